@@ -1,0 +1,35 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace kestrane::cli {
+
+// Exit statuses of kestrane-cli.
+inline constexpr int ExitOk = 0;
+inline constexpr int ExitError = 1;  // one line on stderr naming the file and what is wrong
+inline constexpr int ExitUsage = 2;
+
+// Where a command writes; swapped for string streams in the tests.
+struct Streams {
+    std::ostream& out;
+    std::ostream& err;
+};
+
+// One sub-command ("install", "info", "convert", ...).
+struct Command {
+    std::string name;
+    std::string summary;  // one line for the general help
+    std::string usage;    // full help text of "kestrane-cli NAME --help"
+    int (*run)(const std::vector<std::string>& args, Streams& streams);
+};
+
+// Every command, in the order the help lists them. Each command file contributes its
+// entry through a function declared here and listed in Commands.cpp.
+const std::vector<Command>& AllCommands();
+
+// The whole program: args excludes the program name.
+int RunCli(const std::vector<std::string>& args, Streams& streams);
+
+}  // namespace kestrane::cli

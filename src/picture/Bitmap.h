@@ -1,0 +1,69 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace kestrane {
+
+struct Rgb {
+    uint8_t r = 0, g = 0, b = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+enum class PixelFormat { Bpp1, Bpp4, Bpp8, Bpp15, Bpp16, Bpp24, Bpp32 };
+
+int BitsPerPixel(PixelFormat format);  // 15 gives 16: stored in 16 bits
+bool IsIndexed(PixelFormat format);    // 1, 4 and 8 bits: pixels index the colour table
+
+// A picture in one pixel format, rows top to bottom. Pixels hold, by format:
+// indexed formats the colour table index; 15 bits 0RRRRRGGGGGBBBBB; 16 bits
+// RRRRRGGGGGGBBBBB; 24 and 32 bits 0x00RRGGBB.
+class Bitmap {
+public:
+    Bitmap() = default;
+    // A picture of the given size and format, every pixel 0; indexed formats get
+    // the given colour table (at most 2^bits entries).
+    Bitmap(int width, int height, PixelFormat format, std::vector<Rgb> colorTable = {});
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    PixelFormat Format() const { return format_; }
+    const std::vector<Rgb>& ColorTable() const { return colorTable_; }
+
+    uint32_t RawPixel(int x, int y) const { return pixels_[Index(x, y)]; }
+    void SetRawPixel(int x, int y, uint32_t value) { pixels_[Index(x, y)] = value; }
+
+    // The colour a pixel shows: table lookup, or 5/6-bit components widened by bit
+    // replication (31 -> 255). An index past the table's end reads as black.
+    Rgb GetPixel(int x, int y) const;
+    // Stores a colour as the format can: the nearest table colour (smallest squared
+    // RGB distance, ties to the lowest index), or the top 5/6 bits of each component.
+    void SetPixel(int x, int y, Rgb color);
+
+    friend bool operator==(const Bitmap&, const Bitmap&) = default;
+
+private:
+    size_t Index(int x, int y) const { return static_cast<size_t>(y) * width_ + x; }
+
+    int width_ = 0;
+    int height_ = 0;
+    PixelFormat format_ = PixelFormat::Bpp24;
+    std::vector<Rgb> colorTable_;
+    std::vector<uint32_t> pixels_;
+};
+
+// Nearest colour of a table: smallest squared Euclidean RGB distance, ties to the lowest index.
+int NearestColorIndex(const std::vector<Rgb>& table, Rgb color);
+
+// The 256-colour halftone palette: the 6x6x6 cube of the levels 0, 51, 102, 153, 204, 255
+// (red slowest, blue fastest), then 40 evenly spaced greys from 0 to 255.
+const std::vector<Rgb>& HalftonePalette();
+
+// Converts to another format, pixel by pixel through GetPixel / SetPixel. Converting to
+// the format the bitmap already has changes nothing (an indexed bitmap keeps its table).
+// Indexed targets take: 8 bits the halftone palette, 4 bits Standard16Colors, 1 bit black
+// and white.
+Bitmap ConvertFormat(const Bitmap& source, PixelFormat target);
+
+}  // namespace kestrane

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "picture/Bitmap.h"
+
+namespace kestrane {
+
+inline constexpr int64_t WorkingCopyPixelOffset = 118;
+inline constexpr int64_t PixelDataSize = 35840;  // 224 rows of 160 bytes
+inline constexpr int64_t PixelMapSize = 35840;   // 1120 tiles of 32 bytes
+
+// Rearranges the working copy's 35840 pixel bytes (stored rows top row first) into
+// Genesis tiles. With invertChecked false (the box unchecked, the default) every byte
+// is complemented, so index n becomes palette entry 15 - n.
+std::vector<uint8_t> PixelDataToPixelMap(std::span<const uint8_t> pixelData, bool invertChecked);
+
+// Convert bmp to bin on files: reads the working copy (which must hold at least
+// 35958 bytes), writes the pixel map atomically, then deletes the working copy.
+// On any failure the output file is as it was. Throws Error.
+void ConvertWorkingCopy(const std::filesystem::path& workingCopy, const std::filesystem::path& output,
+                        bool invertChecked);
+
+// A prepared 4-bit 320x224 picture straight to its pixel map (what the conversion of
+// its working copy gives).
+std::vector<uint8_t> PictureToPixelMap(const Bitmap& picture, bool invertChecked);
+
+}  // namespace kestrane

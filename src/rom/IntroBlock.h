@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace kestrane {
+
+// Offsets inside the intro block, counted from its first byte, which lies at ROM
+// position RomSize. The intro program (payload/) is laid out to match.
+inline constexpr int64_t VectorCopyOffset = 320;  // 4 bytes: the game's own reset vector
+inline constexpr int64_t RewindOffset = 691;      // 0x01 off, 0xF1 on
+inline constexpr int64_t SpeedOffset = 698;       // 0x00 to 0xF0 in steps of 0x10
+inline constexpr int64_t PaletteOffset = 864;     // 16 colour words, big-endian
+inline constexpr int64_t PaletteSize = 32;
+inline constexpr int64_t PaletteAreaSize = 64;    // what palette files carry
+inline constexpr int64_t PictureOffset = 992;
+inline constexpr int64_t PictureAreaLimit = 36352;  // 1136 tiles of 32 bytes
+inline constexpr int64_t LogoOffset = 34336;        // shown to the user only
+
+// Where the intro program carries its identifying mark and version (a gap of the layout).
+inline constexpr int64_t IntroMarkOffset = 928;
+inline constexpr std::string_view IntroMark = "KESTRANE-INTRO";  // followed by major, minor
+inline constexpr int64_t IntroVersionOffset = IntroMarkOffset + 14;
+
+// A payload must hold at least the palette area for every operation to work.
+inline constexpr int64_t MinPayloadSize = PaletteOffset + PaletteAreaSize;  // 928
+// The intro block's extent once a picture is in place.
+inline constexpr int64_t IntroBlockSpan = PictureOffset + PictureAreaLimit;  // 37344
+// The 68000 sees at most 4 MiB of cartridge; code above it never runs.
+inline constexpr int64_t CartridgeWindow = 0x400000;
+
+// ROM header positions the tool touches.
+inline constexpr int64_t StackPointerHighByte = 0;
+inline constexpr int64_t ResetVectorPosition = 4;
+
+inline constexpr uint8_t RewindOn = 0xF1;
+inline constexpr uint8_t RewindOff = 0x01;
+
+}  // namespace kestrane

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "util/FileIo.h"
+
+namespace kestrane {
+
+using PaletteBytes = std::array<uint8_t, 32>;
+using PaletteArea = std::array<uint8_t, 64>;
+using PaletteWords = std::array<uint16_t, 16>;
+
+// What Open Rom records. The file is measured, not opened.
+struct OpenedRom {
+    std::filesystem::path RomPath;
+    std::string RomFileName;  // the name without its folder, UTF-8
+    int64_t RomSize = 0;      // where the intro block starts: the size, rounded up to even; -1 if missing
+    uint64_t RomSizeSwapped = 0;  // Swap32 of the low 32 bits of RomSize, upper half 0
+};
+OpenedRom OpenRom(const std::filesystem::path& romPath);
+
+// ---- In-memory edits of a ROM image. Each validates everything first and throws
+// ---- Error without touching the image when anything is wrong.
+
+// Byte 0 to 0, a 0xFF filler when the image is one byte short of romSize, the payload
+// at romSize, and the reset vector (positions 4 to 7) copied to romSize + VectorCopyOffset.
+// Refuses a payload shorter than MinPayloadSize and a block past the cartridge window.
+void ApplyInsertIntro(Bytes& image, int64_t romSize, std::span<const uint8_t> payload);
+// Reset vector (positions 4 to 7) := romSize, big-endian.
+void ApplyIntroPointer(Bytes& image, int64_t romSize);
+// Speed 0..256 in steps of 16 (256 stores 0x00); auto-rewind 0xF1 or 0x01.
+void ApplyIntroParameters(Bytes& image, int64_t romSize, int speed, bool autoRewind);
+// The 16 words, high byte first, at romSize + PaletteOffset.
+void ApplyPaletteWords(Bytes& image, int64_t romSize, const PaletteWords& words);
+// A palette file (at most 64 bytes) copied to romSize + PaletteOffset.
+void ApplyPaletteFile(Bytes& image, int64_t romSize, std::span<const uint8_t> paletteFile);
+// A pixel map (at most PictureAreaLimit bytes) copied to romSize + PictureOffset;
+// the image grows when it is shorter.
+void ApplyPicture(Bytes& image, int64_t romSize, std::span<const uint8_t> pixelMap);
+
+PaletteBytes ReadPaletteBytes(std::span<const uint8_t> image, int64_t romSize);
+PaletteArea ReadPaletteArea(std::span<const uint8_t> image, int64_t romSize);
+
+// ---- The same on files: read the ROM, check it may be written, edit, and replace it
+// ---- atomically. After any failure the ROM file is byte for byte as it was.
+
+// Insert Intro. Returns the 32 palette bytes of the appended block.
+PaletteBytes InsertIntro(const std::filesystem::path& rom, int64_t romSize,
+                         const std::filesystem::path& payload);
+// Insert intro pointer.
+void InsertIntroPointer(const std::filesystem::path& rom, int64_t romSize);
+// Save intro parameters.
+void SaveIntroParameters(const std::filesystem::path& rom, int64_t romSize, int speed, bool autoRewind);
+// Reload palette (reads only; the ROM may be read-only).
+PaletteBytes ReadPalette(const std::filesystem::path& rom, int64_t romSize);
+// Save palette.
+void SavePalette(const std::filesystem::path& rom, int64_t romSize, const PaletteWords& words);
+// Export palette: the 64 bytes of the palette area to a new file (written atomically).
+void ExportPalette(const std::filesystem::path& rom, int64_t romSize, const std::filesystem::path& file);
+// Import palette: a file of at most 64 bytes; a longer one is refused.
+void ImportPalette(const std::filesystem::path& rom, int64_t romSize, const std::filesystem::path& file);
+// Own picture: a file of at most PictureAreaLimit bytes into the picture area.
+void InsertPicture(const std::filesystem::path& rom, int64_t romSize, const std::filesystem::path& pixelMap);
+// The size check of Own picture, applied to FileSizeOf's result (-1 passes).
+bool PictureSizeAllowed(int64_t pictureSize);
+
+// Reads a ROM image, applies edit, writes it back atomically. For chaining several
+// edits into one all-or-nothing write (the command line's install).
+void ModifyRomFile(const std::filesystem::path& rom, const std::function<void(Bytes&)>& edit);
+
+}  // namespace kestrane
