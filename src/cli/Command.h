@@ -33,3 +33,11 @@ const std::vector<Command>& AllCommands();
 int RunCli(const std::vector<std::string>& args, Streams& streams);
 
 }  // namespace kestrane::cli
+
+namespace kestrane::cli {
+// The entries of the commands, one per command file.
+Command InstallCommand();
+Command InfoCommand();
+Command PaletteCommand();
+Command ConvertCommand();
+}  // namespace kestrane::cli
