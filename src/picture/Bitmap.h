@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,7 +21,7 @@ bool IsIndexed(PixelFormat format);    // 1, 4 and 8 bits: pixels index the colo
 // indexed formats the colour table index; 15 bits 0RRRRRGGGGGBBBBB; 16 bits
 // RRRRRGGGGGGBBBBB; 24 and 32 bits 0x00RRGGBB.
 class Bitmap {
-public:
+  public:
     Bitmap() = default;
     // A picture of the given size and format, every pixel 0; indexed formats get
     // the given colour table (at most 2^bits entries).
@@ -43,7 +44,7 @@ public:
 
     friend bool operator==(const Bitmap&, const Bitmap&) = default;
 
-private:
+  private:
     size_t Index(int x, int y) const { return static_cast<size_t>(y) * width_ + x; }
 
     int width_ = 0;

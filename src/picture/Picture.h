@@ -31,7 +31,7 @@ struct PictureOptions {
 };
 
 struct PreparedPicture {
-    Bitmap bitmap;  // 4 bits per pixel with its colour table
+    Bitmap bitmap;                     // 4 bits per pixel with its colour table
     std::array<int64_t, 16> counts{};  // pixels of each Standard16Colors entry, before recolouring
     // true where a colour is not used: its mark lights up (index 0 is "1 (Tr)").
     std::array<bool, 16> unusedMarks() const;

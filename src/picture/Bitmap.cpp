@@ -1,0 +1,181 @@
+#include "picture/Bitmap.h"
+
+#include <string>
+#include <unordered_map>
+
+#include "picture/Picture.h"
+#include "util/Error.h"
+
+namespace kestrane {
+
+namespace {
+
+// 5- and 6-bit components widen by repeating their top bits, so 31 and 63 reach 255.
+uint8_t Widen5(uint32_t c) {
+    return static_cast<uint8_t>((c << 3) | (c >> 2));
+}
+uint8_t Widen6(uint32_t c) {
+    return static_cast<uint8_t>((c << 2) | (c >> 4));
+}
+
+uint32_t Packed(Rgb c) {
+    return (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+}
+
+}  // namespace
+
+int BitsPerPixel(PixelFormat format) {
+    switch (format) {
+        case PixelFormat::Bpp1:
+            return 1;
+        case PixelFormat::Bpp4:
+            return 4;
+        case PixelFormat::Bpp8:
+            return 8;
+        case PixelFormat::Bpp15:
+        case PixelFormat::Bpp16:
+            return 16;
+        case PixelFormat::Bpp24:
+            return 24;
+        case PixelFormat::Bpp32:
+            return 32;
+    }
+    return 0;
+}
+
+bool IsIndexed(PixelFormat format) {
+    return format == PixelFormat::Bpp1 || format == PixelFormat::Bpp4 || format == PixelFormat::Bpp8;
+}
+
+Bitmap::Bitmap(int width, int height, PixelFormat format, std::vector<Rgb> colorTable)
+    : width_(width), height_(height), format_(format), colorTable_(std::move(colorTable)) {
+    if (width < 0 || height < 0) {
+        throw Error(ErrorKind::Assertion, "A bitmap cannot have a negative size.");
+    }
+    if (!IsIndexed(format)) {
+        colorTable_.clear();
+    } else if (colorTable_.size() > (size_t{1} << BitsPerPixel(format))) {
+        throw Error(ErrorKind::Assertion, "A colour table of " + std::to_string(colorTable_.size()) +
+                                              " entries does not fit " +
+                                              std::to_string(BitsPerPixel(format)) + "-bit pixels.");
+    }
+    pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+}
+
+Rgb Bitmap::GetPixel(int x, int y) const {
+    const uint32_t v = RawPixel(x, y);
+    switch (format_) {
+        case PixelFormat::Bpp1:
+        case PixelFormat::Bpp4:
+        case PixelFormat::Bpp8:
+            return v < colorTable_.size() ? colorTable_[v] : Rgb{};
+        case PixelFormat::Bpp15:
+            return {Widen5((v >> 10) & 31), Widen5((v >> 5) & 31), Widen5(v & 31)};
+        case PixelFormat::Bpp16:
+            return {Widen5((v >> 11) & 31), Widen6((v >> 5) & 63), Widen5(v & 31)};
+        case PixelFormat::Bpp24:
+        case PixelFormat::Bpp32:
+            return {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+    }
+    return {};
+}
+
+void Bitmap::SetPixel(int x, int y, Rgb c) {
+    uint32_t v = 0;
+    switch (format_) {
+        case PixelFormat::Bpp1:
+        case PixelFormat::Bpp4:
+        case PixelFormat::Bpp8:
+            v = static_cast<uint32_t>(NearestColorIndex(colorTable_, c));
+            break;
+        case PixelFormat::Bpp15:
+            v = (uint32_t{c.r} >> 3) << 10 | (uint32_t{c.g} >> 3) << 5 | c.b >> 3;
+            break;
+        case PixelFormat::Bpp16:
+            v = (uint32_t{c.r} >> 3) << 11 | (uint32_t{c.g} >> 2) << 5 | c.b >> 3;
+            break;
+        case PixelFormat::Bpp24:
+        case PixelFormat::Bpp32:
+            v = Packed(c);
+            break;
+    }
+    SetRawPixel(x, y, v);
+}
+
+int NearestColorIndex(const std::vector<Rgb>& table, Rgb color) {
+    int best = 0;
+    int bestDistance = -1;
+    for (size_t i = 0; i < table.size(); ++i) {
+        const int dr = int{table[i].r} - color.r;
+        const int dg = int{table[i].g} - color.g;
+        const int db = int{table[i].b} - color.b;
+        const int distance = dr * dr + dg * dg + db * db;
+        if (bestDistance < 0 || distance < bestDistance) {  // strict: ties keep the lower index
+            best = static_cast<int>(i);
+            bestDistance = distance;
+            if (distance == 0) break;
+        }
+    }
+    return best;
+}
+
+// 216 colours of the 6x6x6 cube, red slowest, then grey i of 40 at round(255 * i / 39).
+// The cube's own greys (0, 51, ... 255) repeat among the 40; ties go to the cube's entry.
+const std::vector<Rgb>& HalftonePalette() {
+    static const std::vector<Rgb> palette = [] {
+        std::vector<Rgb> p;
+        p.reserve(256);
+        for (int r = 0; r < 6; ++r)
+            for (int g = 0; g < 6; ++g)
+                for (int b = 0; b < 6; ++b)
+                    p.push_back({static_cast<uint8_t>(51 * r), static_cast<uint8_t>(51 * g),
+                                 static_cast<uint8_t>(51 * b)});
+        for (int i = 0; i < 40; ++i) {
+            const auto level = static_cast<uint8_t>((255 * i + 19) / 39);
+            p.push_back({level, level, level});
+        }
+        return p;
+    }();
+    return palette;
+}
+
+Bitmap ConvertFormat(const Bitmap& source, PixelFormat target) {
+    if (source.Format() == target) return source;
+    std::vector<Rgb> table;
+    switch (target) {
+        case PixelFormat::Bpp1:
+            table = {{0, 0, 0}, {255, 255, 255}};
+            break;
+        case PixelFormat::Bpp4:
+            table = Standard16Colors();
+            break;
+        case PixelFormat::Bpp8:
+            table = HalftonePalette();
+            break;
+        default:
+            break;
+    }
+    Bitmap result(source.Width(), source.Height(), target, std::move(table));
+    // Pictures repeat few colours; remembering each colour's stored value spares the
+    // nearest-colour search of the indexed targets for all but the first pixel of a colour.
+    std::unordered_map<uint32_t, uint32_t> stored;
+    for (int y = 0; y < source.Height(); ++y) {
+        for (int x = 0; x < source.Width(); ++x) {
+            const Rgb c = source.GetPixel(x, y);
+            if (!IsIndexed(target)) {
+                result.SetPixel(x, y, c);
+                continue;
+            }
+            auto [it, added] = stored.try_emplace(Packed(c), 0);
+            if (added) {
+                result.SetPixel(x, y, c);
+                it->second = result.RawPixel(x, y);
+            } else {
+                result.SetRawPixel(x, y, it->second);
+            }
+        }
+    }
+    return result;
+}
+
+}  // namespace kestrane

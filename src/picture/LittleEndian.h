@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "util/Error.h"
+
+namespace kestrane {
+
+// Bounds-checked little-endian reads from a byte span. A read outside the span throws
+// Error(InvalidGraphic) naming what was being read.
+class LittleEndianReader {
+  public:
+    explicit LittleEndianReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+
+    uint64_t Size() const { return bytes_.size(); }
+    bool Holds(uint64_t offset, uint64_t count) const {
+        return offset <= bytes_.size() && count <= bytes_.size() - offset;
+    }
+    void Require(uint64_t offset, uint64_t count, const char* what) const {
+        if (!Holds(offset, count)) {
+            throw Error(ErrorKind::InvalidGraphic, std::string("the file ends inside ") + what);
+        }
+    }
+    uint8_t U8(uint64_t offset, const char* what) const {
+        Require(offset, 1, what);
+        return bytes_[offset];
+    }
+    uint16_t U16(uint64_t offset, const char* what) const {
+        Require(offset, 2, what);
+        return static_cast<uint16_t>(bytes_[offset] | bytes_[offset + 1] << 8);
+    }
+    uint32_t U32(uint64_t offset, const char* what) const {
+        Require(offset, 4, what);
+        return uint32_t{bytes_[offset]} | uint32_t{bytes_[offset + 1]} << 8 |
+               uint32_t{bytes_[offset + 2]} << 16 | uint32_t{bytes_[offset + 3]} << 24;
+    }
+    int32_t I32(uint64_t offset, const char* what) const { return static_cast<int32_t>(U32(offset, what)); }
+    std::span<const uint8_t> Bytes(uint64_t offset, uint64_t count, const char* what) const {
+        Require(offset, count, what);
+        return bytes_.subspan(offset, count);
+    }
+
+  private:
+    std::span<const uint8_t> bytes_;
+};
+
+// Appends little-endian values to a byte vector.
+class LittleEndianWriter {
+  public:
+    explicit LittleEndianWriter(std::vector<uint8_t>& out) : out_(out) {}
+    void U8(uint32_t v) { out_.push_back(static_cast<uint8_t>(v)); }
+    void U16(uint32_t v) {
+        U8(v);
+        U8(v >> 8);
+    }
+    void U32(uint32_t v) {
+        U16(v);
+        U16(v >> 16);
+    }
+
+  private:
+    std::vector<uint8_t>& out_;
+};
+
+}  // namespace kestrane

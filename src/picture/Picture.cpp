@@ -1,0 +1,151 @@
+#include "picture/Picture.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "picture/BmpFile.h"
+#include "util/Error.h"
+#include "util/FileIo.h"
+
+namespace kestrane {
+
+namespace {
+
+ImageDecoder& RegisteredDecoder() {
+    static ImageDecoder decoder;
+    return decoder;
+}
+
+// A 4-bit picture that kept a shorter table of its own is given 16 entries, the missing
+// ones black (what its pixels past the table show), so that its bitmap file has the
+// fixed layout the conversion relies on.
+Bitmap WithFullTable(const Bitmap& picture) {
+    if (picture.Format() != PixelFormat::Bpp4 || picture.ColorTable().size() >= 16) return picture;
+    std::vector<Rgb> table = picture.ColorTable();
+    table.resize(16);
+    Bitmap full(picture.Width(), picture.Height(), PixelFormat::Bpp4, std::move(table));
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x) full.SetRawPixel(x, y, picture.RawPixel(x, y));
+    return full;
+}
+
+}  // namespace
+
+const std::vector<Rgb>& Standard16Colors() {
+    static const std::vector<Rgb> colors = {
+        {0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128}, {128, 0, 128},
+        {0, 128, 128}, {128, 128, 128}, {192, 192, 192}, {255, 0, 0},     {0, 255, 0}, {255, 255, 0},
+        {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
+    };
+    return colors;
+}
+
+std::array<bool, 16> PreparedPicture::unusedMarks() const {
+    std::array<bool, 16> marks{};
+    for (size_t i = 0; i < marks.size(); ++i) marks[i] = counts[i] == 0;
+    return marks;
+}
+
+PreparedPicture PreparePicture(const Bitmap& source, const PictureOptions& options) {
+    if (options.transparentNumber < 1 || options.transparentNumber > 16) {
+        throw Error(ErrorKind::Assertion, "The transparent colour number " +
+                                              std::to_string(options.transparentNumber) +
+                                              " is not between 1 and 16.");
+    }
+    if (source.Width() <= 0 || source.Height() <= 0) {
+        throw Error(ErrorKind::Convert, "The picture has no pixels to convert.");
+    }
+    Bitmap bitmap = source;
+    const std::pair<bool, PixelFormat> chain[] = {
+        {options.depth32, PixelFormat::Bpp32}, {options.depth24, PixelFormat::Bpp24},
+        {options.depth16, PixelFormat::Bpp16}, {options.depth15, PixelFormat::Bpp15},
+        {options.depth8, PixelFormat::Bpp8},
+    };
+    for (const auto& [checked, format] : chain) {
+        if (checked) bitmap = ConvertFormat(bitmap, format);
+    }
+
+    if (options.greyscale) {
+        for (int y = 0; y < bitmap.Height(); ++y) {
+            for (int x = 0; x < bitmap.Width(); ++x) {
+                const Rgb c = bitmap.GetPixel(x, y);
+                const auto g = static_cast<uint8_t>((c.r + c.g + c.b + 1) / 3);
+                bitmap.SetPixel(x, y, {g, g, g});
+            }
+        }
+    }
+
+    // A 4-bit picture at this point keeps its own table and pixel values.
+    bitmap = WithFullTable(ConvertFormat(bitmap, PixelFormat::Bpp4));
+
+    PreparedPicture prepared;
+    const std::vector<Rgb>& standard = Standard16Colors();
+    const Rgb white{255, 255, 255};
+    const Rgb whiteBecomes = standard[16 - options.transparentNumber];
+    // Every pixel is counted as it was before any recolouring; the order of visits
+    // changes nothing, since each pixel is read and written once.
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        for (int x = 0; x < bitmap.Width(); ++x) {
+            const Rgb c = bitmap.GetPixel(x, y);
+            const auto known = std::find(standard.begin(), standard.end(), c);
+            if (known != standard.end()) ++prepared.counts[known - standard.begin()];
+            if (c == white) bitmap.SetPixel(x, y, whiteBecomes);
+        }
+    }
+    prepared.bitmap = std::move(bitmap);
+    return prepared;
+}
+
+bool HasPictureSize(const Bitmap& bitmap) {
+    return bitmap.Width() == PictureWidth && bitmap.Height() == PictureHeight;
+}
+
+void SetImageDecoder(ImageDecoder decoder) {
+    RegisteredDecoder() = std::move(decoder);
+}
+
+Bitmap LoadPicture(const std::filesystem::path& path) {
+    const Bytes bytes = ReadWholeFile(path);
+    const std::string name = FileNameText(path);
+    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
+        try {
+            return ReadBmp(bytes);
+        } catch (const Error& e) {
+            if (e.kind() != ErrorKind::InvalidGraphic) throw;
+            throw Error(ErrorKind::InvalidGraphic,
+                        name + " is not a bitmap that can be read: " + e.what() + ".");
+        }
+    }
+    if (RegisteredDecoder()) {
+        if (std::optional<Bitmap> decoded = RegisteredDecoder()(bytes)) return std::move(*decoded);
+    }
+    throw Error(ErrorKind::InvalidGraphic, name + " is not a picture file that can be read.");
+}
+
+std::filesystem::path WorkingCopyPath(const std::filesystem::path& picturePath) {
+    std::filesystem::path copy = picturePath;
+    copy += std::filesystem::path(u8"_\u0441opy");
+    return copy;
+}
+
+std::vector<uint8_t> EncodeWorkingCopy(const Bitmap& picture) {
+    Bitmap mirrored = WithFullTable(picture);
+    const int height = picture.Height();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            mirrored.SetRawPixel(x, height - 1 - y, picture.RawPixel(x, y));
+    return WriteBmp(mirrored);
+}
+
+void WriteWorkingCopy(const Bitmap& picture, const std::filesystem::path& workingCopyPath) {
+    const std::vector<uint8_t> bytes = EncodeWorkingCopy(picture);
+    if (std::filesystem::exists(workingCopyPath)) RequireWritableFile(workingCopyPath);
+    WriteFileAtomically(workingCopyPath, bytes);
+}
+
+std::vector<uint8_t> EncodeSavedPicture(const Bitmap& picture) {
+    return WriteBmp(WithFullTable(picture));
+}
+
+}  // namespace kestrane

@@ -1,0 +1,68 @@
+#include "picture/PixelMap.h"
+
+#include <string>
+
+#include "util/Error.h"
+#include "util/FileIo.h"
+
+namespace kestrane {
+
+namespace {
+constexpr int BytesPerRow = 160;
+constexpr int Bands = 28;
+constexpr int TilesPerBand = 40;
+}  // namespace
+
+std::vector<uint8_t> PixelDataToPixelMap(std::span<const uint8_t> pixelData, bool invertChecked) {
+    if (pixelData.size() < static_cast<size_t>(PixelDataSize)) {
+        throw Error(ErrorKind::WrongInput, "The pixel data holds " + std::to_string(pixelData.size()) +
+                                               " bytes instead of " + std::to_string(PixelDataSize) + ".");
+    }
+    // The unchecked box is the default and complements every byte: colour n becomes 15 - n.
+    const uint8_t flip = invertChecked ? 0x00 : 0xFF;
+    std::vector<uint8_t> map(PixelMapSize);
+    size_t out = 0;
+    for (int band = 0; band < Bands; ++band) {
+        const size_t bandStart = static_cast<size_t>(band) * 8 * BytesPerRow;
+        for (int tile = 0; tile < TilesPerBand; ++tile) {
+            for (int row = 0; row < 8; ++row) {
+                const size_t in = bandStart + row * BytesPerRow + 4 * tile;
+                for (int b = 0; b < 4; ++b) map[out++] = pixelData[in + b] ^ flip;
+            }
+        }
+    }
+    return map;
+}
+
+void ConvertWorkingCopy(const std::filesystem::path& workingCopy, const std::filesystem::path& output,
+                        bool invertChecked) {
+    const Bytes copy = ReadWholeFile(workingCopy);
+    if (copy.size() < static_cast<size_t>(WorkingCopyPixelOffset + PixelDataSize)) {
+        throw Error(ErrorKind::WrongInput, "The working copy " + FileNameText(workingCopy) + " holds " +
+                                               std::to_string(copy.size()) + " bytes, fewer than the " +
+                                               std::to_string(WorkingCopyPixelOffset + PixelDataSize) +
+                                               " of a 320x224 picture.");
+    }
+    const std::vector<uint8_t> map = PixelDataToPixelMap(
+        std::span<const uint8_t>(copy).subspan(WorkingCopyPixelOffset, PixelDataSize), invertChecked);
+    if (std::filesystem::exists(output)) RequireWritableFile(output);
+    WriteFileAtomically(output, map);
+    RemoveFileQuietly(workingCopy);
+}
+
+std::vector<uint8_t> PictureToPixelMap(const Bitmap& picture, bool invertChecked) {
+    if (picture.Format() != PixelFormat::Bpp4 || picture.Width() != 320 || picture.Height() != 224) {
+        throw Error(ErrorKind::WrongInput, "Only a 4-bit picture of 320x224 pixels has a pixel map.");
+    }
+    // The working copy's pixel bytes: its stored rows run from the picture's top row down.
+    std::vector<uint8_t> pixelData(PixelDataSize);
+    for (int y = 0; y < 224; ++y) {
+        for (int c = 0; c < BytesPerRow; ++c) {
+            pixelData[y * BytesPerRow + c] = static_cast<uint8_t>((picture.RawPixel(2 * c, y) & 15) << 4 |
+                                                                  (picture.RawPixel(2 * c + 1, y) & 15));
+        }
+    }
+    return PixelDataToPixelMap(pixelData, invertChecked);
+}
+
+}  // namespace kestrane
