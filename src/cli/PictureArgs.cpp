@@ -84,8 +84,8 @@ PreparedPicture LoadPreparedPicture(const std::filesystem::path& image, const Pi
     Bitmap bitmap = LoadPicture(image);
     if (!HasPictureSize(bitmap)) {
         throw Error(ErrorKind::WrongInput,
-                    FileNameText(image) + ": the image is " + std::to_string(bitmap.Width()) + "x" +
-                        std::to_string(bitmap.Height()) + " pixels; it should be 320x224 pixels");
+                    "The image " + FileNameText(image) + " is " + std::to_string(bitmap.Width()) + "x" +
+                        std::to_string(bitmap.Height()) + " pixels; it should be 320x224 pixels.");
     }
     return PreparePicture(bitmap, picture.options);
 }
