@@ -70,7 +70,20 @@ void InsertPicture(const std::filesystem::path& rom, int64_t romSize, const std:
 bool PictureSizeAllowed(int64_t pictureSize);
 
 // Reads a ROM image, applies edit, writes it back atomically. For chaining several
-// edits into one all-or-nothing write (the command line's install).
+// edits into one all-or-nothing write (the command line's install). Errors that edit
+// throws come back naming the ROM image. Nothing is written when edit changed nothing.
 void ModifyRomFile(const std::filesystem::path& rom, const std::function<void(Bytes&)>& edit);
+
+// The same, but the edited image goes to target (created or replaced atomically); the
+// source is only read. A target that is the source itself is edited in place.
+void ModifyRomFileInto(const std::filesystem::path& source, const std::filesystem::path& target,
+                       const std::function<void(Bytes&)>& edit);
+
+// Reads an intro payload (read-only) and refuses one shorter than MinPayloadSize.
+Bytes ReadPayloadFile(const std::filesystem::path& payload);
+// Reads a palette file (read-only) and refuses one longer than PaletteAreaSize.
+Bytes ReadPaletteFile(const std::filesystem::path& file);
+// Reads a pixel map (read-only) and refuses one longer than PictureAreaLimit.
+Bytes ReadPixelMapFile(const std::filesystem::path& file);
 
 }  // namespace kestrane

@@ -1,0 +1,37 @@
+#include "rom/InstalledIntro.h"
+
+#include <algorithm>
+
+#include "rom/IntroBlock.h"
+#include "util/ByteAccess.h"
+#include "util/FileIo.h"
+
+namespace kestrane {
+
+bool HasIntroMark(std::span<const uint8_t> image, int64_t offset) {
+    if (offset < 0 || !FitsIn(offset, IntroVersionOffset + 2, image.size())) return false;
+    const auto mark = SliceOf(image, offset + IntroMarkOffset, static_cast<int64_t>(IntroMark.size()));
+    return std::equal(mark.begin(), mark.end(), IntroMark.begin(), IntroMark.end(),
+                      [](uint8_t byte, char c) { return byte == static_cast<uint8_t>(c); });
+}
+
+std::optional<IntroVersion> IntroVersionAt(std::span<const uint8_t> image, int64_t offset) {
+    if (!HasIntroMark(image, offset)) return std::nullopt;
+    return IntroVersion{ReadU8(image, offset + IntroVersionOffset), ReadU8(image, offset + IntroVersionOffset + 1)};
+}
+
+std::optional<int64_t> FindInstalledIntro(std::span<const uint8_t> image) {
+    if (!FitsIn(ResetVectorPosition, 4, image.size())) return std::nullopt;
+    const int64_t vector = ReadBE32(image, ResetVectorPosition);
+    // The 68000 starts only at even addresses, and the vector table itself is no intro.
+    if (vector % 2 != 0 || vector < ResetVectorPosition + 4) return std::nullopt;
+    if (!HasIntroMark(image, vector)) return std::nullopt;
+    return vector;
+}
+
+std::optional<int64_t> FindInstalledIntro(const std::filesystem::path& rom) {
+    const Bytes image = ReadWholeFile(rom);
+    return FindInstalledIntro(std::span<const uint8_t>(image));
+}
+
+}  // namespace kestrane

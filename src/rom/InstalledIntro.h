@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+
+namespace kestrane {
+
+struct IntroVersion {
+    int major = 0;
+    int minor = 0;
+    friend bool operator==(const IntroVersion&, const IntroVersion&) = default;
+};
+
+// True when an intro block of ours starts at offset: the image holds IntroMark at
+// offset + IntroMarkOffset, followed by the two version bytes.
+bool HasIntroMark(std::span<const uint8_t> image, int64_t offset);
+
+// The version bytes of the intro block at offset; nothing when it carries no mark.
+std::optional<IntroVersion> IntroVersionAt(std::span<const uint8_t> image, int64_t offset);
+
+// Where our installed intro starts: the reset vector (positions 4 to 7) points inside
+// the image at a block that carries the intro mark. Nothing for a ROM image without one
+// (no intro, an intro inserted but not yet pointed at, or a foreign program).
+std::optional<int64_t> FindInstalledIntro(std::span<const uint8_t> image);
+
+// The same for a ROM image file (read-only). Throws Error(Io) when it cannot be read.
+std::optional<int64_t> FindInstalledIntro(const std::filesystem::path& rom);
+
+}  // namespace kestrane

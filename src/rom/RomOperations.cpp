@@ -1,0 +1,272 @@
+#include "rom/RomOperations.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "rom/IntroBlock.h"
+#include "util/ByteAccess.h"
+#include "util/Error.h"
+#include "util/HexText.h"
+
+namespace kestrane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quoted(const fs::path& path) { return "\"" + FileNameText(path) + "\""; }
+
+// ROM positions in messages: the hex text the window shows, marked as hex.
+std::string Address(int64_t position) {
+    return "0x" + (position >= 0 && position <= INT32_MAX ? IntToHexText(static_cast<int32_t>(position))
+                                                          : std::to_string(position));
+}
+
+void RequireIntroPosition(int64_t romSize) {
+    if (romSize < 0) {
+        throw Error(ErrorKind::Assertion, "the intro position " + std::to_string(romSize) + " is not valid");
+    }
+    // The 68000 cannot execute code at an odd address.
+    if (romSize % 2 != 0) {
+        throw Error(ErrorKind::Assertion, "the intro block must start at an even position, not " + Address(romSize));
+    }
+}
+
+void RequireResetVector(std::span<const uint8_t> image) {
+    if (!FitsIn(ResetVectorPosition, 4, image.size())) {
+        throw Error(ErrorKind::WrongInput, "it is " + std::to_string(image.size()) +
+                                               " bytes long, too short to hold the 68000 reset vector");
+    }
+}
+
+// Every operation on an installed intro needs at least the fields up to the palette area's end.
+void RequireIntroBlock(std::span<const uint8_t> image, int64_t romSize) {
+    RequireIntroPosition(romSize);
+    if (!FitsIn(romSize, MinPayloadSize, image.size())) {
+        throw Error(ErrorKind::WrongInput, "there is no intro block at " + Address(romSize) + ": the file ends at " +
+                                               Address(static_cast<int64_t>(image.size())));
+    }
+}
+
+// Reads a small input file read-only, refusing it when it holds more than limit bytes.
+Bytes ReadLimitedInput(const fs::path& file, int64_t limit, const std::string& what) {
+    try {
+        return ReadWholeFile(file, static_cast<uint64_t>(limit));
+    } catch (const Error& error) {
+        if (error.kind() != ErrorKind::TooBig) throw;
+        throw Error(ErrorKind::TooBig, "Cannot use " + Quoted(file) + " as " + what + ": it is larger than " +
+                                           std::to_string(limit) + " bytes, the most " + what + " may hold.");
+    }
+}
+
+// Reads the ROM image and runs read on it; errors of read come back naming the file.
+template <typename Result, typename Read>
+Result ReadFromRom(const fs::path& rom, Read read) {
+    const Bytes image = ReadWholeFile(rom);
+    try {
+        return read(std::span<const uint8_t>(image));
+    } catch (const Error& error) {
+        throw Error(error.kind(), "Cannot read the intro of " + Quoted(rom) + ": " + error.what() + ".");
+    }
+}
+
+}  // namespace
+
+OpenedRom OpenRom(const fs::path& romPath) {
+    OpenedRom rom;
+    std::error_code ec;
+    rom.RomPath = fs::absolute(romPath, ec);
+    if (ec) rom.RomPath = romPath;
+    rom.RomFileName = FileNameText(rom.RomPath);
+    const int64_t size = FileSizeOf(rom.RomPath);
+    // An odd-sized image gets one filler byte: the intro must start at an even address.
+    rom.RomSize = size < 0 ? -1 : size + (size % 2);
+    rom.RomSizeSwapped = Swap32(static_cast<uint32_t>(rom.RomSize));
+    return rom;
+}
+
+void ApplyInsertIntro(Bytes& image, int64_t romSize, std::span<const uint8_t> payload) {
+    RequireIntroPosition(romSize);
+    RequireResetVector(image);
+    const auto size = static_cast<int64_t>(image.size());
+    if (size != romSize && size + 1 != romSize) {
+        throw Error(ErrorKind::WrongInput, "it is now " + std::to_string(size) +
+                                               " bytes long, but the intro block was to start at " +
+                                               Address(romSize) + "; the file changed since it was opened");
+    }
+    const auto payloadSize = static_cast<int64_t>(payload.size());
+    if (payloadSize < MinPayloadSize) {
+        throw Error(ErrorKind::WrongInput, "the intro payload is " + std::to_string(payloadSize) +
+                                               " bytes long; a payload holds at least " +
+                                               std::to_string(MinPayloadSize) + " bytes");
+    }
+    const int64_t blockEnd = romSize + std::max(payloadSize, IntroBlockSpan);
+    if (blockEnd > CartridgeWindow) {
+        throw Error(ErrorKind::TooBig, "the intro block would end at " + Address(blockEnd) +
+                                           ", past the 4 MiB cartridge window (0x400000) that the console can run");
+    }
+
+    WriteU8(image, StackPointerHighByte, 0x00);
+    if (size < romSize) image.push_back(0xFF);
+    image.insert(image.end(), payload.begin(), payload.end());
+    const uint32_t resetVector = ReadBE32(image, ResetVectorPosition);
+    WriteBE32(image, romSize + VectorCopyOffset, resetVector);
+}
+
+void ApplyIntroPointer(Bytes& image, int64_t romSize) {
+    RequireResetVector(image);
+    RequireIntroBlock(image, romSize);
+    if (romSize + MinPayloadSize > CartridgeWindow) {
+        throw Error(ErrorKind::TooBig, "the intro block at " + Address(romSize) +
+                                           " lies past the 4 MiB cartridge window (0x400000) that the console can run");
+    }
+    WriteBE32(image, ResetVectorPosition, static_cast<uint32_t>(romSize));
+}
+
+void ApplyIntroParameters(Bytes& image, int64_t romSize, int speed, bool autoRewind) {
+    if (speed < 0 || speed > 256 || speed % 16 != 0) {
+        throw Error(ErrorKind::WrongInput,
+                    "the speed " + std::to_string(speed) + " is not one of 0, 16, 32, ..., 256");
+    }
+    RequireIntroBlock(image, romSize);
+    WriteU8(image, romSize + SpeedOffset, static_cast<uint8_t>(speed % 256));
+    WriteU8(image, romSize + RewindOffset, autoRewind ? RewindOn : RewindOff);
+}
+
+void ApplyPaletteWords(Bytes& image, int64_t romSize, const PaletteWords& words) {
+    RequireIntroBlock(image, romSize);
+    for (size_t i = 0; i < words.size(); ++i) {
+        WriteBE16(image, romSize + PaletteOffset + 2 * static_cast<int64_t>(i), words[i]);
+    }
+}
+
+void ApplyPaletteFile(Bytes& image, int64_t romSize, std::span<const uint8_t> paletteFile) {
+    if (static_cast<int64_t>(paletteFile.size()) > PaletteAreaSize) {
+        throw Error(ErrorKind::TooBig, "the palette file is " + std::to_string(paletteFile.size()) +
+                                           " bytes long; a palette file holds at most 64 bytes");
+    }
+    RequireIntroBlock(image, romSize);
+    CopyInto(image, romSize + PaletteOffset, paletteFile);
+}
+
+void ApplyPicture(Bytes& image, int64_t romSize, std::span<const uint8_t> pixelMap) {
+    const auto length = static_cast<int64_t>(pixelMap.size());
+    if (length > PictureAreaLimit) {
+        throw Error(ErrorKind::TooBig, "the pixel map is " + std::to_string(length) +
+                                           " bytes long; the picture area holds at most 36352 bytes");
+    }
+    RequireIntroBlock(image, romSize);
+    const int64_t end = romSize + PictureOffset + length;
+    if (end > CartridgeWindow) {
+        throw Error(ErrorKind::TooBig, "the picture would end at " + Address(end) +
+                                           ", past the 4 MiB cartridge window (0x400000) that the console can run");
+    }
+    if (static_cast<int64_t>(image.size()) < end) image.resize(static_cast<size_t>(end), 0x00);
+    CopyInto(image, romSize + PictureOffset, pixelMap);
+}
+
+PaletteBytes ReadPaletteBytes(std::span<const uint8_t> image, int64_t romSize) {
+    RequireIntroBlock(image, romSize);
+    PaletteBytes bytes{};
+    const auto source = SliceOf(image, romSize + PaletteOffset, PaletteSize);
+    std::copy(source.begin(), source.end(), bytes.begin());
+    return bytes;
+}
+
+PaletteArea ReadPaletteArea(std::span<const uint8_t> image, int64_t romSize) {
+    RequireIntroBlock(image, romSize);
+    PaletteArea bytes{};
+    const auto source = SliceOf(image, romSize + PaletteOffset, PaletteAreaSize);
+    std::copy(source.begin(), source.end(), bytes.begin());
+    return bytes;
+}
+
+Bytes ReadPayloadFile(const fs::path& payload) {
+    Bytes bytes = ReadLimitedInput(payload, CartridgeWindow, "an intro payload");
+    if (static_cast<int64_t>(bytes.size()) < MinPayloadSize) {
+        throw Error(ErrorKind::WrongInput, "Cannot use " + Quoted(payload) + " as the intro payload: it is " +
+                                               std::to_string(bytes.size()) + " bytes long, and a payload holds at least " +
+                                               std::to_string(MinPayloadSize) + " bytes.");
+    }
+    return bytes;
+}
+
+Bytes ReadPaletteFile(const fs::path& file) { return ReadLimitedInput(file, PaletteAreaSize, "a palette file"); }
+
+Bytes ReadPixelMapFile(const fs::path& file) { return ReadLimitedInput(file, PictureAreaLimit, "a pixel map"); }
+
+PaletteBytes InsertIntro(const fs::path& rom, int64_t romSize, const fs::path& payload) {
+    // Check the ROM first: a ROM the user may not write is refused before anything else.
+    RequireWritableFile(rom);
+    const Bytes bytes = ReadPayloadFile(payload);
+    PaletteBytes palette{};
+    ModifyRomFile(rom, [&](Bytes& image) {
+        ApplyInsertIntro(image, romSize, bytes);
+        palette = ReadPaletteBytes(image, romSize);
+    });
+    return palette;
+}
+
+void InsertIntroPointer(const fs::path& rom, int64_t romSize) {
+    ModifyRomFile(rom, [&](Bytes& image) { ApplyIntroPointer(image, romSize); });
+}
+
+void SaveIntroParameters(const fs::path& rom, int64_t romSize, int speed, bool autoRewind) {
+    ModifyRomFile(rom, [&](Bytes& image) { ApplyIntroParameters(image, romSize, speed, autoRewind); });
+}
+
+PaletteBytes ReadPalette(const fs::path& rom, int64_t romSize) {
+    return ReadFromRom<PaletteBytes>(rom, [&](std::span<const uint8_t> image) { return ReadPaletteBytes(image, romSize); });
+}
+
+void SavePalette(const fs::path& rom, int64_t romSize, const PaletteWords& words) {
+    ModifyRomFile(rom, [&](Bytes& image) { ApplyPaletteWords(image, romSize, words); });
+}
+
+void ExportPalette(const fs::path& rom, int64_t romSize, const fs::path& file) {
+    std::error_code ec;
+    if (fs::equivalent(rom, file, ec)) {
+        throw Error(ErrorKind::WrongInput,
+                    "Cannot export the palette to " + Quoted(file) + ": it is the ROM image itself.");
+    }
+    const PaletteArea area =
+        ReadFromRom<PaletteArea>(rom, [&](std::span<const uint8_t> image) { return ReadPaletteArea(image, romSize); });
+    // An existing palette file is replaced, unless it is marked read-only.
+    if (fs::exists(file, ec)) RequireWritableFile(file);
+    WriteFileAtomically(file, area);
+}
+
+void ImportPalette(const fs::path& rom, int64_t romSize, const fs::path& file) {
+    RequireWritableFile(rom);
+    const Bytes bytes = ReadPaletteFile(file);
+    ModifyRomFile(rom, [&](Bytes& image) { ApplyPaletteFile(image, romSize, bytes); });
+}
+
+void InsertPicture(const fs::path& rom, int64_t romSize, const fs::path& pixelMap) {
+    RequireWritableFile(rom);
+    const Bytes bytes = ReadPixelMapFile(pixelMap);
+    ModifyRomFile(rom, [&](Bytes& image) { ApplyPicture(image, romSize, bytes); });
+}
+
+bool PictureSizeAllowed(int64_t pictureSize) { return pictureSize <= PictureAreaLimit; }
+
+void ModifyRomFile(const fs::path& rom, const std::function<void(Bytes&)>& edit) {
+    ModifyRomFileInto(rom, rom, edit);
+}
+
+void ModifyRomFileInto(const fs::path& source, const fs::path& target, const std::function<void(Bytes&)>& edit) {
+    std::error_code ec;
+    const bool inPlace = source == target || fs::equivalent(source, target, ec);
+    if (inPlace || fs::exists(target, ec)) RequireWritableFile(target);
+    Bytes image = ReadWholeFile(source);
+    const Bytes original = inPlace ? image : Bytes{};
+    try {
+        edit(image);
+    } catch (const Error& error) {
+        throw Error(error.kind(), "Cannot change " + Quoted(source) + ": " + error.what() + ".");
+    }
+    if (inPlace && image == original) return;
+    WriteFileAtomically(target, image);
+}
+
+}  // namespace kestrane
