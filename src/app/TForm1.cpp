@@ -1,0 +1,367 @@
+#include "app/TForm1.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyle>
+
+#include "app/CaptionFit.h"
+#include "app/FlagButton.h"
+#include "app/PaletteCell.h"
+#include "util/Error.h"
+#include "util/HexText.h"
+
+namespace kestrane::app {
+
+using i18n::TextId;
+
+// What a failed handler puts back: the program state, the enabling and every text and
+// colour a handler may have changed.
+struct TForm1::Snapshot {
+    ProgramState state;
+    ControlTracks tracks;
+    std::array<QString, 5> edits;        // Edit1 to Edit4 at [1] to [4]
+    std::array<QString, 4> statics;      // StaticText1 to StaticText3 at [1] to [3]
+    std::array<QString, 17> cellTexts;   // Pallet1 to Pallet16 at [1] to [16]
+    std::array<ColorValue, 17> cellColors{};
+    QColor colorDialogColor;
+};
+
+TForm1::TForm1(TForm1Options options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {
+    if (options_.Dialogs == nullptr) throw Error(ErrorKind::Assertion, "The window needs its dialogs.");
+    setObjectName(QStringLiteral("Form1"));
+    // The design font, MS Sans Serif 8 pt, is not everywhere: the platform's sans-serif at 8 pt.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    setFont(font);
+    setWindowTitle(Tr(TextId::FormCaption));
+    CreateControls();
+    ConnectHandlers();
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+QPushButton* TForm1::MakeButton(QWidget* parent, const char* name, TextId caption, QRect place) {
+    auto* button = new QPushButton(Tr(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(place);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLabel* TForm1::MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect place) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(place);
+    label->setAlignment(Qt::AlignCenter);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLineEdit* TForm1::MakeEdit(QWidget* parent, const char* name, const QString& text, QRect place) {
+    auto* edit = new QLineEdit(text, parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(place);
+    edit->setReadOnly(true);  // every text is set by the handlers
+    return edit;
+}
+
+QCheckBox* TForm1::MakeCheckBox(QWidget* parent, const char* name, TextId caption, QRect place) {
+    auto* box = new QCheckBox(Tr(caption), parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(place);
+    return box;
+}
+
+void TForm1::CreateControls() {
+    // Places are those of the design: left, top, width, height inside each group box.
+    GroupBox1 = new QGroupBox(Tr(TextId::GroupBox1), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(0, 0, 657, 89);
+    GroupBox2 = new QGroupBox(Tr(TextId::GroupBox2), this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    GroupBox2->setGeometry(0, 88, 657, 318);
+    GroupBox3 = new QGroupBox(Tr(TextId::GroupBox3), GroupBox2);
+    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
+    GroupBox3->setGeometry(2, 192, 201, 120);
+
+    // Main menu.
+    BitBtn1 = MakeButton(GroupBox1, "BitBtn1", TextId::BitBtn1, {8, 17, 113, 25});
+    Edit1 = MakeEdit(GroupBox1, "Edit1", Tr(TextId::RomPlaceholder), {128, 18, 305, 21});
+    BitBtn2 = MakeButton(GroupBox1, "BitBtn2", TextId::BitBtn2, {8, 51, 113, 25});
+    BitBtn3 = MakeButton(GroupBox1, "BitBtn3", TextId::BitBtn3, {440, 17, 121, 25});
+    Edit2 = MakeEdit(GroupBox1, "Edit2", Tr(TextId::IntroPointerPlaceholder), {128, 50, 137, 21});
+    BitBtn4 = MakeButton(GroupBox1, "BitBtn4", TextId::BitBtn4, {400, 51, 121, 25});
+    StaticTexts[3] = MakeLabel(GroupBox1, "StaticText3", Tr(TextId::LogoAddressPlaceholder), {272, 56, 121, 17});
+    BitBtn5 = new FlagButton(Flag::Russia, GroupBox1);
+    BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
+    BitBtn5->setGeometry(570, 16, 35, 26);
+    BitBtn6 = new FlagButton(Flag::Britain, GroupBox1);
+    BitBtn6->setObjectName(QStringLiteral("BitBtn6"));
+    BitBtn6->setGeometry(613, 16, 35, 26);
+    BitBtn7 = MakeButton(GroupBox1, "BitBtn7", TextId::BitBtn7, {528, 51, 121, 25});
+
+    // Palette cells and the colour numbers above them (which double as colour-use marks).
+    static constexpr std::array<ColorValue, 17> DesignColors = {
+        0,
+        MakeColor(255, 255, 255), MakeColor(0, 255, 255), MakeColor(255, 0, 255), MakeColor(0, 0, 255),
+        MakeColor(255, 255, 0),   MakeColor(0, 255, 0),   MakeColor(255, 0, 0),   MakeColor(192, 192, 192),
+        MakeColor(128, 128, 128), MakeColor(0, 128, 128), MakeColor(128, 0, 128), MakeColor(0, 0, 128),
+        MakeColor(128, 128, 0),   MakeColor(0, 128, 0),   MakeColor(128, 0, 0),
+        MakeColor(58, 110, 165),  // the classic desktop colour
+    };
+    for (int i = 1; i <= 16; ++i) {
+        Pallets[i] = new PaletteCell(i, GroupBox2);
+        Pallets[i]->setGeometry(8 + 40 * (i - 1), 26, 41, 21);
+        Pallets[i]->setProperty("designColor", static_cast<uint>(DesignColors[i]));
+        const int number = 20 - i;  // StaticText19 above cell 1 down to StaticText4 above cell 16
+        const QString caption = i == 1 ? Tr(TextId::StaticText19) : QString::number(i);
+        const QByteArray name = "StaticText" + QByteArray::number(number);
+        QLabel* label = MakeLabel(GroupBox2, name.constData(), caption, {12 + 40 * (i - 1), 13, 33, 12});
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, QColor(128, 128, 128));
+        label->setPalette(p);
+        label->setAutoFillBackground(true);
+        StaticTexts[number] = label;
+    }
+
+    Buttons[1] = MakeButton(GroupBox2, "Button1", TextId::Button1, {8, 55, 97, 25});
+    Buttons[2] = MakeButton(GroupBox2, "Button2", TextId::Button2, {112, 55, 99, 25});
+    StaticTexts[2] = MakeLabel(GroupBox2, "StaticText2", Tr(TextId::PaletteAddressPlaceholder), {229, 61, 134, 17});
+    Buttons[5] = MakeButton(GroupBox2, "Button5", TextId::Button5, {384, 55, 129, 25});
+    Buttons[6] = MakeButton(GroupBox2, "Button6", TextId::Button6, {520, 55, 129, 25});
+
+    // Transparent colour number and the picture controls.
+    StaticTexts[1] = MakeLabel(GroupBox2, "StaticText1", Tr(TextId::TransparentDesignCaption), {2, 85, 201, 17});
+    Buttons[7] = MakeButton(GroupBox2, "Button7", TextId::ArrowLeft, {13, 103, 57, 25});
+    Edit3 = MakeEdit(GroupBox2, "Edit3", QStringLiteral("1"), {77, 105, 33, 21});
+    Buttons[8] = MakeButton(GroupBox2, "Button8", TextId::ArrowRight, {117, 103, 57, 25});
+    Buttons[3] = MakeButton(GroupBox2, "Button3", TextId::Button3, {205, 85, 121, 25});
+    Buttons[4] = MakeButton(GroupBox2, "Button4", TextId::Button4, {205, 116, 121, 25});
+    BitBtn8 = MakeButton(GroupBox2, "BitBtn8", TextId::BitBtn8, {13, 132, 160, 25});
+    BitBtn8->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    BitBtn9 = MakeButton(GroupBox2, "BitBtn9", TextId::BitBtn9, {13, 162, 160, 25});
+    BitBtn9->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+
+    struct BoxPlace {
+        int number;
+        TextId caption;
+    };
+    static constexpr std::array<BoxPlace, 8> BoxColumn = {{{9, TextId::CheckBox9},
+                                                           {1, TextId::CheckBox1},
+                                                           {2, TextId::CheckBox2},
+                                                           {3, TextId::CheckBox3},
+                                                           {4, TextId::CheckBox4},
+                                                           {5, TextId::CheckBox5},
+                                                           {6, TextId::CheckBox6},
+                                                           {7, TextId::CheckBox7}}};
+    for (size_t row = 0; row < BoxColumn.size(); ++row) {
+        const QByteArray name = "CheckBox" + QByteArray::number(BoxColumn[row].number);
+        CheckBoxes[BoxColumn[row].number] = MakeCheckBox(GroupBox2, name.constData(), BoxColumn[row].caption,
+                                                         {232, 149 + 20 * static_cast<int>(row), 81, 17});
+    }
+    // The final 4-bit reduction always happens.
+    CheckBoxes[6]->setChecked(true);
+    CheckBoxes[6]->setEnabled(false);
+
+    Image1 = new QLabel(GroupBox2);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(329, 86, 320, 224);
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image2 = new QLabel(GroupBox2);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setGeometry(337, 89, 320, 224);
+    Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image2->hide();
+
+    // Intro parameters.
+    StaticTexts[20] = MakeLabel(GroupBox3, "StaticText20", Tr(TextId::StaticText20), {8, 16, 169, 17});
+    Buttons[10] = MakeButton(GroupBox3, "Button10", TextId::ArrowLeft, {10, 34, 57, 25});
+    Edit4 = MakeEdit(GroupBox3, "Edit4", QStringLiteral("16"), {74, 36, 33, 21});
+    Buttons[11] = MakeButton(GroupBox3, "Button11", TextId::ArrowRight, {114, 34, 57, 25});
+    CheckBoxes[8] = MakeCheckBox(GroupBox3, "CheckBox8", TextId::CheckBox8, {13, 67, 161, 17});
+    Buttons[9] = MakeButton(GroupBox3, "Button9", TextId::Button9, {10, 89, 161, 25});
+
+    // The window takes the size of its contents and the design's place on the screen.
+    setFixedSize(childrenRect().united(QRect(0, 0, 657, 406)).size());
+    move(227, 250);
+    ApplyEnabling();
+    FitCaptions();
+}
+
+void TForm1::ConnectHandlers() {
+    auto on = [this](QAbstractButton* button, void (TForm1::*handler)()) {
+        connect(button, &QAbstractButton::clicked, this, [this, handler] { Run([this, handler] { (this->*handler)(); }); });
+    };
+    on(BitBtn1, &TForm1::BitBtn1Click);
+    on(BitBtn2, &TForm1::BitBtn2Click);
+    on(BitBtn3, &TForm1::BitBtn3Click);
+    on(BitBtn4, &TForm1::BitBtn4Click);
+    on(BitBtn5, &TForm1::BitBtn5Click);
+    on(BitBtn6, &TForm1::BitBtn6Click);
+    on(BitBtn7, &TForm1::BitBtn7Click);
+    on(BitBtn8, &TForm1::BitBtn8Click);
+    on(BitBtn9, &TForm1::BitBtn9Click);
+    static constexpr std::array<void (TForm1::*)(), 12> ButtonHandlers = {
+        nullptr,
+        &TForm1::Button1Click,
+        &TForm1::Button2Click,
+        &TForm1::Button3Click,
+        &TForm1::Button4Click,
+        &TForm1::Button5Click,
+        &TForm1::Button6Click,
+        &TForm1::Button7Click,
+        &TForm1::Button8Click,
+        &TForm1::Button9Click,
+        &TForm1::Button10Click,
+        &TForm1::Button11Click,
+    };
+    for (int i = 1; i <= 11; ++i) on(Buttons[i], ButtonHandlers[i]);
+    for (int i = 1; i <= 16; ++i) {
+        connect(Pallets[i], &PaletteCell::DoubleClicked, this,
+                [this](int cell) { Run([this, cell] { PalletDblClick(cell); }); });
+        connect(Pallets[i], &PaletteCell::MouseMoved, this,
+                [this](int cell) { Run([this, cell] { PalletMouseMove(cell); }); });
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    Run([this] { FormClose(); });
+    event->accept();
+}
+
+// ---- Running handlers.
+
+void TForm1::Run(const std::function<void()>& handler) {
+    if (handlerDepth_ > 0) {
+        // Run by another handler (Reload palette inside Insert Intro or Import palette):
+        // the failure belongs to the outer handler, which reports it once.
+        ++handlerDepth_;
+        try {
+            handler();
+        } catch (...) {
+            nestedFailure_ = std::current_exception();
+        }
+        --handlerDepth_;
+        return;
+    }
+    handlerDepth_ = 1;
+    restorePoint_ = std::make_unique<Snapshot>(TakeSnapshot());
+    QString failure;
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+        if (failure.isEmpty()) failure = QStringLiteral("Unknown error.");
+    } catch (...) {
+        failure = QStringLiteral("Unknown error.");
+    }
+    if (!failure.isNull()) Restore(*restorePoint_);
+    restorePoint_.reset();
+    nestedFailure_ = nullptr;
+    handlerDepth_ = 0;
+    FitCaptions();
+    if (!failure.isNull()) options_.Dialogs->Error(failure);
+}
+
+TForm1::Snapshot TForm1::TakeSnapshot() const {
+    Snapshot s;
+    s.state = state_;
+    s.tracks = tracks_;
+    s.edits = {QString(), Edit1->text(), Edit2->text(), Edit3->text(), Edit4->text()};
+    for (int i = 1; i <= 3; ++i) s.statics[i] = StaticTexts[i]->text();
+    for (int i = 1; i <= 16; ++i) {
+        s.cellTexts[i] = Pallets[i]->text();
+        s.cellColors[i] = Pallets[i]->CellColor();
+    }
+    s.colorDialogColor = colorDialogColor_;
+    return s;
+}
+
+void TForm1::Restore(const Snapshot& s) {
+    state_ = s.state;
+    tracks_ = s.tracks;
+    Edit1->setText(s.edits[1]);
+    Edit2->setText(s.edits[2]);
+    Edit3->setText(s.edits[3]);
+    Edit4->setText(s.edits[4]);
+    for (int i = 1; i <= 3; ++i) StaticTexts[i]->setText(s.statics[i]);
+    for (int i = 1; i <= 16; ++i) {
+        Pallets[i]->setText(s.cellTexts[i]);
+        Pallets[i]->SetCellColor(s.cellColors[i]);
+    }
+    colorDialogColor_ = s.colorDialogColor;
+    ApplyEnabling();
+}
+
+void TForm1::CommitWindowState() {
+    if (restorePoint_) *restorePoint_ = TakeSnapshot();
+}
+
+void TForm1::ApplyEnabling() {
+    BitBtn2->setEnabled(tracks_.Enabled(Control::BitBtn2));
+    BitBtn4->setEnabled(tracks_.Enabled(Control::BitBtn4));
+    BitBtn5->setEnabled(tracks_.Enabled(Control::BitBtn5));
+    BitBtn6->setEnabled(tracks_.Enabled(Control::BitBtn6));
+    BitBtn7->setEnabled(tracks_.Enabled(Control::BitBtn7));
+    BitBtn8->setEnabled(tracks_.Enabled(Control::BitBtn8));
+    BitBtn9->setEnabled(tracks_.Enabled(Control::BitBtn9));
+    Buttons[1]->setEnabled(tracks_.Enabled(Control::Button1));
+    Buttons[2]->setEnabled(tracks_.Enabled(Control::Button2));
+    Buttons[4]->setEnabled(tracks_.Enabled(Control::Button4));
+    Buttons[5]->setEnabled(tracks_.Enabled(Control::Button5));
+    Buttons[6]->setEnabled(tracks_.Enabled(Control::Button6));
+    Buttons[9]->setEnabled(tracks_.Enabled(Control::Button9));
+    for (int i = 1; i <= 16; ++i) Pallets[i]->setEnabled(tracks_.Enabled(Control::Pallets));
+}
+
+void TForm1::FitCaptions() {
+    const QFont base = font();
+    for (QWidget* control : findChildren<QWidget*>()) {
+        if (qobject_cast<PaletteCell*>(control) == nullptr) FitCaption(control, base);
+    }
+}
+
+void TForm1::ClickReloadPalette() {
+    QPushButton* button = Buttons[1];
+    const int runsBefore = reloadRuns_;
+    const QPointF corner(0, 0);
+    QMouseEvent press(QEvent::MouseButtonPress, corner, button->mapToGlobal(corner), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(button, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, corner, button->mapToGlobal(corner), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(button, &release);
+    if (nestedFailure_) std::rethrow_exception(std::exchange(nestedFailure_, nullptr));
+    if (reloadRuns_ == runsBefore) throw Error(ErrorKind::Assertion, "Reload palette did not run.");
+}
+
+// ---- Texts.
+
+QString TForm1::Tr(TextId id) const { return QString::fromUtf8(i18n::Text(id, state_.Language())); }
+
+QString TForm1::TrWith(TextId id, const QString& arg) const {
+    return QString::fromUtf8(i18n::TextWith(id, state_.Language(), arg.toStdString()));
+}
+
+QString TForm1::Hex(int64_t value) const {
+    return QString::fromStdString(IntToHexText(static_cast<int32_t>(value & 0x7FFFFFFF)));
+}
+
+void TForm1::SetTransparentCaption() {
+    StaticTexts[1]->setText(Tr(TextId::TransparentPrefix) + Edit3->text() + Tr(TextId::TransparentSuffix));
+}
+
+void TForm1::SetCellTexts(const std::array<std::string, 16>& texts) {
+    for (int i = 1; i <= 16; ++i) Pallets[i]->setText(QString::fromStdString(texts[i - 1]));
+}
+
+}  // namespace kestrane::app

@@ -1,0 +1,157 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/ControlTracks.h"
+#include "app/ProgramState.h"
+#include "app/UserDialogs.h"
+#include "i18n/Texts.h"
+#include "picture/Bitmap.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kestrane::app {
+
+class FlagButton;
+class PaletteCell;
+
+// What the window takes from the program that creates it; tests put in their own.
+struct TForm1Options {
+    UserDialogs* Dialogs = nullptr;  // required; not owned
+    // Where the intro payload "int.dll" is; unset means FindPayload().
+    std::function<std::optional<std::filesystem::path>()> PayloadPath;
+    // The single-instance check: true when another copy runs. Unset means no check.
+    std::function<bool()> AnotherCopyRunning;
+};
+
+// The main window: every control, and one handler per control event. The handlers call
+// into the core and turn its results into texts and enabled states; a failing handler
+// is reported once, by Run, and leaves the window as it was.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(TForm1Options options, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // True when FormCreate found another copy running: the program ends at once.
+    bool StartRefused() const { return startRefused_; }
+
+    const ProgramState& State() const { return state_; }
+    const ControlTracks& Tracks() const { return tracks_; }
+    const Bitmap& Image1Picture() const { return image1_; }
+    QColor ColorDialogColor() const { return colorDialogColor_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // ---- Construction and layout (TForm1.cpp).
+    void CreateControls();
+    QPushButton* MakeButton(QWidget* parent, const char* name, i18n::TextId caption, QRect place);
+    QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect place);
+    QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, QRect place);
+    QCheckBox* MakeCheckBox(QWidget* parent, const char* name, i18n::TextId caption, QRect place);
+    void ConnectHandlers();
+
+    // ---- Running handlers (TForm1.cpp).
+    // Runs one handler; a failure is shown in the error box and the window goes back to
+    // its last restore point (the state before the handler, unless it committed since).
+    void Run(const std::function<void()>& handler);
+    struct Snapshot;
+    Snapshot TakeSnapshot() const;
+    void Restore(const Snapshot& snapshot);
+    void CommitWindowState();  // steps done so far stand even if the rest fails
+    void ApplyEnabling();      // copies the tracks onto the controls
+    void FitCaptions();        // every caption fits its control, in either language
+    // Reload palette run by another handler: a left-button press and release on Button1.
+    void ClickReloadPalette();
+
+    // ---- Texts.
+    QString Tr(i18n::TextId id) const;
+    QString TrWith(i18n::TextId id, const QString& arg) const;
+    QString Hex(int64_t value) const;
+    void SetTransparentCaption();  // StaticText1 from Edit3, in the current language
+    void SetCellTexts(const std::array<std::string, 16>& texts);
+
+    // ---- Handlers of the window and the ROM, language and palette controls (TForm1Handlers.cpp).
+    void FormCreate();
+    void FormClose();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void BitBtn5Click();
+    void BitBtn6Click();
+    void SwitchLanguage(int russianUi);
+    void Button1Click();
+    void Button2Click();
+    void Button5Click();
+    void Button6Click();
+    void Button7Click();
+    void Button8Click();
+    void Button9Click();
+    void Button10Click();
+    void Button11Click();
+    void PalletDblClick(int cell);
+    void PalletMouseMove(int cell);
+
+    // ---- Picture handlers (TForm1Picture.cpp).
+    void Button3Click();
+    void Button4Click();
+    void BitBtn7Click();
+    void BitBtn8Click();
+    void BitBtn9Click();
+    enum class PrepareOutcome { Prepared, Rejected, Failed };
+    PrepareOutcome PreparePicture(bool checkSize);
+    void WriteWorkingCopy();
+    void ShowPicture(const Bitmap& picture);
+    void SetMarks(const std::array<bool, 16>& unused);
+
+    TForm1Options options_;
+    ProgramState state_;
+    ControlTracks tracks_;
+    Bitmap image1_;                    // the picture Image1 shows
+    QColor colorDialogColor_{Qt::black};  // ColorDialog1 keeps the colour last confirmed
+    bool startRefused_ = false;
+
+    int handlerDepth_ = 0;
+    std::unique_ptr<Snapshot> restorePoint_;
+    std::exception_ptr nestedFailure_;
+    int reloadRuns_ = 0;
+
+    // The controls, by their form names (also their object names).
+    QGroupBox* GroupBox1 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QPushButton* BitBtn3 = nullptr;
+    QPushButton* BitBtn4 = nullptr;
+    FlagButton* BitBtn5 = nullptr;
+    FlagButton* BitBtn6 = nullptr;
+    QPushButton* BitBtn7 = nullptr;
+    QPushButton* BitBtn8 = nullptr;
+    QPushButton* BitBtn9 = nullptr;
+    std::array<QPushButton*, 12> Buttons{};  // Button1 to Button11 at [1] to [11]
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    QLineEdit* Edit4 = nullptr;
+    std::array<PaletteCell*, 17> Pallets{};    // Pallet1 to Pallet16 at [1] to [16]
+    std::array<QLabel*, 21> StaticTexts{};     // StaticText1 to StaticText20 at [1] to [20]
+    std::array<QCheckBox*, 10> CheckBoxes{};   // CheckBox1 to CheckBox9 at [1] to [9]
+    QLabel* Image1 = nullptr;
+    QLabel* Image2 = nullptr;
+};
+
+}  // namespace kestrane::app

@@ -1,0 +1,159 @@
+// The handlers of the picture controls: opening, reloading and saving a bitmap,
+// converting it to a pixel map and putting a pixel map into the intro.
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+
+#include "app/PathText.h"
+#include "app/TForm1.h"
+#include "picture/BmpFile.h"
+#include "picture/Picture.h"
+#include "picture/PixelMap.h"
+#include "rom/RomOperations.h"
+#include "util/Error.h"
+#include "util/FileIo.h"
+#include "util/HexText.h"
+
+namespace kestrane::app {
+
+using i18n::TextId;
+
+namespace {
+
+QImage ToQImage(const Bitmap& picture) {
+    QImage image(picture.Width(), picture.Height(), QImage::Format_RGB32);
+    for (int y = 0; y < picture.Height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < picture.Width(); ++x) {
+            const Rgb c = picture.GetPixel(x, y);
+            line[x] = qRgb(c.r, c.g, c.b);
+        }
+    }
+    return image;
+}
+
+}  // namespace
+
+// Open 320x224 bmp: loads and reduces a bitmap, shows it and writes its working copy.
+void TForm1::Button3Click() {
+    if (!state_.BitmapPath.empty()) RemoveFileQuietly(WorkingCopyPath(state_.BitmapPath));
+    tracks_.PictureOpening();
+    ApplyEnabling();
+    // The old working copy is gone: these steps stand even if the rest fails.
+    CommitWindowState();
+    const auto chosen =
+        options_.Dialogs->OpenFile(QStringLiteral("OpenDialog4"), QStringLiteral("Image (*.bmp)|*.bmp|All files|*.*|"));
+    if (!chosen) return;
+    state_.BitmapPath = ToPath(*chosen);
+    if (PreparePicture(true) == PrepareOutcome::Rejected) return;
+    WriteWorkingCopy();
+    tracks_.PictureTaken();
+    ApplyEnabling();
+}
+
+// Convert bmp to bin: the working copy to a pixel map file of the user's choice.
+void TForm1::Button4Click() {
+    const auto chosen = options_.Dialogs->SaveFile(
+        QStringLiteral("SaveDialog2"), QStringLiteral("bin|*.bin|All files|*.*"), QStringLiteral("*.bin"));
+    if (chosen) {
+        const std::filesystem::path output = ToPath(*chosen);
+        ConvertWorkingCopy(WorkingCopyPath(state_.BitmapPath), output, CheckBoxes[7]->isChecked());
+        options_.Dialogs->Message(TrWith(TextId::PixelMapSaved, FromPath(output.filename())));
+    }
+    tracks_.PictureConverted();
+    ApplyEnabling();
+}
+
+// Own picture: copies a pixel map file into the intro's picture area.
+void TForm1::BitBtn7Click() {
+    const auto chosen = options_.Dialogs->OpenFile(QStringLiteral("OpenDialog3"),
+                                                   QStringLiteral("Binary file (*.bin)|*.bin|All files|*.*"));
+    if (!chosen) return;
+    state_.PicturePath = ToPath(*chosen);
+    state_.PictureSize = FileSizeOf(state_.PicturePath);
+    if (!PictureSizeAllowed(state_.PictureSize)) {
+        options_.Dialogs->Message(Tr(TextId::PictureTooBig));
+        return;
+    }
+    InsertPicture(state_.RomPath, state_.RomSize, state_.PicturePath);
+    options_.Dialogs->Beep();
+    options_.Dialogs->Message(Tr(TextId::PictureInserted));
+}
+
+// Reload bmp: prepares the same bitmap again with the current options and rewrites its working copy.
+void TForm1::BitBtn8Click() {
+    PreparePicture(false);
+    WriteWorkingCopy();
+}
+
+// Save bmp: the reduced picture as a bitmap file.
+void TForm1::BitBtn9Click() {
+    const auto chosen = options_.Dialogs->SaveFile(
+        QStringLiteral("SaveDialog3"), QStringLiteral("Bmp file|*.bmp|All files|*.*"), QStringLiteral("*.bmp"));
+    if (!chosen) return;
+    WriteFileAtomically(ToPath(*chosen), EncodeSavedPicture(image1_));
+}
+
+// Loads and reduces the chosen bitmap. Its loading errors are reported here, in English,
+// and leave the picture shown before.
+TForm1::PrepareOutcome TForm1::PreparePicture(bool checkSize) {
+    QString failure;
+    try {
+        const Bitmap source = LoadPicture(state_.BitmapPath);
+        if (checkSize && !HasPictureSize(source)) {
+            options_.Dialogs->Message(Tr(TextId::PictureSizeWrong));
+            return PrepareOutcome::Rejected;
+        }
+        PictureOptions options;
+        options.depth32 = CheckBoxes[1]->isChecked();
+        options.depth24 = CheckBoxes[2]->isChecked();
+        options.depth16 = CheckBoxes[3]->isChecked();
+        options.depth15 = CheckBoxes[4]->isChecked();
+        options.depth8 = CheckBoxes[5]->isChecked();
+        options.greyscale = CheckBoxes[9]->isChecked();
+        options.transparentNumber = Edit3->text().toInt();
+        const PreparedPicture prepared = kestrane::PreparePicture(source, options);
+        image1_ = prepared.bitmap;
+        ShowPicture(image1_);
+        SetMarks(prepared.unusedMarks());
+        return PrepareOutcome::Prepared;
+    } catch (const Error& e) {
+        if (e.kind() == ErrorKind::InvalidGraphic) {
+            failure = QString::fromUtf8(i18n::Text(TextId::LoadError, i18n::Language::English));
+        } else if (e.kind() == ErrorKind::Convert) {
+            failure = QString::fromUtf8(i18n::Text(TextId::CopyError, i18n::Language::English));
+        } else {
+            failure = QString::fromUtf8(i18n::Text(TextId::ErrorsPrefix, i18n::Language::English)) +
+                      QLatin1Char('\r') + QString::fromUtf8(e.what());
+        }
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(i18n::Text(TextId::ErrorsPrefix, i18n::Language::English)) +
+                  QLatin1Char('\r') + QString::fromUtf8(e.what());
+    }
+    options_.Dialogs->Message(failure);
+    return PrepareOutcome::Failed;
+}
+
+// Writes the working copy of the chosen bitmap from the picture Image1 shows; Image2
+// holds that picture turned upside down, as the working copy stores it.
+void TForm1::WriteWorkingCopy() {
+    kestrane::WriteWorkingCopy(image1_, WorkingCopyPath(state_.BitmapPath));
+    Image2->setPixmap(QPixmap::fromImage(ToQImage(image1_).mirrored(false, true)));
+}
+
+void TForm1::ShowPicture(const Bitmap& picture) { Image1->setPixmap(QPixmap::fromImage(ToQImage(picture))); }
+
+// Colour-use marks: the number above a cell lights lime when its colour is not used.
+void TForm1::SetMarks(const std::array<bool, 16>& unused) {
+    for (int i = 0; i < 16; ++i) {
+        QLabel* mark = StaticTexts[19 - i];
+        QPalette p = mark->palette();
+        p.setColor(QPalette::Window, unused[i] ? QColor(0, 255, 0) : palette().color(QPalette::Window));
+        mark->setPalette(p);
+    }
+}
+
+}  // namespace kestrane::app

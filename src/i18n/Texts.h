@@ -1,0 +1,97 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kestrane::i18n {
+
+// The two interface languages. Every start is in English.
+enum class Language { English, Russian };
+
+// Every text the window shows, by where it appears. Texts that are not translated
+// (check boxes, arrows, picture loading errors) are listed too, so that the window
+// holds no captions of its own.
+enum class TextId {
+    // Fixed captions, switched with the language.
+    FormCaption,
+    GroupBox1,
+    GroupBox2,
+    GroupBox3,
+    BitBtn1,
+    BitBtn2,
+    BitBtn3,
+    BitBtn4,
+    BitBtn7,
+    BitBtn8,
+    BitBtn9,
+    Button1,
+    Button2,
+    Button3,
+    Button4,
+    Button5,
+    Button6,
+    Button9,
+    StaticText19,
+    StaticText20,
+    CheckBox8,
+
+    // Placeholders and the prefixes of the addresses that replace them.
+    RomPlaceholder,             // Edit1
+    IntroPointerPlaceholder,    // Edit2
+    LogoAddressPlaceholder,     // StaticText3
+    PaletteAddressPlaceholder,  // StaticText2
+    IntroPointerPrefix,
+    LogoAddressPrefix,
+    PaletteAddressPrefix,
+
+    // StaticText1: prefix + transparent colour number + suffix.
+    TransparentPrefix,
+    TransparentSuffix,
+
+    // Messages; "%1" stands for a file name.
+    IntroInserted,
+    PointerInserted,
+    ParametersSaved,
+    PaletteSaved,
+    PaletteExported,
+    PaletteImported,
+    PixelMapSaved,
+    PictureInserted,
+    PictureTooBig,
+    PictureSizeWrong,
+    AboutText,
+
+    // The same in both languages.
+    TransparentDesignCaption,  // StaticText1 until start-up replaces it
+    CheckBox1,
+    CheckBox2,
+    CheckBox3,
+    CheckBox4,
+    CheckBox5,
+    CheckBox6,
+    CheckBox7,
+    CheckBox9,
+    ArrowLeft,
+    ArrowRight,
+    LoadError,
+    CopyError,
+    ErrorsPrefix,
+    ApplicationTitle,
+
+    Count  // not a text
+};
+
+// The text in the given language, UTF-8.
+std::string_view Text(TextId id, Language language);
+
+// The text with its "%1" replaced by arg (the argument itself is not scanned).
+std::string TextWith(TextId id, Language language, std::string_view arg);
+
+// Whether the text differs between the languages.
+bool IsTranslated(TextId id);
+
+// Where the About box points; kept here so that the addresses live in one place.
+inline constexpr std::string_view WebSiteAddress = "https://kestrane.example.org";
+inline constexpr std::string_view ForumAddress = "https://forum.kestrane.example.org";
+
+}  // namespace kestrane::i18n
