@@ -123,14 +123,24 @@ void ApplyIntroPointer(Bytes& image, int64_t romSize) {
     WriteBE32(image, ResetVectorPosition, static_cast<uint32_t>(romSize));
 }
 
-void ApplyIntroParameters(Bytes& image, int64_t romSize, int speed, bool autoRewind) {
+void ApplyIntroSpeed(Bytes& image, int64_t romSize, int speed) {
     if (speed < 0 || speed > 256 || speed % 16 != 0) {
         throw Error(ErrorKind::WrongInput,
                     "the speed " + std::to_string(speed) + " is not one of 0, 16, 32, ..., 256");
     }
     RequireIntroBlock(image, romSize);
+    // 256 stores its low byte, the same byte as 0.
     WriteU8(image, romSize + SpeedOffset, static_cast<uint8_t>(speed % 256));
+}
+
+void ApplyAutoRewind(Bytes& image, int64_t romSize, bool autoRewind) {
+    RequireIntroBlock(image, romSize);
     WriteU8(image, romSize + RewindOffset, autoRewind ? RewindOn : RewindOff);
+}
+
+void ApplyIntroParameters(Bytes& image, int64_t romSize, int speed, bool autoRewind) {
+    ApplyIntroSpeed(image, romSize, speed);  // validates everything before the first byte changes
+    ApplyAutoRewind(image, romSize, autoRewind);
 }
 
 void ApplyPaletteWords(Bytes& image, int64_t romSize, const PaletteWords& words) {

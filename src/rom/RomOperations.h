@@ -35,6 +35,9 @@ void ApplyInsertIntro(Bytes& image, int64_t romSize, std::span<const uint8_t> pa
 void ApplyIntroPointer(Bytes& image, int64_t romSize);
 // Speed 0..256 in steps of 16 (256 stores 0x00); auto-rewind 0xF1 or 0x01.
 void ApplyIntroParameters(Bytes& image, int64_t romSize, int speed, bool autoRewind);
+// The two bytes one at a time, for callers that change only one of them.
+void ApplyIntroSpeed(Bytes& image, int64_t romSize, int speed);
+void ApplyAutoRewind(Bytes& image, int64_t romSize, bool autoRewind);
 // The 16 words, high byte first, at romSize + PaletteOffset.
 void ApplyPaletteWords(Bytes& image, int64_t romSize, const PaletteWords& words);
 // A palette file (at most 64 bytes) copied to romSize + PaletteOffset.

@@ -1,0 +1,222 @@
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "cli/CliSupport.h"
+#include "cli/Command.h"
+#include "cli/IntroLocation.h"
+#include "palette/ColorWord.h"
+#include "rom/InstalledIntro.h"
+#include "rom/IntroBlock.h"
+#include "rom/RomHeader.h"
+#include "rom/RomOperations.h"
+#include "util/ByteAccess.h"
+#include "util/FileIo.h"
+#include "util/HexText.h"
+
+namespace kestrane::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const InfoUsage =
+    "Usage: kestrane-cli info ROM [--json] [--intro-at OFFSET]\n"
+    "\n"
+    "Shows a ROM image's size, header title and reset vector, and whether the intro is installed:\n"
+    "where, its 16 palette colour words, its speed and auto-rewind bytes. Addresses are ROM file\n"
+    "positions in hex.\n"
+    "\n"
+    "  --json             the same as one JSON object, for scripts\n"
+    "  --intro-at OFFSET  look for the intro block there (hex with 0x, or decimal) instead of where\n"
+    "                     the reset vector points\n";
+
+struct InfoArgs {
+    fs::path rom;
+    bool json = false;
+    std::optional<int64_t> introAt;
+};
+
+InfoArgs ParseArgs(const std::vector<std::string>& args) {
+    InfoArgs parsed;
+    bool haveRom = false;
+    ArgReader reader(args);
+    std::string value;
+    while (!reader.AtEnd()) {
+        if (reader.Flag("--json")) {
+            parsed.json = true;
+        } else if (reader.Option("--intro-at", value)) {
+            parsed.introAt = ParseOffset(value, "--intro-at");
+        } else if (reader.AtUnknownOption()) {
+            throw UsageError("unknown option " + args[reader.Index()]);
+        } else if (auto positional = reader.Positional()) {
+            if (haveRom) throw UsageError("more than one ROM image given (" + *positional + ")");
+            if (positional->empty()) throw UsageError("the ROM image name is empty");
+            parsed.rom = PathArgument(*positional);
+            haveRom = true;
+        }
+    }
+    if (!haveRom) throw UsageError("no ROM image given");
+    return parsed;
+}
+
+struct IntroFacts {
+    int64_t offset = 0;
+    std::optional<IntroVersion> version;
+    std::array<std::string, 16> palette;
+    uint8_t speedByte = 0;
+    uint8_t rewindByte = 0;
+};
+
+struct RomFacts {
+    std::string fileName;
+    int64_t size = 0;
+    RomHeader header;
+    std::optional<IntroFacts> intro;
+};
+
+RomFacts Gather(const InfoArgs& parsed) {
+    const Bytes image = ReadWholeFile(parsed.rom);
+    RomFacts facts;
+    facts.fileName = FileNameText(parsed.rom);
+    facts.size = static_cast<int64_t>(image.size());
+    facts.header = ReadRomHeader(image);
+    std::optional<int64_t> at;
+    if (parsed.introAt) {
+        at = LocateIntro(image, facts.fileName, parsed.introAt);
+    } else {
+        at = FindInstalledIntro(std::span<const uint8_t>(image));
+    }
+    if (at) {
+        IntroFacts intro;
+        intro.offset = *at;
+        intro.version = IntroVersionAt(image, *at);
+        intro.palette = CellTextsOf(ReadPaletteBytes(image, *at));
+        intro.speedByte = ReadU8(image, *at + SpeedOffset);
+        intro.rewindByte = ReadU8(image, *at + RewindOffset);
+        facts.intro = intro;
+    }
+    return facts;
+}
+
+std::string Hex(int64_t value) { return IntToHexText(static_cast<int32_t>(value)); }
+
+std::string ByteText(uint8_t byte) {
+    char text[3];
+    std::snprintf(text, sizeof text, "%02X", byte);
+    return text;
+}
+
+std::optional<bool> RewindOf(uint8_t byte) {
+    if (byte == RewindOn) return true;
+    if (byte == RewindOff) return false;
+    return std::nullopt;
+}
+
+std::string VersionText(const std::optional<IntroVersion>& version) {
+    if (!version) return {};
+    return std::to_string(version->major) + "." + std::to_string(version->minor);
+}
+
+void PrintText(const RomFacts& facts, std::ostream& out) {
+    out << "File:          " << facts.fileName << "\n";
+    out << "Size:          " << facts.size << " bytes (" << Hex(facts.size) << ")\n";
+    out << "Title:         " << facts.header.Title() << "\n";
+    if (facts.header.hasVectors) {
+        out << "Reset vector:  " << IntToHexText(static_cast<int32_t>(facts.header.resetVector)) << "\n";
+    } else {
+        out << "Reset vector:  none (the file is too short)\n";
+    }
+    if (!facts.intro) {
+        out << "Intro:         not installed\n";
+        return;
+    }
+    const IntroFacts& intro = *facts.intro;
+    out << "Intro:         installed at " << Hex(intro.offset);
+    if (intro.version) out << " (intro version " << VersionText(intro.version) << ")";
+    out << "\n";
+    out << "Palette:       at " << Hex(intro.offset + PaletteOffset) << ":";
+    for (const std::string& text : intro.palette) out << ' ' << text;
+    out << "\n";
+    out << "Speed:         ";
+    if (intro.speedByte % 16 == 0) {
+        out << int{intro.speedByte};
+    } else {
+        out << "unknown";
+    }
+    out << " (byte " << ByteText(intro.speedByte) << ")\n";
+    const auto rewind = RewindOf(intro.rewindByte);
+    out << "Auto-rewind:   " << (rewind ? (*rewind ? "on" : "off") : "unknown") << " (byte "
+        << ByteText(intro.rewindByte) << ")\n";
+}
+
+std::string JsonString(const std::string& text) {
+    std::string json = "\"";
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (byte < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            json += escaped;
+        } else {
+            json += c;
+        }
+    }
+    return json + "\"";
+}
+
+void PrintJson(const RomFacts& facts, std::ostream& out) {
+    out << "{\"file\":" << JsonString(facts.fileName) << ",\"size\":" << facts.size
+        << ",\"title\":" << JsonString(facts.header.Title()) << ",\"resetVector\":";
+    if (facts.header.hasVectors) {
+        out << facts.header.resetVector;
+    } else {
+        out << "null";
+    }
+    out << ",\"intro\":";
+    if (!facts.intro) {
+        out << "null}\n";
+        return;
+    }
+    const IntroFacts& intro = *facts.intro;
+    out << "{\"offset\":" << intro.offset << ",\"address\":" << JsonString(Hex(intro.offset))
+        << ",\"version\":" << (intro.version ? JsonString(VersionText(intro.version)) : "null")
+        << ",\"paletteAddress\":" << JsonString(Hex(intro.offset + PaletteOffset)) << ",\"palette\":[";
+    for (size_t i = 0; i < intro.palette.size(); ++i) {
+        out << (i ? "," : "") << JsonString(intro.palette[i]);
+    }
+    out << "],\"speed\":";
+    if (intro.speedByte % 16 == 0) {
+        out << int{intro.speedByte};
+    } else {
+        out << "null";
+    }
+    out << ",\"speedByte\":" << int{intro.speedByte} << ",\"autoRewind\":";
+    const auto rewind = RewindOf(intro.rewindByte);
+    out << (rewind ? (*rewind ? "true" : "false") : "null") << ",\"autoRewindByte\":" << int{intro.rewindByte}
+        << "}}\n";
+}
+
+int RunInfo(const std::vector<std::string>& args, Streams& streams) {
+    const InfoArgs parsed = ParseArgs(args);
+    const RomFacts facts = Gather(parsed);
+    if (parsed.json) {
+        PrintJson(facts, streams.out);
+    } else {
+        PrintText(facts, streams.out);
+    }
+    return ExitOk;
+}
+
+}  // namespace
+
+Command InfoCommand() {
+    return {"info", "show a ROM image's header and the intro installed in it", InfoUsage, &RunInfo};
+}
+
+}  // namespace kestrane::cli
