@@ -161,10 +161,6 @@ Header ReadHeader(const LittleEndianReader& in) {
     } else if (h.coding == Coding::Rgb && bpp == 32) {
         h.masks[0] = 0xFF0000, h.masks[1] = 0xFF00, h.masks[2] = 0xFF;
     }
-    if (h.dataOffset < FileHeaderSize + h.headerSize || h.dataOffset >= in.Size()) {
-        Refuse("its pixel data offset " + std::to_string(h.dataOffset) +
-               " lies outside the pixel data area of the file");
-    }
     return h;
 }
 
@@ -256,9 +252,13 @@ void ReadRunLength(std::span<const uint8_t> file, const Header& h, Bitmap& bitma
     uint64_t pos = h.dataOffset;
     int64_t x = 0;
     int64_t s = 0;  // stored row
+    // Pixels past the end of a row are dropped, as Windows does: some encoders compress the
+    // row padding too. Pixels below the last row mean a broken stream.
     auto put = [&](uint32_t index) {
-        if (x >= width || s >= height) Refuse("its compressed pixel data runs off the picture");
-        bitmap.SetRawPixel(static_cast<int>(x), static_cast<int>(h.topDown ? s : height - 1 - s), index);
+        if (s >= height) Refuse("its compressed pixel data runs off the picture");
+        if (x < width) {
+            bitmap.SetRawPixel(static_cast<int>(x), static_cast<int>(h.topDown ? s : height - 1 - s), index);
+        }
         ++x;
     };
     for (;;) {
@@ -317,6 +317,10 @@ Bitmap ReadBmp(std::span<const uint8_t> file) {
     const LittleEndianReader in(file);
     const Header h = ReadHeader(in);
     std::vector<Rgb> table = ReadColorTable(in, h);
+    if (h.dataOffset < FileHeaderSize + h.headerSize || h.dataOffset >= in.Size()) {
+        Refuse("its pixel data offset " + std::to_string(h.dataOffset) +
+               " lies outside the pixel data area of the file");
+    }
     if (h.coding == Coding::Rgb || h.coding == Coding::BitFields) {
         // Checked before the picture is allocated, so a short file never costs a large allocation.
         const uint64_t rowBytes = (static_cast<uint64_t>(h.width) * h.bitsPerPixel + 7) / 8;

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <sstream>
+
+#include "PictureTestSupport.h"
+#include "cli/Command.h"
+#include "cli/PictureArgs.h"
+#include "picture/BmpFile.h"
+#include "picture/PixelMap.h"
+#include "util/Error.h"
+
+namespace kestrane {
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class ConvertCommandTest : public ::testing::Test {
+  protected:
+    Outcome Run(std::vector<std::string> args) {
+        std::ostringstream out, err;
+        cli::Streams streams{out, err};
+        const int status = cli::ConvertCommand().run(args, streams);
+        return {status, out.str(), err.str()};
+    }
+    std::string Path(const std::string& name) { return (folder_ / name).string(); }
+    std::string WriteBitmap(const std::string& name, const Bitmap& bitmap) {
+        test::WriteBytes(folder_ / name, WriteBmp(bitmap));
+        return Path(name);
+    }
+    std::string RedPicture() {
+        return WriteBitmap("red.bmp",
+                           test::MakeBitmap(PictureWidth, PictureHeight, PixelFormat::Bpp24, [](int, int) {
+                               return Rgb{255, 0, 0};
+                           }));
+    }
+
+    test::TempFolder folder_;
+};
+
+TEST_F(ConvertCommandTest, WritesThePixelMapWithTheComplementByDefault) {
+    const std::string picture = RedPicture();
+    Outcome o = Run({picture, "--output", Path("map.bin")});
+    ASSERT_EQ(o.status, cli::ExitOk) << o.err;
+    EXPECT_EQ(o.out, "Pixel Map map.bin saved!\n");
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(test::ReadBytes(Path("map.bin")), std::vector<uint8_t>(PixelMapSize, 0x66));
+
+    o = Run({"--invert", picture, "-o", Path("map.bin")});
+    ASSERT_EQ(o.status, cli::ExitOk) << o.err;
+    EXPECT_EQ(test::ReadBytes(Path("map.bin")), std::vector<uint8_t>(PixelMapSize, 0x99));
+    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"map.bin", "red.bmp"}));
+}
+
+TEST_F(ConvertCommandTest, TransparentNumberRecoloursWhite) {
+    const std::string picture = WriteBitmap(
+        "white.bmp", test::MakeBitmap(PictureWidth, PictureHeight, PixelFormat::Bpp24, [](int, int) {
+            return Rgb{255, 255, 255};
+        }));
+    for (auto [number, byte] : {std::pair{"1", 0x00}, {"16", 0xFF}, {"5", 0x44}}) {
+        SCOPED_TRACE(number);
+        const Outcome o = Run({picture, "--transparent", number, "--output", Path("map.bin")});
+        ASSERT_EQ(o.status, cli::ExitOk) << o.err;
+        EXPECT_EQ(test::ReadBytes(Path("map.bin")), std::vector<uint8_t>(PixelMapSize, byte));
+    }
+}
+
+TEST_F(ConvertCommandTest, DepthOptionsApplyInTheFixedOrderWhateverTheirOrderHere) {
+    const Bitmap source = test::NoisyPicture();
+    const std::string picture = WriteBitmap("noise.bmp", source);
+    PictureOptions options;
+    options.depth16 = options.depth8 = options.greyscale = true;
+    const std::vector<uint8_t> expected = PictureToPixelMap(PreparePicture(source, options).bitmap, false);
+    for (const auto& order : {std::vector<std::string>{"--depth", "8", "--depth", "16"},
+                              std::vector<std::string>{"--depth", "16", "--depth", "8", "--depth", "8"}}) {
+        std::vector<std::string> args = {picture, "--greyscale", "--output", Path("map.bin")};
+        args.insert(args.end(), order.begin(), order.end());
+        const Outcome o = Run(args);
+        ASSERT_EQ(o.status, cli::ExitOk) << o.err;
+        EXPECT_EQ(test::ReadBytes(Path("map.bin")), expected);
+    }
+}
+
+TEST_F(ConvertCommandTest, WritesTheWorkingCopyAndTheReducedBitmapOnRequest) {
+    const std::string picture = RedPicture();
+    const Outcome o = Run({picture, "--output", Path("map.bin"), "--working-copy", Path("copy"), "--save-bmp",
+                           Path("small.bmp")});
+    ASSERT_EQ(o.status, cli::ExitOk) << o.err;
+    const Bitmap prepared = PreparePicture(ReadBmp(test::ReadBytes(picture)), {}).bitmap;
+    EXPECT_EQ(test::ReadBytes(Path("copy")), EncodeWorkingCopy(prepared));
+    EXPECT_EQ(test::ReadBytes(Path("small.bmp")), EncodeSavedPicture(prepared));
+}
+
+TEST_F(ConvertCommandTest, ReadsOtherFormatsThroughQt) {
+    QImage image(PictureWidth, PictureHeight, QImage::Format_RGB32);
+    image.fill(QColor(0, 0, 255));
+    ASSERT_TRUE(image.save(QString::fromStdString(Path("blue.png")), "PNG"));
+    const Outcome o = Run({Path("blue.png"), "--invert", "--output", Path("map.bin")});
+    ASSERT_EQ(o.status, cli::ExitOk) << o.err;
+    EXPECT_EQ(test::ReadBytes(Path("map.bin")), std::vector<uint8_t>(PixelMapSize, 0xCC));
+}
+
+TEST_F(ConvertCommandTest, UsageErrorsExitWithTwoAndWriteNothing) {
+    const std::string picture = RedPicture();
+    const std::string map = Path("map.bin");
+    struct Case {
+        std::vector<std::string> args;
+        const char* complaint;
+    };
+    const Case cases[] = {
+        {{}, "no image"},
+        {{picture}, "no --output"},
+        {{picture, "--output"}, "--output needs a file name"},
+        {{picture, "--output", map, "--transparent", "0"}, "1 to 16"},
+        {{picture, "--output", map, "--transparent", "17"}, "1 to 16"},
+        {{picture, "--output", map, "--transparent", "x"}, "1 to 16"},
+        {{picture, "--output", map, "--transparent"}, "--transparent needs a value"},
+        {{picture, "--output", map, "--depth", "12"}, "32, 24, 16, 15 or 8"},
+        {{picture, "--output", map, "--depth", "4"}, "32, 24, 16, 15 or 8"},
+        {{picture, "--output", map, "--colour"}, "unknown option --colour"},
+        {{picture, picture, "--output", map}, "more than one image"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.complaint);
+        const Outcome o = Run(c.args);
+        EXPECT_EQ(o.status, cli::ExitUsage);
+        EXPECT_NE(o.err.find(c.complaint), std::string::npos) << o.err;
+        EXPECT_EQ(o.out, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(map));
+}
+
+TEST_F(ConvertCommandTest, HelpListsThePictureOptions) {
+    const Outcome o = Run({"--help"});
+    EXPECT_EQ(o.status, cli::ExitOk);
+    for (const char* option : {"--output", "--working-copy", "--save-bmp", "--transparent", "--greyscale",
+                               "--depth", "--invert"}) {
+        EXPECT_NE(o.out.find(option), std::string::npos) << option;
+    }
+}
+
+TEST_F(ConvertCommandTest, FailuresExitWithOneAndOneLineAndWriteNothing) {
+    const std::string map = Path("map.bin");
+    const std::string wrongSize = WriteBitmap("wide.bmp", Bitmap(320, 240, PixelFormat::Bpp24));
+    test::WriteBytes(folder_ / "broken.bmp",
+                     test::ReadBytes(test::FixturePath("bad-rle8-below-picture.bmp")));
+    test::WriteBytes(folder_ / "text.png", {'h', 'e', 'l', 'l', 'o'});
+    struct Case {
+        std::string image;
+        const char* complaint;
+    };
+    const Case cases[] = {
+        {wrongSize, "wide.bmp is 320x240 pixels; it should be 320x224 pixels"},
+        {Path("broken.bmp"), "broken.bmp is not a bitmap that can be read"},
+        {Path("text.png"), "text.png is not a picture file that can be read"},
+        {Path("missing.bmp"), "missing.bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        const Outcome o = Run({c.image, "--output", map, "--working-copy", Path("copy")});
+        EXPECT_EQ(o.status, cli::ExitError);
+        EXPECT_NE(o.err.find(c.complaint), std::string::npos) << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+        EXPECT_FALSE(std::filesystem::exists(map));
+        EXPECT_FALSE(std::filesystem::exists(Path("copy")));
+    }
+}
+
+TEST_F(ConvertCommandTest, AReadOnlyOutputStopsTheCommandBeforeAnythingIsWritten) {
+    const std::string picture = RedPicture();
+    test::WriteBytes(folder_ / "copy", {5});
+    std::filesystem::permissions(folder_ / "copy", std::filesystem::perms::owner_read);
+    const Outcome o = Run({picture, "--output", Path("map.bin"), "--working-copy", Path("copy")});
+    std::filesystem::permissions(folder_ / "copy", std::filesystem::perms::owner_all);
+    EXPECT_EQ(o.status, cli::ExitError);
+    EXPECT_FALSE(std::filesystem::exists(Path("map.bin")));
+    EXPECT_EQ(test::ReadBytes(Path("copy")), std::vector<uint8_t>{5});
+}
+
+TEST(PictureArgsTest, ConsumesOnlyPictureOptions) {
+    cli::PictureArgs picture;
+    const std::vector<std::string> args = {"--depth",       "15", "--greyscale", "--rom",   "x",
+                                           "--transparent", "16", "--invert",    "--depth", "32"};
+    EXPECT_EQ(cli::ConsumePictureOption(args, 0, picture), 2u);
+    EXPECT_EQ(cli::ConsumePictureOption(args, 2, picture), 1u);
+    EXPECT_EQ(cli::ConsumePictureOption(args, 3, picture), 0u);
+    EXPECT_EQ(cli::ConsumePictureOption(args, 5, picture), 2u);
+    EXPECT_EQ(cli::ConsumePictureOption(args, 7, picture), 1u);
+    EXPECT_EQ(cli::ConsumePictureOption(args, 8, picture), 2u);
+    EXPECT_EQ(cli::ConsumePictureOption(args, 10, picture), 0u);
+    EXPECT_TRUE(picture.options.depth15 && picture.options.depth32 && picture.options.greyscale &&
+                picture.invert);
+    EXPECT_FALSE(picture.options.depth8 || picture.options.depth16 || picture.options.depth24);
+    EXPECT_EQ(picture.options.transparentNumber, 16);
+    for (const char* bad : {"+5", "1000", "", "5 "}) {
+        EXPECT_THROW(cli::ConsumePictureOption({"--transparent", bad}, 0, picture), cli::PictureUsageError)
+            << bad;
+    }
+}
+
+TEST(PictureArgsTest, LoadPixelMapRefusesOtherSizes) {
+    test::TempFolder folder;
+    test::WriteBytes(folder / "small.bmp", WriteBmp(Bitmap(32, 32, PixelFormat::Bpp24)));
+    EXPECT_THROW(cli::LoadPixelMap(folder / "small.bmp", {}), Error);
+    test::WriteBytes(folder / "ok.bmp", WriteBmp(Bitmap(320, 224, PixelFormat::Bpp24)));
+    EXPECT_EQ(cli::LoadPixelMap(folder / "ok.bmp", {}), std::vector<uint8_t>(PixelMapSize, 0xFF));
+}
+
+}  // namespace
+}  // namespace kestrane
