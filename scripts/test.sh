@@ -1,8 +1,38 @@
 #!/bin/sh
-# Installs what is needed, builds, and runs every test.
+# Installs what is needed, builds, and runs every test:
+#   1. the release build with all tests, the emulator end-to-end tests among them;
+#   2. the unit and GUI tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   3. a bounded run of every fuzz target;
+#   4. the Debian package: built, installed, used from its installed paths, removed.
+# KESTRANE_QUICK=1 stops after step 1.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+echo "== release build and tests"
 cmake --preset default
-cmake --build --preset default
-ctest --preset default
+cmake --build --preset default -j "$jobs"
+ctest --preset default -j "$jobs"
+
+if [ "${KESTRANE_QUICK:-0}" = "1" ]; then
+  exit 0
+fi
+
+echo "== sanitizer build and tests"
+cmake --preset asan
+cmake --build --preset asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --preset asan -j "$jobs" -LE e2e
+
+if [ -x scripts/fuzz.sh ]; then
+  echo "== fuzz smoke runs"
+  ./scripts/fuzz.sh smoke
+fi
+
+if [ -x scripts/package-check.sh ]; then
+  echo "== Debian package"
+  ./scripts/package-check.sh
+fi
+echo "All stages passed."
