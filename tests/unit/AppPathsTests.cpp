@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "util/AppPaths.h"
+
+namespace kestrane {
+namespace {
+
+TEST(AppPaths, ExecutableFolderHoldsThisTest) {
+    const auto folder = ExecutableFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(std::filesystem::exists(folder / "kestrane_unit_tests") ||
+                std::filesystem::exists(folder / "kestrane_unit_tests.exe"));
+}
+
+TEST(AppPaths, PayloadBesideTheExecutableComesFirst) {
+    const auto beside = ExecutableFolder() / "int.dll";
+    const auto found = FindPayload();
+    if (std::filesystem::is_regular_file(beside)) {
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(*found, beside);
+    } else if (found) {
+        EXPECT_EQ(found->filename(), "int.dll");
+        EXPECT_TRUE(std::filesystem::is_regular_file(*found));
+    }
+}
+
+TEST(AppPaths, VersionText) { EXPECT_STREQ(VersionText(), "1.02"); }
+
+}  // namespace
+}  // namespace kestrane
