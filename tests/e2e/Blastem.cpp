@@ -1,0 +1,178 @@
+#include "Blastem.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/types.h>
+#include <vector>
+
+namespace kestrane::e2e {
+namespace {
+
+constexpr int ActiveLeft = 13;  // where the 320x224 picture sits in blastem's 347x243 frame
+constexpr int ActiveTop = 11;
+
+bool IsExecutable(const char* path) { return path[0] != '\0' && QFileInfo(path).isExecutable(); }
+
+template <typename Condition>
+bool WaitFor(Condition condition, int milliseconds, int stepMilliseconds = 100) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition()) return true;
+        QThread::msleep(stepMilliseconds);
+    }
+    return condition();
+}
+
+// Ids of the processes whose parent is pid.
+std::vector<pid_t> ChildrenOf(qint64 pid) {
+    std::vector<pid_t> children;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t candidate = entry.toInt(&number);
+        if (!number) continue;
+        std::ifstream stat("/proc/" + entry.toStdString() + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // pid (name) state ppid ...: the name may hold spaces, so read after the last ')'.
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 1));
+        char state = 0;
+        long parent = 0;
+        rest >> state >> parent;
+        if (parent == pid) children.push_back(candidate);
+    }
+    return children;
+}
+
+bool Alive(pid_t pid) { return ::kill(pid, 0) == 0; }
+
+void EndById(pid_t pid) {
+    if (pid <= 0 || !Alive(pid)) return;
+    ::kill(pid, SIGTERM);
+    if (!WaitFor([&] { return !Alive(pid); }, 2000)) ::kill(pid, SIGKILL);
+}
+
+}  // namespace
+
+std::string BlastemSession::WhyUnavailable() {
+    if (!IsExecutable(KESTRANE_BLASTEM)) return "blastem is not installed";
+    if (!IsExecutable(KESTRANE_XVFB)) return "Xvfb is not installed";
+    if (!IsExecutable(KESTRANE_XDOTOOL)) return "xdotool is not installed";
+    if (!IsExecutable(KESTRANE_SCRIPT)) return "script (util-linux) is not installed";
+    return {};
+}
+
+BlastemSession::BlastemSession(const std::filesystem::path& rom, const std::filesystem::path& workDir)
+    : home_(workDir / "blastem-home") {
+    std::filesystem::create_directories(home_);
+
+    // A display number nobody holds; Xvfb refuses one that is taken, then try the next.
+    for (int number = 90 + static_cast<int>(::getpid() % 50); number < 300 && display_.isEmpty(); ++number) {
+        if (QFileInfo::exists(QString("/tmp/.X%1-lock").arg(number)) ||
+            QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(number))) {
+            continue;
+        }
+        const QString candidate = QString(":%1").arg(number);
+        xvfb_.setProcessChannelMode(QProcess::MergedChannels);
+        xvfb_.setStandardOutputFile(QString::fromStdString((workDir / "xvfb.txt").string()));
+        xvfb_.start(KESTRANE_XVFB, {candidate, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+        if (!xvfb_.waitForStarted(5000)) throw std::runtime_error("Xvfb does not start");
+        display_ = candidate;
+        const bool ready = WaitFor([&] { return xvfb_.state() == QProcess::Running && Xdotool({"getdisplaygeometry"}); },
+                                   10000, 200);
+        if (!ready) {
+            EndProcess(xvfb_);
+            display_.clear();
+        }
+    }
+    if (display_.isEmpty()) throw std::runtime_error("no Xvfb display could be started");
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", display_);
+    environment.insert("SDL_AUDIODRIVER", "dummy");
+    environment.insert("HOME", QString::fromStdString(home_.string()));  // screenshots land here
+    blastem_.setProcessEnvironment(environment);
+    blastem_.setProcessChannelMode(QProcess::MergedChannels);
+    blastem_.setStandardOutputFile(QString::fromStdString((workDir / "blastem.txt").string()));
+    const QString command = QString("exec '%1' '%2'").arg(KESTRANE_BLASTEM, QString::fromStdString(rom.string()));
+    blastem_.start(KESTRANE_SCRIPT, {"-qec", command, "/dev/null"});
+    if (!blastem_.waitForStarted(5000)) throw std::runtime_error("script (for blastem) does not start");
+
+    const bool found = WaitFor(
+        [&] {
+            QString windows;
+            if (!Xdotool({"search", "--name", "BlastEm"}, &windows)) return false;
+            window_ = windows.split('\n', Qt::SkipEmptyParts).value(0);
+            return !window_.isEmpty();
+        },
+        20000, 250);
+    if (!found) throw std::runtime_error("the blastem window does not appear");
+}
+
+BlastemSession::~BlastemSession() {
+    if (blastem_.state() != QProcess::NotRunning) {
+        for (pid_t child : ChildrenOf(blastem_.processId())) EndById(child);
+    }
+    EndProcess(blastem_);
+    EndProcess(xvfb_);
+}
+
+void BlastemSession::EndProcess(QProcess& process) {
+    if (process.state() == QProcess::NotRunning) return;
+    process.terminate();
+    if (!process.waitForFinished(3000)) {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+}
+
+bool BlastemSession::Xdotool(const QStringList& arguments, QString* output) {
+    QProcess xdotool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", display_);
+    xdotool.setProcessEnvironment(environment);
+    xdotool.start(KESTRANE_XDOTOOL, arguments);
+    if (!xdotool.waitForFinished(10000)) {
+        xdotool.kill();
+        xdotool.waitForFinished(2000);
+        return false;
+    }
+    if (output != nullptr) *output = QString::fromLocal8Bit(xdotool.readAllStandardOutput());
+    return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+}
+
+QImage BlastemSession::Screenshot() {
+    const QDir folder(QString::fromStdString(home_.string()));
+    // Each screenshot is deleted once read: its name has a resolution of one second.
+    for (const QString& old : folder.entryList({"*.png"}, QDir::Files)) QFile::remove(folder.filePath(old));
+    if (!Xdotool({"windowfocus", "--sync", window_, "key", "p"})) return {};
+
+    QImage frame;
+    WaitFor(
+        [&] {
+            const QStringList shots = folder.entryList({"*.png"}, QDir::Files);
+            if (shots.isEmpty()) return false;
+            frame = QImage(folder.filePath(shots.first()));  // null while half written
+            return !frame.isNull();
+        },
+        5000, 50);
+    for (const QString& shot : folder.entryList({"*.png"}, QDir::Files)) QFile::remove(folder.filePath(shot));
+    if (frame.isNull()) return {};
+    return frame.convertToFormat(QImage::Format_RGB32).copy(ActiveLeft, ActiveTop, 320, 224);
+}
+
+void BlastemSession::PressStart(int holdMilliseconds) {
+    Xdotool({"windowfocus", "--sync", window_, "keydown", "Return"});
+    QThread::msleep(holdMilliseconds);
+    Xdotool({"windowfocus", "--sync", window_, "keyup", "Return"});
+}
+
+}  // namespace kestrane::e2e

@@ -1,0 +1,149 @@
+#include "IntroE2e.h"
+
+#include <QProcess>
+#include <climits>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+namespace kestrane::e2e {
+
+Bytes ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::filesystem::path GamePath(const std::string& game, bool odd) {
+    return std::filesystem::path(KESTRANE_GAME_DIR) / (game + (odd ? "-odd.bin" : "-even.bin"));
+}
+
+QImage GameScreen(const std::string& game, int (*level)(int)) {
+    const int full = level(0xE);
+    if (game == "bands") {
+        return BandsScreen({qRgb(full, 0, 0), qRgb(0, full, 0), qRgb(0, 0, full), qRgb(full, full, full)});
+    }
+    if (game == "checksum") return SolidScreen(qRgb(0, full, 0));
+    if (game == "coldboot") return SolidScreen(qRgb(0, 0, full));
+    throw std::invalid_argument("no such test game: " + game);
+}
+
+Bytes TestPixelMap() {
+    Bytes map(35840, 0);
+    for (int y = 0; y < 224; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            // Varies with the pixel inside its tile and with the tile's column and row,
+            // so a misplaced tile, row or nibble shows.
+            const int index = (x + 3 * y + 5 * (x / 8) + 7 * (y / 8) + (x / 8) * (y / 8)) & 15;
+            const size_t offset = 1280 * (y / 8) + 32 * (x / 8) + 4 * (y % 8) + (x % 8) / 2;
+            map[offset] |= static_cast<uint8_t>(x % 2 == 0 ? index << 4 : index);
+        }
+    }
+    return map;
+}
+
+Bytes TestPalette() {
+    // Line 0: distinct colours with every component at full strength somewhere, so each
+    // fade step looks different; 0x0F53 has odd nibbles the console drops.
+    static constexpr uint16_t Line0[16] = {0x0EEE, 0x000E, 0x00E0, 0x0E00, 0x00EE, 0x0E0E, 0x0EE0, 0x0246,
+                                           0x0642, 0x0888, 0x0ACE, 0x0ECA, 0x0F53, 0x0404, 0x0A0A, 0x0000};
+    Bytes palette;
+    for (int line = 0; line < 2; ++line) {
+        for (uint16_t word : Line0) {
+            const uint16_t shown = line == 0 ? word : static_cast<uint16_t>(word ^ 0x0AAA);
+            palette.push_back(static_cast<uint8_t>(shown >> 8));
+            palette.push_back(static_cast<uint8_t>(shown & 0xFF));
+        }
+    }
+    return palette;
+}
+
+int RunInstall(const std::filesystem::path& rom, const std::filesystem::path& output, const QStringList& extra,
+               std::string& text) {
+    QProcess cli;
+    cli.setProcessChannelMode(QProcess::MergedChannels);
+    QStringList arguments{"install", QString::fromStdString(rom.string()), "--output",
+                          QString::fromStdString(output.string())};
+    arguments += extra;
+    cli.start(KESTRANE_CLI, arguments);
+    if (!cli.waitForFinished(30000)) {
+        cli.kill();
+        cli.waitForFinished(5000);
+        text = "kestrane-cli did not finish";
+        return -1;
+    }
+    text = cli.readAll().toStdString();
+    return cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+}
+
+namespace {
+
+struct Expected {
+    std::string what;
+    int minimum;
+    int maximum;
+};
+
+}  // namespace
+
+std::string MatchIntroTimeline(const std::vector<Segment>& segments, int stepFrames, int holdFrames,
+                               const std::string& game) {
+    std::vector<Expected> pattern;
+    // Setting up (a few frames), then the display on with black colours for one step.
+    pattern.push_back({"black", stepFrames + 1, stepFrames + 6});
+    for (int step = 1; step <= 6; ++step) pattern.push_back({"step" + std::to_string(step), stepFrames, stepFrames});
+    if (holdFrames < 0) {
+        pattern.push_back({"step7", 1, INT_MAX});
+    } else {
+        pattern.push_back({"step7", holdFrames, holdFrames});
+        for (int step = 6; step >= 1; --step) {
+            pattern.push_back({"step" + std::to_string(step), stepFrames, stepFrames});
+        }
+        pattern.push_back({"black", 1, 12});  // the game setting itself up
+        pattern.push_back({"other", 0, 1});   // its display switched on mid-frame
+        pattern.push_back({game, 5, INT_MAX});
+    }
+
+    std::ostringstream problem;
+    size_t at = 0;
+    for (const Expected& expected : pattern) {
+        const bool present = at < segments.size() && segments[at].what == expected.what;
+        if (!present && expected.minimum == 0) continue;
+        if (!present) {
+            problem << "expected " << expected.what << " at segment " << at;
+            break;
+        }
+        const Segment& segment = segments[at];
+        if (segment.count < expected.minimum || segment.count > expected.maximum) {
+            problem << expected.what << " from frame " << segment.first << " lasts " << segment.count
+                    << " frames, expected " << expected.minimum;
+            if (expected.maximum != expected.minimum) {
+                problem << " to " << (expected.maximum == INT_MAX ? std::string("any") : std::to_string(expected.maximum));
+            }
+            break;
+        }
+        ++at;
+    }
+    if (problem.str().empty() && at != segments.size()) problem << "unexpected segment " << at << " at the end";
+    if (problem.str().empty()) return {};
+    return problem.str() + "; timeline: " + Describe(segments);
+}
+
+std::vector<KnownScreen> IntroScreens(const Bytes& pixelMap, const Bytes& palette, const std::string& game,
+                                      int (*level)(int)) {
+    std::vector<KnownScreen> known{{"black", SolidScreen(qRgb(0, 0, 0))}};
+    for (int step = 1; step <= 7; ++step) {
+        known.push_back({"step" + std::to_string(step), PredictIntroScreen(pixelMap, palette, step, level)});
+    }
+    if (!game.empty()) known.push_back({game, GameScreen(game, level)});
+    return known;
+}
+
+}  // namespace kestrane::e2e

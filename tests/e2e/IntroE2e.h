@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QStringList>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ScreenModel.h"
+
+namespace kestrane::e2e {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const Bytes& bytes);
+
+// The test games as built: NAME-even.bin and NAME-odd.bin.
+std::filesystem::path GamePath(const std::string& game, bool odd);
+// What each test game shows through the given levels: "bands" four bands, "checksum"
+// green (passed), "coldboot" blue (cold start).
+QImage GameScreen(const std::string& game, int (*level)(int) = MednafenLevel);
+
+// A picture whose every tile and pixel position differs, using all 16 colours, and a
+// palette of 16 distinct colours (one with odd nibbles) whose line 1 differs from line 0.
+Bytes TestPixelMap();
+Bytes TestPalette();
+
+// Runs kestrane-cli install ROM --output OUT with the extra arguments; returns its
+// exit status and puts what it printed in `text`.
+int RunInstall(const std::filesystem::path& rom, const std::filesystem::path& output, const QStringList& extra,
+               std::string& text);
+
+// Checks a timeline against the intro's: black (set-up and step 0), fade-in steps 1 to 6 of `stepFrames`
+// each, the full picture for `holdFrames`, fade-out 6 to 1, black, at most one partly
+// drawn frame, then `game` to the end (at least 5 frames). With holdFrames < 0 the full
+// picture lasts to the end. Returns what does not match, empty when all does.
+std::string MatchIntroTimeline(const std::vector<Segment>& segments, int stepFrames, int holdFrames,
+                               const std::string& game);
+
+// Known screens for a timeline: black, step1..step7 and optionally the game's.
+std::vector<KnownScreen> IntroScreens(const Bytes& pixelMap, const Bytes& palette, const std::string& game,
+                                      int (*level)(int) = MednafenLevel);
+
+}  // namespace kestrane::e2e

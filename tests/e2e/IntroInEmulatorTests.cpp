@@ -1,0 +1,142 @@
+// The intro installed by kestrane-cli, run from power-on in mednafen and judged frame by
+// frame against what its tiles and palette predict.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <iostream>
+#include <tuple>
+
+#include "IntroE2e.h"
+#include "Mednafen.h"
+
+namespace kestrane::e2e {
+namespace {
+
+constexpr int NtscHoldFrames = 300;  // auto-rewind: five seconds at 60 frames a second
+
+int StepFrames(int speed) { return 16 - speed / 16; }
+
+class IntroInEmulator : public ::testing::Test {
+protected:
+    std::filesystem::path Install(const std::filesystem::path& game, int speed, bool autoRewind) {
+        const std::filesystem::path pixelMap = temp_.Path() / "test-picture.bin";
+        const std::filesystem::path palette = temp_.Path() / "test-palette.kstpal";
+        WriteBytes(pixelMap, TestPixelMap());
+        WriteBytes(palette, TestPalette());
+        const std::filesystem::path output = temp_.Path() / ("with-intro-" + game.filename().string());
+        QStringList options{"--pixel-map", QString::fromStdString(pixelMap.string()), "--palette",
+                            QString::fromStdString(palette.string()), "--speed", QString::number(speed)};
+        if (autoRewind) options << "--auto-rewind";
+        std::string text;
+        const int status = RunInstall(game, output, options, text);
+        EXPECT_EQ(status, 0) << text;
+        return output;
+    }
+
+    std::vector<Segment> TimelineOf(const std::filesystem::path& rom, int frames,
+                                     const std::vector<KnownScreen>& known) {
+        const Recording recording = RecordMednafen(rom, frames, temp_.Path());
+        return Timeline([&](int index) { return recording.Screen(index); }, recording.Count(), known);
+    }
+
+    TempFolder temp_;
+};
+
+using GameCase = std::tuple<std::string, bool>;  // game, odd length
+
+std::string GameCaseName(const ::testing::TestParamInfo<GameCase>& info) {
+    return std::get<0>(info.param) + (std::get<1>(info.param) ? "Odd" : "Even");
+}
+
+const auto AllGames = ::testing::Combine(::testing::Values("bands", "checksum", "coldboot"), ::testing::Bool());
+
+class GameBehindIntro : public IntroInEmulator, public ::testing::WithParamInterface<GameCase> {};
+
+// The fastest speed keeps the run short: the fade steps are single frames, which also
+// shows that every step is a separate, exact picture.
+TEST_P(GameBehindIntro, PictureFadesInHoldsFiveSecondsThenTheGameStartsCold) {
+    const auto& [game, odd] = GetParam();
+    const std::filesystem::path rom = Install(GamePath(game, odd), 0xF0, true);
+    ASSERT_FALSE(HasFailure());
+    const std::vector<Segment> timeline =
+        TimelineOf(rom, 345, IntroScreens(TestPixelMap(), TestPalette(), game));
+    EXPECT_EQ(MatchIntroTimeline(timeline, 1, NtscHoldFrames, game), "");
+}
+
+TEST_P(GameBehindIntro, WithoutTheIntroTheGameShowsAtOnce) {
+    const auto& [game, odd] = GetParam();
+    const std::vector<KnownScreen> known{{"black", SolidScreen(qRgb(0, 0, 0))}, {game, GameScreen(game)}};
+    const std::vector<Segment> timeline = TimelineOf(GamePath(game, odd), 30, known);
+    ASSERT_GE(timeline.size(), 2u) << Describe(timeline);
+    EXPECT_EQ(timeline.front().what, "black") << Describe(timeline);
+    EXPECT_LE(timeline.front().count, 4) << Describe(timeline);
+    EXPECT_EQ(timeline.back().what, game) << Describe(timeline);
+    EXPECT_LE(timeline.back().first, 5) << Describe(timeline);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllGames, GameBehindIntro, AllGames, GameCaseName);
+
+class FadeSpeed : public IntroInEmulator, public ::testing::WithParamInterface<int> {};
+
+// Each of the seven fade steps lasts 16 - speed / 16 frames, in and out.
+TEST_P(FadeSpeed, EveryStepLastsSixteenMinusSpeedOverSixteenFrames) {
+    const int speed = GetParam();
+    const int stepFrames = StepFrames(speed);
+    const std::filesystem::path rom = Install(GamePath("bands", false), speed, true);
+    ASSERT_FALSE(HasFailure());
+    const int frames = 8 + 7 * stepFrames + NtscHoldFrames + 6 * stepFrames + 20;
+    const std::vector<Segment> timeline =
+        TimelineOf(rom, frames, IntroScreens(TestPixelMap(), TestPalette(), "bands"));
+    EXPECT_EQ(MatchIntroTimeline(timeline, stepFrames, NtscHoldFrames, "bands"), "");
+
+    for (const Segment& segment : timeline) {
+        if (segment.what == "step7") {
+            std::cout << "speed 0x" << std::hex << speed << std::dec << ": picture fully shown from frame "
+                      << segment.first << " after power-on\n";
+            RecordProperty("FullyShownFrame", segment.first);
+            break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, FadeSpeed, ::testing::Values(0x00, 0x10, 0xF0),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Speed" + QString::number(info.param, 16).toUpper().toStdString();
+                         });
+
+// Without auto-rewind the picture stays until Start, well past five seconds.
+TEST_F(IntroInEmulator, WithoutAutoRewindThePictureStays) {
+    const std::filesystem::path rom = Install(GamePath("bands", false), 0xF0, false);
+    ASSERT_FALSE(HasFailure());
+    const std::vector<Segment> timeline =
+        TimelineOf(rom, 420, IntroScreens(TestPixelMap(), TestPalette(), "bands"));
+    EXPECT_EQ(MatchIntroTimeline(timeline, 1, -1, "bands"), "");
+    EXPECT_GE(timeline.back().count, 400) << Describe(timeline);
+}
+
+// The shipped payload's own picture and palette, as installed without options: speed
+// 0x10, waiting for Start. Saves the fully shown frame as intro-default.png (320x224)
+// in the test's working folder, the screenshot the documentation shows.
+TEST_F(IntroInEmulator, DefaultIntroShowsItsOwnPicture) {
+    const std::filesystem::path output = temp_.Path() / "default.bin";
+    std::string text;
+    ASSERT_EQ(RunInstall(GamePath("bands", false), output, {}, text), 0) << text;
+
+    const Bytes payload = ReadBytes(KESTRANE_PAYLOAD);
+    ASSERT_GE(payload.size(), 992u + 35840u);
+    const Bytes pixelMap(payload.begin() + 992, payload.begin() + 992 + 35840);
+    const Bytes palette(payload.begin() + 864, payload.begin() + 896);
+    const std::vector<KnownScreen> known = IntroScreens(pixelMap, palette, "");
+
+    const int frames = 8 + 7 * StepFrames(0x10) + 10;
+    const Recording recording = RecordMednafen(output, frames, temp_.Path());
+    const std::vector<Segment> timeline =
+        Timeline([&](int index) { return recording.Screen(index); }, recording.Count(), known);
+    EXPECT_EQ(MatchIntroTimeline(timeline, StepFrames(0x10), -1, ""), "");
+    ASSERT_EQ(timeline.back().what, "step7") << Describe(timeline);
+    recording.Screen(frames - 1).save(QDir::current().filePath("intro-default.png"), "PNG");
+}
+
+}  // namespace
+}  // namespace kestrane::e2e
