@@ -1,0 +1,77 @@
+#include "rom/Preview.h"
+
+#include <algorithm>
+#include <string>
+
+#include "rom/IntroBlock.h"
+#include "util/ByteAccess.h"
+#include "util/Error.h"
+
+namespace kestrane {
+
+namespace {
+
+constexpr int TileSide = 8;
+constexpr int TileBytes = 32;
+constexpr int TilesAcross = ScreenWidth / TileSide;  // 40
+constexpr int TileCount = TilesAcross * (ScreenHeight / TileSide);  // 1120
+
+uint32_t RawOf(Rgb color) { return (uint32_t{color.r} << 16) | (uint32_t{color.g} << 8) | color.b; }
+
+}  // namespace
+
+Rgb ShownColor(uint16_t word, const ColorSteps& steps) {
+    auto level = [&](int shift) { return steps[((word >> shift) & 0xF) >> 1]; };
+    return Rgb{level(0), level(4), level(8)};
+}
+
+Bitmap RenderIntroScreen(std::span<const uint8_t> pixelMap, const PaletteWords& palette, const ColorSteps& steps) {
+    std::array<uint32_t, 16> shown{};
+    for (size_t i = 0; i < shown.size(); ++i) shown[i] = RawOf(ShownColor(palette[i], steps));
+
+    Bitmap screen(ScreenWidth, ScreenHeight, PixelFormat::Bpp24);
+    for (int tile = 0; tile < TileCount; ++tile) {
+        const int left = (tile % TilesAcross) * TileSide;
+        const int top = (tile / TilesAcross) * TileSide;
+        for (int row = 0; row < TileSide; ++row) {
+            for (int column = 0; column < TileSide; ++column) {
+                const size_t at = static_cast<size_t>(tile) * TileBytes + row * 4 + column / 2;
+                const uint8_t byte = at < pixelMap.size() ? pixelMap[at] : 0;
+                const int index = column % 2 == 0 ? byte >> 4 : byte & 0xF;
+                screen.SetRawPixel(left + column, top + row, shown[index]);
+            }
+        }
+    }
+    return screen;
+}
+
+Bitmap RenderInstalledIntro(std::span<const uint8_t> image, int64_t introStart, const ColorSteps& steps) {
+    if (!FitsIn(introStart + PaletteOffset, PaletteSize, image.size())) {
+        throw Error(ErrorKind::WrongInput, "the ROM image ends before the palette of an intro block at " +
+                                               std::to_string(introStart) + " would");
+    }
+    PaletteWords palette{};
+    for (size_t i = 0; i < palette.size(); ++i) {
+        palette[i] = ReadBE16(image, introStart + PaletteOffset + 2 * static_cast<int64_t>(i));
+    }
+    const int64_t pictureStart = introStart + PictureOffset;
+    std::span<const uint8_t> pixelMap;
+    if (pictureStart < static_cast<int64_t>(image.size())) {
+        const int64_t available = static_cast<int64_t>(image.size()) - pictureStart;
+        pixelMap = SliceOf(image, pictureStart, std::min<int64_t>(available, int64_t{TileCount} * TileBytes));
+    }
+    return RenderIntroScreen(pixelMap, palette, steps);
+}
+
+Bitmap ScaleBitmap(const Bitmap& bitmap, int factor) {
+    if (factor < 1 || factor > 8) {
+        throw Error(ErrorKind::WrongInput, "a picture can be scaled 1 to 8 times, not " + std::to_string(factor));
+    }
+    Bitmap scaled(bitmap.Width() * factor, bitmap.Height() * factor, bitmap.Format(), bitmap.ColorTable());
+    for (int y = 0; y < scaled.Height(); ++y) {
+        for (int x = 0; x < scaled.Width(); ++x) scaled.SetRawPixel(x, y, bitmap.RawPixel(x / factor, y / factor));
+    }
+    return scaled;
+}
+
+}  // namespace kestrane

@@ -1,0 +1,120 @@
+#include "rom/RomChecks.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "rom/IntroBlock.h"
+#include "util/ByteAccess.h"
+#include "util/HexText.h"
+
+namespace kestrane {
+
+namespace {
+
+// A Super Magic Drive dump: a 512-byte header (bytes 8 and 9 are 0xAA 0xBB) followed by
+// 16 KiB blocks, each holding the odd bytes of its half then the even ones.
+constexpr int64_t SmdHeaderSize = 512;
+constexpr int64_t SmdBlockSize = 16384;
+
+constexpr int64_t SystemNamePosition = 0x100;
+constexpr int64_t SaveRamMarkPosition = 0x1B0;
+constexpr int64_t SaveRamStartPosition = 0x1B4;
+constexpr int64_t SaveRamEndPosition = 0x1B8;
+
+bool IsInterleavedSmd(std::span<const uint8_t> image) {
+    const auto size = static_cast<int64_t>(image.size());
+    if (size <= SmdHeaderSize || (size - SmdHeaderSize) % SmdBlockSize != 0) return false;
+    return image[8] == 0xAA && image[9] == 0xBB;
+}
+
+bool HasText(std::span<const uint8_t> image, int64_t at, std::string_view text) {
+    if (!FitsIn(at, static_cast<int64_t>(text.size()), image.size())) return false;
+    const auto bytes = SliceOf(image, at, static_cast<int64_t>(text.size()));
+    return std::equal(bytes.begin(), bytes.end(), text.begin(), text.end(),
+                      [](uint8_t byte, char c) { return byte == static_cast<uint8_t>(c); });
+}
+
+struct FindingTexts {
+    RomCheckKind kind;
+    std::string_view english;
+    std::string_view russian;
+};
+
+// %1 and %2 stand for the finding's two addresses, in hex.
+constexpr std::array<FindingTexts, 4> Texts = {{
+    {RomCheckKind::InterleavedSmd,
+     "This is an interleaved SMD dump (512-byte header, 16 KiB blocks), not a plain ROM image. Convert it "
+     "to a plain .bin or .gen image first; nothing was written.",
+     "Это чередованный дамп SMD (заголовок 512 байт, блоки по 16 КиБ), а не простой образ ROM. Сначала "
+     "преобразуйте его в простой образ .bin или .gen; ничего не записано."},
+    {RomCheckKind::MissingSega,
+     "The header has no \"SEGA\" at 100: this may not be a Genesis / Mega Drive ROM image.",
+     "В заголовке нет \"SEGA\" по адресу 100: возможно, это не образ ROM Genesis / Mega Drive."},
+    {RomCheckKind::SaveRamOverIntro,
+     "The header declares save RAM at %1-%2, starting at or below the end of the intro block: on a "
+     "cartridge the save RAM would hide the intro.",
+     "Заголовок объявляет память сохранений по адресам %1-%2, не выше конца блока интро: на картридже "
+     "память сохранений скроет интро."},
+    {RomCheckKind::PastCartridgeWindow,
+     "The intro block would lie at %1-%2, past the 4 MiB (400000) that the console can run; nothing was "
+     "written.",
+     "Блок интро оказался бы по адресам %1-%2, за пределами 4 МиБ (400000), которые видит приставка; "
+     "ничего не записано."},
+}};
+
+std::string HexOf(int64_t value) { return IntToHexText(static_cast<int32_t>(value)); }
+
+}  // namespace
+
+IntroExtent IntroExtentAt(int64_t start, int64_t payloadSize) {
+    return {start, start + std::max(payloadSize, IntroBlockSpan)};
+}
+
+std::vector<RomFinding> CheckRom(std::span<const uint8_t> image, IntroExtent intro) {
+    std::vector<RomFinding> findings;
+    if (IsInterleavedSmd(image)) {
+        findings.push_back({RomCheckKind::InterleavedSmd, RomCheckSeverity::Error});
+        // The header of an interleaved dump is scrambled: the other checks would only
+        // add noise.
+        return findings;
+    }
+    if (!HasText(image, SystemNamePosition, "SEGA")) {
+        findings.push_back({RomCheckKind::MissingSega, RomCheckSeverity::Warning});
+    }
+    if (HasText(image, SaveRamMarkPosition, "RA") && FitsIn(SaveRamEndPosition, 4, image.size())) {
+        const int64_t start = ReadBE32(image, SaveRamStartPosition);
+        const int64_t end = ReadBE32(image, SaveRamEndPosition);
+        // Where save RAM is mapped the cartridge answers with it instead of the ROM; a
+        // range that starts at or below the block's last byte may hide the intro.
+        if (start < intro.end) {
+            findings.push_back({RomCheckKind::SaveRamOverIntro, RomCheckSeverity::Warning, start, end});
+        }
+    }
+    if (intro.end > CartridgeWindow) {
+        findings.push_back(
+            {RomCheckKind::PastCartridgeWindow, RomCheckSeverity::Error, intro.start, intro.end - 1});
+    }
+    return findings;
+}
+
+bool HasRomCheckError(const std::vector<RomFinding>& findings) {
+    return std::any_of(findings.begin(), findings.end(),
+                       [](const RomFinding& f) { return f.severity == RomCheckSeverity::Error; });
+}
+
+std::string RomFindingText(const RomFinding& finding, UiLanguage language) {
+    std::string text;
+    for (const FindingTexts& entry : Texts) {
+        if (entry.kind == finding.kind) {
+            text = language == UiLanguage::Russian ? entry.russian : entry.english;
+        }
+    }
+    for (const auto& [marker, value] : {std::pair{"%1", finding.first}, std::pair{"%2", finding.second}}) {
+        const size_t at = text.find(marker);
+        if (at != std::string::npos) text.replace(at, 2, HexOf(value));
+    }
+    return text;
+}
+
+}  // namespace kestrane

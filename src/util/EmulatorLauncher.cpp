@@ -1,0 +1,174 @@
+#include "util/EmulatorLauncher.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+#include "util/Error.h"
+#include "util/FileIo.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace kestrane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsExecutableFile(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
+#ifndef _WIN32
+    return ::access(path.c_str(), X_OK) == 0;
+#else
+    return true;
+#endif
+}
+
+std::vector<fs::path> SearchFolders(std::string_view searchPath) {
+    std::vector<fs::path> folders;
+    size_t start = 0;
+    while (start <= searchPath.size()) {
+        size_t end = searchPath.find(':', start);
+        if (end == std::string_view::npos) end = searchPath.size();
+        // An empty entry means the current folder in PATH; a launcher should not pick up
+        // programs from wherever it happens to run, so empty entries are skipped.
+        if (end > start) folders.emplace_back(std::string(searchPath.substr(start, end - start)));
+        start = end + 1;
+    }
+    folders.emplace_back(std::string(ExtraEmulatorFolder));
+    return folders;
+}
+
+std::optional<fs::path> FindProgram(std::string_view name, std::string_view searchPath) {
+    for (const fs::path& folder : SearchFolders(searchPath)) {
+        const fs::path candidate = folder / std::string(name);
+        if (IsExecutableFile(candidate)) return candidate;
+    }
+    return std::nullopt;
+}
+
+std::string PathVariable() {
+    const char* path = std::getenv("PATH");
+    return path ? path : "";
+}
+
+}  // namespace
+
+std::optional<fs::path> FindEmulator(std::string_view searchPath) {
+    for (std::string_view name : KnownEmulators) {
+        if (auto found = FindProgram(name, searchPath)) return found;
+    }
+    return std::nullopt;
+}
+
+std::optional<fs::path> FindEmulator() { return FindEmulator(PathVariable()); }
+
+std::vector<std::string> EmulatorArguments(const fs::path& emulator, const fs::path& rom) {
+    // blastem and mednafen both take the ROM image as their only argument.
+    std::error_code ec;
+    fs::path absolute = fs::absolute(rom, ec);
+    if (ec) absolute = rom;
+    return {emulator.string(), absolute.string()};
+}
+
+void StartDetached(const std::vector<std::string>& argv) {
+    if (argv.empty()) throw Error(ErrorKind::Assertion, "no program to start");
+    const std::string& program = argv.front();
+#ifdef _WIN32
+    throw Error(ErrorKind::Io, "Cannot start \"" + program + "\": starting programs is not supported here.");
+#else
+    if (!IsExecutableFile(program)) {
+        throw Error(ErrorKind::Io, "Cannot start \"" + program + "\": it is not an executable file.");
+    }
+    // Everything the child needs is made before fork: after it only async-signal-safe
+    // calls are allowed.
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+
+    // The grandchild reports a failed exec through this pipe; a successful exec closes
+    // it (close-on-exec), so the parent reads end of file.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        throw Error(ErrorKind::Io, "Cannot start \"" + program + "\": " + std::strerror(errno) + ".");
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        const int error = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        throw Error(ErrorKind::Io, "Cannot start \"" + program + "\": " + std::strerror(error) + ".");
+    }
+    if (child == 0) {
+        // The child starts a session of its own and forks the emulator, then ends at
+        // once: the emulator is adopted by init and never becomes our zombie.
+        ::close(report[0]);
+        ::setsid();
+        const pid_t grandchild = ::fork();
+        if (grandchild < 0) {
+            const int error = errno;
+            (void)!::write(report[1], &error, sizeof error);
+            ::_exit(1);
+        }
+        if (grandchild == 0) {
+            ::execv(args[0], args.data());
+            const int error = errno;
+            (void)!::write(report[1], &error, sizeof error);
+            ::_exit(127);
+        }
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    int error = 0;
+    ssize_t got = 0;
+    do {
+        got = ::read(report[0], &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof error)) {
+        throw Error(ErrorKind::Io, "Cannot start \"" + program + "\": " + std::strerror(error) + ".");
+    }
+#endif
+}
+
+fs::path RunInEmulator(const fs::path& rom, const std::optional<fs::path>& emulator) {
+    std::error_code ec;
+    if (!fs::is_regular_file(rom, ec)) {
+        throw Error(ErrorKind::Io, "Cannot run \"" + FileNameText(rom) + "\": the file does not exist.");
+    }
+    fs::path program;
+    if (emulator) {
+        // A bare name is looked up like the known ones; anything with a folder is taken as given.
+        const std::string text = emulator->string();
+        if (text.find('/') == std::string::npos) {
+            auto found = FindProgram(text, PathVariable());
+            if (!found) {
+                throw Error(ErrorKind::Io, "The emulator \"" + text + "\" was not found on PATH or in /usr/games.");
+            }
+            program = *found;
+        } else {
+            program = *emulator;
+        }
+    } else {
+        auto found = FindEmulator();
+        if (!found) {
+            throw Error(ErrorKind::Io,
+                        "No emulator found: install blastem or mednafen (on PATH or in /usr/games), or name one "
+                        "with --emulator PATH.");
+        }
+        program = *found;
+    }
+    StartDetached(EmulatorArguments(program, rom));
+    return program;
+}
+
+}  // namespace kestrane
