@@ -1,0 +1,310 @@
+#include "picture/AutoPalette.h"
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <string>
+
+#include "picture/ColorSpace.h"
+#include "util/Error.h"
+
+namespace kestrane {
+
+namespace {
+
+constexpr int ConsoleColorCount = 512;
+constexpr int PaletteEntries = 16;
+
+// Console colours are numbered by their three level steps: red + 8 green + 64 blue.
+uint16_t WordOfConsoleColor(int index) {
+    const int r = index & 7, g = (index >> 3) & 7, b = index >> 6;
+    return static_cast<uint16_t>((b * 2) << 8 | (g * 2) << 4 | r * 2);
+}
+
+Rgb RgbOfConsoleColor(int index) {
+    return {ConsoleLevels[index & 7], ConsoleLevels[(index >> 3) & 7], ConsoleLevels[index >> 6]};
+}
+
+const std::array<Lab, ConsoleColorCount>& ConsoleLabs() {
+    static const std::array<Lab, ConsoleColorCount> labs = [] {
+        std::array<Lab, ConsoleColorCount> table{};
+        for (int i = 0; i < ConsoleColorCount; ++i) table[i] = OkLabOf(RgbOfConsoleColor(i));
+        return table;
+    }();
+    return labs;
+}
+
+int NearestConsoleColor(const Lab& color) {
+    const auto& labs = ConsoleLabs();
+    int best = 0;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (int i = 0; i < ConsoleColorCount; ++i) {
+        const float d = SquaredDistance(labs[i], color);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// One distinct colour of the picture with its pixel count.
+struct Sample {
+    Lab lab;
+    double weight = 0;
+};
+
+// The picture's distinct colours with their counts: the work scales with them, not with pixels.
+std::vector<Sample> Histogram(const Bitmap& source) {
+    std::vector<uint32_t> packed;
+    packed.reserve(static_cast<size_t>(source.Width()) * source.Height());
+    for (int y = 0; y < source.Height(); ++y) {
+        for (int x = 0; x < source.Width(); ++x) {
+            const Rgb c = source.GetPixel(x, y);
+            packed.push_back(static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b);
+        }
+    }
+    std::sort(packed.begin(), packed.end());
+    std::vector<Sample> samples;
+    for (size_t i = 0; i < packed.size();) {
+        size_t j = i;
+        while (j < packed.size() && packed[j] == packed[i]) ++j;
+        const uint32_t v = packed[i];
+        const Lab lab =
+            OkLabOf({static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
+        samples.push_back({lab, static_cast<double>(j - i)});
+        i = j;
+    }
+    return samples;
+}
+
+// Sums that give the squared error of a group of samples about its mean.
+struct Moments {
+    double w = 0, L = 0, a = 0, b = 0, q = 0;
+    void Add(const Sample& s) {
+        w += s.weight;
+        L += s.weight * s.lab.L;
+        a += s.weight * s.lab.a;
+        b += s.weight * s.lab.b;
+        q += s.weight * (static_cast<double>(s.lab.L) * s.lab.L + static_cast<double>(s.lab.a) * s.lab.a +
+                         static_cast<double>(s.lab.b) * s.lab.b);
+    }
+    double Error() const { return w > 0 ? std::max(0.0, q - (L * L + a * a + b * b) / w) : 0; }
+    Lab Mean() const {
+        return {static_cast<float>(L / w), static_cast<float>(a / w), static_cast<float>(b / w)};
+    }
+    Moments Minus(const Moments& o) const { return {w - o.w, L - o.L, a - o.a, b - o.b, q - o.q}; }
+};
+
+struct Box {
+    size_t begin = 0, end = 0;
+    Moments moments;
+};
+
+float Component(const Lab& lab, int axis) {
+    return axis == 0 ? lab.L : axis == 1 ? lab.a : lab.b;
+}
+
+// Splits a box across its widest axis where the two halves' total error is smallest.
+std::pair<Box, Box> SplitBox(std::vector<Sample>& samples, const Box& box) {
+    const Lab mean = box.moments.Mean();
+    double spread[3] = {0, 0, 0};
+    for (size_t i = box.begin; i < box.end; ++i) {
+        for (int axis = 0; axis < 3; ++axis) {
+            const double d = Component(samples[i].lab, axis) - Component(mean, axis);
+            spread[axis] += samples[i].weight * d * d;
+        }
+    }
+    const int axis = static_cast<int>(std::max_element(spread, spread + 3) - spread);
+    std::stable_sort(
+        samples.begin() + box.begin, samples.begin() + box.end,
+        [axis](const Sample& x, const Sample& y) { return Component(x.lab, axis) < Component(y.lab, axis); });
+    Moments left;
+    double bestError = std::numeric_limits<double>::max();
+    size_t bestCut = box.begin + 1;
+    Moments bestLeft;
+    for (size_t cut = box.begin + 1; cut < box.end; ++cut) {
+        left.Add(samples[cut - 1]);
+        const double error = left.Error() + box.moments.Minus(left).Error();
+        if (error < bestError) {
+            bestError = error;
+            bestCut = cut;
+            bestLeft = left;
+        }
+    }
+    return {Box{box.begin, bestCut, bestLeft}, Box{bestCut, box.end, box.moments.Minus(bestLeft)}};
+}
+
+// The starting palette: the samples cut into up to 16 boxes, always splitting the box
+// with the largest error, each box then standing for its mean's nearest console colour.
+std::vector<int> InitialPalette(std::vector<Sample>& samples) {
+    Box all{0, samples.size(), {}};
+    for (const Sample& s : samples) all.moments.Add(s);
+    std::vector<Box> boxes = {all};
+    while (boxes.size() < PaletteEntries) {
+        int worst = -1;
+        double worstError = 0;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const double e = boxes[i].moments.Error();
+            if (boxes[i].end - boxes[i].begin >= 2 && e > worstError) {
+                worst = static_cast<int>(i);
+                worstError = e;
+            }
+        }
+        if (worst < 0) break;
+        auto [first, second] = SplitBox(samples, boxes[worst]);
+        boxes[worst] = first;
+        boxes.push_back(second);
+    }
+    std::vector<int> palette;
+    for (const Box& box : boxes) {
+        const int c = NearestConsoleColor(box.moments.Mean());
+        if (std::find(palette.begin(), palette.end(), c) == palette.end()) palette.push_back(c);
+    }
+    return palette;
+}
+
+struct Assignment {
+    std::vector<int> entry;       // per sample
+    std::vector<float> distance;  // squared, per sample
+    double total = 0;
+};
+
+Assignment Assign(const std::vector<Sample>& samples, const std::vector<int>& palette) {
+    const auto& labs = ConsoleLabs();
+    std::vector<Lab> colors;
+    for (int c : palette) colors.push_back(labs[c]);
+    Assignment result;
+    result.entry.resize(samples.size());
+    result.distance.resize(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) {
+        int best = 0;
+        float bestDistance = std::numeric_limits<float>::max();
+        for (size_t k = 0; k < colors.size(); ++k) {
+            const float d = SquaredDistance(colors[k], samples[i].lab);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = static_cast<int>(k);
+            }
+        }
+        result.entry[i] = best;
+        result.distance[i] = bestDistance;
+        result.total += samples[i].weight * bestDistance;
+    }
+    return result;
+}
+
+// Adds console colours for the samples shown worst until the palette is full or
+// every sample is shown by a colour already in it.
+void FillPalette(const std::vector<Sample>& samples, const Assignment& assignment,
+                 std::vector<int>& palette) {
+    if (palette.size() >= PaletteEntries) return;
+    std::vector<size_t> order(samples.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+        return samples[x].weight * assignment.distance[x] > samples[y].weight * assignment.distance[y];
+    });
+    for (size_t i : order) {
+        if (palette.size() >= PaletteEntries || assignment.distance[i] <= 0) break;
+        const int c = NearestConsoleColor(samples[i].lab);
+        if (std::find(palette.begin(), palette.end(), c) == palette.end()) palette.push_back(c);
+    }
+}
+
+// Constrained k-means: each entry moves to the console colour nearest its samples' mean,
+// which is the console colour with the least error for those samples; the best palette
+// seen is kept.
+std::vector<int> RefinePalette(const std::vector<Sample>& samples, std::vector<int> palette) {
+    std::vector<int> best = palette;
+    double bestTotal = std::numeric_limits<double>::max();
+    constexpr int MaxRounds = 40;
+    for (int round = 0; round < MaxRounds; ++round) {
+        Assignment assignment = Assign(samples, palette);
+        if (palette.size() < PaletteEntries) {
+            FillPalette(samples, assignment, palette);
+            assignment = Assign(samples, palette);
+        }
+        if (assignment.total < bestTotal) {
+            bestTotal = assignment.total;
+            best = palette;
+        }
+        std::vector<Moments> clusters(palette.size());
+        for (size_t i = 0; i < samples.size(); ++i) clusters[assignment.entry[i]].Add(samples[i]);
+        std::vector<int> moved;
+        for (size_t k = 0; k < palette.size(); ++k) {
+            if (clusters[k].w <= 0) continue;  // an unused entry is given a new colour by FillPalette
+            const int c = NearestConsoleColor(clusters[k].Mean());
+            if (std::find(moved.begin(), moved.end(), c) == moved.end()) moved.push_back(c);
+        }
+        if (moved == palette) break;
+        palette = std::move(moved);
+    }
+    return best;
+}
+
+}  // namespace
+
+Rgb ConsoleColorOfWord(uint16_t word) {
+    return {ConsoleLevels[(word >> 1) & 7], ConsoleLevels[(word >> 5) & 7], ConsoleLevels[(word >> 9) & 7]};
+}
+
+ConsolePalette ChooseConsolePalette(const Bitmap& source) {
+    if (source.Width() <= 0 || source.Height() <= 0) {
+        throw Error(ErrorKind::WrongInput, "The picture has no pixels to convert.");
+    }
+    std::vector<Sample> samples = Histogram(source);
+    std::vector<int> palette = RefinePalette(samples, InitialPalette(samples));
+
+    const auto& labs = ConsoleLabs();
+    std::sort(palette.begin(), palette.end(), [&](int x, int y) {
+        if (labs[x].L != labs[y].L) return labs[x].L < labs[y].L;
+        return x < y;
+    });
+    ConsolePalette words{};
+    for (size_t i = 0; i < words.size(); ++i) {
+        words[i] = WordOfConsoleColor(palette[std::min(i, palette.size() - 1)]);
+    }
+    return words;
+}
+
+AutoPalettePicture PrepareAutoPalette(const Bitmap& source, const DitherOptions& dither) {
+    if (dither.strength < 0 || dither.strength > 100) {
+        throw Error(ErrorKind::Assertion, "The dithering strength " + std::to_string(dither.strength) +
+                                              " is not between 0 and 100.");
+    }
+    AutoPalettePicture result;
+    result.words = ChooseConsolePalette(source);
+    std::vector<Rgb> shown;
+    for (uint16_t word : result.words) shown.push_back(ConsoleColorOfWord(word));
+    result.bitmap = MapToPalette(source, shown, dither);
+    return result;
+}
+
+Bitmap RenderAsConsoleShows(const Bitmap& picture, const ConsolePalette& words) {
+    if (!IsIndexed(picture.Format())) {
+        throw Error(ErrorKind::WrongInput, "Only an indexed picture can be shown through a palette.");
+    }
+    Bitmap shown(picture.Width(), picture.Height(), PixelFormat::Bpp24);
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            const uint32_t entry = picture.RawPixel(x, y);
+            if (entry >= words.size()) {
+                throw Error(ErrorKind::WrongInput, "A pixel names palette entry " + std::to_string(entry) +
+                                                       "; a palette line has 16.");
+            }
+            shown.SetPixel(x, y, ConsoleColorOfWord(words[entry]));
+        }
+    }
+    return shown;
+}
+
+std::array<uint8_t, 64> PaletteFileOf(const ConsolePalette& words) {
+    std::array<uint8_t, 64> file{};
+    for (size_t i = 0; i < words.size(); ++i) {
+        file[2 * i] = static_cast<uint8_t>(words[i] >> 8);
+        file[2 * i + 1] = static_cast<uint8_t>(words[i] & 0xFF);
+    }
+    return file;
+}
+
+}  // namespace kestrane

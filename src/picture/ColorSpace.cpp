@@ -1,0 +1,111 @@
+#include "picture/ColorSpace.h"
+
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace kestrane {
+
+namespace {
+
+const std::array<double, 256>& LinearTable() {
+    static const std::array<double, 256> table = [] {
+        std::array<double, 256> t{};
+        for (int i = 0; i < 256; ++i) {
+            const double c = i / 255.0;
+            t[i] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return t;
+    }();
+    return table;
+}
+
+double LabF(double t) {
+    constexpr double delta = 6.0 / 29.0;
+    return t > delta * delta * delta ? std::cbrt(t) : t / (3 * delta * delta) + 4.0 / 29.0;
+}
+
+double Degrees(double radians) {
+    return radians * 180.0 / std::numbers::pi;
+}
+double Radians(double degrees) {
+    return degrees * std::numbers::pi / 180.0;
+}
+
+}  // namespace
+
+double SrgbToLinear(uint8_t component) {
+    return LinearTable()[component];
+}
+
+Lab OkLabOf(Rgb color) {
+    const double r = SrgbToLinear(color.r), g = SrgbToLinear(color.g), b = SrgbToLinear(color.b);
+    const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
+    const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
+    const double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
+    return {static_cast<float>(0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s),
+            static_cast<float>(1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s),
+            static_cast<float>(0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s)};
+}
+
+Lab CieLabOf(Rgb color) {
+    const double r = SrgbToLinear(color.r), g = SrgbToLinear(color.g), b = SrgbToLinear(color.b);
+    const double x = (0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047;
+    const double y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;
+    const double z = (0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883;
+    const double fx = LabF(x), fy = LabF(y), fz = LabF(z);
+    return {static_cast<float>(116 * fy - 16), static_cast<float>(500 * (fx - fy)),
+            static_cast<float>(200 * (fy - fz))};
+}
+
+double Ciede2000(const Lab& first, const Lab& second) {
+    const double L1 = first.L, a1 = first.a, b1 = first.b;
+    const double L2 = second.L, a2 = second.a, b2 = second.b;
+    const double C1 = std::hypot(a1, b1), C2 = std::hypot(a2, b2);
+    const double meanC = (C1 + C2) / 2;
+    const double meanC7 = std::pow(meanC, 7);
+    const double G = 0.5 * (1 - std::sqrt(meanC7 / (meanC7 + std::pow(25.0, 7))));
+    const double ap1 = (1 + G) * a1, ap2 = (1 + G) * a2;
+    const double Cp1 = std::hypot(ap1, b1), Cp2 = std::hypot(ap2, b2);
+    auto hue = [](double b, double ap) {
+        if (b == 0 && ap == 0) return 0.0;
+        double h = Degrees(std::atan2(b, ap));
+        return h < 0 ? h + 360 : h;
+    };
+    const double hp1 = hue(b1, ap1), hp2 = hue(b2, ap2);
+
+    const double dLp = L2 - L1;
+    const double dCp = Cp2 - Cp1;
+    double dhp = 0;
+    if (Cp1 * Cp2 != 0) {
+        dhp = hp2 - hp1;
+        if (dhp > 180) dhp -= 360;
+        if (dhp < -180) dhp += 360;
+    }
+    const double dHp = 2 * std::sqrt(Cp1 * Cp2) * std::sin(Radians(dhp / 2));
+
+    const double meanLp = (L1 + L2) / 2;
+    const double meanCp = (Cp1 + Cp2) / 2;
+    double meanHp = hp1 + hp2;
+    if (Cp1 * Cp2 != 0) {
+        if (std::abs(hp1 - hp2) <= 180) {
+            meanHp /= 2;
+        } else {
+            meanHp = meanHp < 360 ? (meanHp + 360) / 2 : (meanHp - 360) / 2;
+        }
+    }
+    const double T = 1 - 0.17 * std::cos(Radians(meanHp - 30)) + 0.24 * std::cos(Radians(2 * meanHp)) +
+                     0.32 * std::cos(Radians(3 * meanHp + 6)) - 0.20 * std::cos(Radians(4 * meanHp - 63));
+    const double dTheta = 30 * std::exp(-std::pow((meanHp - 275) / 25, 2));
+    const double meanCp7 = std::pow(meanCp, 7);
+    const double Rc = 2 * std::sqrt(meanCp7 / (meanCp7 + std::pow(25.0, 7)));
+    const double Lm50 = (meanLp - 50) * (meanLp - 50);
+    const double Sl = 1 + 0.015 * Lm50 / std::sqrt(20 + Lm50);
+    const double Sc = 1 + 0.045 * meanCp;
+    const double Sh = 1 + 0.015 * meanCp * T;
+    const double Rt = -std::sin(Radians(2 * dTheta)) * Rc;
+    const double tL = dLp / Sl, tC = dCp / Sc, tH = dHp / Sh;
+    return std::sqrt(tL * tL + tC * tC + tH * tH + Rt * tC * tH);
+}
+
+}  // namespace kestrane

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+#include "picture/Bitmap.h"
+
+namespace kestrane {
+
+// A colour in a Lab-like space: lightness and two opponent axes.
+struct Lab {
+    float L = 0, a = 0, b = 0;
+};
+
+inline float SquaredDistance(const Lab& p, const Lab& q) {
+    const float dL = p.L - q.L, da = p.a - q.a, db = p.b - q.b;
+    return dL * dL + da * da + db * db;
+}
+
+// sRGB component 0..255 to linear light 0..1.
+double SrgbToLinear(uint8_t component);
+
+// OKLab of an sRGB colour (L from 0 to 1). Used for every distance the quantiser measures:
+// equal steps in it look about equally different.
+Lab OkLabOf(Rgb color);
+
+// CIELAB (D65 white) of an sRGB colour, L from 0 to 100.
+Lab CieLabOf(Rgb color);
+
+// The CIEDE2000 colour difference of two CIELAB colours (1 is about a just noticeable step).
+double Ciede2000(const Lab& first, const Lab& second);
+
+}  // namespace kestrane

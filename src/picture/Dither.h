@@ -1,0 +1,27 @@
+#pragma once
+
+#include <vector>
+
+#include "picture/Bitmap.h"
+
+namespace kestrane {
+
+enum class DitherMode {
+    None,            // every pixel takes its nearest palette colour
+    FloydSteinberg,  // error diffusion, rows scanned in alternating directions
+    Bayer,           // ordered 4x4 pattern mixing two palette colours
+};
+
+struct DitherOptions {
+    DitherMode mode = DitherMode::None;
+    int strength = 100;  // 0 (the same as no dithering) to 100 (full)
+};
+
+// Maps every pixel of source to one of the palette's colours (at most 16; distances in
+// OKLab, ties to the lowest index) and returns a 4-bit picture of the same size whose
+// pixel values are those indices and whose colour table is the palette. Throws
+// Error(Assertion) for an empty or too long palette or a strength outside 0..100, and
+// Error(WrongInput) for a picture without pixels.
+Bitmap MapToPalette(const Bitmap& source, const std::vector<Rgb>& palette, const DitherOptions& dither);
+
+}  // namespace kestrane
