@@ -1,7 +1,6 @@
 #include "picture/Bitmap.h"
 
 #include <string>
-#include <unordered_map>
 
 #include "picture/Picture.h"
 #include "util/Error.h"
@@ -156,9 +155,13 @@ Bitmap ConvertFormat(const Bitmap& source, PixelFormat target) {
             break;
     }
     Bitmap result(source.Width(), source.Height(), target, std::move(table));
-    // Pictures repeat few colours; remembering each colour's stored value spares the
-    // nearest-colour search of the indexed targets for all but the first pixel of a colour.
-    std::unordered_map<uint32_t, uint32_t> stored;
+    // Neighbouring pixels often share a colour: a small direct-mapped cache of each colour's
+    // stored value spares most of the nearest-colour searches of the indexed targets.
+    struct Slot {
+        uint32_t color = 0xFFFFFFFFu;  // no 24-bit colour
+        uint32_t stored = 0;
+    };
+    std::vector<Slot> cache(IsIndexed(target) ? 4096 : 0);
     for (int y = 0; y < source.Height(); ++y) {
         for (int x = 0; x < source.Width(); ++x) {
             const Rgb c = source.GetPixel(x, y);
@@ -166,12 +169,13 @@ Bitmap ConvertFormat(const Bitmap& source, PixelFormat target) {
                 result.SetPixel(x, y, c);
                 continue;
             }
-            auto [it, added] = stored.try_emplace(Packed(c), 0);
-            if (added) {
+            const uint32_t packed = Packed(c);
+            Slot& slot = cache[(packed * 2654435761u) >> 20];
+            if (slot.color != packed) {
                 result.SetPixel(x, y, c);
-                it->second = result.RawPixel(x, y);
+                slot = {packed, result.RawPixel(x, y)};
             } else {
-                result.SetRawPixel(x, y, it->second);
+                result.SetRawPixel(x, y, slot.stored);
             }
         }
     }

@@ -1,0 +1,111 @@
+// How close the console's picture comes to the source: the mean CIEDE2000 difference per
+// pixel for the auto palette, for the fixed 16-colour table and for ImageMagick's own
+// 16 colours snapped to the console's levels, and the auto palette's time per picture.
+//
+// kestrane_autopalette_bench NAME SOURCE.bmp IMAGEMAGICK16.bmp [NAME SOURCE IM16]...
+// prints a Markdown table. Every picture must be 24 or 32 bits, 320x224 is not required.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "picture/AutoPalette.h"
+#include "picture/BmpFile.h"
+#include "picture/ColorSpace.h"
+#include "picture/Picture.h"
+#include "util/FileIo.h"
+
+namespace {
+
+using namespace kestrane;
+
+uint8_t NearestLevel(uint8_t component) {
+    int best = 0;
+    for (int i = 1; i < 8; ++i) {
+        if (std::abs(ConsoleLevels[i] - component) < std::abs(ConsoleLevels[best] - component)) best = i;
+    }
+    return ConsoleLevels[best];
+}
+
+// A colour as the console shows it when a user picks the nearest console colour for it.
+Rgb Snapped(Rgb c) { return {NearestLevel(c.r), NearestLevel(c.g), NearestLevel(c.b)}; }
+
+double MeanDifference(const Bitmap& source, const Bitmap& shown) {
+    double sum = 0;
+    for (int y = 0; y < source.Height(); ++y) {
+        for (int x = 0; x < source.Width(); ++x) {
+            sum += Ciede2000(CieLabOf(source.GetPixel(x, y)), CieLabOf(shown.GetPixel(x, y)));
+        }
+    }
+    return sum / (static_cast<double>(source.Width()) * source.Height());
+}
+
+Bitmap SnappedCopy(const Bitmap& picture) {
+    Bitmap shown(picture.Width(), picture.Height(), PixelFormat::Bpp24);
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x) shown.SetPixel(x, y, Snapped(picture.GetPixel(x, y)));
+    return shown;
+}
+
+// Median of several runs, in milliseconds.
+double MillisecondsPerPicture(const Bitmap& source, const DitherOptions& dither) {
+    std::vector<double> runs;
+    for (int i = 0; i < 7; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const AutoPalettePicture result = PrepareAutoPalette(source, dither);
+        const auto stop = std::chrono::steady_clock::now();
+        runs.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
+        if (result.bitmap.Width() != source.Width()) std::abort();
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4 || (argc - 1) % 3 != 0) {
+        std::cerr << "usage: kestrane_autopalette_bench NAME SOURCE.bmp IMAGEMAGICK16.bmp ...\n";
+        return 2;
+    }
+    try {
+        std::printf("| Picture | Auto palette | Auto + Floyd-Steinberg | Fixed table | ImageMagick 16, snapped | "
+                    "Auto palette time |\n");
+        std::printf("|---|---:|---:|---:|---:|---:|\n");
+        double sums[4] = {0, 0, 0, 0};
+        double slowest = 0;
+        int worseThanImageMagick = 0;
+        const int pictures = (argc - 1) / 3;
+        for (int i = 1; i < argc; i += 3) {
+            const Bitmap source = ReadBmp(ReadWholeFile(argv[i + 1]));
+            const Bitmap imageMagick = ReadBmp(ReadWholeFile(argv[i + 2]));
+
+            const AutoPalettePicture automatic = PrepareAutoPalette(source);
+            const double autoError = MeanDifference(source, RenderAsConsoleShows(automatic.bitmap, automatic.words));
+            const AutoPalettePicture dithered = PrepareAutoPalette(source, {DitherMode::FloydSteinberg, 100});
+            const double ditherError =
+                MeanDifference(source, RenderAsConsoleShows(dithered.bitmap, dithered.words));
+            const double fixedError = MeanDifference(source, SnappedCopy(PreparePicture(source, {}).bitmap));
+            const double imageMagickError = MeanDifference(source, SnappedCopy(imageMagick));
+            const double ms = MillisecondsPerPicture(source, {});
+
+            std::printf("| %s | %.2f | %.2f | %.2f | %.2f | %.1f ms |\n", argv[i], autoError, ditherError, fixedError,
+                        imageMagickError, ms);
+            sums[0] += autoError;
+            sums[1] += ditherError;
+            sums[2] += fixedError;
+            sums[3] += imageMagickError;
+            slowest = std::max(slowest, ms);
+            if (autoError >= imageMagickError) ++worseThanImageMagick;
+        }
+        std::printf("| **mean** | **%.2f** | **%.2f** | **%.2f** | **%.2f** | slowest %.1f ms |\n",
+                    sums[0] / pictures, sums[1] / pictures, sums[2] / pictures, sums[3] / pictures, slowest);
+        return worseThanImageMagick == 0 ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::cerr << "kestrane_autopalette_bench: " << e.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,101 @@
+// The picture pipeline: BMP bytes of a 320x224 picture to the Genesis pixel map, and the
+// 16-colour preparation with each of its options.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+
+#include "picture/BmpFile.h"
+#include "picture/Picture.h"
+#include "picture/PixelMap.h"
+
+namespace {
+
+using namespace kestrane;
+
+// kind 0: smooth gradients, as a drawn title screen has; kind 1: noise, every pixel its own
+// colour (the worst case for the nearest-colour searches).
+Bitmap Source(int kind) {
+    Bitmap bitmap(PictureWidth, PictureHeight, PixelFormat::Bpp24);
+    std::mt19937 random(11);
+    for (int y = 0; y < PictureHeight; ++y) {
+        for (int x = 0; x < PictureWidth; ++x) {
+            const uint32_t v = kind == 0 ? static_cast<uint32_t>((x * 255 / 319) << 16 |
+                                                                 (y * 255 / 223) << 8 | ((x + y) * 255 / 542))
+                                         : random() & 0xFFFFFF;
+            bitmap.SetRawPixel(x, y, v);
+        }
+    }
+    return bitmap;
+}
+
+void BM_BmpBytesToPixelMap(benchmark::State& state) {
+    const std::vector<uint8_t> file = WriteBmp(Source(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        const Bitmap bitmap = ReadBmp(file);
+        const PreparedPicture prepared = PreparePicture(bitmap, {});
+        benchmark::DoNotOptimize(PictureToPixelMap(prepared.bitmap, false));
+    }
+    state.SetLabel(state.range(0) == 0 ? "gradient" : "noise");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.size()));
+}
+BENCHMARK(BM_BmpBytesToPixelMap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ReadBmp(benchmark::State& state) {
+    const std::vector<uint8_t> file = WriteBmp(Source(1));
+    for (auto _ : state) benchmark::DoNotOptimize(ReadBmp(file));
+}
+BENCHMARK(BM_ReadBmp)->Unit(benchmark::kMicrosecond);
+
+enum Option { None, Depth32, Depth24, Depth16, Depth15, Depth8, Greyscale, AllOptions, Transparent16 };
+
+void BM_PreparePicture(benchmark::State& state) {
+    const auto option = static_cast<Option>(state.range(0));
+    const Bitmap source = Source(static_cast<int>(state.range(1)));
+    PictureOptions options;
+    const char* names[] = {"none",    "depth 32",  "depth 24",    "depth 16",      "depth 15",
+                           "depth 8", "greyscale", "all options", "transparent 16"};
+    switch (option) {
+        case None:
+            break;
+        case Depth32:
+            options.depth32 = true;
+            break;
+        case Depth24:
+            options.depth24 = true;
+            break;
+        case Depth16:
+            options.depth16 = true;
+            break;
+        case Depth15:
+            options.depth15 = true;
+            break;
+        case Depth8:
+            options.depth8 = true;
+            break;
+        case Greyscale:
+            options.greyscale = true;
+            break;
+        case AllOptions:
+            options.depth32 = options.depth24 = options.depth16 = options.depth15 = options.depth8 = true;
+            options.greyscale = true;
+            break;
+        case Transparent16:
+            options.transparentNumber = 16;
+            break;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(PreparePicture(source, options));
+    state.SetLabel(std::string(names[option]) + (state.range(1) == 0 ? ", gradient" : ", noise"));
+}
+BENCHMARK(BM_PreparePicture)
+    ->ArgsProduct({{None, Depth32, Depth24, Depth16, Depth15, Depth8, Greyscale, AllOptions, Transparent16},
+                   {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PictureToPixelMap(benchmark::State& state) {
+    const Bitmap picture = PreparePicture(Source(1), {}).bitmap;
+    for (auto _ : state) benchmark::DoNotOptimize(PictureToPixelMap(picture, false));
+}
+BENCHMARK(BM_PictureToPixelMap)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,86 @@
+#!/bin/sh
+# Builds a set of 320x224 pictures of different kinds with ImageMagick, quantises each
+# with ImageMagick to 16 colours as well, and prints the error table of the auto palette
+# (bench/AutoPaletteBench.cpp). With --update the table replaces the "Auto palette"
+# section of bench/README.md.
+#
+#   bench/autopalette/run.sh [--update] [BUILD_DIR]
+set -eu
+
+update=no
+if [ "${1:-}" = "--update" ]; then update=yes; shift; fi
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${1:-$root/build/bench}
+
+if [ ! -x "$build/bin/kestrane_autopalette_bench" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRANE_BUILD_GUI=OFF \
+        -DKESTRANE_BENCH=ON >/dev/null
+    cmake --build "$build" --target kestrane_autopalette_bench -j2 >/dev/null
+fi
+command -v convert >/dev/null || { echo "run.sh: ImageMagick's convert is needed" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+out() { echo "-type TrueColor BMP3:$work/$1.bmp"; }
+
+# Photographs, drawn art, noise-like textures, gradients and text.
+convert rose: -resize '320x224!' $(out rose)
+convert rose: -crop 35x23+0+0 +repage -resize '320x224!' $(out rose-detail)
+convert wizard: -resize '320x224!' $(out wizard)
+convert logo: -resize '320x224!' $(out logo)
+convert -size 320x224 tile:granite: $(out granite)
+convert netscape: -resize '320x224!' $(out netscape)
+convert -seed 4 -size 320x224 plasma:fractal $(out plasma)
+convert -seed 9 -size 320x224 plasma:steelblue-gold $(out plasma-steel-gold)
+convert -size 320x224 gradient:navy-orange $(out gradient-navy-orange)
+convert -size 320x224 radial-gradient:white-firebrick $(out gradient-radial)
+convert -size 320x224 gradient:black-white -rotate 90 -resize '320x224!' $(out gradient-grey)
+convert -size 320x224 gradient:darkgreen-lightyellow -fill white -stroke black -pointsize 40 \
+    -annotate +20+80 'PRESS START' -fill gold -stroke none -pointsize 22 -annotate +24+150 'Kestrane 2026' \
+    $(out text-on-gradient)
+convert -size 320x224 xc:'#101040' -fill '#ffcc00' -pointsize 18 \
+    -annotate +8+30 'The quick brown fox jumps' -fill '#40e0d0' -annotate +8+70 'over the lazy dog 0123456789' \
+    -fill '#ff4080' -annotate +8+110 'ABCDEFGHIJKLMNOPQRSTUVWXYZ' $(out text-on-dark)
+convert -seed 3 -size 320x224 xc: +noise Random $(out noise)
+
+set --
+for picture in rose rose-detail wizard logo granite netscape plasma plasma-steel-gold gradient-navy-orange \
+    gradient-radial gradient-grey text-on-gradient text-on-dark noise; do
+    convert "$work/$picture.bmp" -dither None -colors 16 -type TrueColor "BMP3:$work/$picture-im16.bmp"
+    set -- "$@" "$picture" "$work/$picture.bmp" "$work/$picture-im16.bmp"
+done
+
+status=0
+"$build/bin/kestrane_autopalette_bench" "$@" >"$work/table.md" || status=$?
+cat "$work/table.md"
+
+if [ "$update" = yes ]; then
+    readme=$root/bench/README.md
+    [ -f "$readme" ] || printf '# Benchmarks\n' >"$readme"
+    section="$work/section.md"
+    {
+        printf '## Auto palette\n\n'
+        printf 'Made by `bench/autopalette/run.sh --update` on %s (%s, %s cores).\n' \
+            "$(date -u +%Y-%m-%d)" "$(uname -m)" "$(nproc)"
+        printf 'Mean CIEDE2000 difference per pixel between each source picture and what the console shows\n'
+        printf '(lower is better). "Auto palette": the chosen 16 console colours, nearest colour per pixel;\n'
+        printf '"Auto + Floyd-Steinberg": the same palette, dithered at full strength (dithering trades\n'
+        printf 'per-pixel accuracy for smoother areas, so it scores higher here); "Fixed table": the design'"'"'s\n'
+        printf '16-colour reduction, each table colour then shown as its nearest console colour;\n'
+        printf '"ImageMagick 16, snapped": `convert -dither None -colors 16`, its colours then snapped to\n'
+        printf 'the nearest console levels (0, 52, 87, 116, 144, 172, 206, 255). The time is the median of\n'
+        printf 'seven runs of choosing the palette and mapping one picture, the file already read.\n\n'
+        cat "$work/table.md"
+    } >"$section"
+    # Replace the old section (up to the next "## " heading) or append a new one.
+    awk -v sectionFile="$section" '
+        BEGIN { while ((getline line < sectionFile) > 0) text = text line "\n" }
+        /^## Auto palette$/ { skipping = 1; printf "%s", text; done = 1; next }
+        skipping && /^## / { skipping = 0; print ""; }
+        !skipping { print }
+        END { if (!done) printf "\n%s", text }
+    ' "$readme" >"$work/readme.md"
+    cp "$work/readme.md" "$readme"
+fi
+exit $status
