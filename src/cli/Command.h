@@ -40,4 +40,7 @@ Command InstallCommand();
 Command InfoCommand();
 Command PaletteCommand();
 Command ConvertCommand();
+Command EditCommand();
+Command PreviewCommand();
+Command RunCommand();
 }  // namespace kestrane::cli

@@ -59,7 +59,8 @@ std::string OneLine(std::string text) {
 
 const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {InstallCommand(), InfoCommand(), PaletteCommand(),
-                                                  ConvertCommand()};
+                                                  ConvertCommand(), EditCommand(),   PreviewCommand(),
+                                                  RunCommand()};
     return commands;
 }
 

@@ -20,6 +20,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::optional<std::vector<fs::path>>& ExtraFoldersOverride() {
+    static std::optional<std::vector<fs::path>> folders;
+    return folders;
+}
+
 bool IsExecutableFile(const fs::path& path) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return false;
@@ -41,16 +46,12 @@ std::vector<fs::path> SearchFolders(std::string_view searchPath) {
         if (end > start) folders.emplace_back(std::string(searchPath.substr(start, end - start)));
         start = end + 1;
     }
-    folders.emplace_back(std::string(ExtraEmulatorFolder));
-    return folders;
-}
-
-std::optional<fs::path> FindProgram(std::string_view name, std::string_view searchPath) {
-    for (const fs::path& folder : SearchFolders(searchPath)) {
-        const fs::path candidate = folder / std::string(name);
-        if (IsExecutableFile(candidate)) return candidate;
+    if (const auto& extra = ExtraFoldersOverride()) {
+        folders.insert(folders.end(), extra->begin(), extra->end());
+    } else {
+        folders.emplace_back(std::string(ExtraEmulatorFolder));
     }
-    return std::nullopt;
+    return folders;
 }
 
 std::string PathVariable() {
@@ -59,6 +60,21 @@ std::string PathVariable() {
 }
 
 }  // namespace
+
+namespace testing {
+void SetExtraEmulatorFolders(std::optional<std::vector<fs::path>> folders) {
+    ExtraFoldersOverride() = std::move(folders);
+}
+}  // namespace testing
+
+std::optional<fs::path> FindProgram(std::string_view name, std::string_view searchPath) {
+    if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
+    for (const fs::path& folder : SearchFolders(searchPath)) {
+        const fs::path candidate = folder / std::string(name);
+        if (IsExecutableFile(candidate)) return candidate;
+    }
+    return std::nullopt;
+}
 
 std::optional<fs::path> FindEmulator(std::string_view searchPath) {
     for (std::string_view name : KnownEmulators) {

@@ -18,6 +18,9 @@ inline constexpr std::string_view ExtraEmulatorFolder = "/usr/games";
 // (a PATH-style list separated by ':'), then in ExtraEmulatorFolder. Nothing when none.
 std::optional<std::filesystem::path> FindEmulator(std::string_view searchPath);
 
+// A program of this name on searchPath or in ExtraEmulatorFolder.
+std::optional<std::filesystem::path> FindProgram(std::string_view name, std::string_view searchPath);
+
 // The same with the process's own PATH.
 std::optional<std::filesystem::path> FindEmulator();
 
@@ -34,5 +37,11 @@ void StartDetached(const std::vector<std::string>& argv);
 // Returns the emulator used. Throws Error(Io) when none is found or it cannot start.
 std::filesystem::path RunInEmulator(const std::filesystem::path& rom,
                                     const std::optional<std::filesystem::path>& emulator = std::nullopt);
+
+namespace testing {
+// Replaces ExtraEmulatorFolder in every search (an empty list searches PATH alone), so
+// that tests do not find the emulators installed on the machine; nothing restores it.
+void SetExtraEmulatorFolders(std::optional<std::vector<std::filesystem::path>> folders);
+}  // namespace testing
 
 }  // namespace kestrane

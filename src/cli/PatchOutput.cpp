@@ -1,0 +1,72 @@
+#include "cli/PatchOutput.h"
+
+#include <system_error>
+
+#include "util/FileIo.h"
+
+namespace kestrane::cli {
+
+namespace fs = std::filesystem;
+
+const char* const PatchOptionsHelp =
+    "  --bps FILE         also write a BPS patch from the ROM image as it was to the result\n"
+    "  --ips FILE         also write an IPS patch (ROM images up to 16 MiB)\n";
+
+bool ConsumePatchOption(ArgReader& reader, PatchRequest& request) {
+    std::string value;
+    if (reader.Option("--bps", value)) {
+        if (value.empty()) throw UsageError("--bps needs a file name");
+        request.bps = PathArgument(value);
+        return true;
+    }
+    if (reader.Option("--ips", value)) {
+        if (value.empty()) throw UsageError("--ips needs a file name");
+        request.ips = PathArgument(value);
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+bool SameFile(const fs::path& a, const fs::path& b) {
+    if (a == b) return true;
+    std::error_code first;
+    std::error_code second;
+    const fs::path canonicalA = fs::weakly_canonical(a, first);
+    const fs::path canonicalB = fs::weakly_canonical(b, second);
+    if (!first && !second && canonicalA == canonicalB) return true;
+    std::error_code ec;
+    return fs::equivalent(a, b, ec);
+}
+
+}  // namespace
+
+void CheckPatchTargets(const PatchRequest& request, const fs::path& rom, const fs::path& output) {
+    for (const auto& [patch, option] : {std::pair{request.bps, "--bps"}, std::pair{request.ips, "--ips"}}) {
+        if (!patch) continue;
+        if (SameFile(*patch, rom) || SameFile(*patch, output)) {
+            throw UsageError(std::string(option) + " names the ROM image itself; give the patch a file of its own");
+        }
+    }
+    if (request.bps && request.ips && SameFile(*request.bps, *request.ips)) {
+        throw UsageError("--bps and --ips name the same file");
+    }
+}
+
+PreparedPatches PreparePatches(const PatchRequest& request, std::span<const uint8_t> source,
+                               std::span<const uint8_t> target) {
+    PreparedPatches prepared;
+    if (request.bps) prepared.files.emplace_back(*request.bps, MakeBpsPatch(source, target));
+    if (request.ips) prepared.files.emplace_back(*request.ips, MakeIpsPatch(source, target));
+    return prepared;
+}
+
+void WritePatches(const PreparedPatches& patches, std::ostream& out) {
+    for (const auto& [file, bytes] : patches.files) {
+        WriteFileAtomically(file, bytes);
+        out << "Patch written to " << FileNameText(file) << " (" << bytes.size() << " bytes).\n";
+    }
+}
+
+}  // namespace kestrane::cli
