@@ -69,7 +69,7 @@ constexpr int GlyphWidth = 5;
 constexpr int GlyphHeight = 7;
 
 class Canvas {
-public:
+  public:
     Canvas() : pixels_(PictureWidth * PictureHeight, Black) {}
 
     void Fill(int x, int y, int width, int height, int colour) {
@@ -112,7 +112,7 @@ public:
 
     int At(int x, int y) const { return pixels_[y * PictureWidth + x]; }
 
-private:
+  private:
     static const Glyph* Find(char letter) {
         for (const Glyph& glyph : Font) {
             if (glyph.letter == letter) return &glyph;
@@ -154,7 +154,9 @@ Canvas DrawPicture() {
 
 // The nearest of the console's eight levels (nibble x 17 on a linear scale) as a
 // colour-word nibble: 128 gives 8, 192 gives 0xC, 255 gives 0xE.
-int ConsoleNibble(int component) { return std::min((component + 17) / 34, 7) * 2; }
+int ConsoleNibble(int component) {
+    return std::min((component + 17) / 34, 7) * 2;
+}
 
 // Entry k shows the standard colour 15 - k: the picture conversion complements indices
 // by default, so a picture reduced to the standard colours shows true with this palette.
@@ -163,8 +165,8 @@ std::vector<uint8_t> DefaultPalette() {
     for (int line = 0; line < 2; ++line) {
         for (int entry = 0; entry < 16; ++entry) {
             const Rgb colour = kestrane::Standard16Colors()[15 - entry];
-            const int word = (ConsoleNibble(colour.b) << 8) | (ConsoleNibble(colour.g) << 4) |
-                             ConsoleNibble(colour.r);
+            const int word =
+                (ConsoleNibble(colour.b) << 8) | (ConsoleNibble(colour.g) << 4) | ConsoleNibble(colour.r);
             area.push_back(static_cast<uint8_t>(word >> 8));
             area.push_back(static_cast<uint8_t>(word & 0xFF));
         }

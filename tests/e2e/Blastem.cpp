@@ -1,5 +1,6 @@
 #include "Blastem.h"
 
+#include <sys/types.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
@@ -9,7 +10,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <sys/types.h>
 #include <vector>
 
 namespace kestrane::e2e {
@@ -18,7 +18,9 @@ namespace {
 constexpr int ActiveLeft = 13;  // where the 320x224 picture sits in blastem's 347x243 frame
 constexpr int ActiveTop = 11;
 
-bool IsExecutable(const char* path) { return path[0] != '\0' && QFileInfo(path).isExecutable(); }
+bool IsExecutable(const char* path) {
+    return path[0] != '\0' && QFileInfo(path).isExecutable();
+}
 
 template <typename Condition>
 bool WaitFor(Condition condition, int milliseconds, int stepMilliseconds = 100) {
@@ -52,7 +54,9 @@ std::vector<pid_t> ChildrenOf(qint64 pid) {
     return children;
 }
 
-bool Alive(pid_t pid) { return ::kill(pid, 0) == 0; }
+bool Alive(pid_t pid) {
+    return ::kill(pid, 0) == 0;
+}
 
 void EndById(pid_t pid) {
     if (pid <= 0 || !Alive(pid)) return;
@@ -86,8 +90,9 @@ BlastemSession::BlastemSession(const std::filesystem::path& rom, const std::file
         xvfb_.start(KESTRANE_XVFB, {candidate, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
         if (!xvfb_.waitForStarted(5000)) throw std::runtime_error("Xvfb does not start");
         display_ = candidate;
-        const bool ready = WaitFor([&] { return xvfb_.state() == QProcess::Running && Xdotool({"getdisplaygeometry"}); },
-                                   10000, 200);
+        const bool ready =
+            WaitFor([&] { return xvfb_.state() == QProcess::Running && Xdotool({"getdisplaygeometry"}); },
+                    10000, 200);
         if (!ready) {
             EndProcess(xvfb_);
             display_.clear();
@@ -102,7 +107,8 @@ BlastemSession::BlastemSession(const std::filesystem::path& rom, const std::file
     blastem_.setProcessEnvironment(environment);
     blastem_.setProcessChannelMode(QProcess::MergedChannels);
     blastem_.setStandardOutputFile(QString::fromStdString((workDir / "blastem.txt").string()));
-    const QString command = QString("exec '%1' '%2'").arg(KESTRANE_BLASTEM, QString::fromStdString(rom.string()));
+    const QString command =
+        QString("exec '%1' '%2'").arg(KESTRANE_BLASTEM, QString::fromStdString(rom.string()));
     blastem_.start(KESTRANE_SCRIPT, {"-qec", command, "/dev/null"});
     if (!blastem_.waitForStarted(5000)) throw std::runtime_error("script (for blastem) does not start");
 

@@ -13,7 +13,7 @@ namespace kestrane::e2e {
 // warning in a modal box and then ignores SIGTERM. Every process started here is ended
 // by its id when the session ends.
 class BlastemSession {
-public:
+  public:
     // Why blastem cannot run here (a missing program or no X server), or empty.
     static std::string WhyUnavailable();
 
@@ -29,7 +29,7 @@ public:
     // Presses and releases START on pad 1 (the Return key).
     void PressStart(int holdMilliseconds);
 
-private:
+  private:
     bool Xdotool(const QStringList& arguments, QString* output = nullptr);
     void EndProcess(QProcess& process);
 

@@ -65,8 +65,8 @@ Bytes TestPalette() {
     return palette;
 }
 
-int RunInstall(const std::filesystem::path& rom, const std::filesystem::path& output, const QStringList& extra,
-               std::string& text) {
+int RunInstall(const std::filesystem::path& rom, const std::filesystem::path& output,
+               const QStringList& extra, std::string& text) {
     QProcess cli;
     cli.setProcessChannelMode(QProcess::MergedChannels);
     QStringList arguments{"install", QString::fromStdString(rom.string()), "--output",
@@ -98,7 +98,8 @@ std::string MatchIntroTimeline(const std::vector<Segment>& segments, int stepFra
     std::vector<Expected> pattern;
     // Setting up (a few frames), then the display on with black colours for one step.
     pattern.push_back({"black", stepFrames + 1, stepFrames + 6});
-    for (int step = 1; step <= 6; ++step) pattern.push_back({"step" + std::to_string(step), stepFrames, stepFrames});
+    for (int step = 1; step <= 6; ++step)
+        pattern.push_back({"step" + std::to_string(step), stepFrames, stepFrames});
     if (holdFrames < 0) {
         pattern.push_back({"step7", 1, INT_MAX});
     } else {
@@ -125,13 +126,16 @@ std::string MatchIntroTimeline(const std::vector<Segment>& segments, int stepFra
             problem << expected.what << " from frame " << segment.first << " lasts " << segment.count
                     << " frames, expected " << expected.minimum;
             if (expected.maximum != expected.minimum) {
-                problem << " to " << (expected.maximum == INT_MAX ? std::string("any") : std::to_string(expected.maximum));
+                problem << " to "
+                        << (expected.maximum == INT_MAX ? std::string("any")
+                                                        : std::to_string(expected.maximum));
             }
             break;
         }
         ++at;
     }
-    if (problem.str().empty() && at != segments.size()) problem << "unexpected segment " << at << " at the end";
+    if (problem.str().empty() && at != segments.size())
+        problem << "unexpected segment " << at << " at the end";
     if (problem.str().empty()) return {};
     return problem.str() + "; timeline: " + Describe(segments);
 }

@@ -28,8 +28,8 @@ Bytes TestPalette();
 
 // Runs kestrane-cli install ROM --output OUT with the extra arguments; returns its
 // exit status and puts what it printed in `text`.
-int RunInstall(const std::filesystem::path& rom, const std::filesystem::path& output, const QStringList& extra,
-               std::string& text);
+int RunInstall(const std::filesystem::path& rom, const std::filesystem::path& output,
+               const QStringList& extra, std::string& text);
 
 // Checks a timeline against the intro's: black (set-up and step 0), fade-in steps 1 to 6 of `stepFrames`
 // each, the full picture for `holdFrames`, fade-out 6 to 1, black, at most one partly

@@ -15,18 +15,21 @@ namespace {
 
 constexpr int NtscHoldFrames = 300;  // auto-rewind: five seconds at 60 frames a second
 
-int StepFrames(int speed) { return 16 - speed / 16; }
+int StepFrames(int speed) {
+    return 16 - speed / 16;
+}
 
 class IntroInEmulator : public ::testing::Test {
-protected:
+  protected:
     std::filesystem::path Install(const std::filesystem::path& game, int speed, bool autoRewind) {
         const std::filesystem::path pixelMap = temp_.Path() / "test-picture.bin";
         const std::filesystem::path palette = temp_.Path() / "test-palette.kstpal";
         WriteBytes(pixelMap, TestPixelMap());
         WriteBytes(palette, TestPalette());
         const std::filesystem::path output = temp_.Path() / ("with-intro-" + game.filename().string());
-        QStringList options{"--pixel-map", QString::fromStdString(pixelMap.string()), "--palette",
-                            QString::fromStdString(palette.string()), "--speed", QString::number(speed)};
+        QStringList options{"--pixel-map", QString::fromStdString(pixelMap.string()),
+                            "--palette",   QString::fromStdString(palette.string()),
+                            "--speed",     QString::number(speed)};
         if (autoRewind) options << "--auto-rewind";
         std::string text;
         const int status = RunInstall(game, output, options, text);
@@ -35,7 +38,7 @@ protected:
     }
 
     std::vector<Segment> TimelineOf(const std::filesystem::path& rom, int frames,
-                                     const std::vector<KnownScreen>& known) {
+                                    const std::vector<KnownScreen>& known) {
         const Recording recording = RecordMednafen(rom, frames, temp_.Path());
         return Timeline([&](int index) { return recording.Screen(index); }, recording.Count(), known);
     }
@@ -49,7 +52,8 @@ std::string GameCaseName(const ::testing::TestParamInfo<GameCase>& info) {
     return std::get<0>(info.param) + (std::get<1>(info.param) ? "Odd" : "Even");
 }
 
-const auto AllGames = ::testing::Combine(::testing::Values("bands", "checksum", "coldboot"), ::testing::Bool());
+const auto AllGames =
+    ::testing::Combine(::testing::Values("bands", "checksum", "coldboot"), ::testing::Bool());
 
 class GameBehindIntro : public IntroInEmulator, public ::testing::WithParamInterface<GameCase> {};
 
@@ -104,6 +108,44 @@ INSTANTIATE_TEST_SUITE_P(Speeds, FadeSpeed, ::testing::Values(0x00, 0x10, 0xF0),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Speed" + QString::number(info.param, 16).toUpper().toStdString();
                          });
+
+// A PAL console runs at 50 frames a second: five seconds are 250 frames. Its frames have
+// 240 lines, the 224 of the picture start at line 8.
+TEST_F(IntroInEmulator, PalConsoleHoldsThePictureFor250Frames) {
+    const std::filesystem::path rom = Install(GamePath("bands", false), 0xF0, true);
+    ASSERT_FALSE(HasFailure());
+    const Recording recording = RecordMednafen(rom, 290, temp_.Path(), {"-md.region", "overseas_pal"});
+    ASSERT_EQ(recording.Screen(0).height(), 240);
+    const std::vector<Segment> timeline =
+        Timeline([&](int index) { return recording.Screen(index).copy(0, 8, 320, 224); }, recording.Count(),
+                 IntroScreens(TestPixelMap(), TestPalette(), "bands"));
+    EXPECT_EQ(MatchIntroTimeline(timeline, 1, 250, "bands"), "");
+}
+
+// The games' own reports can fail: a wrong header checksum shows red, and a game started with
+// the controller port left set up (as by a reset after a game ran) reports a warm start.
+TEST_F(IntroInEmulator, TestGamesReportFailures) {
+    Bytes corrupt = ReadBytes(GamePath("checksum", false));
+    corrupt.at(0x18F) ^= 0x01;  // the header checksum no longer matches
+    const std::filesystem::path corruptRom = temp_.Path() / "corrupt.bin";
+    WriteBytes(corruptRom, corrupt);
+    const QImage red = SolidScreen(qRgb(238, 0, 0));
+    std::vector<Segment> timeline = TimelineOf(corruptRom, 30, {{"red", red}});
+    EXPECT_EQ(timeline.back().what, "red") << Describe(timeline);
+
+    const std::filesystem::path warmRom = temp_.Path() / "warm.bin";
+    std::string text;
+    ASSERT_EQ(
+        RunInstall(GamePath("coldboot", false), warmRom,
+                   {"--payload", QString::fromStdString(
+                                     (std::filesystem::path(KESTRANE_GAME_DIR) / "warm-stub.dll").string())},
+                   text),
+        0)
+        << text;
+    const QImage magenta = SolidScreen(qRgb(238, 0, 238));
+    timeline = TimelineOf(warmRom, 30, {{"magenta", magenta}});
+    EXPECT_EQ(timeline.back().what, "magenta") << Describe(timeline);
+}
 
 // Without auto-rewind the picture stays until Start, well past five seconds.
 TEST_F(IntroInEmulator, WithoutAutoRewindThePictureStays) {

@@ -16,11 +16,13 @@ namespace {
 const QByteArray PngSignature("\x89PNG\r\n\x1a\n", 8);
 constexpr auto RecordingTimeout = std::chrono::seconds(90);
 
-QString Native(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+QString Native(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
 
 // Counts PNG signatures in a growing file, reading only what is new since last time.
 class SignatureCounter {
-public:
+  public:
     explicit SignatureCounter(QString path) : file_(std::move(path)) {}
 
     int Update() {
@@ -39,7 +41,7 @@ public:
         return count_;
     }
 
-private:
+  private:
     QFile file_;
     qint64 offset_ = 0;
     QByteArray tail_;
@@ -98,10 +100,22 @@ Recording RecordMednafen(const std::filesystem::path& rom, int frames, const std
     mednafen.setProcessEnvironment(environment);
     mednafen.setProcessChannelMode(QProcess::MergedChannels);
     mednafen.setStandardOutputFile(Native(home / "output.txt"));
-    QStringList arguments{"-sound", "0", "-nothrottle", "1", "-video.frameskip", "0",
-                          "-md.correct_aspect", "0", "-qtrecord.w_double_threshold", "0",
-                          "-qtrecord.h_double_threshold", "0", "-qtrecord.vcodec", "png",
-                          "-qtrecord", Native(movie)};
+    QStringList arguments{"-sound",
+                          "0",
+                          "-nothrottle",
+                          "1",
+                          "-video.frameskip",
+                          "0",
+                          "-md.correct_aspect",
+                          "0",
+                          "-qtrecord.w_double_threshold",
+                          "0",
+                          "-qtrecord.h_double_threshold",
+                          "0",
+                          "-qtrecord.vcodec",
+                          "png",
+                          "-qtrecord",
+                          Native(movie)};
     arguments += extraOptions;
     arguments << Native(rom);
     mednafen.start(KESTRANE_MEDNAFEN, arguments);
@@ -124,7 +138,8 @@ Recording RecordMednafen(const std::filesystem::path& rom, int frames, const std
     }
     if (!enough) {
         throw std::runtime_error("mednafen stopped or stalled before recording " + std::to_string(frames) +
-                                 " frames of " + rom.string() + " (see " + (home / "output.txt").string() + ")");
+                                 " frames of " + rom.string() + " (see " + (home / "output.txt").string() +
+                                 ")");
     }
 
     QFile file(Native(movie));

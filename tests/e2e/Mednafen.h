@@ -11,7 +11,7 @@ namespace kestrane::e2e {
 // The frames of one headless mednafen run from power-on, as the PNG samples of its
 // QuickTime recording: frame N is the N-th frame the console produced.
 class Recording {
-public:
+  public:
     explicit Recording(std::vector<QByteArray> pngs) : pngs_(std::move(pngs)) {}
 
     int Count() const { return static_cast<int>(pngs_.size()); }
@@ -20,7 +20,7 @@ public:
     // for a frame that does not decode or is not line-doubled.
     QImage Screen(int index) const;
 
-private:
+  private:
     std::vector<QByteArray> pngs_;
 };
 
@@ -32,14 +32,14 @@ Recording RecordMednafen(const std::filesystem::path& rom, int frames, const std
 
 // The folder of a fresh temporary directory for one test, removed by its destructor.
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
     const std::filesystem::path& Path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -5,7 +5,9 @@
 
 namespace kestrane::e2e {
 
-int MednafenLevel(int nibble) { return (nibble & 0xE) * 17; }
+int MednafenLevel(int nibble) {
+    return (nibble & 0xE) * 17;
+}
 
 int BlastemLevel(int nibble) {
     static constexpr std::array<int, 8> Levels{0, 49, 87, 119, 146, 174, 206, 255};
@@ -42,13 +44,15 @@ QImage BandsScreen(const std::vector<QRgb>& bands) {
     QImage screen(320, 224, QImage::Format_RGB32);
     const int height = 224 / static_cast<int>(bands.size());
     for (int y = 0; y < 224; ++y) {
-        for (int x = 0; x < 320; ++x) screen.setPixel(x, y, bands[std::min<size_t>(y / height, bands.size() - 1)]);
+        for (int x = 0; x < 320; ++x)
+            screen.setPixel(x, y, bands[std::min<size_t>(y / height, bands.size() - 1)]);
     }
     return screen;
 }
 
 int64_t CountDifferences(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return static_cast<int64_t>(std::max(a.width() * a.height(), b.width() * b.height()));
+    if (a.size() != b.size())
+        return static_cast<int64_t>(std::max(a.width() * a.height(), b.width() * b.height()));
     int64_t count = 0;
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) count += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
@@ -59,8 +63,8 @@ int64_t CountDifferences(const QImage& a, const QImage& b) {
 std::string FirstDifference(const QImage& actual, const QImage& expected) {
     std::ostringstream text;
     if (actual.size() != expected.size()) {
-        text << "size " << actual.width() << "x" << actual.height() << " instead of " << expected.width() << "x"
-             << expected.height();
+        text << "size " << actual.width() << "x" << actual.height() << " instead of " << expected.width()
+             << "x" << expected.height();
         return text.str();
     }
     for (int y = 0; y < actual.height(); ++y) {
@@ -68,7 +72,8 @@ std::string FirstDifference(const QImage& actual, const QImage& expected) {
             const QRgb got = actual.pixel(x, y), want = expected.pixel(x, y);
             if ((got & 0xFFFFFF) != (want & 0xFFFFFF)) {
                 text << "pixel (" << x << ", " << y << ") is " << qRed(got) << "," << qGreen(got) << ","
-                     << qBlue(got) << " instead of " << qRed(want) << "," << qGreen(want) << "," << qBlue(want);
+                     << qBlue(got) << " instead of " << qRed(want) << "," << qGreen(want) << ","
+                     << qBlue(want);
                 return text.str();
             }
         }
