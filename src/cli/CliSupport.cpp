@@ -56,8 +56,8 @@ std::filesystem::path PathArgument(const std::string& text) {
 
 int64_t ParseOffset(const std::string& text, std::string_view option) {
     auto bad = [&]() {
-        return UsageError(std::string(option) + " must be a position in the file, hex with 0x or decimal, not \"" +
-                          text + "\"");
+        return UsageError(std::string(option) +
+                          " must be a position in the file, hex with 0x or decimal, not \"" + text + "\"");
     };
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const size_t start = hex ? 2 : 0;
@@ -81,7 +81,8 @@ int ParseDecimal(const std::string& text, std::string_view option) {
     }
     int value = 0;
     for (char c : text) {
-        if (c < '0' || c > '9') throw UsageError(std::string(option) + " must be a whole number, not \"" + text + "\"");
+        if (c < '0' || c > '9')
+            throw UsageError(std::string(option) + " must be a whole number, not \"" + text + "\"");
         value = value * 10 + (c - '0');
     }
     return value;

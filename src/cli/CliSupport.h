@@ -12,14 +12,14 @@ namespace kestrane::cli {
 
 // A command line that does not fit the command's usage; reported with exit status 2.
 class UsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // Walks a command's arguments. Options come as "--name VALUE" or "--name=VALUE";
 // after "--" every argument is positional.
 class ArgReader {
-public:
+  public:
     explicit ArgReader(const std::vector<std::string>& args) : args_(args) {}
 
     bool AtEnd() const { return index_ >= args_.size(); }
@@ -37,7 +37,7 @@ public:
     // Takes the current argument as a positional one; nothing when only "--" was left.
     std::optional<std::string> Positional();
 
-private:
+  private:
     const std::vector<std::string>& args_;
     size_t index_ = 0;
     bool optionsEnded_ = false;

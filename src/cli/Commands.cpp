@@ -59,7 +59,7 @@ std::string OneLine(std::string text) {
 
 const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {InstallCommand(), InfoCommand(), PaletteCommand(),
-                                                  ConvertCommand(), EditCommand(),   PreviewCommand(),
+                                                  ConvertCommand(), EditCommand(), PreviewCommand(),
                                                   RunCommand()};
     return commands;
 }

@@ -101,7 +101,9 @@ RomFacts Gather(const InfoArgs& parsed) {
     return facts;
 }
 
-std::string Hex(int64_t value) { return IntToHexText(static_cast<int32_t>(value)); }
+std::string Hex(int64_t value) {
+    return IntToHexText(static_cast<int32_t>(value));
+}
 
 std::string ByteText(uint8_t byte) {
     char text[3];

@@ -130,9 +130,10 @@ InstallArgs ParseArgs(const std::vector<std::string>& args) {
 fs::path PayloadPath(const InstallArgs& parsed) {
     if (parsed.payload) return *parsed.payload;
     if (auto found = FindPayload()) return *found;
-    throw Error(ErrorKind::Io,
-                "The intro payload \"int.dll\" was not found beside kestrane-cli or in the installed data folder; "
-                "give one with --payload FILE.");
+    throw Error(
+        ErrorKind::Io,
+        "The intro payload \"int.dll\" was not found beside kestrane-cli or in the installed data folder; "
+        "give one with --payload FILE.");
 }
 
 int RunInstall(const std::vector<std::string>& args, Streams& streams) {
@@ -156,7 +157,8 @@ int RunInstall(const std::vector<std::string>& args, Streams& streams) {
     ModifyRomFileInto(parsed.rom, target, [&](Bytes& image) {
         if (!parsed.force) {
             if (auto installed = FindInstalledIntro(std::span<const uint8_t>(image))) {
-                throw Error(ErrorKind::AlreadyApplied, "it already carries the intro at " + HexAddress(*installed) +
+                throw Error(ErrorKind::AlreadyApplied, "it already carries the intro at " +
+                                                           HexAddress(*installed) +
                                                            " (use --force to add another)");
             }
         }
@@ -172,13 +174,14 @@ int RunInstall(const std::vector<std::string>& args, Streams& streams) {
     auto hex = [](int64_t value) { return IntToHexText(static_cast<int32_t>(value)); };
     std::ostream& out = streams.out;
     out << "Intro inserted into " << FileNameText(target) << " at " << hex(at) << " from "
-        << FileNameText(payloadPath) << "; the game's reset vector " << IntToHexText(static_cast<int32_t>(gameVector))
-        << " is kept at " << hex(at + VectorCopyOffset) << ".\n";
+        << FileNameText(payloadPath) << "; the game's reset vector "
+        << IntToHexText(static_cast<int32_t>(gameVector)) << " is kept at " << hex(at + VectorCopyOffset)
+        << ".\n";
     out << "Intro pointer: " << hex(at) << ", palette address: " << hex(at + PaletteOffset)
         << ", logo address: " << hex(at + LogoOffset) << ".\n";
     if (pixelMap) {
-        out << "Picture " << FileNameText(parsed.pixelMap ? *parsed.pixelMap : *parsed.picture) << " put in at "
-            << hex(at + PictureOffset) << ".\n";
+        out << "Picture " << FileNameText(parsed.pixelMap ? *parsed.pixelMap : *parsed.picture)
+            << " put in at " << hex(at + PictureOffset) << ".\n";
     }
     if (palette) out << "Palette file " << FileNameText(*parsed.palette) << " imported!\n";
     if (parsed.speed) out << "Speed: " << *parsed.speed << ".\n";

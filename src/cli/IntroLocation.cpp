@@ -8,18 +8,21 @@
 
 namespace kestrane::cli {
 
-int64_t LocateIntro(std::span<const uint8_t> image, const std::string& romName, std::optional<int64_t> introAt) {
+int64_t LocateIntro(std::span<const uint8_t> image, const std::string& romName,
+                    std::optional<int64_t> introAt) {
     if (introAt) {
         if (!FitsIn(*introAt, MinPayloadSize, image.size())) {
-            throw Error(ErrorKind::WrongInput, "There is no intro block at " + HexAddress(*introAt) + " in \"" + romName + "\": the file is only " +
+            throw Error(ErrorKind::WrongInput, "There is no intro block at " + HexAddress(*introAt) +
+                                                   " in \"" + romName + "\": the file is only " +
                                                    std::to_string(image.size()) + " bytes long.");
         }
         return *introAt;
     }
     if (auto found = FindInstalledIntro(image)) return *found;
-    throw Error(ErrorKind::WrongInput, "No intro found in \"" + romName +
-                                           "\": its reset vector does not point at one; give its position with "
-                                           "--intro-at OFFSET.");
+    throw Error(ErrorKind::WrongInput,
+                "No intro found in \"" + romName +
+                    "\": its reset vector does not point at one; give its position with "
+                    "--intro-at OFFSET.");
 }
 
 }  // namespace kestrane::cli

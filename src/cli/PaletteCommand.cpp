@@ -86,7 +86,8 @@ int RunPalette(const std::vector<std::string>& args, Streams& streams) {
 }  // namespace
 
 Command PaletteCommand() {
-    return {"palette", "export the intro's palette to a .kstpal file, or import one", PaletteUsage, &RunPalette};
+    return {"palette", "export the intro's palette to a .kstpal file, or import one", PaletteUsage,
+            &RunPalette};
 }
 
 }  // namespace kestrane::cli

@@ -33,7 +33,8 @@ char ComponentToDigit(int component) {
 }
 
 std::string ColorToCellText(ColorValue color) {
-    return {ComponentToDigit(BlueOf(color)), ComponentToDigit(GreenOf(color)), ComponentToDigit(RedOf(color))};
+    return {ComponentToDigit(BlueOf(color)), ComponentToDigit(GreenOf(color)),
+            ComponentToDigit(RedOf(color))};
 }
 
 std::array<std::string, 16> CellTextsOf(const std::array<uint8_t, 32>& paletteBytes) {

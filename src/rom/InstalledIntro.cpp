@@ -17,7 +17,8 @@ bool HasIntroMark(std::span<const uint8_t> image, int64_t offset) {
 
 std::optional<IntroVersion> IntroVersionAt(std::span<const uint8_t> image, int64_t offset) {
     if (!HasIntroMark(image, offset)) return std::nullopt;
-    return IntroVersion{ReadU8(image, offset + IntroVersionOffset), ReadU8(image, offset + IntroVersionOffset + 1)};
+    return IntroVersion{ReadU8(image, offset + IntroVersionOffset),
+                        ReadU8(image, offset + IntroVersionOffset + 1)};
 }
 
 std::optional<int64_t> FindInstalledIntro(std::span<const uint8_t> image) {

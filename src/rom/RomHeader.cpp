@@ -21,7 +21,9 @@ std::string TextField(std::span<const uint8_t> image, int64_t offset, int64_t le
 }
 }  // namespace
 
-std::string RomHeader::Title() const { return overseasTitle.empty() ? domesticTitle : overseasTitle; }
+std::string RomHeader::Title() const {
+    return overseasTitle.empty() ? domesticTitle : overseasTitle;
+}
 
 RomHeader ReadRomHeader(std::span<const uint8_t> image) {
     RomHeader header;

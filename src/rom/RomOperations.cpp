@@ -14,7 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quoted(const fs::path& path) { return "\"" + FileNameText(path) + "\""; }
+std::string Quoted(const fs::path& path) {
+    return "\"" + FileNameText(path) + "\"";
+}
 
 // ROM positions in messages: the hex text the window shows, marked as hex.
 std::string Address(int64_t position) {
@@ -28,7 +30,8 @@ void RequireIntroPosition(int64_t romSize) {
     }
     // The 68000 cannot execute code at an odd address.
     if (romSize % 2 != 0) {
-        throw Error(ErrorKind::Assertion, "the intro block must start at an even position, not " + Address(romSize));
+        throw Error(ErrorKind::Assertion,
+                    "the intro block must start at an even position, not " + Address(romSize));
     }
 }
 
@@ -43,7 +46,8 @@ void RequireResetVector(std::span<const uint8_t> image) {
 void RequireIntroBlock(std::span<const uint8_t> image, int64_t romSize) {
     RequireIntroPosition(romSize);
     if (!FitsIn(romSize, MinPayloadSize, image.size())) {
-        throw Error(ErrorKind::WrongInput, "there is no intro block at " + Address(romSize) + ": the file ends at " +
+        throw Error(ErrorKind::WrongInput, "there is no intro block at " + Address(romSize) +
+                                               ": the file ends at " +
                                                Address(static_cast<int64_t>(image.size())));
     }
 }
@@ -102,8 +106,9 @@ void ApplyInsertIntro(Bytes& image, int64_t romSize, std::span<const uint8_t> pa
     }
     const int64_t blockEnd = romSize + std::max(payloadSize, IntroBlockSpan);
     if (blockEnd > CartridgeWindow) {
-        throw Error(ErrorKind::TooBig, "the intro block would end at " + Address(blockEnd) +
-                                           ", past the 4 MiB cartridge window (0x400000) that the console can run");
+        throw Error(ErrorKind::TooBig,
+                    "the intro block would end at " + Address(blockEnd) +
+                        ", past the 4 MiB cartridge window (0x400000) that the console can run");
     }
 
     WriteU8(image, StackPointerHighByte, 0x00);
@@ -117,8 +122,9 @@ void ApplyIntroPointer(Bytes& image, int64_t romSize) {
     RequireResetVector(image);
     RequireIntroBlock(image, romSize);
     if (romSize + MinPayloadSize > CartridgeWindow) {
-        throw Error(ErrorKind::TooBig, "the intro block at " + Address(romSize) +
-                                           " lies past the 4 MiB cartridge window (0x400000) that the console can run");
+        throw Error(ErrorKind::TooBig,
+                    "the intro block at " + Address(romSize) +
+                        " lies past the 4 MiB cartridge window (0x400000) that the console can run");
     }
     WriteBE32(image, ResetVectorPosition, static_cast<uint32_t>(romSize));
 }
@@ -168,8 +174,9 @@ void ApplyPicture(Bytes& image, int64_t romSize, std::span<const uint8_t> pixelM
     RequireIntroBlock(image, romSize);
     const int64_t end = romSize + PictureOffset + length;
     if (end > CartridgeWindow) {
-        throw Error(ErrorKind::TooBig, "the picture would end at " + Address(end) +
-                                           ", past the 4 MiB cartridge window (0x400000) that the console can run");
+        throw Error(ErrorKind::TooBig,
+                    "the picture would end at " + Address(end) +
+                        ", past the 4 MiB cartridge window (0x400000) that the console can run");
     }
     if (static_cast<int64_t>(image.size()) < end) image.resize(static_cast<size_t>(end), 0x00);
     CopyInto(image, romSize + PictureOffset, pixelMap);
@@ -195,15 +202,20 @@ Bytes ReadPayloadFile(const fs::path& payload) {
     Bytes bytes = ReadLimitedInput(payload, CartridgeWindow, "an intro payload");
     if (static_cast<int64_t>(bytes.size()) < MinPayloadSize) {
         throw Error(ErrorKind::WrongInput, "Cannot use " + Quoted(payload) + " as the intro payload: it is " +
-                                               std::to_string(bytes.size()) + " bytes long, and a payload holds at least " +
+                                               std::to_string(bytes.size()) +
+                                               " bytes long, and a payload holds at least " +
                                                std::to_string(MinPayloadSize) + " bytes.");
     }
     return bytes;
 }
 
-Bytes ReadPaletteFile(const fs::path& file) { return ReadLimitedInput(file, PaletteAreaSize, "a palette file"); }
+Bytes ReadPaletteFile(const fs::path& file) {
+    return ReadLimitedInput(file, PaletteAreaSize, "a palette file");
+}
 
-Bytes ReadPixelMapFile(const fs::path& file) { return ReadLimitedInput(file, PictureAreaLimit, "a pixel map"); }
+Bytes ReadPixelMapFile(const fs::path& file) {
+    return ReadLimitedInput(file, PictureAreaLimit, "a pixel map");
+}
 
 PaletteBytes InsertIntro(const fs::path& rom, int64_t romSize, const fs::path& payload) {
     // Check the ROM first: a ROM the user may not write is refused before anything else.
@@ -226,7 +238,8 @@ void SaveIntroParameters(const fs::path& rom, int64_t romSize, int speed, bool a
 }
 
 PaletteBytes ReadPalette(const fs::path& rom, int64_t romSize) {
-    return ReadFromRom<PaletteBytes>(rom, [&](std::span<const uint8_t> image) { return ReadPaletteBytes(image, romSize); });
+    return ReadFromRom<PaletteBytes>(
+        rom, [&](std::span<const uint8_t> image) { return ReadPaletteBytes(image, romSize); });
 }
 
 void SavePalette(const fs::path& rom, int64_t romSize, const PaletteWords& words) {
@@ -239,8 +252,8 @@ void ExportPalette(const fs::path& rom, int64_t romSize, const fs::path& file) {
         throw Error(ErrorKind::WrongInput,
                     "Cannot export the palette to " + Quoted(file) + ": it is the ROM image itself.");
     }
-    const PaletteArea area =
-        ReadFromRom<PaletteArea>(rom, [&](std::span<const uint8_t> image) { return ReadPaletteArea(image, romSize); });
+    const PaletteArea area = ReadFromRom<PaletteArea>(
+        rom, [&](std::span<const uint8_t> image) { return ReadPaletteArea(image, romSize); });
     // An existing palette file is replaced, unless it is marked read-only.
     if (fs::exists(file, ec)) RequireWritableFile(file);
     WriteFileAtomically(file, area);
@@ -258,13 +271,16 @@ void InsertPicture(const fs::path& rom, int64_t romSize, const fs::path& pixelMa
     ModifyRomFile(rom, [&](Bytes& image) { ApplyPicture(image, romSize, bytes); });
 }
 
-bool PictureSizeAllowed(int64_t pictureSize) { return pictureSize <= PictureAreaLimit; }
+bool PictureSizeAllowed(int64_t pictureSize) {
+    return pictureSize <= PictureAreaLimit;
+}
 
 void ModifyRomFile(const fs::path& rom, const std::function<void(Bytes&)>& edit) {
     ModifyRomFileInto(rom, rom, edit);
 }
 
-void ModifyRomFileInto(const fs::path& source, const fs::path& target, const std::function<void(Bytes&)>& edit) {
+void ModifyRomFileInto(const fs::path& source, const fs::path& target,
+                       const std::function<void(Bytes&)>& edit) {
     std::error_code ec;
     const bool inPlace = source == target || fs::equivalent(source, target, ec);
     if (inPlace || fs::exists(target, ec)) RequireWritableFile(target);

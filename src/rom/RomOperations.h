@@ -18,8 +18,8 @@ using PaletteWords = std::array<uint16_t, 16>;
 // What Open Rom records. The file is measured, not opened.
 struct OpenedRom {
     std::filesystem::path RomPath;
-    std::string RomFileName;  // the name without its folder, UTF-8
-    int64_t RomSize = 0;      // where the intro block starts: the size, rounded up to even; -1 if missing
+    std::string RomFileName;      // the name without its folder, UTF-8
+    int64_t RomSize = 0;          // where the intro block starts: the size, rounded up to even; -1 if missing
     uint64_t RomSizeSwapped = 0;  // Swap32 of the low 32 bits of RomSize, upper half 0
 };
 OpenedRom OpenRom(const std::filesystem::path& romPath);

@@ -69,6 +69,8 @@ std::optional<fs::path> FindPayload() {
     return std::nullopt;
 }
 
-const char* VersionText() { return KESTRANE_VERSION_TEXT; }
+const char* VersionText() {
+    return KESTRANE_VERSION_TEXT;
+}
 
 }  // namespace kestrane

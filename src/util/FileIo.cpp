@@ -38,12 +38,16 @@ bool InjectedFault() {
     return faultHook(faultStep++);
 }
 
-std::string Quoted(const fs::path& path) { return "\"" + FileNameText(path) + "\""; }
+std::string Quoted(const fs::path& path) {
+    return "\"" + FileNameText(path) + "\"";
+}
 
-std::string SystemReason(int error) { return std::generic_category().message(error); }
+std::string SystemReason(int error) {
+    return std::generic_category().message(error);
+}
 
 class CFile {
-public:
+  public:
     explicit CFile(std::FILE* file) : file_(file) {}
     ~CFile() {
         if (file_) std::fclose(file_);
@@ -58,7 +62,7 @@ public:
         return std::fclose(file) == 0;
     }
 
-private:
+  private:
     std::FILE* file_;
 };
 
@@ -111,7 +115,8 @@ Bytes ReadWholeFile(const fs::path& path, uint64_t maxSize) {
     }
     CFile file(OpenFile(path, "rb"));
     if (!file.get()) {
-        throw Error(ErrorKind::Io, "Cannot open " + Quoted(path) + " for reading: " + SystemReason(errno) + ".");
+        throw Error(ErrorKind::Io,
+                    "Cannot open " + Quoted(path) + " for reading: " + SystemReason(errno) + ".");
     }
     Bytes bytes;
     uint8_t buffer[WriteChunkSize];
@@ -153,8 +158,9 @@ void RequireWritableFile(const fs::path& path) {
     }
     const fs::path folder = real.parent_path().empty() ? fs::path(".") : real.parent_path();
     if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        throw Error(ErrorKind::Io, "Cannot write " + Quoted(path) + ": its folder does not allow new files (" +
-                                       SystemReason(errno) + ").");
+        throw Error(ErrorKind::Io, "Cannot write " + Quoted(path) +
+                                       ": its folder does not allow new files (" + SystemReason(errno) +
+                                       ").");
     }
 #endif
 }

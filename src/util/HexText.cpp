@@ -9,8 +9,12 @@ namespace kestrane {
 namespace {
 constexpr std::string_view HexDigits = "0123456789ABCDEF";
 
-char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+char UpperCase(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
 }  // namespace
 
 std::string IntToHexText(int32_t value) {
@@ -52,8 +56,8 @@ int32_t ColorTextToInt(std::string_view text) {
                     "Assertion failure: the colour text \"" + std::string(text) + "\" is too short.");
     }
     if (text.front() != '#') {
-        throw Error(ErrorKind::Assertion,
-                    "Assertion failure: the colour text \"" + std::string(text) + "\" does not start with #.");
+        throw Error(ErrorKind::Assertion, "Assertion failure: the colour text \"" + std::string(text) +
+                                              "\" does not start with #.");
     }
     // The value is read as a hexadecimal number written with a "$" prefix; errors quote it so.
     std::string copy(text);
@@ -74,7 +78,9 @@ int32_t ColorTextToInt(std::string_view text) {
     return static_cast<int32_t>(static_cast<uint32_t>(value));
 }
 
-uint32_t Swap16(uint32_t value) { return (value & 0xFFFF0000u) | ((value & 0xFFu) << 8) | ((value >> 8) & 0xFFu); }
+uint32_t Swap16(uint32_t value) {
+    return (value & 0xFFFF0000u) | ((value & 0xFFu) << 8) | ((value >> 8) & 0xFFu);
+}
 
 uint32_t Swap32(uint32_t value) {
     return (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) | (value << 24);

@@ -26,7 +26,9 @@ TEST(AppPaths, PayloadBesideTheExecutableComesFirst) {
     }
 }
 
-TEST(AppPaths, VersionText) { EXPECT_STREQ(VersionText(), "1.02"); }
+TEST(AppPaths, VersionText) {
+    EXPECT_STREQ(VersionText(), "1.02");
+}
 
 }  // namespace
 }  // namespace kestrane

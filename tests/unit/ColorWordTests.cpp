@@ -35,18 +35,18 @@ TEST(ColorWord, WordsOfFourDigitsKeepThemAll) {
 }
 
 TEST(ColorWord, CellTextToColorFailsOnTextsNoCellHolds) {
-    EXPECT_THROW(CellTextToColor(""), Error);        // "#" alone
-    EXPECT_THROW(CellTextToColor("0G0"), Error);     // no hex digit
-    EXPECT_THROW(CellTextToColor("11111"), Error);   // past 32 bits
+    EXPECT_THROW(CellTextToColor(""), Error);       // "#" alone
+    EXPECT_THROW(CellTextToColor("0G0"), Error);    // no hex digit
+    EXPECT_THROW(CellTextToColor("11111"), Error);  // past 32 bits
 }
 
 TEST(ComponentToDigit, FollowsTheThresholdTable) {
     const struct {
         int component;
         char digit;
-    } edges[] = {{0, '1'},   {16, '1'},  {17, '2'},  {32, '2'},  {33, '3'},  {48, '3'},  {49, '4'},
-                 {112, '7'}, {113, '8'}, {128, '8'}, {129, '9'}, {144, '9'}, {145, 'A'}, {208, 'D'},
-                 {209, 'E'}, {224, 'E'}, {225, 'F'}, {255, 'F'}};
+    } edges[] = {{0, '1'},   {16, '1'},  {17, '2'},  {32, '2'},  {33, '3'},  {48, '3'},
+                 {49, '4'},  {112, '7'}, {113, '8'}, {128, '8'}, {129, '9'}, {144, '9'},
+                 {145, 'A'}, {208, 'D'}, {209, 'E'}, {224, 'E'}, {225, 'F'}, {255, 'F'}};
     for (const auto& e : edges) {
         SCOPED_TRACE(e.component);
         EXPECT_EQ(ComponentToDigit(e.component), e.digit);
@@ -63,8 +63,8 @@ TEST(ColorToCellText, GivesBlueGreenRedDigits) {
     const struct {
         int red, green, blue;
         const char* text;
-    } cases[] = {{255, 0, 0, "11F"},       {224, 224, 224, "EEE"}, {16, 17, 32, "221"},
-                 {0, 0, 0, "111"},         {0, 0, 255, "F11"},     {240, 240, 240, "FFF"}};
+    } cases[] = {{255, 0, 0, "11F"}, {224, 224, 224, "EEE"}, {16, 17, 32, "221"},
+                 {0, 0, 0, "111"},   {0, 0, 255, "F11"},     {240, 240, 240, "FFF"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ColorToCellText(MakeColor(c.red, c.green, c.blue)), c.text);

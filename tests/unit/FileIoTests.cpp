@@ -26,7 +26,7 @@ ErrorKind KindOf(const std::function<void()>& action) {
 }
 
 class FaultHookGuard {
-public:
+  public:
     ~FaultHookGuard() { testing::SetWriteFaultHook({}); }
 };
 
@@ -46,7 +46,8 @@ TEST(ReadWholeFile, NamesTheFileInEveryError) {
         const char* name;
         uint64_t limit;
         ErrorKind kind;
-    } cases[] = {{"missing.bin", 100, ErrorKind::Io}, {"dir.bin", 100, ErrorKind::Io},
+    } cases[] = {{"missing.bin", 100, ErrorKind::Io},
+                 {"dir.bin", 100, ErrorKind::Io},
                  {"big.bin", 64, ErrorKind::TooBig}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,7 +114,8 @@ TEST(WriteFileAtomically, FollowsASymbolicLink) {
 
 TEST(WriteFileAtomically, FailsInAFolderThatDoesNotExist) {
     TempFolder folder;
-    EXPECT_EQ(KindOf([&] { WriteFileAtomically(folder / "no" / "out.bin", MakePattern(3, 1)); }), ErrorKind::Io);
+    EXPECT_EQ(KindOf([&] { WriteFileAtomically(folder / "no" / "out.bin", MakePattern(3, 1)); }),
+              ErrorKind::Io);
 }
 
 // A failure at any one step leaves the old file (or no file) and nothing else.

@@ -15,9 +15,16 @@ TEST(IntToHexText, GivesUpperCaseDigitsWithoutLeadingZeros) {
     const struct {
         int32_t value;
         const char* text;
-    } cases[] = {{0, "0"},          {15, "F"},         {16, "10"},          {255, "FF"},
-                 {256, "100"},      {0x80000, "80000"}, {0x80360, "80360"}, {0x88620, "88620"},
-                 {0xFFFFFFF, "FFFFFFF"}, {0x1000000, "1000000"}};
+    } cases[] = {{0, "0"},
+                 {15, "F"},
+                 {16, "10"},
+                 {255, "FF"},
+                 {256, "100"},
+                 {0x80000, "80000"},
+                 {0x80360, "80360"},
+                 {0x88620, "88620"},
+                 {0xFFFFFFF, "FFFFFFF"},
+                 {0x1000000, "1000000"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(IntToHexText(c.value), c.text);
@@ -43,10 +50,13 @@ TEST(HexTextToInt, ReadsEitherCaseAndGivesZeroForAnythingElse) {
     const struct {
         const char* text;
         int32_t value;
-    } cases[] = {{"05", 5},          {"ff", 255},        {"FF", 255},         {"E0E", 0xE0E},
-                 {"", 0},            {"0G", 0},          {"G", 0},            {" 1", 0},
-                 {"-1", 0},          {"7FFFFFFF", INT32_MAX}, {"FFFFFFFF", -1}, {"80000000", INT32_MIN},
-                 {"0EEE", 0xEEE},    {"aBc", 0xABC}};
+    } cases[] = {{"05", 5},        {"ff", 255},
+                 {"FF", 255},      {"E0E", 0xE0E},
+                 {"", 0},          {"0G", 0},
+                 {"G", 0},         {" 1", 0},
+                 {"-1", 0},        {"7FFFFFFF", INT32_MAX},
+                 {"FFFFFFFF", -1}, {"80000000", INT32_MIN},
+                 {"0EEE", 0xEEE},  {"aBc", 0xABC}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(HexTextToInt(c.text), c.value);
@@ -70,9 +80,9 @@ TEST(ColorTextToInt, FailsAsDescribed) {
     const struct {
         const char* text;
         ErrorKind kind;
-    } cases[] = {{"", ErrorKind::Assertion},        {"#", ErrorKind::Assertion},
-                 {"E0E0E0", ErrorKind::Assertion},  {"$E0", ErrorKind::Assertion},
-                 {"#0G0", ErrorKind::Convert},      {"# 1", ErrorKind::Convert},
+    } cases[] = {{"", ErrorKind::Assertion},         {"#", ErrorKind::Assertion},
+                 {"E0E0E0", ErrorKind::Assertion},   {"$E0", ErrorKind::Assertion},
+                 {"#0G0", ErrorKind::Convert},       {"# 1", ErrorKind::Convert},
                  {"#100000000", ErrorKind::Convert}, {"#-1", ErrorKind::Convert}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

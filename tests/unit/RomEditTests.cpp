@@ -43,7 +43,7 @@ std::vector<std::pair<size_t, size_t>> ChangedRanges(const Bytes& a, const Bytes
 
 // A 0x80000-byte ROM image with the test payload inserted.
 class InsertedRom : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         image = MakeTestRom();
         ApplyInsertIntro(image, TestRomSize, MakeTestPayload());
@@ -114,7 +114,8 @@ TEST(ApplyInsertIntro, RefusesWithoutChangingTheImage) {
         SCOPED_TRACE(c.what);
         const Bytes before = MakeTestRom(c.romLength);
         Bytes image = before;
-        EXPECT_EQ(KindOf([&] { ApplyInsertIntro(image, c.romSize, MakeTestPayload(c.payloadLength)); }), c.kind);
+        EXPECT_EQ(KindOf([&] { ApplyInsertIntro(image, c.romSize, MakeTestPayload(c.payloadLength)); }),
+                  c.kind);
         EXPECT_TRUE(image == before);
     }
 }
@@ -133,7 +134,8 @@ TEST(ApplyInsertIntro, AcceptsTheEdgesOfItsLimits) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Bytes image = MakeTestRom(c.romLength);
-        EXPECT_NO_THROW(ApplyInsertIntro(image, static_cast<int64_t>(c.romLength), MakeTestPayload(c.payloadLength)));
+        EXPECT_NO_THROW(
+            ApplyInsertIntro(image, static_cast<int64_t>(c.romLength), MakeTestPayload(c.payloadLength)));
         EXPECT_EQ(image.size(), c.romLength + c.payloadLength);
     }
 }
@@ -176,7 +178,8 @@ TEST_F(InsertedRom, IntroParametersWriteTwoBytes) {
         int speed;
         bool rewind;
         uint8_t speedByte, rewindByte;
-    } cases[] = {{16, false, 0x10, 0x01}, {256, true, 0x00, 0xF1}, {0, false, 0x00, 0x01}, {240, true, 0xF0, 0xF1}};
+    } cases[] = {
+        {16, false, 0x10, 0x01}, {256, true, 0x00, 0xF1}, {0, false, 0x00, 0x01}, {240, true, 0xF0, 0xF1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.speed);
         const Bytes before = image;
@@ -193,7 +196,8 @@ TEST_F(InsertedRom, IntroParametersRefuseSpeedsOffTheSteps) {
     const Bytes before = image;
     for (int speed : {-16, 8, 17, 255, 272}) {
         SCOPED_TRACE(speed);
-        EXPECT_EQ(KindOf([&] { ApplyIntroParameters(image, TestRomSize, speed, true); }), ErrorKind::WrongInput);
+        EXPECT_EQ(KindOf([&] { ApplyIntroParameters(image, TestRomSize, speed, true); }),
+                  ErrorKind::WrongInput);
         EXPECT_TRUE(image == before);
     }
 }

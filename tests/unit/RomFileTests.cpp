@@ -24,7 +24,7 @@ using fixtures::WriteTestFile;
 
 // A folder with a 0x80000-byte ROM image, the test payload and some inputs.
 class RomFolder : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         WriteTestFile(rom(), MakeTestRom());
         WriteTestFile(payload(), MakeTestPayload());
@@ -38,7 +38,8 @@ protected:
         InsertIntroPointer(rom(), TestRomSize);
     }
     // Runs action and expects an Error of kind that names fileName.
-    static void ExpectError(const std::function<void()>& action, ErrorKind kind, const std::string& fileName) {
+    static void ExpectError(const std::function<void()>& action, ErrorKind kind,
+                            const std::string& fileName) {
         try {
             action();
             ADD_FAILURE() << "no error";
@@ -158,29 +159,30 @@ TEST_F(RomFolder, RefusalsLeaveEveryFileAsItWas) {
         ErrorKind kind;
         std::string named;
     } cases[] = {
-        {"short payload", [&] { InsertIntro(rom(), TestRomSize + 2048, folder / "short.dll"); }, ErrorKind::WrongInput,
-         "short.dll"},
-        {"missing payload", [&] { InsertIntro(rom(), TestRomSize + 2048, folder / "none.dll"); }, ErrorKind::Io,
-         "none.dll"},
+        {"short payload", [&] { InsertIntro(rom(), TestRomSize + 2048, folder / "short.dll"); },
+         ErrorKind::WrongInput, "short.dll"},
+        {"missing payload", [&] { InsertIntro(rom(), TestRomSize + 2048, folder / "none.dll"); },
+         ErrorKind::Io, "none.dll"},
         {"palette file too long", [&] { ImportPalette(rom(), TestRomSize, folder / "big.kstpal"); },
          ErrorKind::TooBig, "big.kstpal"},
-        {"missing palette file", [&] { ImportPalette(rom(), TestRomSize, folder / "none.kstpal"); }, ErrorKind::Io,
-         "none.kstpal"},
-        {"pixel map too long", [&] { InsertPicture(rom(), TestRomSize, folder / "big.bin"); }, ErrorKind::TooBig,
-         "big.bin"},
+        {"missing palette file", [&] { ImportPalette(rom(), TestRomSize, folder / "none.kstpal"); },
+         ErrorKind::Io, "none.kstpal"},
+        {"pixel map too long", [&] { InsertPicture(rom(), TestRomSize, folder / "big.bin"); },
+         ErrorKind::TooBig, "big.bin"},
         {"missing pixel map", [&] { InsertPicture(rom(), TestRomSize, folder / "none.bin"); }, ErrorKind::Io,
          "none.bin"},
         {"no intro block there", [&] { SaveIntroParameters(rom(), TestRomSize + 4096, 16, true); },
          ErrorKind::WrongInput, "game.bin"},
-        {"speed off the steps", [&] { SaveIntroParameters(rom(), TestRomSize, 20, true); }, ErrorKind::WrongInput,
-         "game.bin"},
-        {"ROM changed since opened", [&] { InsertIntro(rom(), TestRomSize, payload()); }, ErrorKind::WrongInput,
-         "game.bin"},
+        {"speed off the steps", [&] { SaveIntroParameters(rom(), TestRomSize, 20, true); },
+         ErrorKind::WrongInput, "game.bin"},
+        {"ROM changed since opened", [&] { InsertIntro(rom(), TestRomSize, payload()); },
+         ErrorKind::WrongInput, "game.bin"},
         {"export over a read-only file", [&] { ExportPalette(rom(), TestRomSize, folder / "ro.kstpal"); },
          ErrorKind::Io, "ro.kstpal"},
-        {"export over the ROM image", [&] { ExportPalette(rom(), TestRomSize, rom()); }, ErrorKind::WrongInput,
-         "game.bin"},
-        {"missing ROM", [&] { InsertIntroPointer(folder / "none.gen", TestRomSize); }, ErrorKind::Io, "none.gen"},
+        {"export over the ROM image", [&] { ExportPalette(rom(), TestRomSize, rom()); },
+         ErrorKind::WrongInput, "game.bin"},
+        {"missing ROM", [&] { InsertIntroPointer(folder / "none.gen", TestRomSize); }, ErrorKind::Io,
+         "none.gen"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -246,7 +248,10 @@ TEST_F(RomFolder, AllOrNothingAtEveryWriteStep) {
         {"insert intro", false, [&] { InsertIntro(rom(), TestRomSize, payload()); }},
         {"intro pointer", true, [&] { InsertIntroPointer(rom(), TestRomSize); }},
         {"intro parameters", true, [&] { SaveIntroParameters(rom(), TestRomSize, 32, true); }},
-        {"save palette", true, [&] { SavePalette(rom(), TestRomSize, WordsOfCellTexts({"E00", "0E0"})); }},
+        {"save palette", true,
+         [&] {
+             SavePalette(rom(), TestRomSize, WordsOfCellTexts({"E00", "0E0"}));
+         }},
         {"import palette", true, [&] { ImportPalette(rom(), TestRomSize, folder / "p.kstpal"); }},
         {"own picture", true, [&] { InsertPicture(rom(), TestRomSize, folder / "pic.bin"); }},
         {"export palette", true, [&] { ExportPalette(rom(), TestRomSize, folder / "out.kstpal"); }},

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "CliRun.h"
+#include "RomFixtures.h"
+#include "rom/RomOperations.h"
+
+namespace kestrane::cli {
+namespace {
+
+using fixtures::MakePattern;
+using fixtures::MakeTestPayload;
+using fixtures::MakeTestRom;
+using fixtures::ReadTestFile;
+using fixtures::TempFolder;
+using fixtures::WriteTestFile;
+
+class InstalledRom : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WriteTestFile(plain(), MakeTestRom());
+        WriteTestFile(folder / "test.dll", MakeTestPayload());
+        ASSERT_EQ(RunCommandLine(
+                      {"install", plain(), "--payload", path("test.dll"), "--output", rom(), "--speed", "32"})
+                      .status,
+                  ExitOk);
+    }
+    std::string plain() const { return path("plain.bin"); }
+    std::string rom() const { return path("game.bin"); }
+    std::string path(const char* name) const { return (folder / name).string(); }
+
+    TempFolder folder;
+};
+
+TEST_F(InstalledRom, InfoShowsTheIntro) {
+    const CliResult result = RunCommandLine({"info", rom()});
+    ASSERT_EQ(result.status, ExitOk) << result.err;
+    for (const char* expected : {"game.bin", "526336 bytes (80800)", "KESTRANE TEST ROM",
+                                 "Reset vector:  80000", "installed at 80000", "version 1.0",
+                                 "at 80360: 000 EEE E00 0E0 00E E0E 111 FFF 222 444 666 888 AAA CCC 246 ACE",
+                                 "Speed:         32 (byte 20)", "Auto-rewind:   off (byte 01)"}) {
+        EXPECT_NE(result.out.find(expected), std::string::npos) << expected << "\n" << result.out;
+    }
+}
+
+TEST_F(InstalledRom, InfoWithoutAnIntro) {
+    const CliResult result = RunCommandLine({"info", plain()});
+    ASSERT_EQ(result.status, ExitOk);
+    EXPECT_NE(result.out.find("Reset vector:  200"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("not installed"), std::string::npos) << result.out;
+    EXPECT_EQ(RunCommandLine({"info", plain(), "--json"}).out,
+              "{\"file\":\"plain.bin\",\"size\":524288,\"title\":\"KESTRANE TEST ROM\",\"resetVector\":512,"
+              "\"intro\":null}\n");
+}
+
+TEST_F(InstalledRom, InfoAsJson) {
+    const CliResult result = RunCommandLine({"info", "--json", rom()});
+    ASSERT_EQ(result.status, ExitOk) << result.err;
+    EXPECT_EQ(
+        result.out,
+        "{\"file\":\"game.bin\",\"size\":526336,\"title\":\"KESTRANE TEST ROM\",\"resetVector\":524288,"
+        "\"intro\":{\"offset\":524288,\"address\":\"80000\",\"version\":\"1.0\",\"paletteAddress\":\"80360\","
+        "\"palette\":[\"000\",\"EEE\",\"E00\",\"0E0\",\"00E\",\"E0E\",\"111\",\"FFF\",\"222\",\"444\","
+        "\"666\","
+        "\"888\",\"AAA\",\"CCC\",\"246\",\"ACE\"],\"speed\":32,\"speedByte\":32,\"autoRewind\":false,"
+        "\"autoRewindByte\":1}}\n");
+}
+
+TEST_F(InstalledRom, InfoAtAGivenOffset) {
+    // Inserted without the pointer: found only where it is said to be.
+    Bytes image = MakeTestRom();
+    ApplyInsertIntro(image, 0x80000, MakeTestPayload());
+    WriteTestFile(path("nopointer.bin"), image);
+    EXPECT_NE(RunCommandLine({"info", path("nopointer.bin")}).out.find("not installed"), std::string::npos);
+    const CliResult result = RunCommandLine({"info", path("nopointer.bin"), "--intro-at", "0x80000"});
+    EXPECT_NE(result.out.find("installed at 80000"), std::string::npos) << result.out;
+    const CliResult past = RunCommandLine({"info", path("nopointer.bin"), "--intro-at", "0x80000000"});
+    EXPECT_EQ(past.status, ExitError);
+    EXPECT_EQ(past.ErrLines(), 1);
+}
+
+TEST_F(InstalledRom, PaletteExportAndImport) {
+    const CliResult exported = RunCommandLine({"palette", "export", rom(), path("my.kstpal")});
+    ASSERT_EQ(exported.status, ExitOk) << exported.err;
+    EXPECT_NE(exported.out.find("Palette file my.kstpal exported!"), std::string::npos) << exported.out;
+    const Bytes image = ReadTestFile(rom());
+    EXPECT_EQ(ReadTestFile(path("my.kstpal")), Bytes(image.begin() + 0x80360, image.begin() + 0x803A0));
+
+    WriteTestFile(path("new.kstpal"), MakePattern(64, 3));
+    fixtures::SetReadOnly(path("new.kstpal"), true);
+    const CliResult imported = RunCommandLine({"palette", "import", rom(), path("new.kstpal")});
+    ASSERT_EQ(imported.status, ExitOk) << imported.err;
+    EXPECT_NE(imported.out.find("Palette file new.kstpal imported!"), std::string::npos);
+    const Bytes after = ReadTestFile(rom());
+    EXPECT_EQ(Bytes(after.begin() + 0x80360, after.begin() + 0x803A0), MakePattern(64, 3));
+    Bytes expected = image;
+    const Bytes palette = MakePattern(64, 3);
+    std::copy(palette.begin(), palette.end(), expected.begin() + 0x80360);
+    EXPECT_TRUE(after == expected);
+}
+
+TEST_F(InstalledRom, PaletteAtAGivenOffsetInHexOrDecimal) {
+    WriteTestFile(path("p.kstpal"), MakePattern(32, 1));
+    for (const char* at : {"0x80000", "0X80000", "524288"}) {
+        SCOPED_TRACE(at);
+        ASSERT_EQ(RunCommandLine({"palette", "import", plain(), path("p.kstpal"), "--intro-at", at}).status,
+                  ExitError);
+        ASSERT_EQ(RunCommandLine({"palette", "import", rom(), path("p.kstpal"), "--intro-at", at}).status,
+                  ExitOk);
+        ASSERT_EQ(
+            RunCommandLine({"palette", "export", rom(), path("out.kstpal"), "--intro-at=" + std::string(at)})
+                .status,
+            ExitOk);
+        const Bytes out = ReadTestFile(path("out.kstpal"));
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + 32), MakePattern(32, 1));
+    }
+}
+
+TEST_F(InstalledRom, PaletteRefusals) {
+    WriteTestFile(path("big.kstpal"), MakePattern(65, 1));
+    const Bytes before = ReadTestFile(rom());
+    const Bytes plainBefore = ReadTestFile(plain());
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::string named;
+    } cases[] = {
+        {"no intro", {"palette", "export", plain(), path("x.kstpal")}, "plain.bin"},
+        {"no intro to import into", {"palette", "import", plain(), path("big.kstpal")}, "plain.bin"},
+        {"file too long", {"palette", "import", rom(), path("big.kstpal")}, "big.kstpal"},
+        {"missing file", {"palette", "import", rom(), path("none.kstpal")}, "none.kstpal"},
+        {"missing ROM", {"palette", "export", path("none.bin"), path("x.kstpal")}, "none.bin"},
+        {"odd offset", {"palette", "export", rom(), path("x.kstpal"), "--intro-at", "0x80001"}, "game.bin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliResult result = RunCommandLine(c.args);
+        EXPECT_EQ(result.status, ExitError);
+        EXPECT_EQ(result.ErrLines(), 1) << result.err;
+        EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
+        EXPECT_TRUE(ReadTestFile(rom()) == before);
+        EXPECT_TRUE(ReadTestFile(plain()) == plainBefore);
+        EXPECT_FALSE(std::filesystem::exists(path("x.kstpal")));
+    }
+}
+
+}  // namespace
+}  // namespace kestrane::cli

@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "CliRun.h"
+#include "RomFixtures.h"
+#include "cli/PictureArgs.h"
+#include "picture/Bitmap.h"
+#include "picture/BmpFile.h"
+#include "rom/IntroBlock.h"
+#include "util/AppPaths.h"
+#include "util/FileIo.h"
+
+namespace kestrane::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::MakePattern;
+using fixtures::MakeTestPayload;
+using fixtures::MakeTestRom;
+using fixtures::ReadTestFile;
+using fixtures::TempFolder;
+using fixtures::WriteTestFile;
+
+// The bytes that installing the test payload into the test ROM must give, built
+// field by field from the layout.
+Bytes ExpectedInstall(const Bytes& rom, const Bytes& payload, int64_t at) {
+    Bytes image = rom;
+    image[0] = 0x00;
+    image.resize(static_cast<size_t>(at), 0xFF);
+    image.insert(image.end(), payload.begin(), payload.end());
+    for (int i = 0; i < 4; ++i) image[static_cast<size_t>(at) + 320 + i] = rom[4 + i];
+    image[4] = static_cast<uint8_t>(at >> 24);
+    image[5] = static_cast<uint8_t>(at >> 16);
+    image[6] = static_cast<uint8_t>(at >> 8);
+    image[7] = static_cast<uint8_t>(at);
+    return image;
+}
+
+class InstallCommand : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WriteTestFile(rom(), MakeTestRom());
+        WriteTestFile(payload(), MakeTestPayload());
+    }
+    void TearDown() override { kestrane::testing::SetWriteFaultHook({}); }
+
+    std::string rom() const { return (folder / "game.bin").string(); }
+    std::string payload() const { return (folder / "test.dll").string(); }
+    std::string path(const char* name) const { return (folder / name).string(); }
+
+    TempFolder folder;
+};
+
+TEST_F(InstallCommand, GivesExactlyTheDescribedBytes) {
+    const CliResult result = RunCommandLine({"install", rom(), "--payload", payload()});
+    ASSERT_EQ(result.status, ExitOk) << result.err;
+    EXPECT_TRUE(result.err.empty());
+    const Bytes image = ReadTestFile(rom());
+    EXPECT_TRUE(image == ExpectedInstall(MakeTestRom(), MakeTestPayload(), 0x80000));
+    // The spot checks of the layout, on top of the whole comparison.
+    EXPECT_EQ(image.size(), 0x80000u + 2048u);
+    EXPECT_EQ(Bytes(image.begin() + 4, image.begin() + 8), (Bytes{0x00, 0x08, 0x00, 0x00}));
+    EXPECT_EQ(Bytes(image.begin() + 0x80140, image.begin() + 0x80144), (Bytes{0x00, 0x00, 0x02, 0x00}));
+    EXPECT_EQ(image[0x802BA], fixtures::TestPayloadSpeed);
+    EXPECT_EQ(image[0x802B3], fixtures::TestPayloadRewind);
+    EXPECT_NE(result.out.find("80000"), std::string::npos);
+    EXPECT_NE(result.out.find("80360"), std::string::npos);
+    EXPECT_NE(result.out.find("88620"), std::string::npos);
+}
+
+TEST_F(InstallCommand, WithOutputOnlyTheCopyIsPatched) {
+    fixtures::SetReadOnly(rom(), true);  // the input is only read
+    const CliResult result =
+        RunCommandLine({"install", rom(), "--output", path("out.bin"), "--payload", payload()});
+    ASSERT_EQ(result.status, ExitOk) << result.err;
+    EXPECT_TRUE(ReadTestFile(rom()) == MakeTestRom());
+    EXPECT_TRUE(ReadTestFile(path("out.bin")) == ExpectedInstall(MakeTestRom(), MakeTestPayload(), 0x80000));
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"game.bin", "out.bin", "test.dll"}));
+}
+
+TEST_F(InstallCommand, PutsInPictureAndPaletteAndParameters) {
+    WriteTestFile(path("pic.bin"), MakePattern(35840, 4));
+    WriteTestFile(path("p.kstpal"), MakePattern(64, 8));
+    fixtures::SetReadOnly(path("pic.bin"), true);
+    fixtures::SetReadOnly(path("p.kstpal"), true);
+    const CliResult result =
+        RunCommandLine({"install", rom(), "--payload=" + payload(), "--pixel-map", path("pic.bin"),
+                        "--palette", path("p.kstpal"), "--speed", "256", "--auto-rewind"});
+    ASSERT_EQ(result.status, ExitOk) << result.err;
+    Bytes expected = ExpectedInstall(MakeTestRom(), MakeTestPayload(), 0x80000);
+    expected.resize(0x803E0 + 35840);
+    const Bytes map = MakePattern(35840, 4);
+    std::copy(map.begin(), map.end(), expected.begin() + 0x803E0);
+    const Bytes palette = MakePattern(64, 8);
+    std::copy(palette.begin(), palette.end(), expected.begin() + 0x80360);
+    expected[0x802BA] = 0x00;
+    expected[0x802B3] = 0xF1;
+    EXPECT_TRUE(ReadTestFile(rom()) == expected);
+}
+
+TEST_F(InstallCommand, ChangesOnlyTheParametersThatAreGiven) {
+    const struct {
+        std::vector<std::string> options;
+        uint8_t speed, rewind;
+    } cases[] = {
+        {{}, fixtures::TestPayloadSpeed, fixtures::TestPayloadRewind},
+        {{"--speed", "0"}, 0x00, fixtures::TestPayloadRewind},
+        {{"--speed", "240"}, 0xF0, fixtures::TestPayloadRewind},
+        {{"--auto-rewind"}, fixtures::TestPayloadSpeed, 0xF1},
+        {{"--no-auto-rewind", "--speed", "32"}, 0x20, 0x01},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.size());
+        std::vector<std::string> args = {"install", rom(),      "--payload",
+                                         payload(), "--output", path("out.bin")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const CliResult result = RunCommandLine(args);
+        ASSERT_EQ(result.status, ExitOk) << result.err;
+        const Bytes image = ReadTestFile(path("out.bin"));
+        EXPECT_EQ(image[0x802BA], c.speed);
+        EXPECT_EQ(image[0x802B3], c.rewind);
+    }
+}
+
+TEST_F(InstallCommand, ConvertsAndInsertsAPicture) {
+    Bitmap picture(320, 224, PixelFormat::Bpp24);
+    for (int y = 0; y < 224; ++y) {
+        for (int x = 0; x < 320; ++x)
+            picture.SetPixel(x, y, Rgb{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 128});
+    }
+    WriteTestFile(path("title.bmp"), WriteBmp(picture));
+    const CliResult result = RunCommandLine({"install", rom(), "--payload", payload(), "--picture",
+                                             path("title.bmp"), "--transparent", "3", "--greyscale"});
+    ASSERT_EQ(result.status, ExitOk) << result.err;
+    PictureArgs options;
+    options.options.transparentNumber = 3;
+    options.options.greyscale = true;
+    const Bytes map = LoadPixelMap(path("title.bmp"), options);
+    ASSERT_EQ(map.size(), 35840u);
+    const Bytes image = ReadTestFile(rom());
+    ASSERT_EQ(image.size(), 0x803E0u + 35840u);
+    EXPECT_TRUE(std::equal(map.begin(), map.end(), image.begin() + 0x803E0));
+}
+
+TEST_F(InstallCommand, AnOddSizedRomGetsAFillerByte) {
+    WriteTestFile(rom(), MakeTestRom(0x7FFFF));
+    ASSERT_EQ(RunCommandLine({"install", rom(), "--payload", payload()}).status, ExitOk);
+    EXPECT_TRUE(ReadTestFile(rom()) == ExpectedInstall(MakeTestRom(0x7FFFF), MakeTestPayload(), 0x80000));
+    EXPECT_EQ(ReadTestFile(rom())[0x7FFFF], 0xFF);
+}
+
+TEST_F(InstallCommand, UsesThePayloadItFindsByDefault) {
+    const auto found = FindPayload();
+    const CliResult result = RunCommandLine({"install", rom(), "--output", path("out.bin")});
+    if (found) {
+        EXPECT_EQ(result.status, ExitOk) << result.err;
+        EXPECT_TRUE(ReadTestFile(path("out.bin")) ==
+                    ExpectedInstall(MakeTestRom(), ReadTestFile(*found), 0x80000));
+    } else {
+        EXPECT_EQ(result.status, ExitError);
+        EXPECT_NE(result.err.find("--payload"), std::string::npos);
+    }
+}
+
+TEST_F(InstallCommand, BadInputsExitWithOneAndChangeNothing) {
+    WriteTestFile(path("short.dll"), MakeTestPayload(927));
+    WriteTestFile(path("big.kstpal"), MakePattern(65, 1));
+    WriteTestFile(path("big.bin"), MakePattern(36353, 1));
+    WriteTestFile(path("ro.bin"), MakeTestRom());
+    fixtures::SetReadOnly(path("ro.bin"), true);
+    WriteTestFile(path("huge.bin"), MakeTestRom(0x3F6E22));
+    WriteTestFile(path("not-a-picture.bmp"), MakePattern(100, 1));
+    // Already carries the intro.
+    WriteTestFile(path("done.bin"), ExpectedInstall(MakeTestRom(), MakeTestPayload(), 0x80000));
+    fs::create_directory(path("dir"));
+
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::string named;
+    } cases[] = {
+        {"missing ROM", {"install", path("none.bin"), "--payload", payload()}, "none.bin"},
+        {"ROM is a folder", {"install", path("dir"), "--payload", payload()}, "dir"},
+        {"read-only ROM", {"install", path("ro.bin"), "--payload", payload()}, "ro.bin"},
+        {"short payload", {"install", rom(), "--payload", path("short.dll")}, "short.dll"},
+        {"missing payload", {"install", rom(), "--payload", path("none.dll")}, "none.dll"},
+        {"palette too long",
+         {"install", rom(), "--payload", payload(), "--palette", path("big.kstpal")},
+         "big.kstpal"},
+        {"pixel map too long",
+         {"install", rom(), "--payload", payload(), "--pixel-map", path("big.bin")},
+         "big.bin"},
+        {"picture that is none",
+         {"install", rom(), "--payload", payload(), "--picture", path("not-a-picture.bmp")},
+         "not-a-picture.bmp"},
+        {"past the cartridge window", {"install", path("huge.bin"), "--payload", payload()}, "huge.bin"},
+        {"intro already there", {"install", path("done.bin"), "--payload", payload()}, "done.bin"},
+        {"output folder missing",
+         {"install", rom(), "--payload", payload(), "--output", path("no/out.bin")},
+         "out.bin"},
+        {"read-only output",
+         {"install", rom(), "--payload", payload(), "--output", path("ro.bin")},
+         "ro.bin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::map<std::string, Bytes> before;
+        for (const auto& name : folder.Names()) {
+            if (fs::is_regular_file(folder / name)) before[name] = ReadTestFile(folder / name);
+        }
+        const CliResult result = RunCommandLine(c.args);
+        EXPECT_EQ(result.status, ExitError);
+        EXPECT_EQ(result.ErrLines(), 1) << result.err;
+        EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
+        EXPECT_TRUE(result.out.empty()) << result.out;
+        std::map<std::string, Bytes> after;
+        for (const auto& name : folder.Names()) {
+            if (fs::is_regular_file(folder / name)) after[name] = ReadTestFile(folder / name);
+        }
+        EXPECT_TRUE(after == before);
+    }
+}
+
+TEST_F(InstallCommand, ForceInstallsASecondIntroBehindTheFirst) {
+    ASSERT_EQ(RunCommandLine({"install", rom(), "--payload", payload()}).status, ExitOk);
+    const CliResult result = RunCommandLine({"install", rom(), "--payload", payload(), "--force"});
+    ASSERT_EQ(result.status, ExitOk) << result.err;
+    const Bytes image = ReadTestFile(rom());
+    EXPECT_EQ(image.size(), 0x80000u + 2 * 2048u);
+    EXPECT_EQ(Bytes(image.begin() + 4, image.begin() + 8), (Bytes{0x00, 0x08, 0x08, 0x00}));
+    // The second intro starts the first.
+    EXPECT_EQ(Bytes(image.begin() + 0x80800 + 320, image.begin() + 0x80800 + 324),
+              (Bytes{0x00, 0x08, 0x00, 0x00}));
+}
+
+// One write, all or nothing: a failure at any step of it leaves the ROM image (or the
+// missing output) as it was, and no stray file.
+TEST_F(InstallCommand, AllOrNothingAtEveryWriteStep) {
+    WriteTestFile(path("pic.bin"), MakePattern(35840, 4));
+    for (bool withOutput : {false, true}) {
+        SCOPED_TRACE(withOutput ? "--output" : "in place");
+        const auto namesBefore = folder.Names();
+        std::vector<std::string> args = {"install",     rom(),           "--payload", payload(),
+                                         "--pixel-map", path("pic.bin"), "--speed",   "48"};
+        if (withOutput) args.insert(args.end(), {"--output", path("out.bin")});
+        int failingStep = 0;
+        for (;; ++failingStep) {
+            SCOPED_TRACE(failingStep);
+            bool hit = false;
+            kestrane::testing::SetWriteFaultHook([&](int step) {
+                if (step != failingStep) return false;
+                hit = true;
+                return true;
+            });
+            const CliResult result = RunCommandLine(args);
+            kestrane::testing::SetWriteFaultHook({});
+            if (!hit) {
+                EXPECT_EQ(result.status, ExitOk) << result.err;
+                break;
+            }
+            EXPECT_EQ(result.status, ExitError);
+            EXPECT_EQ(result.ErrLines(), 1) << result.err;
+            EXPECT_TRUE(ReadTestFile(rom()) == MakeTestRom());
+            EXPECT_EQ(folder.Names(), namesBefore);
+        }
+        EXPECT_GE(failingStep, 5);
+        const std::string written = withOutput ? path("out.bin") : rom();
+        EXPECT_EQ(ReadTestFile(written)[0x802BA], 0x30);
+        WriteTestFile(rom(), MakeTestRom());
+    }
+}
+
+}  // namespace
+}  // namespace kestrane::cli
