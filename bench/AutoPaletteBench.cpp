@@ -5,8 +5,9 @@
 // kestrane_autopalette_bench NAME SOURCE.bmp IMAGEMAGICK16.bmp [NAME SOURCE IM16]...
 // prints a Markdown table. Every picture must be 24 or 32 bits, 320x224 is not required.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -31,7 +32,9 @@ uint8_t NearestLevel(uint8_t component) {
 }
 
 // A colour as the console shows it when a user picks the nearest console colour for it.
-Rgb Snapped(Rgb c) { return {NearestLevel(c.r), NearestLevel(c.g), NearestLevel(c.b)}; }
+Rgb Snapped(Rgb c) {
+    return {NearestLevel(c.r), NearestLevel(c.g), NearestLevel(c.b)};
+}
 
 double MeanDifference(const Bitmap& source, const Bitmap& shown) {
     double sum = 0;
@@ -50,14 +53,20 @@ Bitmap SnappedCopy(const Bitmap& picture) {
     return shown;
 }
 
-// Median of several runs, in milliseconds.
+double ThreadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Median of several runs, in milliseconds of processor time: on a shared machine the
+// wall clock also counts the time other programs had the processor.
 double MillisecondsPerPicture(const Bitmap& source, const DitherOptions& dither) {
     std::vector<double> runs;
     for (int i = 0; i < 7; ++i) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadMilliseconds();
         const AutoPalettePicture result = PrepareAutoPalette(source, dither);
-        const auto stop = std::chrono::steady_clock::now();
-        runs.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
+        runs.push_back(ThreadMilliseconds() - start);
         if (result.bitmap.Width() != source.Width()) std::abort();
     }
     std::sort(runs.begin(), runs.end());
@@ -72,8 +81,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        std::printf("| Picture | Auto palette | Auto + Floyd-Steinberg | Fixed table | ImageMagick 16, snapped | "
-                    "Auto palette time |\n");
+        std::printf(
+            "| Picture | Auto palette | Auto + Floyd-Steinberg | Fixed table | ImageMagick 16, snapped | "
+            "Auto palette time (CPU) |\n");
         std::printf("|---|---:|---:|---:|---:|---:|\n");
         double sums[4] = {0, 0, 0, 0};
         double slowest = 0;
@@ -84,7 +94,8 @@ int main(int argc, char** argv) {
             const Bitmap imageMagick = ReadBmp(ReadWholeFile(argv[i + 2]));
 
             const AutoPalettePicture automatic = PrepareAutoPalette(source);
-            const double autoError = MeanDifference(source, RenderAsConsoleShows(automatic.bitmap, automatic.words));
+            const double autoError =
+                MeanDifference(source, RenderAsConsoleShows(automatic.bitmap, automatic.words));
             const AutoPalettePicture dithered = PrepareAutoPalette(source, {DitherMode::FloydSteinberg, 100});
             const double ditherError =
                 MeanDifference(source, RenderAsConsoleShows(dithered.bitmap, dithered.words));
@@ -92,8 +103,8 @@ int main(int argc, char** argv) {
             const double imageMagickError = MeanDifference(source, SnappedCopy(imageMagick));
             const double ms = MillisecondsPerPicture(source, {});
 
-            std::printf("| %s | %.2f | %.2f | %.2f | %.2f | %.1f ms |\n", argv[i], autoError, ditherError, fixedError,
-                        imageMagickError, ms);
+            std::printf("| %s | %.2f | %.2f | %.2f | %.2f | %.1f ms |\n", argv[i], autoError, ditherError,
+                        fixedError, imageMagickError, ms);
             sums[0] += autoError;
             sums[1] += ditherError;
             sums[2] += fixedError;

@@ -23,6 +23,9 @@ command -v convert >/dev/null || { echo "run.sh: ImageMagick's convert is needed
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 out() { echo "-type TrueColor BMP3:$work/$1.bmp"; }
+# ImageMagick's default font may be missing; any TrueType font does for the text pictures.
+font=$(fc-match -f '%{file}' 'DejaVu Sans:bold' 2>/dev/null || true)
+fontOption=${font:+-font $font}
 
 # Photographs, drawn art, noise-like textures, gradients and text.
 convert rose: -resize '320x224!' $(out rose)
@@ -36,10 +39,10 @@ convert -seed 9 -size 320x224 plasma:steelblue-gold $(out plasma-steel-gold)
 convert -size 320x224 gradient:navy-orange $(out gradient-navy-orange)
 convert -size 320x224 radial-gradient:white-firebrick $(out gradient-radial)
 convert -size 320x224 gradient:black-white -rotate 90 -resize '320x224!' $(out gradient-grey)
-convert -size 320x224 gradient:darkgreen-lightyellow -fill white -stroke black -pointsize 40 \
+convert -size 320x224 gradient:darkgreen-lightyellow $fontOption -fill white -stroke black -pointsize 40 \
     -annotate +20+80 'PRESS START' -fill gold -stroke none -pointsize 22 -annotate +24+150 'Kestrane 2026' \
     $(out text-on-gradient)
-convert -size 320x224 xc:'#101040' -fill '#ffcc00' -pointsize 18 \
+convert -size 320x224 xc:'#101040' $fontOption -fill '#ffcc00' -pointsize 18 \
     -annotate +8+30 'The quick brown fox jumps' -fill '#40e0d0' -annotate +8+70 'over the lazy dog 0123456789' \
     -fill '#ff4080' -annotate +8+110 'ABCDEFGHIJKLMNOPQRSTUVWXYZ' $(out text-on-dark)
 convert -seed 3 -size 320x224 xc: +noise Random $(out noise)
@@ -70,7 +73,9 @@ if [ "$update" = yes ]; then
         printf '16-colour reduction, each table colour then shown as its nearest console colour;\n'
         printf '"ImageMagick 16, snapped": `convert -dither None -colors 16`, its colours then snapped to\n'
         printf 'the nearest console levels (0, 52, 87, 116, 144, 172, 206, 255). The time is the median of\n'
-        printf 'seven runs of choosing the palette and mapping one picture, the file already read.\n\n'
+        printf 'seven runs of choosing the palette and mapping one picture (the file already read), in\n'
+        printf 'processor time of the one thread doing it (load average while measuring: %s).\n\n' \
+            "$(cut -d' ' -f1 /proc/loadavg)"
         cat "$work/table.md"
     } >"$section"
     # Replace the old section (up to the next "## " heading) or append a new one.

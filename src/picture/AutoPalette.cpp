@@ -28,7 +28,7 @@ Rgb RgbOfConsoleColor(int index) {
 const std::array<Lab, ConsoleColorCount>& ConsoleLabs() {
     static const std::array<Lab, ConsoleColorCount> labs = [] {
         std::array<Lab, ConsoleColorCount> table{};
-        for (int i = 0; i < ConsoleColorCount; ++i) table[i] = OkLabOf(RgbOfConsoleColor(i));
+        for (int i = 0; i < ConsoleColorCount; ++i) table[i] = PerceptualOf(RgbOfConsoleColor(i));
         return table;
     }();
     return labs;
@@ -48,32 +48,38 @@ int NearestConsoleColor(const Lab& color) {
     return best;
 }
 
-// One distinct colour of the picture with its pixel count.
+// A cell of nearby colours of the picture: their mean and their pixel count.
 struct Sample {
     Lab lab;
     double weight = 0;
 };
 
-// The picture's distinct colours with their counts: the work scales with them, not with pixels.
+// The picture's colours gathered in cells of HistogramBits bits a component, each cell
+// standing at its pixels' mean colour. Cells are far finer than the console's steps, so
+// the choice hardly changes, while the work no longer grows with the number of distinct
+// colours (a photograph has tens of thousands).
+constexpr int HistogramBits = 5;
+
 std::vector<Sample> Histogram(const Bitmap& source) {
-    std::vector<uint32_t> packed;
-    packed.reserve(static_cast<size_t>(source.Width()) * source.Height());
+    constexpr int shift = 8 - HistogramBits;
+    constexpr size_t cells = size_t{1} << (3 * HistogramBits);
+    std::vector<std::array<uint32_t, 4>> sums(cells, {0, 0, 0, 0});  // r, g, b, count
     for (int y = 0; y < source.Height(); ++y) {
         for (int x = 0; x < source.Width(); ++x) {
             const Rgb c = source.GetPixel(x, y);
-            packed.push_back(static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b);
+            auto& cell =
+                sums[(c.r >> shift) << (2 * HistogramBits) | (c.g >> shift) << HistogramBits | c.b >> shift];
+            cell[0] += c.r;
+            cell[1] += c.g;
+            cell[2] += c.b;
+            ++cell[3];
         }
     }
-    std::sort(packed.begin(), packed.end());
     std::vector<Sample> samples;
-    for (size_t i = 0; i < packed.size();) {
-        size_t j = i;
-        while (j < packed.size() && packed[j] == packed[i]) ++j;
-        const uint32_t v = packed[i];
-        const Lab lab =
-            OkLabOf({static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
-        samples.push_back({lab, static_cast<double>(j - i)});
-        i = j;
+    for (const auto& cell : sums) {
+        if (cell[3] == 0) continue;
+        auto mean = [&](int k) { return static_cast<uint8_t>((2 * cell[k] + cell[3]) / (2 * cell[3])); };
+        samples.push_back({PerceptualOf({mean(0), mean(1), mean(2)}), static_cast<double>(cell[3])});
     }
     return samples;
 }
@@ -116,7 +122,7 @@ std::pair<Box, Box> SplitBox(std::vector<Sample>& samples, const Box& box) {
         }
     }
     const int axis = static_cast<int>(std::max_element(spread, spread + 3) - spread);
-    std::stable_sort(
+    std::sort(
         samples.begin() + box.begin, samples.begin() + box.end,
         [axis](const Sample& x, const Sample& y) { return Component(x.lab, axis) < Component(y.lab, axis); });
     Moments left;

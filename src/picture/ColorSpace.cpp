@@ -1,5 +1,6 @@
 #include "picture/ColorSpace.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -32,6 +33,25 @@ double Radians(double degrees) {
     return degrees * std::numbers::pi / 180.0;
 }
 
+// Lightness L' with dL'/dL = 1 / SL(L), SL being CIEDE2000's lightness weighting, tabulated
+// in steps of 0.1 and integrated by the trapezoid rule.
+const std::array<float, 1002>& LightnessTable() {
+    static const std::array<float, 1002> table = [] {
+        auto weight = [](double L) {
+            const double d = (L - 50) * (L - 50);
+            return 1 / (1 + 0.015 * d / std::sqrt(20 + d));
+        };
+        std::array<float, 1002> t{};
+        double sum = 0;
+        for (int i = 1; i < 1002; ++i) {
+            sum += 0.05 * (weight((i - 1) / 10.0) + weight(i / 10.0));
+            t[i] = static_cast<float>(sum);
+        }
+        return t;
+    }();
+    return table;
+}
+
 }  // namespace
 
 double SrgbToLinear(uint8_t component) {
@@ -56,6 +76,36 @@ Lab CieLabOf(Rgb color) {
     const double fx = LabF(x), fy = LabF(y), fz = LabF(z);
     return {static_cast<float>(116 * fy - 16), static_cast<float>(500 * (fx - fy)),
             static_cast<float>(200 * (fy - fz))};
+}
+
+Lab Din99Of(Rgb color) {
+    const Lab lab = CieLabOf(color);
+    constexpr double angle = 16.0 * std::numbers::pi / 180.0;
+    const double e = lab.a * std::cos(angle) + lab.b * std::sin(angle);
+    const double f = 0.7 * (-lab.a * std::sin(angle) + lab.b * std::cos(angle));
+    const double g = std::hypot(e, f);
+    const double scale = g > 0 ? std::log1p(0.045 * g) / 0.045 / g : 0;
+    return {static_cast<float>(105.51 * std::log1p(0.0158 * lab.L)), static_cast<float>(e * scale),
+            static_cast<float>(f * scale)};
+}
+
+Lab De2000SpaceOf(Rgb color) {
+    const Lab lab = CieLabOf(color);
+    const auto& lightness = LightnessTable();
+    const double l = std::clamp(static_cast<double>(lab.L), 0.0, 100.0) * 10;
+    const int i = std::min(static_cast<int>(l), 999);
+    const double L = lightness[i] + (l - i) * (lightness[i + 1] - lightness[i]);
+    const double chroma2 = static_cast<double>(lab.a) * lab.a + static_cast<double>(lab.b) * lab.b;
+    const double c7 = chroma2 * chroma2 * chroma2 * std::sqrt(chroma2);
+    constexpr double pow25to7 = 6103515625.0;
+    const double a = lab.a * (1 + 0.5 * (1 - std::sqrt(c7 / (c7 + pow25to7))));
+    const double c = std::sqrt(a * a + static_cast<double>(lab.b) * lab.b);
+    const double scale = c > 0 ? std::log1p(0.045 * c) / 0.045 / c : 0;
+    return {static_cast<float>(L), static_cast<float>(a * scale), static_cast<float>(lab.b * scale)};
+}
+
+Lab PerceptualOf(Rgb color) {
+    return De2000SpaceOf(color);
 }
 
 double Ciede2000(const Lab& first, const Lab& second) {

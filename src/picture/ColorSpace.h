@@ -23,6 +23,20 @@ double SrgbToLinear(uint8_t component);
 // equal steps in it look about equally different.
 Lab OkLabOf(Rgb color);
 
+// DIN99 of an sRGB colour: CIELAB with lightness and chroma compressed so that plain
+// distances follow the modern colour-difference formulas (CIEDE2000) closely.
+Lab Din99Of(Rgb color);
+
+// CIELAB reshaped so that plain distances follow CIEDE2000: lightness stretched by the
+// inverse of its weighting function (darks and lights count less than mid-tones), the
+// green-red axis widened for greyish colours and chroma compressed as the formula does.
+Lab De2000SpaceOf(Rgb color);
+
+// The space every distance of the palette choice and the dithering is measured in, and
+// its lightness range (black to white).
+Lab PerceptualOf(Rgb color);
+inline constexpr float PerceptualLightnessRange = 100;
+
 // CIELAB (D65 white) of an sRGB colour, L from 0 to 100.
 Lab CieLabOf(Rgb color);
 

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <string>
-#include <unordered_map>
 
 #include "picture/ColorSpace.h"
 #include "util/Error.h"
@@ -13,8 +12,40 @@ namespace kestrane {
 
 namespace {
 
-uint32_t Packed(Rgb c) {
-    return static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b;
+// The picture's distinct colours, in the perceptual space, and for each pixel (rows top
+// to bottom) the number of its colour: every colour is converted and matched only once.
+struct DistinctColors {
+    std::vector<Lab> colors;
+    std::vector<uint32_t> ofPixel;
+};
+
+DistinctColors CollectColors(const Bitmap& source) {
+    const size_t count = static_cast<size_t>(source.Width()) * source.Height();
+    // Colour in the high bits, pixel number in the low ones: sorting groups equal colours.
+    std::vector<uint64_t> keys(count);
+    size_t i = 0;
+    for (int y = 0; y < source.Height(); ++y) {
+        for (int x = 0; x < source.Width(); ++x, ++i) {
+            const Rgb c = source.GetPixel(x, y);
+            const uint64_t packed = static_cast<uint64_t>(c.r) << 16 | static_cast<uint64_t>(c.g) << 8 | c.b;
+            keys[i] = packed << 32 | i;
+        }
+    }
+    std::sort(keys.begin(), keys.end());
+    DistinctColors result;
+    result.ofPixel.resize(count);
+    uint64_t previous = ~uint64_t{0};
+    for (uint64_t key : keys) {
+        const uint64_t packed = key >> 32;
+        if (packed != previous) {
+            result.colors.push_back(
+                PerceptualOf({static_cast<uint8_t>(packed >> 16), static_cast<uint8_t>(packed >> 8),
+                              static_cast<uint8_t>(packed)}));
+            previous = packed;
+        }
+        result.ofPixel[key & 0xFFFFFFFF] = static_cast<uint32_t>(result.colors.size() - 1);
+    }
+    return result;
 }
 
 int Nearest(const std::vector<Lab>& palette, const Lab& color) {
@@ -30,39 +61,19 @@ int Nearest(const std::vector<Lab>& palette, const Lab& color) {
     return best;
 }
 
-// The OKLab of each pixel, converted once per distinct colour.
-std::vector<Lab> PixelsInOkLab(const Bitmap& source) {
-    std::vector<Lab> pixels(static_cast<size_t>(source.Width()) * source.Height());
-    std::unordered_map<uint32_t, Lab> known;
-    known.reserve(4096);
-    size_t i = 0;
-    for (int y = 0; y < source.Height(); ++y) {
-        for (int x = 0; x < source.Width(); ++x) {
-            const Rgb c = source.GetPixel(x, y);
-            auto [it, added] = known.try_emplace(Packed(c));
-            if (added) it->second = OkLabOf(c);
-            pixels[i++] = it->second;
-        }
-    }
-    return pixels;
-}
-
 void MapNearest(const Bitmap& source, const std::vector<Lab>& palette, Bitmap& out) {
-    std::unordered_map<uint32_t, int> known;
-    known.reserve(4096);
-    for (int y = 0; y < source.Height(); ++y) {
-        for (int x = 0; x < source.Width(); ++x) {
-            const Rgb c = source.GetPixel(x, y);
-            auto [it, added] = known.try_emplace(Packed(c));
-            if (added) it->second = Nearest(palette, OkLabOf(c));
-            out.SetRawPixel(x, y, static_cast<uint32_t>(it->second));
-        }
-    }
+    const DistinctColors distinct = CollectColors(source);
+    std::vector<uint8_t> entry(distinct.colors.size());
+    for (size_t i = 0; i < entry.size(); ++i)
+        entry[i] = static_cast<uint8_t>(Nearest(palette, distinct.colors[i]));
+    size_t i = 0;
+    for (int y = 0; y < source.Height(); ++y)
+        for (int x = 0; x < source.Width(); ++x) out.SetRawPixel(x, y, entry[distinct.ofPixel[i++]]);
 }
 
 void MapFloydSteinberg(const Bitmap& source, const std::vector<Lab>& palette, float strength, Bitmap& out) {
     const int width = source.Width(), height = source.Height();
-    const std::vector<Lab> pixels = PixelsInOkLab(source);
+    const DistinctColors distinct = CollectColors(source);
     // Carried error is only allowed to push a colour a little past the palette's range;
     // beyond it the error could never be paid back and would smear across the picture.
     Lab low = palette[0], high = palette[0];
@@ -70,7 +81,7 @@ void MapFloydSteinberg(const Bitmap& source, const std::vector<Lab>& palette, fl
         low = {std::min(low.L, p.L), std::min(low.a, p.a), std::min(low.b, p.b)};
         high = {std::max(high.L, p.L), std::max(high.a, p.a), std::max(high.b, p.b)};
     }
-    constexpr float margin = 0.05f;
+    constexpr float margin = 0.05f * PerceptualLightnessRange;
     // Two rows of carried error, with one spare cell on each side.
     std::vector<Lab> current(width + 2), next(width + 2);
     for (int y = 0; y < height; ++y) {
@@ -79,7 +90,7 @@ void MapFloydSteinberg(const Bitmap& source, const std::vector<Lab>& palette, fl
         const int step = leftToRight ? 1 : -1;
         for (int n = 0; n < width; ++n) {
             const int x = leftToRight ? n : width - 1 - n;
-            const Lab& p = pixels[static_cast<size_t>(y) * width + x];
+            const Lab& p = distinct.colors[distinct.ofPixel[static_cast<size_t>(y) * width + x]];
             const Lab& e = current[x + 1];
             const Lab want{std::clamp(p.L + e.L, low.L - margin, high.L + margin),
                            std::clamp(p.a + e.a, low.a - margin, high.a + margin),
@@ -142,14 +153,13 @@ void MapBayer(const Bitmap& source, const std::vector<Lab>& palette, float stren
     static constexpr std::array<std::array<int, 4>, 4> matrix = {
         {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}}};
     const float noiseWeight = 1.0f - 0.9f * strength;
-    std::unordered_map<uint32_t, Mix> known;
-    known.reserve(4096);
+    const DistinctColors distinct = CollectColors(source);
+    std::vector<Mix> mixes(distinct.colors.size());
+    for (size_t i = 0; i < mixes.size(); ++i) mixes[i] = BestMix(palette, distinct.colors[i], noiseWeight);
+    size_t i = 0;
     for (int y = 0; y < source.Height(); ++y) {
         for (int x = 0; x < source.Width(); ++x) {
-            const Rgb c = source.GetPixel(x, y);
-            auto [it, added] = known.try_emplace(Packed(c));
-            if (added) it->second = BestMix(palette, OkLabOf(c), noiseWeight);
-            const Mix& mix = it->second;
+            const Mix& mix = mixes[distinct.ofPixel[i++]];
             const int index = matrix[y & 3][x & 3] < mix.share ? mix.second : mix.first;
             out.SetRawPixel(x, y, static_cast<uint32_t>(index));
         }
@@ -172,7 +182,7 @@ Bitmap MapToPalette(const Bitmap& source, const std::vector<Rgb>& palette, const
     }
     std::vector<Lab> labs;
     labs.reserve(palette.size());
-    for (const Rgb& c : palette) labs.push_back(OkLabOf(c));
+    for (const Rgb& c : palette) labs.push_back(PerceptualOf(c));
 
     Bitmap out(source.Width(), source.Height(), PixelFormat::Bpp4, palette);
     const float strength = dither.strength / 100.0f;
