@@ -67,6 +67,8 @@ std::vector<PatchCase> PatchCases() {
     return cases;
 }
 
+void PrintTo(const PatchCase& c, std::ostream* os) { *os << c.name; }
+
 class PatchRoundTrip : public ::testing::TestWithParam<PatchCase> {};
 
 TEST_P(PatchRoundTrip, BpsRebuildsTheTarget) {

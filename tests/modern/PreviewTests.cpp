@@ -1,1 +1,204 @@
+// The true preview: the intro's tiles and palette through the console's colour levels.
+
 #include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "ModernTestSupport.h"
+#include "RomFixtures.h"
+#include "picture/BmpFile.h"
+#include "rom/IntroBlock.h"
+#include "rom/Preview.h"
+#include "rom/RomOperations.h"
+#include "util/Error.h"
+
+namespace kestrane::modern {
+namespace {
+
+// Each pixel's colour index follows from its position in a way that differs between
+// neighbouring tiles, rows and nibbles, so a misplaced one shows.
+int IndexAt(int x, int y) { return (x + 3 * y + 5 * (x / 8) + 7 * (y / 8) + (x / 8) * (y / 8)) & 15; }
+
+Bytes PatternPixelMap() {
+    Bytes map(35840, 0);
+    for (int y = 0; y < 224; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const size_t at = 1280 * (y / 8) + 32 * (x / 8) + 4 * (y % 8) + (x % 8) / 2;
+            map[at] |= static_cast<uint8_t>(x % 2 == 0 ? IndexAt(x, y) << 4 : IndexAt(x, y));
+        }
+    }
+    return map;
+}
+
+PaletteWords DistinctPalette() {
+    return {0x0000, 0x000E, 0x00E0, 0x0E00, 0x00EE, 0x0E0E, 0x0EE0, 0x0246,
+            0x0642, 0x0888, 0x0ACE, 0x0ECA, 0x0F53, 0x0404, 0x0A0A, 0x0EEE};
+}
+
+TEST(ShownColor, ConsoleLevelsAndOddNibblesAsTheConsoleShowsThem) {
+    struct Case {
+        uint16_t word;
+        Rgb expected;
+    };
+    const Case cases[] = {
+        {0x0000, {0, 0, 0}},         {0x000E, {255, 0, 0}},       {0x00E0, {0, 255, 0}},
+        {0x0E00, {0, 0, 255}},       {0x0EEE, {255, 255, 255}},   {0x0246, {116, 87, 52}},
+        {0x08AC, {206, 172, 144}},   {0x0F53, {52, 87, 255}},     {0x0111, {0, 0, 0}},
+        {0x0FFF, {255, 255, 255}},   {0xF000, {0, 0, 0}},  // the unused top nibble shows nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(ShownColor(c.word), c.expected);
+    }
+    constexpr ColorSteps Nibble17 = {0, 34, 68, 102, 136, 170, 204, 238};
+    EXPECT_EQ(ShownColor(0x0F53, Nibble17), (Rgb{34, 68, 238}));
+}
+
+TEST(RenderIntroScreen, PlacesTileNAtColumnNMod40RowNDiv40) {
+    const PaletteWords palette = DistinctPalette();
+    const Bitmap screen = RenderIntroScreen(PatternPixelMap(), palette);
+    ASSERT_EQ(screen.Width(), 320);
+    ASSERT_EQ(screen.Height(), 224);
+    EXPECT_EQ(screen.Format(), PixelFormat::Bpp24);
+    int wrong = 0;
+    for (int y = 0; y < 224; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            if (screen.GetPixel(x, y) != ShownColor(palette[IndexAt(x, y)])) ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(RenderIntroScreen, WhereAShortPixelMapEndsEntryZeroShows) {
+    PaletteWords palette = DistinctPalette();
+    palette[0] = 0x0E00;
+    Bytes map(40 * 32, 0x11);  // the first row of tiles only, all entry 1
+    const Bitmap screen = RenderIntroScreen(map, palette);
+    EXPECT_EQ(screen.GetPixel(319, 7), ShownColor(palette[1]));
+    EXPECT_EQ(screen.GetPixel(0, 8), ShownColor(palette[0]));
+    EXPECT_EQ(screen.GetPixel(319, 223), ShownColor(palette[0]));
+}
+
+TEST(RenderInstalledIntro, ReadsThePaletteAndTilesOfTheBlockAtItsPosition) {
+    Bytes image = fixtures::MakeTestRom(0x8001);
+    const int64_t at = 0x8002;
+    ApplyInsertIntro(image, at, fixtures::MakeTestPayload());
+    ApplyPicture(image, at, PatternPixelMap());
+    const PaletteWords palette = DistinctPalette();
+    ApplyPaletteWords(image, at, palette);
+    EXPECT_EQ(RenderInstalledIntro(image, at), RenderIntroScreen(PatternPixelMap(), palette));
+}
+
+TEST(RenderInstalledIntro, AnImageEndingBeforeThePaletteIsWrongInput) {
+    const Bytes image = fixtures::MakeTestRom(0x1000);
+    try {
+        RenderInstalledIntro(image, 0x1000 - PaletteOffset - 31);
+        FAIL() << "no error";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::WrongInput);
+    }
+    EXPECT_NO_THROW(RenderInstalledIntro(image, 0x1000 - PaletteOffset - 32));
+}
+
+TEST(ScaleBitmap, RepeatsEveryPixelAndRefusesSillyFactors) {
+    Bitmap small(2, 1, PixelFormat::Bpp24);
+    small.SetPixel(1, 0, Rgb{1, 2, 3});
+    const Bitmap big = ScaleBitmap(small, 3);
+    ASSERT_EQ(big.Width(), 6);
+    ASSERT_EQ(big.Height(), 3);
+    EXPECT_EQ(big.GetPixel(2, 2), (Rgb{0, 0, 0}));
+    EXPECT_EQ(big.GetPixel(3, 0), (Rgb{1, 2, 3}));
+    EXPECT_EQ(big.GetPixel(5, 2), (Rgb{1, 2, 3}));
+    EXPECT_THROW(ScaleBitmap(small, 0), Error);
+    EXPECT_THROW(ScaleBitmap(small, 9), Error);
+}
+
+class PreviewCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Bytes image = fixtures::MakeTestRom();
+        ApplyInsertIntro(image, fixtures::TestRomSize, fixtures::MakeTestPayload());
+        ApplyIntroPointer(image, fixtures::TestRomSize);
+        ApplyPicture(image, fixtures::TestRomSize, PatternPixelMap());
+        WriteTestFile(rom_, image);
+        image_ = image;
+    }
+
+    TempFolder temp_;
+    std::filesystem::path rom_ = temp_ / "game with intro.bin";
+    Bytes image_;
+};
+
+Bitmap FromQImage(const QImage& image) {
+    Bitmap bitmap(image.width(), image.height(), PixelFormat::Bpp24);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            bitmap.SetPixel(x, y, Rgb{static_cast<uint8_t>(qRed(pixel)), static_cast<uint8_t>(qGreen(pixel)),
+                                      static_cast<uint8_t>(qBlue(pixel))});
+        }
+    }
+    return bitmap;
+}
+
+TEST_F(PreviewCommand, WritesThePngOfWhatTheInstalledIntroShows) {
+    const auto png = temp_ / "preview.png";
+    const CliResult result = RunCliCommand({"preview", rom_.string(), "--output", png.string()});
+    ASSERT_EQ(result.status, 0) << Describe(result);
+    QImage written;
+    ASSERT_TRUE(written.load(QString::fromStdString(png.string()), "PNG"));
+    EXPECT_EQ(FromQImage(written), RenderInstalledIntro(image_, fixtures::TestRomSize));
+    EXPECT_EQ(ReadTestFile(rom_), image_);
+}
+
+TEST_F(PreviewCommand, ScalesAndWritesABitmapForABmpName) {
+    const auto bmp = temp_ / "preview.BMP";
+    const CliResult result = RunCliCommand({"preview", rom_.string(), "--output", bmp.string(), "--scale", "2"});
+    ASSERT_EQ(result.status, 0) << Describe(result);
+    const Bitmap written = ReadBmp(ReadTestFile(bmp));
+    EXPECT_EQ(ConvertFormat(written, PixelFormat::Bpp24),
+              ScaleBitmap(RenderInstalledIntro(image_, fixtures::TestRomSize), 2));
+}
+
+TEST_F(PreviewCommand, ShowsAPaletteAboutToBeWrittenWithoutWritingIt) {
+    const auto palette = temp_ / "red.kstpal";
+    Bytes paletteFile(32, 0x00);
+    for (size_t i = 0; i < 32; i += 2) paletteFile[i + 1] = 0x0E;  // all red
+    WriteTestFile(palette, paletteFile);
+    const auto bmp = temp_ / "red.bmp";
+    const CliResult result =
+        RunCliCommand({"preview", rom_.string(), "--output", bmp.string(), "--palette", palette.string()});
+    ASSERT_EQ(result.status, 0) << Describe(result);
+    const Bitmap written = ReadBmp(ReadTestFile(bmp));
+    EXPECT_EQ(written.GetPixel(0, 0), (Rgb{255, 0, 0}));
+    EXPECT_EQ(written.GetPixel(319, 223), (Rgb{255, 0, 0}));
+    EXPECT_EQ(ReadTestFile(rom_), image_);
+}
+
+TEST_F(PreviewCommand, RefusesWhatItCannotDo) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const std::string out = (temp_ / "out.png").string();
+    const auto plain = temp_ / "plain.bin";
+    WriteTestFile(plain, fixtures::MakeTestRom());
+    const std::vector<Case> cases = {
+        {{"preview", rom_.string()}, 2, "--output"},
+        {{"preview", rom_.string(), "--output", out, "--scale", "9"}, 2, "--scale"},
+        {{"preview", rom_.string(), "--output", out, "--scale", "0"}, 2, "--scale"},
+        {{"preview", plain.string(), "--output", out}, 1, "No intro found"},
+        {{"preview", (temp_ / "missing.bin").string(), "--output", out}, 1, "missing.bin"},
+    };
+    for (const Case& c : cases) {
+        const CliResult result = RunCliCommand(c.args);
+        SCOPED_TRACE(Describe(result));
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_NE(result.err.find(c.message), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+}  // namespace
+}  // namespace kestrane::modern

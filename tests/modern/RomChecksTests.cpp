@@ -1,1 +1,154 @@
+// The checks made before the intro is written into a ROM image, each on a crafted image.
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "ModernTestSupport.h"
+#include "RomFixtures.h"
+#include "rom/IntroBlock.h"
+#include "rom/RomChecks.h"
+#include "util/ByteAccess.h"
+
+namespace kestrane::modern {
+namespace {
+
+Bytes WithSaveRam(Bytes rom, uint32_t start, uint32_t end) {
+    rom[0x1B0] = 'R';
+    rom[0x1B1] = 'A';
+    rom[0x1B2] = 0xF8;
+    rom[0x1B3] = 0x20;
+    WriteBE32(rom, 0x1B4, start);
+    WriteBE32(rom, 0x1B8, end);
+    return rom;
+}
+
+Bytes InterleavedDump(size_t blocks) {
+    Bytes dump(512 + 16384 * blocks, 0x00);
+    dump[0] = static_cast<uint8_t>(blocks);
+    dump[1] = 0x03;
+    dump[8] = 0xAA;
+    dump[9] = 0xBB;
+    return dump;
+}
+
+IntroExtent AppendedTo(const Bytes& rom) {
+    return IntroExtentAt(static_cast<int64_t>(rom.size() + rom.size() % 2), 37344);
+}
+
+struct CheckCase {
+    std::string name;
+    Bytes image;
+    IntroExtent intro;
+    std::vector<RomFinding> expected;
+};
+
+std::vector<CheckCase> CheckCases() {
+    using K = RomCheckKind;
+    using S = RomCheckSeverity;
+    std::vector<CheckCase> cases;
+    const Bytes plain = fixtures::MakeTestRom(0x80000);
+    cases.push_back({"PlainRomPasses", plain, AppendedTo(plain), {}});
+
+    const Bytes smd = InterleavedDump(32);
+    cases.push_back({"InterleavedSmdIsRefused", smd, AppendedTo(smd), {{K::InterleavedSmd, S::Error}}});
+    Bytes notSmd = plain;  // the mark alone, without the 512-byte header's length
+    notSmd[8] = 0xAA;
+    notSmd[9] = 0xBB;
+    cases.push_back({"SmdMarkWithoutItsLayoutPasses", notSmd, AppendedTo(notSmd), {}});
+
+    Bytes noSega = plain;
+    noSega[0x100] = 'X';
+    cases.push_back({"MissingSegaWarns", noSega, AppendedTo(noSega), {{K::MissingSega, S::Warning}}});
+    const Bytes tiny(0x80, 0x00);
+    cases.push_back({"TooShortForAHeaderWarns", tiny, AppendedTo(tiny), {{K::MissingSega, S::Warning}}});
+
+    // A 2 MiB game with save RAM at 0x200001: the intro appended at 0x200000 lies under it.
+    const Bytes twoMiB = WithSaveRam(fixtures::MakeTestRom(0x200000), 0x200001, 0x20FFFF);
+    cases.push_back({"SaveRamOverTheIntroWarns", twoMiB, AppendedTo(twoMiB),
+                     {{K::SaveRamOverIntro, S::Warning, 0x200001, 0x20FFFF}}});
+    const Bytes below = WithSaveRam(fixtures::MakeTestRom(0x300000), 0x200001, 0x203FFF);
+    cases.push_back({"SaveRamBelowTheIntroWarns", below, AppendedTo(below),
+                     {{K::SaveRamOverIntro, S::Warning, 0x200001, 0x203FFF}}});
+    const Bytes small = WithSaveRam(fixtures::MakeTestRom(0x80000), 0x200001, 0x20FFFF);
+    cases.push_back({"SaveRamAboveTheIntroPasses", small, AppendedTo(small), {}});
+    const IntroExtent endsJustBelow{0x200001 - 37344, 0x200001};
+    cases.push_back({"SaveRamRightAfterTheIntroPasses", small, endsJustBelow, {}});
+    const IntroExtent lastByteCovered{0x200002 - 37344, 0x200002};
+    cases.push_back({"SaveRamAtTheIntrosLastBytePasses", small, lastByteCovered,
+                     {{K::SaveRamOverIntro, S::Warning, 0x200001, 0x20FFFF}}});
+    Bytes noMark = twoMiB;
+    noMark[0x1B0] = ' ';
+    cases.push_back({"SaveRamRangeWithoutRaMarkPasses", noMark, AppendedTo(noMark), {}});
+
+    const Bytes big = fixtures::MakeTestRom(0x3F8000);
+    cases.push_back({"PastTheCartridgeWindowIsRefused", big, AppendedTo(big),
+                     {{K::PastCartridgeWindow, S::Error, 0x3F8000, 0x3F8000 + 37344 - 1}}});
+    const IntroExtent fits{0x400000 - 37344, 0x400000};
+    cases.push_back({"EndingAtTheWindowsEdgePasses", big, fits, {}});
+    return cases;
+}
+
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
+class RomCheck : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(RomCheck, FindsWhatTheImageHolds) {
+    const CheckCase& c = GetParam();
+    const std::vector<RomFinding> findings = CheckRom(c.image, c.intro);
+    EXPECT_EQ(findings, c.expected);
+    EXPECT_EQ(HasRomCheckError(findings), HasRomCheckError(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, RomCheck, ::testing::ValuesIn(CheckCases()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(RomCheckTexts, EveryFindingHasItsOwnSentenceInBothLanguagesWithItsAddresses) {
+    const RomCheckKind kinds[] = {RomCheckKind::InterleavedSmd, RomCheckKind::MissingSega,
+                                  RomCheckKind::SaveRamOverIntro, RomCheckKind::PastCartridgeWindow};
+    std::vector<std::string> seen;
+    for (RomCheckKind kind : kinds) {
+        const RomFinding finding{kind, RomCheckSeverity::Warning, 0x200001, 0x20FFFF};
+        for (UiLanguage language : {UiLanguage::English, UiLanguage::Russian}) {
+            const std::string text = RomFindingText(finding, language);
+            SCOPED_TRACE(text);
+            EXPECT_FALSE(text.empty());
+            EXPECT_EQ(text.find('%'), std::string::npos);
+            for (const std::string& other : seen) EXPECT_NE(text, other);
+            seen.push_back(text);
+        }
+    }
+    const RomFinding saveRam{RomCheckKind::SaveRamOverIntro, RomCheckSeverity::Warning, 0x200001, 0x20FFFF};
+    EXPECT_NE(RomFindingText(saveRam, UiLanguage::English).find("200001-20FFFF"), std::string::npos);
+    EXPECT_NE(RomFindingText(saveRam, UiLanguage::Russian).find("200001-20FFFF"), std::string::npos);
+    const RomFinding smd{RomCheckKind::InterleavedSmd, RomCheckSeverity::Error};
+    EXPECT_NE(RomFindingText(smd, UiLanguage::English).find("Convert it"), std::string::npos);
+}
+
+// The command line prints warnings and refuses errors before anything is written.
+class RomChecksOnTheCommandLine : public ::testing::Test {
+protected:
+    std::filesystem::path Installed(Bytes rom, const std::string& name) {
+        const auto path = temp_ / name;
+        WriteTestFile(path, rom);
+        const CliResult result = RunCliCommand({"install", path.string(), "--payload", payload_.string()});
+        EXPECT_EQ(result.status, 0) << Describe(result);
+        return path;
+    }
+    void SetUp() override { WriteTestFile(payload_, fixtures::MakeTestPayload()); }
+
+    TempFolder temp_;
+    std::filesystem::path payload_ = temp_ / "int.dll";
+};
+
+TEST_F(RomChecksOnTheCommandLine, EditWarnsAboutSaveRamOverTheIntroAndStillWrites) {
+    const auto rom = Installed(WithSaveRam(fixtures::MakeTestRom(0x200000), 0x200001, 0x20FFFF), "sram.bin");
+    const CliResult result = RunCliCommand({"edit", rom.string(), "--speed", "64"});
+    EXPECT_EQ(result.status, 0) << Describe(result);
+    EXPECT_NE(result.err.find("warning"), std::string::npos) << Describe(result);
+    EXPECT_NE(result.err.find("save RAM"), std::string::npos) << Describe(result);
+    EXPECT_EQ(ReadTestFile(rom).at(0x200000 + SpeedOffset), 64);
+}
+
+}  // namespace
+}  // namespace kestrane::modern
