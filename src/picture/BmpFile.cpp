@@ -121,6 +121,9 @@ Header ReadHeader(const LittleEndianReader& in) {
     if (!bppKnown) Refuse("its " + std::to_string(bpp) + " bits per pixel is not a bitmap format");
 
     h.tableOffset = FileHeaderSize + h.headerSize;
+    if (h.headerSize == 64 && (compression == 3 || compression == 4)) {
+        Refuse("it uses an OS/2 compression method (Huffman or RLE24) this program does not read");
+    }
     switch (compression) {
         case 0:
             h.coding = Coding::Rgb;
@@ -137,7 +140,6 @@ Header ReadHeader(const LittleEndianReader& in) {
             break;
         case 3:
         case 6:  // BI_ALPHABITFIELDS: a fourth mask, for alpha, which a picture here does not use
-            if (h.headerSize == 64) Refuse("it uses an OS/2 compression method this program does not read");
             if (bpp != 16 && bpp != 32) {
                 Refuse("it has bit-field masks with " + std::to_string(bpp) +
                        " bits per pixel instead of 16 or 32");

@@ -164,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFixture{"bad-rle4-literal-below-picture", "runs off the picture"},
                       BadFixture{"bad-mask-gap", "red bit mask is not one run of bits"},
                       BadFixture{"bad-mask-too-wide", "red bit mask reaches past the 16 bits"},
-                      BadFixture{"bad-masks-cut", "the file ends inside the bit-field masks"}),
+                      BadFixture{"bad-masks-cut", "the file ends inside the bit-field masks"},
+                      BadFixture{"bad-os2-huffman", "OS/2 compression method"}),
     [](const ::testing::TestParamInfo<BadFixture>& info) {
         std::string name = info.param.name + 4;
         for (char& c : name)

@@ -181,6 +181,15 @@ TEST_F(ConvertCommandTest, AReadOnlyOutputStopsTheCommandBeforeAnythingIsWritten
     EXPECT_EQ(test::ReadBytes(Path("copy")), std::vector<uint8_t>{5});
 }
 
+TEST_F(ConvertCommandTest, IsReachedThroughTheCommandLine) {
+    const std::string picture = RedPicture();
+    std::ostringstream out, err;
+    cli::Streams streams{out, err};
+    EXPECT_EQ(cli::RunCli({"convert", picture, "--output", Path("map.bin")}, streams), cli::ExitOk)
+        << err.str();
+    EXPECT_EQ(test::ReadBytes(Path("map.bin")), std::vector<uint8_t>(PixelMapSize, 0x66));
+}
+
 TEST(PictureArgsTest, ConsumesOnlyPictureOptions) {
     cli::PictureArgs picture;
     const std::vector<std::string> args = {"--depth",       "15", "--greyscale", "--rom",   "x",
