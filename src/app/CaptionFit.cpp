@@ -20,13 +20,10 @@ QString ShownText(QString text) {
     return text;
 }
 
-int TextWidth(const QWidget* control, const QString& text) {
-    return QFontMetrics(control->font()).horizontalAdvance(ShownText(text));
-}
+int TextWidth(const QFont& font, const QString& text) { return QFontMetrics(font).horizontalAdvance(ShownText(text)); }
 
-}  // namespace
-
-int CaptionOverflow(const QWidget* control) {
+// The overflow the caption would have in the given font.
+int Overflow(const QWidget* control, const QFont& font) {
     if (const auto* button = qobject_cast<const QPushButton*>(control)) {
         if (button->text().isEmpty()) return 0;
         QStyleOptionButton option;
@@ -35,7 +32,7 @@ int CaptionOverflow(const QWidget* control) {
         option.icon = button->icon();
         option.iconSize = button->iconSize();
         const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-        int needed = TextWidth(button, button->text()) + 4;  // the style keeps text off the bevel
+        int needed = TextWidth(font, button->text()) + 4;  // the style keeps text off the bevel
         if (!button->icon().isNull()) needed += button->iconSize().width() + 4;
         return needed - room.width();
     }
@@ -43,27 +40,31 @@ int CaptionOverflow(const QWidget* control) {
         const QStyle* style = box->style();
         const int needed = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
                            style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box) +
-                           TextWidth(box, box->text());
+                           TextWidth(font, box->text());
         return needed - box->width();
     }
     if (const auto* label = qobject_cast<const QLabel*>(control)) {
         if (label->text().isEmpty()) return 0;
-        return TextWidth(label, label->text()) - label->width();
+        return TextWidth(font, label->text()) - label->width();
     }
     if (const auto* group = qobject_cast<const QGroupBox*>(control)) {
-        return TextWidth(group, group->title()) + 16 - group->width();
+        return TextWidth(font, group->title()) + 16 - group->width();
     }
     return 0;
 }
 
+}  // namespace
+
+int CaptionOverflow(const QWidget* control) { return Overflow(control, control->font()); }
+
 void FitCaption(QWidget* control, const QFont& baseFont) {
-    static constexpr int Stretches[] = {100, 87, 75, 62};
+    static constexpr int Stretches[] = {0, 87, 75, 62};  // 0: the window's own
     QFont font = control->font();
     for (int stretch : Stretches) {
-        font.setStretch(stretch == 100 ? baseFont.stretch() : stretch);
-        if (control->font() != font) control->setFont(font);
-        if (CaptionOverflow(control) <= 0) return;
+        font.setStretch(stretch == 0 ? baseFont.stretch() : stretch);
+        if (Overflow(control, font) <= 0) break;
     }
+    if (control->font() != font) control->setFont(font);
 }
 
 }  // namespace kestrane::app

@@ -1,0 +1,222 @@
+// A failing handler shows one error box with the core's message, leaves every file as it
+// was and the window exactly as it was before the click.
+#include <QCheckBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <map>
+
+#include "GuiFixture.h"
+#include "app/PathText.h"
+#include "picture/Picture.h"
+
+namespace kestrane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Everything of the window that a handler may change.
+struct WindowLook {
+    std::map<std::string, QString> texts;
+    Names enabled;
+    std::vector<ColorValue> cellColors;
+    int64_t romSize = 0;
+    friend bool operator==(const WindowLook&, const WindowLook&) = default;
+};
+
+class FailureTest : public GuiTest {
+public:
+    WindowLook Look() const {
+        WindowLook look;
+        for (QLineEdit* edit : form->findChildren<QLineEdit*>()) look.texts[edit->objectName().toStdString()] = edit->text();
+        for (QLabel* label : form->findChildren<QLabel*>()) look.texts[label->objectName().toStdString()] = label->text();
+        for (auto* button : form->findChildren<QAbstractButton*>()) {
+            look.texts[button->objectName().toStdString()] = button->text();
+        }
+        look.enabled = Enabled();
+        for (int i = 1; i <= 16; ++i) look.cellColors.push_back(Cell(i)->CellColor());
+        look.romSize = form->State().RomSize;
+        return look;
+    }
+    void MakeReadOnly(const fs::path& path) {
+        fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+};
+
+struct FailureCase {
+    const char* name;
+    size_t romSize;
+    int stage;  // 0: ROM opened, 1: intro inserted, 2: pointer set, 3: picture opened (no ROM)
+    std::function<void(FailureTest&)> breakIt;
+    std::function<void(FailureTest&)> act;
+    const char* errorPart;  // a part of the core's message
+};
+
+TEST_F(FailureTest, FailedHandlersLeaveWindowAndFilesAsTheyWere) {
+    const std::vector<FailureCase> cases = {
+        {"payload missing", 0x20000, 0, [](FailureTest& t) { t.payload.reset(); },
+         [](FailureTest& t) { t.Click("BitBtn2"); }, "int.dll"},
+        {"payload too short", 0x20000, 0, [](FailureTest& t) { t.payload = t.WriteFile("short.dll", MakePayload(900)); },
+         [](FailureTest& t) { t.Click("BitBtn2"); }, ""},
+        {"read-only ROM on insert", 0x20000, 0, [](FailureTest& t) { t.MakeReadOnly(t.PathOf("game.bin")); },
+         [](FailureTest& t) { t.Click("BitBtn2"); }, "game.bin"},
+        {"intro past the cartridge window", 0x3FC000, 0, [](FailureTest&) {},
+         [](FailureTest& t) { t.Click("BitBtn2"); }, ""},
+        {"read-only ROM on pointer", 0x20000, 1, [](FailureTest& t) { t.MakeReadOnly(t.PathOf("game.bin")); },
+         [](FailureTest& t) { t.Click("BitBtn4"); }, "game.bin"},
+        {"ROM gone on save palette", 0x20000, 1, [](FailureTest& t) { fs::remove(t.PathOf("game.bin")); },
+         [](FailureTest& t) { t.Click("Button2"); }, "game.bin"},
+        {"ROM cut short on reload", 0x20000, 1,
+         [](FailureTest& t) { fs::resize_file(t.PathOf("game.bin"), 0x20000 + 100); },
+         [](FailureTest& t) { t.Click("Button1"); }, "game.bin"},
+        {"palette file over 64 bytes", 0x20000, 1, [](FailureTest& t) { t.WriteFile("big.kstpal", Bytes(65, 1)); },
+         [](FailureTest& t) {
+             t.dialogs.ExpectOpen(QStringLiteral("OpenDialog2"), t.QPathOf("big.kstpal"));
+             t.Click("Button5");
+         },
+         "big.kstpal"},
+        {"palette file missing", 0x20000, 1, [](FailureTest&) {},
+         [](FailureTest& t) {
+             t.dialogs.ExpectOpen(QStringLiteral("OpenDialog2"), t.QPathOf("none.kstpal"));
+             t.Click("Button5");
+         },
+         "none.kstpal"},
+        {"export into a missing folder", 0x20000, 1, [](FailureTest&) {},
+         [](FailureTest& t) {
+             t.dialogs.ExpectSave(QStringLiteral("SaveDialog1"), t.QPathOf("no/such/p.kstpal"));
+             t.Click("Button6");
+         },
+         "p.kstpal"},
+        {"read-only ROM on parameters", 0x20000, 1, [](FailureTest& t) { t.MakeReadOnly(t.PathOf("game.bin")); },
+         [](FailureTest& t) { t.Click("Button9"); }, "game.bin"},
+        {"read-only ROM on own picture", 0x20000, 2,
+         [](FailureTest& t) {
+             t.WriteFile("map.bin", Bytes(35840, 0x11));
+             t.MakeReadOnly(t.PathOf("game.bin"));
+         },
+         [](FailureTest& t) {
+             t.dialogs.ExpectOpen(QStringLiteral("OpenDialog3"), t.QPathOf("map.bin"));
+             t.Click("BitBtn7");
+         },
+         "game.bin"},
+        {"own picture that does not exist", 0x20000, 2, [](FailureTest&) {},
+         [](FailureTest& t) {
+             t.dialogs.ExpectOpen(QStringLiteral("OpenDialog3"), t.QPathOf("typed.bin"));
+             t.Click("BitBtn7");
+         },
+         "typed.bin"},
+        {"convert into a missing folder", 0, 3, [](FailureTest&) {},
+         [](FailureTest& t) {
+             t.dialogs.ExpectSave(QStringLiteral("SaveDialog2"), t.QPathOf("no/such/x.bin"));
+             t.Click("Button4");
+         },
+         "x.bin"},
+        {"convert after the working copy vanished", 0, 3,
+         [](FailureTest& t) { fs::remove(WorkingCopyPath(t.PathOf("pic.bmp"))); },
+         [](FailureTest& t) {
+             t.dialogs.ExpectSave(QStringLiteral("SaveDialog2"), t.QPathOf("x.bin"));
+             t.Click("Button4");
+         },
+         "pic.bmp"},
+        {"save bmp into a missing folder", 0, 3, [](FailureTest&) {},
+         [](FailureTest& t) {
+             t.dialogs.ExpectSave(QStringLiteral("SaveDialog3"), t.QPathOf("no/such/s.bmp"));
+             t.Click("BitBtn9");
+         },
+         "s.bmp"},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        payload = WriteFile("int.dll", MakePayload());
+        MakeForm();
+        fs::path rom;
+        if (c.stage == 3) {
+            OpenBitmap(WriteBitmap("pic.bmp", Plain({0, 0, 255})));
+        } else {
+            if (fs::exists(PathOf("game.bin"))) fs::permissions(PathOf("game.bin"), fs::perms::owner_all);
+            rom = WriteFile("game.bin", MakeRom(c.romSize));
+            OpenRom(rom);
+            if (c.stage >= 1) InsertIntro();
+            if (c.stage >= 2) InsertPointer();
+        }
+        dialogs.TakeLog();
+        c.breakIt(*this);
+        const Bytes romBefore = rom.empty() || !fs::exists(rom) ? Bytes() : ReadFile(rom);
+        const WindowLook before = Look();
+
+        c.act(*this);
+
+        const QStringList log = dialogs.TakeLog();
+        ASSERT_EQ(log.size(), 1) << log.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(log[0].startsWith(QStringLiteral("error: "))) << log[0].toStdString();
+        EXPECT_TRUE(log[0].contains(QString::fromUtf8(c.errorPart))) << log[0].toStdString();
+        EXPECT_GT(log[0].size(), 12) << "the error names what went wrong";
+        EXPECT_TRUE(Look() == before) << "the window changed";
+        if (!romBefore.empty()) {
+            EXPECT_EQ(ReadFile(rom), romBefore);
+        }
+        EXPECT_TRUE(dialogs.ScriptDone());
+    }
+    fs::permissions(PathOf("game.bin"), fs::perms::owner_all);
+}
+
+// Runs a function when a widget is pressed: a fault injected between two steps of a handler.
+class OnPress : public QObject {
+public:
+    explicit OnPress(std::function<void()> action) : action_(std::move(action)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress && action_) std::exchange(action_, nullptr)();
+        return false;
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+TEST_F(FailureTest, ReloadFailingInsideInsertIntroRestoresTheWholeWindow) {
+    const auto rom = WriteFile("game.bin", MakeRom(0x20000));
+    OpenRom(rom);
+    const WindowLook before = Look();
+    // The reload that Insert Intro runs finds the ROM cut short behind the new intro.
+    OnPress cut([&] { fs::resize_file(rom, 0x20000 + 100); });
+    Find<QWidget>("Button1")->installEventFilter(&cut);
+    Click("BitBtn2");
+    const QStringList log = dialogs.TakeLog();
+    ASSERT_EQ(log.size(), 1) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("error: Cannot read the intro"))) << log[0].toStdString();
+    EXPECT_TRUE(Look() == before) << "the window changed";
+    EXPECT_EQ(form->Tracks().Rom(), app::RomTrack::RomOpen);
+    // With the ROM image whole again, Insert Intro can simply be run again.
+    WriteFile("game.bin", MakeRom(0x20000));
+    InsertIntro();
+    EXPECT_EQ(form->Tracks().Rom(), app::RomTrack::IntroInserted);
+}
+
+TEST_F(FailureTest, WorkingCopyThatCannotBeWrittenLeavesThePictureButtonsOff) {
+    OpenBitmap(WriteBitmap("first.bmp", Plain({255, 0, 0})));
+    ASSERT_EQ(form->Tracks().Picture(), app::PictureTrack::PictureLoaded);
+    // A folder stands where the second picture's working copy would go.
+    const auto second = WriteBitmap("second.bmp", Plain({0, 0, 255}));
+    fs::create_directory(WorkingCopyPath(second));
+    OpenBitmap(second);
+    const QStringList log = dialogs.TakeLog();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("error: "))) << log[0].toStdString();
+    // The first working copy is gone, so its buttons must not come back.
+    EXPECT_FALSE(fs::exists(WorkingCopyPath(PathOf("first.bmp"))));
+    EXPECT_EQ(form->Tracks().Picture(), app::PictureTrack::NoPicture);
+    EXPECT_EQ(Enabled(), Plus(AlwaysEnabled(), {"BitBtn5"}));
+}
+
+TEST_F(FailureTest, TheWindowGoesOnAfterAFailure) {
+    const auto rom = WriteFile("game.bin", MakeRom(0x20000));
+    OpenRom(rom);
+    payload.reset();
+    Click("BitBtn2");
+    EXPECT_EQ(dialogs.TakeLog().size(), 1);
+    payload = WriteFile("int.dll", MakePayload());
+    InsertIntro();  // the same button works once the payload is back
+    EXPECT_EQ(form->Tracks().Rom(), app::RomTrack::IntroInserted);
+}
+
+}  // namespace
+}  // namespace kestrane::test

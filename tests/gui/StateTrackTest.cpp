@@ -1,0 +1,203 @@
+// The three state tracks of the window, walked through their handlers, with the usable
+// controls checked after every step.
+#include <QCheckBox>
+#include <QImage>
+#include <QPixmap>
+
+#include "GuiFixture.h"
+#include "app/PathText.h"
+#include "picture/Picture.h"
+
+namespace kestrane::test {
+namespace {
+
+using app::PictureTrack;
+using app::RomTrack;
+
+const Names RomOpenExtra = {"BitBtn2"};
+Names IntroExtra() { return Plus({"BitBtn4", "Button1", "Button2", "Button5", "Button6", "Button9"}, Cells()); }
+Names PointerExtra() { return Plus({"BitBtn7", "Button1", "Button2", "Button5", "Button6", "Button9"}, Cells()); }
+const Names LoadedExtra = {"Button4", "BitBtn8", "BitBtn9"};
+const Names ConvertedExtra = {"BitBtn9"};
+
+TEST_F(GuiTest, StartShowsTheDesignState) {
+    EXPECT_EQ(Enabled(), Plus(AlwaysEnabled(), {"BitBtn5"}));
+    EXPECT_EQ(form->Tracks().Rom(), RomTrack::NoRom);
+    EXPECT_EQ(form->Tracks().Picture(), PictureTrack::NoPicture);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Kestrane version 1.02"));
+    EXPECT_EQ(TextOf("StaticText1"), QStringLiteral("The transparent color = 1 palette color"));
+    EXPECT_EQ(TextOf("Edit1"), QStringLiteral("Please select Rom..."));
+    EXPECT_EQ(TextOf("Edit3"), QStringLiteral("1"));
+    EXPECT_EQ(TextOf("Edit4"), QStringLiteral("16"));
+    EXPECT_TRUE(Find<QCheckBox>("CheckBox6")->isChecked());
+    const std::array<ColorValue, 16> design = {
+        MakeColor(255, 255, 255), MakeColor(0, 255, 255), MakeColor(255, 0, 255), MakeColor(0, 0, 255),
+        MakeColor(255, 255, 0),   MakeColor(0, 255, 0),   MakeColor(255, 0, 0),   MakeColor(192, 192, 192),
+        MakeColor(128, 128, 128), MakeColor(0, 128, 128), MakeColor(128, 0, 128), MakeColor(0, 0, 128),
+        MakeColor(128, 128, 0),   MakeColor(0, 128, 0),   MakeColor(128, 0, 0)};
+    for (int i = 1; i <= 15; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Cell(i)->CellColor(), design[i - 1]);
+        EXPECT_EQ(Cell(i)->text(), QString());
+        EXPECT_EQ(Cell(i)->palette().color(QPalette::Disabled, QPalette::Base),
+                  QColor(RedOf(design[i - 1]), GreenOf(design[i - 1]), BlueOf(design[i - 1])));
+    }
+    // The preview is an even light grey of 320 x 224; the second image is hidden.
+    const QImage preview = Find<QLabel>("Image1")->pixmap().toImage();
+    ASSERT_EQ(preview.size(), QSize(320, 224));
+    for (int y = 0; y < 224; y += 7) {
+        for (int x = 0; x < 320; x += 9) ASSERT_EQ(preview.pixel(x, y), preview.pixel(0, 0));
+    }
+    EXPECT_GT(qGray(preview.pixel(0, 0)), 180);
+    EXPECT_FALSE(Find<QLabel>("Image2")->isVisible());
+    EXPECT_FALSE(Find<QLabel>("Image2")->isVisibleTo(form.get()));
+}
+
+TEST_F(GuiTest, RomTrackWalk) {
+    const auto rom = WriteFile("game.bin", MakeRom(0x80000));
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        RomTrack state;
+        Names extra;
+    };
+    const std::vector<Step> steps = {
+        {"open", [&] { OpenRom(rom); }, RomTrack::RomOpen, RomOpenExtra},
+        {"cancelled open keeps RomOpen",
+         [&] {
+             dialogs.ExpectOpen(QStringLiteral("OpenDialog1"), std::nullopt);
+             Click("BitBtn1");
+         },
+         RomTrack::RomOpen, RomOpenExtra},
+        {"insert", [&] { InsertIntro(); }, RomTrack::IntroInserted, IntroExtra()},
+        {"reload keeps the state", [&] { Click("Button1"); }, RomTrack::IntroInserted, IntroExtra()},
+        {"pointer", [&] { InsertPointer(); }, RomTrack::PointerSet, PointerExtra()},
+        {"cancelled open keeps PointerSet",
+         [&] {
+             dialogs.ExpectOpen(QStringLiteral("OpenDialog1"), std::nullopt);
+             Click("BitBtn1");
+         },
+         RomTrack::PointerSet, PointerExtra()},
+        {"open again", [&] { OpenRom(rom); }, RomTrack::RomOpen, RomOpenExtra},
+        {"insert again", [&] { InsertIntro(); }, RomTrack::IntroInserted, IntroExtra()},
+        {"open from IntroInserted", [&] { OpenRom(rom); }, RomTrack::RomOpen, RomOpenExtra},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        EXPECT_EQ(Enabled(), Plus(Plus(AlwaysEnabled(), {"BitBtn5"}), step.extra));
+        EXPECT_EQ(form->Tracks().Rom(), step.state);
+        EXPECT_EQ(dialogs.TakeLog().filter(QStringLiteral("error")), QStringList());
+    }
+    // Back in RomOpen the cells spell the placeholder and the addresses are placeholders.
+    QString row;
+    for (int i = 1; i <= 16; ++i) row += Cell(i)->text().trimmed();
+    EXPECT_EQ(row, QStringLiteral("GENESISPALETTE!"));
+    EXPECT_EQ(Cell(8)->text(), QString());
+    EXPECT_EQ(Cell(1)->text(), QStringLiteral("  G"));
+    EXPECT_EQ(TextOf("StaticText2"), QStringLiteral("Palette address: hex"));
+    EXPECT_EQ(TextOf("StaticText3"), QStringLiteral("Logo address: hex"));
+    EXPECT_EQ(TextOf("Edit2"), QStringLiteral("Intro pointer: 891E0"));  // keeps the second insertion's
+}
+
+TEST_F(GuiTest, PictureTrackWalk) {
+    const auto red = WriteBitmap("red.bmp", Plain({255, 0, 0}));
+    const auto wide = WriteBitmap("wide.bmp", Plain({255, 0, 0}, 321, 224));
+    const auto notBitmap = WriteFile("notes.bmp", Bytes{'h', 'e', 'l', 'l', 'o'});
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        PictureTrack state;
+        Names extra;
+        QStringList log;
+    };
+    const std::vector<Step> steps = {
+        {"open", [&] { OpenBitmap(red); }, PictureTrack::PictureLoaded, LoadedExtra, {}},
+        {"reload keeps the state", [&] { Click("BitBtn8"); }, PictureTrack::PictureLoaded, LoadedExtra, {}},
+        {"convert",
+         [&] {
+             dialogs.ExpectSave(QStringLiteral("SaveDialog2"), QPathOf("red.bin"));
+             Click("Button4");
+         },
+         PictureTrack::PictureConverted, ConvertedExtra, {QStringLiteral("message: Pixel Map red.bin saved!")}},
+        {"cancelled open",
+         [&] {
+             dialogs.ExpectOpen(QStringLiteral("OpenDialog4"), std::nullopt);
+             Click("Button3");
+         },
+         PictureTrack::NoPicture, {}, {}},
+        {"wrong size", [&] { OpenBitmap(wide); }, PictureTrack::NoPicture, {},
+         {QStringLiteral("message: The image size should be 320x224 pixels!")}},
+        {"not a bitmap", [&] { OpenBitmap(notBitmap); }, PictureTrack::PictureLoaded, LoadedExtra,
+         {QStringLiteral("message: Load Error!")}},
+        {"cancelled convert",
+         [&] {
+             dialogs.ExpectSave(QStringLiteral("SaveDialog2"), std::nullopt);
+             Click("Button4");
+         },
+         PictureTrack::PictureConverted, ConvertedExtra, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        EXPECT_EQ(Enabled(), Plus(Plus(AlwaysEnabled(), {"BitBtn5"}), step.extra));
+        EXPECT_EQ(form->Tracks().Picture(), step.state);
+        EXPECT_EQ(dialogs.TakeLog(), step.log);
+    }
+}
+
+TEST_F(GuiTest, LanguageTrackFlipsTheFlags) {
+    for (int round = 0; round < 2; ++round) {
+        Click("BitBtn5");
+        EXPECT_EQ(Enabled(), Plus(AlwaysEnabled(), {"BitBtn6"}));
+        EXPECT_EQ(form->State().RussianUi, 1);
+        Click("BitBtn6");
+        EXPECT_EQ(Enabled(), Plus(AlwaysEnabled(), {"BitBtn5"}));
+        EXPECT_EQ(form->State().RussianUi, 0);
+    }
+}
+
+TEST_F(GuiTest, ArrowsStepTheirNumbersWithinBounds) {
+    Click("Button7");
+    EXPECT_EQ(TextOf("Edit3"), QStringLiteral("1"));
+    for (int i = 0; i < 4; ++i) Click("Button8");
+    EXPECT_EQ(TextOf("Edit3"), QStringLiteral("5"));
+    EXPECT_EQ(TextOf("StaticText1"), QStringLiteral("The transparent color = 5 palette color"));
+    for (int i = 0; i < 20; ++i) Click("Button8");
+    EXPECT_EQ(TextOf("Edit3"), QStringLiteral("16"));
+
+    Click("Button10");
+    EXPECT_EQ(TextOf("Edit4"), QStringLiteral("0"));
+    Click("Button10");
+    EXPECT_EQ(TextOf("Edit4"), QStringLiteral("0"));
+    for (int i = 0; i < 16; ++i) Click("Button11");
+    EXPECT_EQ(TextOf("Edit4"), QStringLiteral("256"));
+    Click("Button11");
+    EXPECT_EQ(TextOf("Edit4"), QStringLiteral("256"));
+    EXPECT_EQ(dialogs.TakeLog(), QStringList());
+}
+
+TEST_F(GuiTest, ClosingDeletesOnlyTheLastWorkingCopy) {
+    // Without a picture nothing is deleted, not even a file that looks like a working copy.
+    const auto lookalike = WriteFile("x.bmp_\xD1\x81opy", Bytes{1});
+    form->close();
+    EXPECT_TRUE(std::filesystem::exists(lookalike));
+
+    MakeForm();
+    const auto first = WriteBitmap("first.bmp", Plain({0, 0, 255}));
+    const auto second = WriteBitmap("second.bmp", Plain({0, 255, 0}));
+    OpenBitmap(first);
+    const auto firstCopy = WorkingCopyPath(first);
+    ASSERT_TRUE(std::filesystem::exists(firstCopy));
+    OpenBitmap(second);  // opening another picture deletes the first one's copy
+    EXPECT_FALSE(std::filesystem::exists(firstCopy));
+    const auto secondCopy = WorkingCopyPath(second);
+    ASSERT_TRUE(std::filesystem::exists(secondCopy));
+    form->close();
+    EXPECT_FALSE(std::filesystem::exists(secondCopy));
+    form->close();  // already gone: still silent
+    EXPECT_EQ(dialogs.TakeLog(), QStringList());
+}
+
+}  // namespace
+}  // namespace kestrane::test
