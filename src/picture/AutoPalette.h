@@ -20,9 +20,10 @@ inline constexpr std::array<uint8_t, 8> ConsoleLevels = {0, 52, 87, 116, 144, 17
 Rgb ConsoleColorOfWord(uint16_t word);
 
 // The 16 console colours (of the 512) that show the picture best: the smallest total
-// OKLab error, each pixel taking its nearest entry. Entries run from dark to light; a
-// picture needing fewer colours repeats its lightest one. Deterministic: the same
-// pixels always give the same words. Throws Error(WrongInput) for a picture without pixels.
+// squared error in the space of PerceptualOf (ColorSpace.h), each pixel taking its nearest
+// entry. Entries run from dark to light; a picture needing fewer colours repeats its
+// lightest one. Deterministic: the same pixels always give the same words. Throws
+// Error(WrongInput) for a picture without pixels.
 ConsolePalette ChooseConsolePalette(const Bitmap& source);
 
 // A picture ready for the console: a 4-bit bitmap whose pixel values are palette entries

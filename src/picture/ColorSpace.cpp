@@ -52,45 +52,8 @@ const std::array<float, 1002>& LightnessTable() {
     return table;
 }
 
-}  // namespace
-
-double SrgbToLinear(uint8_t component) {
-    return LinearTable()[component];
-}
-
-Lab OkLabOf(Rgb color) {
-    const double r = SrgbToLinear(color.r), g = SrgbToLinear(color.g), b = SrgbToLinear(color.b);
-    const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
-    const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
-    const double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
-    return {static_cast<float>(0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s),
-            static_cast<float>(1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s),
-            static_cast<float>(0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s)};
-}
-
-Lab CieLabOf(Rgb color) {
-    const double r = SrgbToLinear(color.r), g = SrgbToLinear(color.g), b = SrgbToLinear(color.b);
-    const double x = (0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047;
-    const double y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;
-    const double z = (0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883;
-    const double fx = LabF(x), fy = LabF(y), fz = LabF(z);
-    return {static_cast<float>(116 * fy - 16), static_cast<float>(500 * (fx - fy)),
-            static_cast<float>(200 * (fy - fz))};
-}
-
-Lab Din99Of(Rgb color) {
-    const Lab lab = CieLabOf(color);
-    constexpr double angle = 16.0 * std::numbers::pi / 180.0;
-    const double e = lab.a * std::cos(angle) + lab.b * std::sin(angle);
-    const double f = 0.7 * (-lab.a * std::sin(angle) + lab.b * std::cos(angle));
-    const double g = std::hypot(e, f);
-    const double scale = g > 0 ? std::log1p(0.045 * g) / 0.045 / g : 0;
-    return {static_cast<float>(105.51 * std::log1p(0.0158 * lab.L)), static_cast<float>(e * scale),
-            static_cast<float>(f * scale)};
-}
-
-Lab De2000SpaceOf(Rgb color) {
-    const Lab lab = CieLabOf(color);
+// CIELAB reshaped for CIEDE2000 (see De2000SpaceOf).
+Lab De2000Shape(const Lab& lab) {
     const auto& lightness = LightnessTable();
     const double l = std::clamp(static_cast<double>(lab.L), 0.0, 100.0) * 10;
     const int i = std::min(static_cast<int>(l), 999);
@@ -104,8 +67,35 @@ Lab De2000SpaceOf(Rgb color) {
     return {static_cast<float>(L), static_cast<float>(a * scale), static_cast<float>(lab.b * scale)};
 }
 
+}  // namespace
+
+double SrgbToLinear(uint8_t component) {
+    return LinearTable()[component];
+}
+
+Lab CieLabOfLinear(double r, double g, double b) {
+    const double x = (0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047;
+    const double y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;
+    const double z = (0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883;
+    const double fx = LabF(x), fy = LabF(y), fz = LabF(z);
+    return {static_cast<float>(116 * fy - 16), static_cast<float>(500 * (fx - fy)),
+            static_cast<float>(200 * (fy - fz))};
+}
+
+Lab CieLabOf(Rgb color) {
+    return CieLabOfLinear(SrgbToLinear(color.r), SrgbToLinear(color.g), SrgbToLinear(color.b));
+}
+
+Lab De2000SpaceOf(Rgb color) {
+    return De2000Shape(CieLabOf(color));
+}
+
 Lab PerceptualOf(Rgb color) {
     return De2000SpaceOf(color);
+}
+
+Lab PerceptualOfLinear(double r, double g, double b) {
+    return De2000Shape(CieLabOfLinear(r, g, b));
 }
 
 double Ciede2000(const Lab& first, const Lab& second) {

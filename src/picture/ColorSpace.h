@@ -19,13 +19,9 @@ inline float SquaredDistance(const Lab& p, const Lab& q) {
 // sRGB component 0..255 to linear light 0..1.
 double SrgbToLinear(uint8_t component);
 
-// OKLab of an sRGB colour (L from 0 to 1). Used for every distance the quantiser measures:
-// equal steps in it look about equally different.
-Lab OkLabOf(Rgb color);
-
-// DIN99 of an sRGB colour: CIELAB with lightness and chroma compressed so that plain
-// distances follow the modern colour-difference formulas (CIEDE2000) closely.
-Lab Din99Of(Rgb color);
+// CIELAB (D65 white) of an sRGB colour, L from 0 to 100; and of a colour in linear light.
+Lab CieLabOf(Rgb color);
+Lab CieLabOfLinear(double r, double g, double b);
 
 // CIELAB reshaped so that plain distances follow CIEDE2000: lightness stretched by the
 // inverse of its weighting function (darks and lights count less than mid-tones), the
@@ -33,12 +29,11 @@ Lab Din99Of(Rgb color);
 Lab De2000SpaceOf(Rgb color);
 
 // The space every distance of the palette choice and the dithering is measured in, and
-// its lightness range (black to white).
+// its lightness range (black to white). Dithering mixes colours in linear light, the way
+// the eye averages neighbouring pixels, and measures the mix here.
 Lab PerceptualOf(Rgb color);
+Lab PerceptualOfLinear(double r, double g, double b);
 inline constexpr float PerceptualLightnessRange = 100;
-
-// CIELAB (D65 white) of an sRGB colour, L from 0 to 100.
-Lab CieLabOf(Rgb color);
 
 // The CIEDE2000 colour difference of two CIELAB colours (1 is about a just noticeable step).
 double Ciede2000(const Lab& first, const Lab& second);

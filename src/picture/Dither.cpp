@@ -12,10 +12,26 @@ namespace kestrane {
 
 namespace {
 
-// The picture's distinct colours, in the perceptual space, and for each pixel (rows top
-// to bottom) the number of its colour: every colour is converted and matched only once.
+// A colour in linear light, where the eye adds up neighbouring pixels.
+struct Linear {
+    float r = 0, g = 0, b = 0;
+};
+
+Linear LinearOf(Rgb c) {
+    return {static_cast<float>(SrgbToLinear(c.r)), static_cast<float>(SrgbToLinear(c.g)),
+            static_cast<float>(SrgbToLinear(c.b))};
+}
+
+// The palette in both forms.
+struct Palette {
+    std::vector<Lab> lab;
+    std::vector<Linear> linear;
+};
+
+// The picture's distinct colours and for each pixel (rows top to bottom) the number of
+// its colour: every colour is converted and matched only once.
 struct DistinctColors {
-    std::vector<Lab> colors;
+    std::vector<Rgb> colors;
     std::vector<uint32_t> ofPixel;
 };
 
@@ -38,9 +54,8 @@ DistinctColors CollectColors(const Bitmap& source) {
     for (uint64_t key : keys) {
         const uint64_t packed = key >> 32;
         if (packed != previous) {
-            result.colors.push_back(
-                PerceptualOf({static_cast<uint8_t>(packed >> 16), static_cast<uint8_t>(packed >> 8),
-                              static_cast<uint8_t>(packed)}));
+            result.colors.push_back({static_cast<uint8_t>(packed >> 16), static_cast<uint8_t>(packed >> 8),
+                                     static_cast<uint8_t>(packed)});
             previous = packed;
         }
         result.ofPixel[key & 0xFFFFFFFF] = static_cast<uint32_t>(result.colors.size() - 1);
@@ -61,48 +76,52 @@ int Nearest(const std::vector<Lab>& palette, const Lab& color) {
     return best;
 }
 
-void MapNearest(const Bitmap& source, const std::vector<Lab>& palette, Bitmap& out) {
+void MapNearest(const Bitmap& source, const Palette& palette, Bitmap& out) {
     const DistinctColors distinct = CollectColors(source);
     std::vector<uint8_t> entry(distinct.colors.size());
-    for (size_t i = 0; i < entry.size(); ++i)
-        entry[i] = static_cast<uint8_t>(Nearest(palette, distinct.colors[i]));
+    for (size_t i = 0; i < entry.size(); ++i) {
+        entry[i] = static_cast<uint8_t>(Nearest(palette.lab, PerceptualOf(distinct.colors[i])));
+    }
     size_t i = 0;
     for (int y = 0; y < source.Height(); ++y)
         for (int x = 0; x < source.Width(); ++x) out.SetRawPixel(x, y, entry[distinct.ofPixel[i++]]);
 }
 
-void MapFloydSteinberg(const Bitmap& source, const std::vector<Lab>& palette, float strength, Bitmap& out) {
+// Error diffusion in linear light, each pixel taking the palette colour perceptually
+// nearest to it plus the error carried to it.
+void MapFloydSteinberg(const Bitmap& source, const Palette& palette, float strength, Bitmap& out) {
     const int width = source.Width(), height = source.Height();
-    const DistinctColors distinct = CollectColors(source);
-    // Carried error is only allowed to push a colour a little past the palette's range;
-    // beyond it the error could never be paid back and would smear across the picture.
-    Lab low = palette[0], high = palette[0];
-    for (const Lab& p : palette) {
-        low = {std::min(low.L, p.L), std::min(low.a, p.a), std::min(low.b, p.b)};
-        high = {std::max(high.L, p.L), std::max(high.a, p.a), std::max(high.b, p.b)};
+    // Carried error may only push a colour a little past the palette's range: beyond it
+    // the error could never be paid back and would smear across the picture.
+    Linear low = palette.linear[0], high = palette.linear[0];
+    for (const Linear& p : palette.linear) {
+        low = {std::min(low.r, p.r), std::min(low.g, p.g), std::min(low.b, p.b)};
+        high = {std::max(high.r, p.r), std::max(high.g, p.g), std::max(high.b, p.b)};
     }
-    constexpr float margin = 0.05f * PerceptualLightnessRange;
+    constexpr float margin = 0.02f;
     // Two rows of carried error, with one spare cell on each side.
-    std::vector<Lab> current(width + 2), next(width + 2);
+    std::vector<Linear> current(width + 2), next(width + 2);
     for (int y = 0; y < height; ++y) {
-        std::fill(next.begin(), next.end(), Lab{});
+        std::fill(next.begin(), next.end(), Linear{});
         const bool leftToRight = y % 2 == 0;
         const int step = leftToRight ? 1 : -1;
         for (int n = 0; n < width; ++n) {
             const int x = leftToRight ? n : width - 1 - n;
-            const Lab& p = distinct.colors[distinct.ofPixel[static_cast<size_t>(y) * width + x]];
-            const Lab& e = current[x + 1];
-            const Lab want{std::clamp(p.L + e.L, low.L - margin, high.L + margin),
-                           std::clamp(p.a + e.a, low.a - margin, high.a + margin),
-                           std::clamp(p.b + e.b, low.b - margin, high.b + margin)};
-            const int index = Nearest(palette, want);
+            const Linear p = LinearOf(source.GetPixel(x, y));
+            const Linear& e = current[x + 1];
+            const Linear want{std::clamp(p.r + e.r, low.r - margin, high.r + margin),
+                              std::clamp(p.g + e.g, low.g - margin, high.g + margin),
+                              std::clamp(p.b + e.b, low.b - margin, high.b + margin)};
+            const int index = Nearest(
+                palette.lab,
+                PerceptualOfLinear(std::max(want.r, 0.0f), std::max(want.g, 0.0f), std::max(want.b, 0.0f)));
             out.SetRawPixel(x, y, static_cast<uint32_t>(index));
-            const Lab& got = palette[index];
-            const Lab error{(want.L - got.L) * strength, (want.a - got.a) * strength,
-                            (want.b - got.b) * strength};
-            auto spread = [](Lab& cell, const Lab& err, float weight) {
-                cell.L += err.L * weight;
-                cell.a += err.a * weight;
+            const Linear& got = palette.linear[index];
+            const Linear error{(want.r - got.r) * strength, (want.g - got.g) * strength,
+                               (want.b - got.b) * strength};
+            auto spread = [](Linear& cell, const Linear& err, float weight) {
+                cell.r += err.r * weight;
+                cell.g += err.g * weight;
                 cell.b += err.b * weight;
             };
             spread(current[x + 1 + step], error, 7.0f / 16);
@@ -114,32 +133,54 @@ void MapFloydSteinberg(const Bitmap& source, const std::vector<Lab>& palette, fl
     }
 }
 
-// For each colour the pair of palette entries and the share of the second that mix to
-// it best, weighing the pattern's visible noise by (1 - 0.9 strength): at strength 0 a
-// mix never beats the nearest single colour.
+// Two palette entries and how many of 16 pixels take the second.
 struct Mix {
     int first = 0, second = 0;
-    int share = 0;  // of 16
+    int share = 0;
 };
 
-Mix BestMix(const std::vector<Lab>& palette, const Lab& color, float noiseWeight) {
-    Mix best;
-    best.first = best.second = Nearest(palette, color);
-    float bestCost = SquaredDistance(palette[best.first], color);
-    const int count = static_cast<int>(palette.size());
-    for (int i = 0; i < count; ++i) {
-        for (int j = i + 1; j < count; ++j) {
-            const Lab& a = palette[i];
-            const Lab d{palette[j].L - a.L, palette[j].a - a.a, palette[j].b - a.b};
-            const float length2 = d.L * d.L + d.a * d.a + d.b * d.b;
-            if (length2 <= 0) continue;
-            const float along =
-                ((color.L - a.L) * d.L + (color.a - a.a) * d.a + (color.b - a.b) * d.b) / length2;
+// The pair of entries, among the few nearest, whose mix in linear light looks closest to
+// the colour, with the pattern's visible noise weighed by (1 - 0.9 strength): at strength
+// 0 a mix never beats the nearest single colour.
+Mix BestMix(const Palette& palette, Rgb color, float noiseWeight) {
+    const Lab target = PerceptualOf(color);
+    const Linear x = LinearOf(color);
+    constexpr int Candidates = 4;
+    std::array<int, Candidates> nearest{};
+    std::array<float, Candidates> distance{};
+    int found = 0;
+    for (int i = 0; i < static_cast<int>(palette.lab.size()); ++i) {
+        const float d = SquaredDistance(palette.lab[i], target);
+        int at = found < Candidates ? found++ : Candidates;
+        while (at > 0 && distance[at - 1] > d) {
+            if (at < Candidates) {
+                nearest[at] = nearest[at - 1];
+                distance[at] = distance[at - 1];
+            }
+            --at;
+        }
+        if (at < Candidates) {
+            nearest[at] = i;
+            distance[at] = d;
+        }
+    }
+    Mix best{nearest[0], nearest[0], 0};
+    float bestCost = distance[0];
+    for (int u = 0; u < found; ++u) {
+        for (int v = 0; v < found; ++v) {
+            const int i = nearest[u], j = nearest[v];
+            const Linear& a = palette.linear[i];
+            const Linear& b = palette.linear[j];
+            const Linear d{b.r - a.r, b.g - a.g, b.b - a.b};
+            const float length2 = d.r * d.r + d.g * d.g + d.b * d.b;
+            if (i >= j || length2 <= 0) continue;
+            const float along = ((x.r - a.r) * d.r + (x.g - a.g) * d.g + (x.b - a.b) * d.b) / length2;
             const int share = static_cast<int>(std::lround(std::clamp(along, 0.0f, 1.0f) * 16));
             if (share == 0 || share == 16) continue;  // a single colour, already weighed
-            const float r = share / 16.0f;
-            const Lab mix{a.L + r * d.L, a.a + r * d.a, a.b + r * d.b};
-            const float cost = SquaredDistance(mix, color) + noiseWeight * r * (1 - r) * length2;
+            const float t = share / 16.0f;
+            const Lab mix = PerceptualOfLinear(a.r + t * d.r, a.g + t * d.g, a.b + t * d.b);
+            const float noise = t * (1 - t) * SquaredDistance(palette.lab[i], palette.lab[j]);
+            const float cost = SquaredDistance(mix, target) + noiseWeight * noise;
             if (cost < bestCost) {
                 bestCost = cost;
                 best = {i, j, share};
@@ -149,7 +190,7 @@ Mix BestMix(const std::vector<Lab>& palette, const Lab& color, float noiseWeight
     return best;
 }
 
-void MapBayer(const Bitmap& source, const std::vector<Lab>& palette, float strength, Bitmap& out) {
+void MapBayer(const Bitmap& source, const Palette& palette, float strength, Bitmap& out) {
     static constexpr std::array<std::array<int, 4>, 4> matrix = {
         {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}}};
     const float noiseWeight = 1.0f - 0.9f * strength;
@@ -180,18 +221,20 @@ Bitmap MapToPalette(const Bitmap& source, const std::vector<Rgb>& palette, const
     if (source.Width() <= 0 || source.Height() <= 0) {
         throw Error(ErrorKind::WrongInput, "The picture has no pixels to convert.");
     }
-    std::vector<Lab> labs;
-    labs.reserve(palette.size());
-    for (const Rgb& c : palette) labs.push_back(PerceptualOf(c));
+    Palette forms;
+    for (const Rgb& c : palette) {
+        forms.lab.push_back(PerceptualOf(c));
+        forms.linear.push_back(LinearOf(c));
+    }
 
     Bitmap out(source.Width(), source.Height(), PixelFormat::Bpp4, palette);
     const float strength = dither.strength / 100.0f;
     if (dither.mode == DitherMode::None || dither.strength == 0) {
-        MapNearest(source, labs, out);
+        MapNearest(source, forms, out);
     } else if (dither.mode == DitherMode::FloydSteinberg) {
-        MapFloydSteinberg(source, labs, strength, out);
+        MapFloydSteinberg(source, forms, strength, out);
     } else {
-        MapBayer(source, labs, strength, out);
+        MapBayer(source, forms, strength, out);
     }
     return out;
 }

@@ -18,10 +18,10 @@ struct DitherOptions {
 };
 
 // Maps every pixel of source to one of the palette's colours (at most 16; distances in
-// OKLab, ties to the lowest index) and returns a 4-bit picture of the same size whose
-// pixel values are those indices and whose colour table is the palette. Throws
-// Error(Assertion) for an empty or too long palette or a strength outside 0..100, and
-// Error(WrongInput) for a picture without pixels.
+// the space of PerceptualOf, ties to the lowest index) and returns a 4-bit picture of the
+// same size whose pixel values are those indices and whose colour table is the palette.
+// Throws Error(Assertion) for an empty or too long palette or a strength outside 0..100,
+// and Error(WrongInput) for a picture without pixels.
 Bitmap MapToPalette(const Bitmap& source, const std::vector<Rgb>& palette, const DitherOptions& dither);
 
 }  // namespace kestrane
