@@ -7,6 +7,9 @@
 #include "RomFixtures.h"
 #include "rom/InstalledIntro.h"
 #include "rom/IntroBlock.h"
+#include "rom/ReopenIntro.h"
+#include "rom/RomOperations.h"
+#include "util/Error.h"
 
 namespace kestrane::modern {
 namespace {
@@ -165,6 +168,37 @@ TEST_F(EditCommand, HelpListsTheOptions) {
     for (const char* option : {"--pixel-map", "--picture", "--palette", "--speed", "--auto-rewind", "--bps", "--ips"}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
     }
+}
+
+// The window's way: reopen the patched ROM image at its intro, then the ordinary file
+// operations of the window work on the installed block.
+TEST_F(EditCommand, ReopeningAtTheInstalledIntroLetsTheWindowsOperationsEditIt) {
+    const fs::path oneRun = InstalledGame("one-run.bin", fixtures::TestRomSize + 1,
+                                          {"--pixel-map", pixelMap_.string(), "--palette", palette_.string(),
+                                           "--speed", "80", "--auto-rewind"});
+    const fs::path reopened = InstalledGame("reopened.bin", fixtures::TestRomSize + 1);
+
+    const std::optional<OpenedRom> rom = OpenInstalledIntro(reopened);
+    ASSERT_TRUE(rom.has_value());
+    EXPECT_EQ(rom->RomSize, int64_t{fixtures::TestRomSize + 2});
+    EXPECT_EQ(rom->RomSizeSwapped, 0x02000800u);  // 0x80002 in big-endian byte order
+    EXPECT_EQ(rom->RomFileName, "reopened.bin");
+    InsertPicture(rom->RomPath, rom->RomSize, pixelMap_);
+    ImportPalette(rom->RomPath, rom->RomSize, palette_);
+    SaveIntroParameters(rom->RomPath, rom->RomSize, 80, true);
+    EXPECT_EQ(ReadTestFile(reopened), ReadTestFile(oneRun));
+}
+
+TEST_F(EditCommand, ReopeningARomWithoutTheIntroGivesNothing) {
+    const fs::path plain = temp_ / "plain.bin";
+    WriteTestFile(plain, fixtures::MakeTestRom());
+    EXPECT_EQ(OpenInstalledIntro(plain), std::nullopt);
+    // Inserted but not yet pointed at: the game still starts first, so it is no installed intro.
+    Bytes inserted = fixtures::MakeTestRom();
+    ApplyInsertIntro(inserted, fixtures::TestRomSize, fixtures::MakeTestPayload());
+    WriteTestFile(plain, inserted);
+    EXPECT_EQ(OpenInstalledIntro(plain), std::nullopt);
+    EXPECT_THROW(OpenInstalledIntro(temp_ / "missing.bin"), Error);
 }
 
 }  // namespace
