@@ -1,6 +1,7 @@
 #include "picture/AutoPalette.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numeric>
 #include <string>
@@ -58,17 +59,20 @@ struct Sample {
 // standing at its pixels' mean colour. Cells are far finer than the console's steps, so
 // the choice hardly changes, while the work no longer grows with the number of distinct
 // colours (a photograph has tens of thousands).
+// The local search at the end (PolishPalette) tries hundreds of palettes and works on
+// coarser cells when the fine ones are many.
 constexpr int HistogramBits = 5;
+constexpr int CoarseHistogramBits = 4;
+constexpr size_t CoarseAbove = 6000;
 
-std::vector<Sample> Histogram(const Bitmap& source) {
-    constexpr int shift = 8 - HistogramBits;
-    constexpr size_t cells = size_t{1} << (3 * HistogramBits);
+std::vector<Sample> Histogram(const Bitmap& source, int bits) {
+    const int shift = 8 - bits;
+    const size_t cells = size_t{1} << (3 * bits);
     std::vector<std::array<uint32_t, 4>> sums(cells, {0, 0, 0, 0});  // r, g, b, count
     for (int y = 0; y < source.Height(); ++y) {
         for (int x = 0; x < source.Width(); ++x) {
             const Rgb c = source.GetPixel(x, y);
-            auto& cell =
-                sums[(c.r >> shift) << (2 * HistogramBits) | (c.g >> shift) << HistogramBits | c.b >> shift];
+            auto& cell = sums[(c.r >> shift) << (2 * bits) | (c.g >> shift) << bits | c.b >> shift];
             cell[0] += c.r;
             cell[1] += c.g;
             cell[2] += c.b;
@@ -170,6 +174,10 @@ std::vector<int> InitialPalette(std::vector<Sample>& samples) {
     return palette;
 }
 
+float ObjectiveOf(float squared) {
+    return std::sqrt(squared);
+}
+
 struct Assignment {
     std::vector<int> entry;       // per sample
     std::vector<float> distance;  // squared, per sample
@@ -248,6 +256,76 @@ std::vector<int> RefinePalette(const std::vector<Sample>& samples, std::vector<i
     return best;
 }
 
+// Local search after k-means: each entry in turn tries the console colours one step away
+// on any component and moves where the total error falls, until no move helps. Uses each
+// sample's nearest and second nearest entry, so a trial costs one pass over the samples.
+std::vector<int> PolishPalette(const std::vector<Sample>& samples, std::vector<int> palette) {
+    const auto& labs = ConsoleLabs();
+    const size_t n = samples.size();
+    std::vector<float> first(n), second(n);
+    std::vector<int> firstEntry(n);
+    auto measure = [&] {
+        for (size_t i = 0; i < n; ++i) {
+            float d1 = std::numeric_limits<float>::max(), d2 = d1;
+            int e1 = 0;
+            for (size_t k = 0; k < palette.size(); ++k) {
+                const float d = ObjectiveOf(SquaredDistance(labs[palette[k]], samples[i].lab));
+                if (d < d1) {
+                    d2 = d1;
+                    d1 = d;
+                    e1 = static_cast<int>(k);
+                } else if (d < d2) {
+                    d2 = d;
+                }
+            }
+            first[i] = d1;
+            second[i] = d2;
+            firstEntry[i] = e1;
+        }
+    };
+    measure();
+    constexpr int MaxPasses = 8;
+    for (int pass = 0; pass < MaxPasses; ++pass) {
+        bool movedAny = false;
+        for (size_t k = 0; k < palette.size(); ++k) {
+            double current = 0;
+            for (size_t i = 0; i < n; ++i) current += samples[i].weight * first[i];
+            const int c = palette[k];
+            const int r = c & 7, g = (c >> 3) & 7, b = c >> 6;
+            int bestCandidate = -1;
+            double bestTotal = current;
+            for (int dr = -1; dr <= 1; ++dr) {
+                for (int dg = -1; dg <= 1; ++dg) {
+                    for (int db = -1; db <= 1; ++db) {
+                        const int nr = r + dr, ng = g + dg, nb = b + db;
+                        if ((dr | dg | db) == 0 || nr < 0 || nr > 7 || ng < 0 || ng > 7 || nb < 0 || nb > 7)
+                            continue;
+                        const int candidate = nr | ng << 3 | nb << 6;
+                        if (std::find(palette.begin(), palette.end(), candidate) != palette.end()) continue;
+                        double total = 0;
+                        for (size_t i = 0; i < n; ++i) {
+                            const float without = firstEntry[i] == static_cast<int>(k) ? second[i] : first[i];
+                            const float with = ObjectiveOf(SquaredDistance(labs[candidate], samples[i].lab));
+                            total += samples[i].weight * std::min(without, with);
+                        }
+                        if (total < bestTotal) {
+                            bestTotal = total;
+                            bestCandidate = candidate;
+                        }
+                    }
+                }
+            }
+            if (bestCandidate >= 0) {
+                palette[k] = bestCandidate;
+                measure();
+                movedAny = true;
+            }
+        }
+        if (!movedAny) break;
+    }
+    return palette;
+}
+
 }  // namespace
 
 Rgb ConsoleColorOfWord(uint16_t word) {
@@ -258,8 +336,10 @@ ConsolePalette ChooseConsolePalette(const Bitmap& source) {
     if (source.Width() <= 0 || source.Height() <= 0) {
         throw Error(ErrorKind::WrongInput, "The picture has no pixels to convert.");
     }
-    std::vector<Sample> samples = Histogram(source);
+    std::vector<Sample> samples = Histogram(source, HistogramBits);
     std::vector<int> palette = RefinePalette(samples, InitialPalette(samples));
+    palette = PolishPalette(samples.size() > CoarseAbove ? Histogram(source, CoarseHistogramBits) : samples,
+                            palette);
 
     const auto& labs = ConsoleLabs();
     std::sort(palette.begin(), palette.end(), [&](int x, int y) {

@@ -1,0 +1,130 @@
+#include "cli/AutoPaletteArgs.h"
+
+#include "imageio/QtImageDecoder.h"
+#include "palette/ColorWord.h"
+#include "picture/PixelMap.h"
+#include "util/Error.h"
+#include "util/FileIo.h"
+
+namespace kestrane::cli {
+
+const char* const DitherOptionsHelp =
+    "  --dither MODE      none (default), floyd-steinberg or bayer: mixes palette colours in fine\n"
+    "                     patterns where the picture has shades between them\n"
+    "  --dither-strength N  0 (the same as none) to 100 (default)\n";
+
+namespace {
+
+// "--name VALUE" or "--name=VALUE" at args[i]: the value and how many arguments it took.
+bool TakeValue(const std::vector<std::string>& args, std::size_t i, const std::string& name,
+               std::string& value, std::size_t& used) {
+    const std::string& arg = args[i];
+    if (arg == name) {
+        if (i + 1 >= args.size()) throw PictureUsageError(name + " needs a value");
+        value = args[i + 1];
+        used = 2;
+        return true;
+    }
+    if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=') {
+        value = arg.substr(name.size() + 1);
+        used = 1;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::size_t ConsumeDitherOption(const std::vector<std::string>& args, std::size_t i,
+                                AutoPaletteArgs& autoPalette) {
+    if (i >= args.size()) return 0;
+    std::string value;
+    std::size_t used = 0;
+    if (TakeValue(args, i, "--dither", value, used)) {
+        if (value == "none") {
+            autoPalette.dither.mode = DitherMode::None;
+        } else if (value == "floyd-steinberg") {
+            autoPalette.dither.mode = DitherMode::FloydSteinberg;
+        } else if (value == "bayer") {
+            autoPalette.dither.mode = DitherMode::Bayer;
+        } else {
+            throw PictureUsageError("--dither must be none, floyd-steinberg or bayer, not \"" + value + "\"");
+        }
+        autoPalette.ditherGiven = true;
+        return used;
+    }
+    if (TakeValue(args, i, "--dither-strength", value, used)) {
+        int strength = 0;
+        bool valid = !value.empty() && value.size() <= 3;
+        for (char c : value) {
+            if (c < '0' || c > '9') valid = false;
+        }
+        if (valid) strength = std::stoi(value);
+        if (!valid || strength > 100) {
+            throw PictureUsageError("--dither-strength must be a number from 0 to 100, not \"" + value +
+                                    "\"");
+        }
+        autoPalette.dither.strength = strength;
+        autoPalette.ditherGiven = true;
+        return used;
+    }
+    return 0;
+}
+
+void CheckAutoPaletteOptions(const AutoPaletteArgs& autoPalette, const PictureArgs& picture) {
+    if (!autoPalette.enabled) {
+        if (autoPalette.ditherGiven)
+            throw PictureUsageError("--dither and --dither-strength need --auto-palette");
+        return;
+    }
+    const PictureOptions& o = picture.options;
+    // The fixed table's recolouring, depth chain and complement have no meaning for a
+    // palette of the picture's own.
+    if (o.transparentNumber != PictureOptions{}.transparentNumber) {
+        throw PictureUsageError("--transparent cannot be used with --auto-palette");
+    }
+    if (o.depth32 || o.depth24 || o.depth16 || o.depth15 || o.depth8) {
+        throw PictureUsageError("--depth cannot be used with --auto-palette");
+    }
+    if (picture.invert) throw PictureUsageError("--invert cannot be used with --auto-palette");
+}
+
+AutoPalettePicture LoadAutoPalettePicture(const std::filesystem::path& image,
+                                          const AutoPaletteArgs& autoPalette, const PictureArgs& picture) {
+    RegisterQtImageDecoder();
+    Bitmap bitmap = LoadPicture(image);
+    if (!HasPictureSize(bitmap)) {
+        throw Error(ErrorKind::WrongInput,
+                    "The image " + FileNameText(image) + " is " + std::to_string(bitmap.Width()) + "x" +
+                        std::to_string(bitmap.Height()) + " pixels; it should be 320x224 pixels.");
+    }
+    if (picture.options.greyscale) {
+        // The same grey as the fixed table's preparation gives.
+        Bitmap grey(bitmap.Width(), bitmap.Height(), PixelFormat::Bpp24);
+        for (int y = 0; y < bitmap.Height(); ++y) {
+            for (int x = 0; x < bitmap.Width(); ++x) {
+                const Rgb c = bitmap.GetPixel(x, y);
+                const auto g = static_cast<uint8_t>((c.r + c.g + c.b + 1) / 3);
+                grey.SetPixel(x, y, {g, g, g});
+            }
+        }
+        bitmap = std::move(grey);
+    }
+    return PrepareAutoPalette(bitmap, autoPalette.dither);
+}
+
+std::vector<uint8_t> AutoPalettePixelMap(const AutoPalettePicture& picture) {
+    // Without the complement: pixel value n shows palette entry n.
+    return PictureToPixelMap(picture.bitmap, true);
+}
+
+std::string PaletteWordsText(const ConsolePalette& words) {
+    std::string text;
+    for (uint16_t word : words) {
+        if (!text.empty()) text += ' ';
+        text += ColorWordToText(word);
+    }
+    return text;
+}
+
+}  // namespace kestrane::cli
