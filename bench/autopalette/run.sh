@@ -64,18 +64,28 @@ if [ "$update" = yes ]; then
     section="$work/section.md"
     {
         printf '## Auto palette\n\n'
-        printf 'Made by `bench/autopalette/run.sh --update` on %s (%s, %s cores).\n' \
+        printf 'Made by `bench/autopalette/run.sh --update` on %s (%s, %s cores).\n\n' \
             "$(date -u +%Y-%m-%d)" "$(uname -m)" "$(nproc)"
-        printf 'Mean CIEDE2000 difference per pixel between each source picture and what the console shows\n'
-        printf '(lower is better). "Auto palette": the chosen 16 console colours, nearest colour per pixel;\n'
-        printf '"Auto + Floyd-Steinberg": the same palette, dithered at full strength (dithering trades\n'
-        printf 'per-pixel accuracy for smoother areas, so it scores higher here); "Fixed table": the design'"'"'s\n'
-        printf '16-colour reduction, each table colour then shown as its nearest console colour;\n'
-        printf '"ImageMagick 16, snapped": `convert -dither None -colors 16`, its colours then snapped to\n'
-        printf 'the nearest console levels (0, 52, 87, 116, 144, 172, 206, 255). The time is the median of\n'
-        printf 'seven runs of choosing the palette and mapping one picture (the file already read), in\n'
-        printf 'processor time of the one thread doing it (load average while measuring: %s).\n\n' \
-            "$(cut -d' ' -f1 /proc/loadavg)"
+        printf 'The pictures are made by ImageMagick from its built-in images (rose, wizard, logo, granite,\n'
+        printf 'netscape), seeded plasma fractals, gradients, text drawn with -annotate, and random noise,\n'
+        printf 'all 320x224. Each column is the mean CIEDE2000 difference per pixel between the source\n'
+        printf 'and what the console shows (lower is better):\n\n'
+        printf -- '- "Auto palette": the 16 console colours chosen for the picture, nearest colour per pixel\n'
+        printf '  (what `kestrane-cli convert --auto-palette` writes);\n'
+        printf -- '- "Auto + Floyd-Steinberg": the same palette, dithered at full strength. Dithering trades\n'
+        printf '  per-pixel accuracy for smoother shades, so it scores higher on a per-pixel measure;\n'
+        printf -- '- "Fixed table": the fixed 16-colour reduction of "Open 320x224 bmp" (default options), each\n'
+        printf '  table colour shown as its nearest console colour;\n'
+        printf -- '- "ImageMagick 16, snapped": `convert -dither None -colors 16`, its colours then snapped to\n'
+        printf '  the nearest console levels (0, 52, 87, 116, 144, 172, 206, 255).\n\n'
+        printf 'How the palette is chosen: the picture'"'"'s colours go into a histogram; boxes split where\n'
+        printf 'the squared error falls most give 16 starting colours; k-means then refines them with\n'
+        printf 'every centre snapped to the nearest of the 512 console colours (as the console shows them),\n'
+        printf 'and a local search tries the neighbouring console colours of each entry. Distances are\n'
+        printf 'measured in CIELAB reshaped to follow CIEDE2000 (src/picture/ColorSpace.h).\n\n'
+        printf 'The time is the median of seven runs of choosing the palette and mapping one picture (the\n'
+        printf 'file already read), in processor time of the thread doing it, so that other programs on\n'
+        printf 'the machine do not count (load average while measuring: %s).\n\n' "$(cut -d' ' -f1 /proc/loadavg)"
         cat "$work/table.md"
     } >"$section"
     # Replace the old section (up to the next "## " heading) or append a new one.
