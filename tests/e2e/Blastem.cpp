@@ -156,6 +156,15 @@ bool BlastemSession::Xdotool(const QStringList& arguments, QString* output) {
 }
 
 QImage BlastemSession::Screenshot() {
+    // A key press can be lost while the emulator is busy: try a few times.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QImage shot = TryScreenshot();
+        if (!shot.isNull()) return shot;
+    }
+    return {};
+}
+
+QImage BlastemSession::TryScreenshot() {
     const QDir folder(QString::fromStdString(home_.string()));
     // Each screenshot is deleted once read: its name has a resolution of one second.
     for (const QString& old : folder.entryList({"*.png"}, QDir::Files)) QFile::remove(folder.filePath(old));

@@ -30,6 +30,7 @@ class BlastemSession {
     void PressStart(int holdMilliseconds);
 
   private:
+    QImage TryScreenshot();
     bool Xdotool(const QStringList& arguments, QString* output = nullptr);
     void EndProcess(QProcess& process);
 
