@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "picture/LittleEndian.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
 
@@ -11,6 +12,15 @@ namespace {
 constexpr int BytesPerRow = 160;
 constexpr int Bands = 28;
 constexpr int TilesPerBand = 40;
+// The tiles are cut from fixed byte positions, which only a 4-bit 320x224 bitmap with
+// its pixels at byte 118 has; anything else would give a pixel map of noise.
+bool HasWorkingCopyLayout(std::span<const uint8_t> file) {
+    const LittleEndianReader in(file);
+    return in.Holds(0, WorkingCopyPixelOffset) && file[0] == 'B' && file[1] == 'M' &&
+           in.U32(10, "the header") == WorkingCopyPixelOffset && in.I32(18, "the header") == 320 &&
+           in.I32(22, "the header") == 224 && in.U16(28, "the header") == 4 && in.U32(30, "the header") == 0;
+}
+
 }  // namespace
 
 std::vector<uint8_t> PixelDataToPixelMap(std::span<const uint8_t> pixelData, bool invertChecked) {
@@ -42,6 +52,10 @@ void ConvertWorkingCopy(const std::filesystem::path& workingCopy, const std::fil
                                                std::to_string(copy.size()) + " bytes, fewer than the " +
                                                std::to_string(WorkingCopyPixelOffset + PixelDataSize) +
                                                " of a 320x224 picture.");
+    }
+    if (!HasWorkingCopyLayout(copy)) {
+        throw Error(ErrorKind::WrongInput, "The working copy " + FileNameText(workingCopy) +
+                                               " is not an uncompressed 4-bit bitmap of 320x224 pixels.");
     }
     const std::vector<uint8_t> map = PixelDataToPixelMap(
         std::span<const uint8_t>(copy).subspan(WorkingCopyPixelOffset, PixelDataSize), invertChecked);

@@ -18,9 +18,10 @@ inline constexpr int64_t PixelMapSize = 35840;   // 1120 tiles of 32 bytes
 // is complemented, so index n becomes palette entry 15 - n.
 std::vector<uint8_t> PixelDataToPixelMap(std::span<const uint8_t> pixelData, bool invertChecked);
 
-// Convert bmp to bin on files: reads the working copy (which must hold at least
-// 35958 bytes), writes the pixel map atomically, then deletes the working copy.
-// On any failure the output file is as it was. Throws Error.
+// Convert bmp to bin on files: reads the working copy (which must be an uncompressed
+// 4-bit 320x224 bitmap of at least 35958 bytes, its pixels at byte 118), writes the pixel
+// map atomically, then deletes the working copy. On any failure the output file is as it
+// was and the working copy is kept. Throws Error.
 void ConvertWorkingCopy(const std::filesystem::path& workingCopy, const std::filesystem::path& output,
                         bool invertChecked);
 

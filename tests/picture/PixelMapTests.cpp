@@ -3,6 +3,7 @@
 #include <numeric>
 
 #include "PictureTestSupport.h"
+#include "picture/BmpFile.h"
 #include "picture/PixelMap.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
@@ -79,7 +80,8 @@ class ConvertWorkingCopyTest : public ::testing::Test {
     void SetUp() override {
         copy_ = folder_ / "logo.bmp_copy";
         output_ = folder_ / "logo.bin";
-        std::vector<uint8_t> file(118, 0xAA);
+        const std::vector<uint8_t> header = WriteBmp(Bitmap(320, 224, PixelFormat::Bpp4, Standard16Colors()));
+        std::vector<uint8_t> file(header.begin(), header.begin() + 118);
         const std::vector<uint8_t> data = TracedPixelData();
         file.insert(file.end(), data.begin(), data.end());
         file.insert(file.end(), {1, 2, 3});  // anything past the pixels is never read
@@ -112,6 +114,47 @@ TEST_F(ConvertWorkingCopyTest, AShortCopyLeavesTheOutputAsItWasAndIsKept) {
     std::filesystem::remove(output_);
     EXPECT_THROW(ConvertWorkingCopy(copy_, output_, false), Error);
     EXPECT_FALSE(std::filesystem::exists(output_));
+}
+
+TEST_F(ConvertWorkingCopyTest, OnlyA4Bit320By224BitmapIsCutIntoTiles) {
+    // What a reload of a picture of another size, or a failed first opening, leaves behind.
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+    };
+    std::vector<uint8_t> topDown = test::ReadBytes(copy_);
+    topDown[22] = 0x20, topDown[23] = topDown[24] = topDown[25] = 0xFF;  // -224
+    std::vector<uint8_t> compressed = test::ReadBytes(copy_);
+    compressed[30] = 2;
+    std::vector<uint8_t> eightColours = WriteBmp(Bitmap(320, 224, PixelFormat::Bpp4, std::vector<Rgb>(8)));
+    eightColours.resize(eightColours.size() + 32);  // long enough: only its layout is wrong
+    std::vector<uint8_t> unsigned_ = test::ReadBytes(copy_);
+    unsigned_[0] = 'X';
+    const Case cases[] = {
+        {"24-bit", WriteBmp(Bitmap(320, 224, PixelFormat::Bpp24))},
+        {"640x480", WriteBmp(Bitmap(640, 480, PixelFormat::Bpp4, Standard16Colors()))},
+        {"8 colours", eightColours},
+        {"top-down", topDown},
+        {"compressed", compressed},
+        {"no signature", unsigned_},
+    };
+    test::WriteBytes(output_, {9});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WriteBytes(copy_, c.file);
+        try {
+            ConvertWorkingCopy(copy_, output_, false);
+            ADD_FAILURE() << "converted";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::WrongInput);
+            EXPECT_NE(
+                std::string(e.what()).find("logo.bmp_copy is not an uncompressed 4-bit bitmap of 320x224"),
+                std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(test::ReadBytes(output_), std::vector<uint8_t>{9});
+        EXPECT_TRUE(std::filesystem::exists(copy_));
+    }
 }
 
 TEST_F(ConvertWorkingCopyTest, AFailedWriteLeavesTheOutputAndTheCopy) {
