@@ -173,8 +173,8 @@ int RunEdit(const std::vector<std::string>& args, Streams& streams) {
     std::ostream& out = streams.out;
     out << "Intro at " << hex(at) << " in " << FileNameText(target) << " edited.\n";
     if (pixelMap) {
-        out << "Picture " << FileNameText(parsed.pixelMap ? *parsed.pixelMap : *parsed.picture) << " put in at "
-            << hex(at + PictureOffset) << ".\n";
+        out << "Picture " << FileNameText(parsed.pixelMap ? *parsed.pixelMap : *parsed.picture)
+            << " put in at " << hex(at + PictureOffset) << ".\n";
     }
     if (palette) out << "Palette file " << FileNameText(*parsed.palette) << " imported!\n";
     if (parsed.speed) out << "Speed: " << *parsed.speed << ".\n";

@@ -46,7 +46,8 @@ void CheckPatchTargets(const PatchRequest& request, const fs::path& rom, const f
     for (const auto& [patch, option] : {std::pair{request.bps, "--bps"}, std::pair{request.ips, "--ips"}}) {
         if (!patch) continue;
         if (SameFile(*patch, rom) || SameFile(*patch, output)) {
-            throw UsageError(std::string(option) + " names the ROM image itself; give the patch a file of its own");
+            throw UsageError(std::string(option) +
+                             " names the ROM image itself; give the patch a file of its own");
         }
     }
     if (request.bps && request.ips && SameFile(*request.bps, *request.ips)) {

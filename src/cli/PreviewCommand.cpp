@@ -134,7 +134,8 @@ int RunPreview(const std::vector<std::string>& args, Streams& streams) {
         throw Error(error.kind(), "Cannot preview \"" + romName + "\": " + error.what() + ".");
     }
     const Bitmap screen = ScaleBitmap(RenderInstalledIntro(image, at), parsed.scale);
-    const Bytes encoded = HasBmpExtension(*parsed.output) ? WriteBmp(screen) : EncodePng(screen, *parsed.output);
+    const Bytes encoded =
+        HasBmpExtension(*parsed.output) ? WriteBmp(screen) : EncodePng(screen, *parsed.output);
     WriteFileAtomically(*parsed.output, encoded);
     streams.out << "Preview of the intro at " << IntToHexText(static_cast<int32_t>(at)) << " in " << romName
                 << " written to " << FileNameText(*parsed.output) << " (" << screen.Width() << "x"

@@ -234,7 +234,8 @@ void WritePatchFile(const std::filesystem::path& file, PatchFormat format, std::
     try {
         patch = format == PatchFormat::Bps ? MakeBpsPatch(source, target) : MakeIpsPatch(source, target);
     } catch (const Error& error) {
-        throw Error(error.kind(), "Cannot write the patch \"" + FileNameText(file) + "\": " + error.what() + ".");
+        throw Error(error.kind(),
+                    "Cannot write the patch \"" + FileNameText(file) + "\": " + error.what() + ".");
     }
     WriteFileAtomically(file, patch);
 }

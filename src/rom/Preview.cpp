@@ -13,10 +13,12 @@ namespace {
 
 constexpr int TileSide = 8;
 constexpr int TileBytes = 32;
-constexpr int TilesAcross = ScreenWidth / TileSide;  // 40
+constexpr int TilesAcross = ScreenWidth / TileSide;                 // 40
 constexpr int TileCount = TilesAcross * (ScreenHeight / TileSide);  // 1120
 
-uint32_t RawOf(Rgb color) { return (uint32_t{color.r} << 16) | (uint32_t{color.g} << 8) | color.b; }
+uint32_t RawOf(Rgb color) {
+    return (uint32_t{color.r} << 16) | (uint32_t{color.g} << 8) | color.b;
+}
 
 }  // namespace
 
@@ -25,7 +27,8 @@ Rgb ShownColor(uint16_t word, const ColorSteps& steps) {
     return Rgb{level(0), level(4), level(8)};
 }
 
-Bitmap RenderIntroScreen(std::span<const uint8_t> pixelMap, const PaletteWords& palette, const ColorSteps& steps) {
+Bitmap RenderIntroScreen(std::span<const uint8_t> pixelMap, const PaletteWords& palette,
+                         const ColorSteps& steps) {
     std::array<uint32_t, 16> shown{};
     for (size_t i = 0; i < shown.size(); ++i) shown[i] = RawOf(ShownColor(palette[i], steps));
 
@@ -65,11 +68,13 @@ Bitmap RenderInstalledIntro(std::span<const uint8_t> image, int64_t introStart, 
 
 Bitmap ScaleBitmap(const Bitmap& bitmap, int factor) {
     if (factor < 1 || factor > 8) {
-        throw Error(ErrorKind::WrongInput, "a picture can be scaled 1 to 8 times, not " + std::to_string(factor));
+        throw Error(ErrorKind::WrongInput,
+                    "a picture can be scaled 1 to 8 times, not " + std::to_string(factor));
     }
     Bitmap scaled(bitmap.Width() * factor, bitmap.Height() * factor, bitmap.Format(), bitmap.ColorTable());
     for (int y = 0; y < scaled.Height(); ++y) {
-        for (int x = 0; x < scaled.Width(); ++x) scaled.SetRawPixel(x, y, bitmap.RawPixel(x / factor, y / factor));
+        for (int x = 0; x < scaled.Width(); ++x)
+            scaled.SetRawPixel(x, y, bitmap.RawPixel(x / factor, y / factor));
     }
     return scaled;
 }

@@ -63,7 +63,9 @@ constexpr std::array<FindingTexts, 4> Texts = {{
      "ничего не записано."},
 }};
 
-std::string HexOf(int64_t value) { return IntToHexText(static_cast<int32_t>(value)); }
+std::string HexOf(int64_t value) {
+    return IntToHexText(static_cast<int32_t>(value));
+}
 
 }  // namespace
 

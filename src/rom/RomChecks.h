@@ -10,9 +10,9 @@ namespace kestrane {
 
 // What a look at a ROM image finds before the intro is written into it.
 enum class RomCheckKind {
-    InterleavedSmd,     // a 512-byte SMD header and 16 KiB interleaved blocks: not a plain image
-    MissingSega,        // no "SEGA" at 0x100: perhaps no Genesis ROM image at all
-    SaveRamOverIntro,   // the header maps save RAM over the intro block
+    InterleavedSmd,       // a 512-byte SMD header and 16 KiB interleaved blocks: not a plain image
+    MissingSega,          // no "SEGA" at 0x100: perhaps no Genesis ROM image at all
+    SaveRamOverIntro,     // the header maps save RAM over the intro block
     PastCartridgeWindow,  // the intro block would end past the 4 MiB the 68000 sees
 };
 

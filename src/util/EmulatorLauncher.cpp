@@ -83,7 +83,9 @@ std::optional<fs::path> FindEmulator(std::string_view searchPath) {
     return std::nullopt;
 }
 
-std::optional<fs::path> FindEmulator() { return FindEmulator(PathVariable()); }
+std::optional<fs::path> FindEmulator() {
+    return FindEmulator(PathVariable());
+}
 
 std::vector<std::string> EmulatorArguments(const fs::path& emulator, const fs::path& rom) {
     // blastem and mednafen both take the ROM image as their only argument.
@@ -168,7 +170,8 @@ fs::path RunInEmulator(const fs::path& rom, const std::optional<fs::path>& emula
         if (text.find('/') == std::string::npos) {
             auto found = FindProgram(text, PathVariable());
             if (!found) {
-                throw Error(ErrorKind::Io, "The emulator \"" + text + "\" was not found on PATH or in /usr/games.");
+                throw Error(ErrorKind::Io,
+                            "The emulator \"" + text + "\" was not found on PATH or in /usr/games.");
             }
             program = *found;
         } else {
@@ -177,9 +180,10 @@ fs::path RunInEmulator(const fs::path& rom, const std::optional<fs::path>& emula
     } else {
         auto found = FindEmulator();
         if (!found) {
-            throw Error(ErrorKind::Io,
-                        "No emulator found: install blastem or mednafen (on PATH or in /usr/games), or name one "
-                        "with --emulator PATH.");
+            throw Error(
+                ErrorKind::Io,
+                "No emulator found: install blastem or mednafen (on PATH or in /usr/games), or name one "
+                "with --emulator PATH.");
         }
         program = *found;
     }

@@ -25,7 +25,8 @@ std::optional<std::filesystem::path> FindProgram(std::string_view name, std::str
 std::optional<std::filesystem::path> FindEmulator();
 
 // The arguments that make the emulator run the ROM image (the program itself first).
-std::vector<std::string> EmulatorArguments(const std::filesystem::path& emulator, const std::filesystem::path& rom);
+std::vector<std::string> EmulatorArguments(const std::filesystem::path& emulator,
+                                           const std::filesystem::path& rom);
 
 // Starts the program with these arguments (argv[0] first) detached from this process: it
 // runs on after this process ends and is never waited for. The arguments go to the

@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class EditCommand : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         WriteTestFile(payload_, fixtures::MakeTestPayload());
         WriteTestFile(pixelMap_, fixtures::MakePattern(35840, 0x3C));
@@ -54,10 +54,12 @@ struct EditCase {
     std::vector<std::string> options;  // with PIXELMAP and PALETTE standing for the files
 };
 
-void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EditAfterReopening : public EditCommand, public ::testing::WithParamInterface<EditCase> {
-protected:
+  protected:
     std::vector<std::string> Options() const {
         std::vector<std::string> options = GetParam().options;
         for (std::string& option : options) {
@@ -86,9 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"Palette", fixtures::TestRomSize, {"--palette", "PALETTE"}},
         EditCase{"Speed", fixtures::TestRomSize, {"--speed", "256"}},
         EditCase{"AutoRewind", fixtures::TestRomSize, {"--auto-rewind"}},
-        EditCase{"Everything", fixtures::TestRomSize,
+        EditCase{"Everything",
+                 fixtures::TestRomSize,
                  {"--pixel-map", "PIXELMAP", "--palette", "PALETTE", "--speed", "48", "--auto-rewind"}},
-        EditCase{"EverythingOnAnOddSizedGame", fixtures::TestRomSize + 1,
+        EditCase{"EverythingOnAnOddSizedGame",
+                 fixtures::TestRomSize + 1,
                  {"--pixel-map", "PIXELMAP", "--palette", "PALETTE", "--speed", "0", "--no-auto-rewind"}}),
     [](const auto& info) { return info.param.name; });
 
@@ -131,8 +135,8 @@ TEST_F(EditCommand, OutputLeavesTheRomAsItWasAndPatchesRebuildTheResult) {
     const fs::path output = temp_ / "edited.bin";
     const fs::path bps = temp_ / "edit.bps";
     const fs::path ips = temp_ / "edit.ips";
-    const CliResult result = Edit(rom, {"--output", output.string(), "--pixel-map", pixelMap_.string(), "--bps",
-                                        bps.string(), "--ips", ips.string()});
+    const CliResult result = Edit(rom, {"--output", output.string(), "--pixel-map", pixelMap_.string(),
+                                        "--bps", bps.string(), "--ips", ips.string()});
     ASSERT_EQ(result.status, 0) << Describe(result);
     EXPECT_EQ(ReadTestFile(rom), before);
     const Bytes edited = ReadTestFile(output);
@@ -145,9 +149,9 @@ TEST_F(EditCommand, WrongUsageIsRefusedBeforeAnythingIsRead) {
     const fs::path rom = InstalledGame("game.bin");
     const Bytes before = ReadTestFile(rom);
     const std::vector<std::vector<std::string>> cases = {
-        {},                                                         // nothing to change
-        {"--speed", "17"},                                          // not a step of 16
-        {"--speed", "32", "--bps", rom.string()},                   // the patch would overwrite the ROM
+        {},                                        // nothing to change
+        {"--speed", "17"},                         // not a step of 16
+        {"--speed", "32", "--bps", rom.string()},  // the patch would overwrite the ROM
         {"--speed", "32", "--ips", (temp_ / "." / "game.bin").string()},
         {"--speed", "32", "--bps", "same.p", "--ips", "same.p"},
         {"--pixel-map", pixelMap_.string(), "--picture", "x.png"},  // two pictures
@@ -165,7 +169,8 @@ TEST_F(EditCommand, WrongUsageIsRefusedBeforeAnythingIsRead) {
 TEST_F(EditCommand, HelpListsTheOptions) {
     const CliResult result = RunCliCommand({"edit", "--help"});
     EXPECT_EQ(result.status, 0);
-    for (const char* option : {"--pixel-map", "--picture", "--palette", "--speed", "--auto-rewind", "--bps", "--ips"}) {
+    for (const char* option :
+         {"--pixel-map", "--picture", "--palette", "--speed", "--auto-rewind", "--bps", "--ips"}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
     }
 }

@@ -36,7 +36,8 @@ void WriteFakeEmulator(const fs::path& path) {
 // detached, so it may finish after the launcher returned.
 std::vector<std::string> RecordedArguments(const fs::path& folder) {
     const fs::path file = folder / "args.txt";
-    for (int i = 0; i < 200 && !fs::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    for (int i = 0; i < 200 && !fs::exists(file); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
     std::vector<std::string> lines;
     std::ifstream in(file);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -44,7 +45,7 @@ std::vector<std::string> RecordedArguments(const fs::path& folder) {
 }
 
 class EmulatorLauncher : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const char* path = std::getenv("PATH");
         savedPath_ = path ? path : "";
@@ -180,7 +181,8 @@ TEST_F(EmulatorLauncher, FailuresExitWithOneClearLine) {
 TEST_F(EmulatorLauncher, StartDetachedReportsAProgramThatCannotRun) {
     // Executable bits but no valid program: exec fails in the child, and the parent hears of it.
     const fs::path broken = temp_ / "broken";
-    std::ofstream(broken) << "\x7f" "ELF garbage";
+    std::ofstream(broken) << "\x7f"
+                             "ELF garbage";
     fs::permissions(broken, fs::perms::owner_all);
     EXPECT_THROW(StartDetached({broken.string()}), Error);
     EXPECT_THROW(StartDetached({}), Error);

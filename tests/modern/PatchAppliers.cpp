@@ -17,7 +17,7 @@ uint32_t ReferenceCrc32(const ByteVector& bytes) {
 namespace {
 
 class Reader {
-public:
+  public:
     Reader(const ByteVector& bytes, size_t end) : bytes_(bytes), end_(end) {}
     uint8_t Byte() {
         if (at_ >= end_) throw std::runtime_error("patch ends early at " + std::to_string(at_));
@@ -47,7 +47,7 @@ public:
         at_ += count;
     }
 
-private:
+  private:
     const ByteVector& bytes_;
     size_t end_;
     size_t at_ = 0;
@@ -77,7 +77,8 @@ ByteVector ApplyBps(const ByteVector& patch, const ByteVector& source) {
     const uint64_t metadataSize = reader.Number();
     reader.Skip(metadataSize);
     if (sourceSize != source.size()) throw std::runtime_error("source size differs");
-    if (LittleEndian32(patch, footer) != ReferenceCrc32(source)) throw std::runtime_error("source CRC differs");
+    if (LittleEndian32(patch, footer) != ReferenceCrc32(source))
+        throw std::runtime_error("source CRC differs");
     if (LittleEndian32(patch, footer + 8) != ReferenceCrc32(ByteVector(patch.begin(), patch.end() - 4))) {
         throw std::runtime_error("patch CRC differs");
     }
@@ -118,7 +119,8 @@ ByteVector ApplyBps(const ByteVector& patch, const ByteVector& source) {
         }
     }
     if (target.size() != targetSize) throw std::runtime_error("target size differs");
-    if (LittleEndian32(patch, footer + 4) != ReferenceCrc32(target)) throw std::runtime_error("target CRC differs");
+    if (LittleEndian32(patch, footer + 4) != ReferenceCrc32(target))
+        throw std::runtime_error("target CRC differs");
     return target;
 }
 

@@ -26,6 +26,7 @@ struct IpsRecord {
 // Applies an IPS patch, honouring the 3-byte truncation size after "EOF"; throws
 // std::runtime_error when the patch is malformed. records, when given, receives every
 // record read.
-ByteVector ApplyIps(const ByteVector& patch, const ByteVector& source, std::vector<IpsRecord>* records = nullptr);
+ByteVector ApplyIps(const ByteVector& patch, const ByteVector& source,
+                    std::vector<IpsRecord>* records = nullptr);
 
 }  // namespace kestrane::modern

@@ -42,7 +42,8 @@ std::vector<PatchCase> PatchCases() {
     const ByteVector rom = fixtures::MakeTestRom(0x20000);
     cases.push_back({"Unchanged", rom, rom});
     cases.push_back({"IntroInstalled", rom, Installed(rom)});
-    cases.push_back({"IntroInstalledOddRom", fixtures::MakeTestRom(0x20001), Installed(fixtures::MakeTestRom(0x20001))});
+    cases.push_back(
+        {"IntroInstalledOddRom", fixtures::MakeTestRom(0x20001), Installed(fixtures::MakeTestRom(0x20001))});
     ByteVector scattered = rom;
     for (size_t at = 3; at < scattered.size(); at += 4093) scattered[at] ^= 0x5A;
     scattered.back() ^= 1;
@@ -67,7 +68,9 @@ std::vector<PatchCase> PatchCases() {
     return cases;
 }
 
-void PrintTo(const PatchCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PatchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PatchRoundTrip : public ::testing::TestWithParam<PatchCase> {};
 
@@ -174,9 +177,10 @@ TEST_P(IpsEofOffset, NoRecordStartsAtTheEndMarkerAndThePatchStillApplies) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, IpsEofOffset,
-    ::testing::Values(std::pair<size_t, size_t>{0x454F46, 1},                // one byte there
-                      std::pair<size_t, size_t>{0x454F46, 30},               // a change that starts there
-                      std::pair<size_t, size_t>{0x454F46 - 0xFFFF, 0xFFFF + 20}));  // a record ends just before it
+    ::testing::Values(std::pair<size_t, size_t>{0x454F46, 1},   // one byte there
+                      std::pair<size_t, size_t>{0x454F46, 30},  // a change that starts there
+                      std::pair<size_t, size_t>{0x454F46 - 0xFFFF,
+                                                0xFFFF + 20}));  // a record ends just before it
 
 TEST(IpsPatch, ARunStartingAtTheEndMarkerOffsetIsShiftedToo) {
     const ByteVector source(0x454F80, 0x00);

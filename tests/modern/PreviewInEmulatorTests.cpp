@@ -72,9 +72,9 @@ TEST(PreviewInEmulator, MatchesMednafensFrameOnceTheIntroHasFadedIn) {
     WriteTestFile(pixelMap, PatternPixelMap());
     WriteTestFile(palette, DistinctPalette());
     // The fastest fade (one frame a step) and no auto-rewind: the picture stays.
-    const CliResult installed =
-        RunCliCommand({"install", rom.string(), "--payload", KESTRANE_PAYLOAD, "--pixel-map", pixelMap.string(),
-                       "--palette", palette.string(), "--speed", "240", "--no-auto-rewind"});
+    const CliResult installed = RunCliCommand({"install", rom.string(), "--payload", KESTRANE_PAYLOAD,
+                                               "--pixel-map", pixelMap.string(), "--palette",
+                                               palette.string(), "--speed", "240", "--no-auto-rewind"});
     ASSERT_EQ(installed.status, 0) << Describe(installed);
 
     const Bytes image = ReadTestFile(rom);

@@ -17,7 +17,9 @@ namespace {
 
 // Each pixel's colour index follows from its position in a way that differs between
 // neighbouring tiles, rows and nibbles, so a misplaced one shows.
-int IndexAt(int x, int y) { return (x + 3 * y + 5 * (x / 8) + 7 * (y / 8) + (x / 8) * (y / 8)) & 15; }
+int IndexAt(int x, int y) {
+    return (x + 3 * y + 5 * (x / 8) + 7 * (y / 8) + (x / 8) * (y / 8)) & 15;
+}
 
 Bytes PatternPixelMap() {
     Bytes map(35840, 0);
@@ -41,10 +43,10 @@ TEST(ShownColor, ConsoleLevelsAndOddNibblesAsTheConsoleShowsThem) {
         Rgb expected;
     };
     const Case cases[] = {
-        {0x0000, {0, 0, 0}},         {0x000E, {255, 0, 0}},       {0x00E0, {0, 255, 0}},
-        {0x0E00, {0, 0, 255}},       {0x0EEE, {255, 255, 255}},   {0x0246, {116, 87, 52}},
-        {0x08AC, {206, 172, 144}},   {0x0F53, {52, 87, 255}},     {0x0111, {0, 0, 0}},
-        {0x0FFF, {255, 255, 255}},   {0xF000, {0, 0, 0}},  // the unused top nibble shows nothing
+        {0x0000, {0, 0, 0}},       {0x000E, {255, 0, 0}},     {0x00E0, {0, 255, 0}},
+        {0x0E00, {0, 0, 255}},     {0x0EEE, {255, 255, 255}}, {0x0246, {116, 87, 52}},
+        {0x08AC, {206, 172, 144}}, {0x0F53, {52, 87, 255}},   {0x0111, {0, 0, 0}},
+        {0x0FFF, {255, 255, 255}}, {0xF000, {0, 0, 0}},  // the unused top nibble shows nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
@@ -114,7 +116,7 @@ TEST(ScaleBitmap, RepeatsEveryPixelAndRefusesSillyFactors) {
 }
 
 class PreviewCommand : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Bytes image = fixtures::MakeTestRom();
         ApplyInsertIntro(image, fixtures::TestRomSize, fixtures::MakeTestPayload());
@@ -134,8 +136,9 @@ Bitmap FromQImage(const QImage& image) {
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const QRgb pixel = image.pixel(x, y);
-            bitmap.SetPixel(x, y, Rgb{static_cast<uint8_t>(qRed(pixel)), static_cast<uint8_t>(qGreen(pixel)),
-                                      static_cast<uint8_t>(qBlue(pixel))});
+            bitmap.SetPixel(x, y,
+                            Rgb{static_cast<uint8_t>(qRed(pixel)), static_cast<uint8_t>(qGreen(pixel)),
+                                static_cast<uint8_t>(qBlue(pixel))});
         }
     }
     return bitmap;
@@ -153,7 +156,8 @@ TEST_F(PreviewCommand, WritesThePngOfWhatTheInstalledIntroShows) {
 
 TEST_F(PreviewCommand, ScalesAndWritesABitmapForABmpName) {
     const auto bmp = temp_ / "preview.BMP";
-    const CliResult result = RunCliCommand({"preview", rom_.string(), "--output", bmp.string(), "--scale", "2"});
+    const CliResult result =
+        RunCliCommand({"preview", rom_.string(), "--output", bmp.string(), "--scale", "2"});
     ASSERT_EQ(result.status, 0) << Describe(result);
     const Bitmap written = ReadBmp(ReadTestFile(bmp));
     EXPECT_EQ(ConvertFormat(written, PixelFormat::Bpp24),

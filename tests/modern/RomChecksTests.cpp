@@ -65,31 +65,41 @@ std::vector<CheckCase> CheckCases() {
 
     // A 2 MiB game with save RAM at 0x200001: the intro appended at 0x200000 lies under it.
     const Bytes twoMiB = WithSaveRam(fixtures::MakeTestRom(0x200000), 0x200001, 0x20FFFF);
-    cases.push_back({"SaveRamOverTheIntroWarns", twoMiB, AppendedTo(twoMiB),
+    cases.push_back({"SaveRamOverTheIntroWarns",
+                     twoMiB,
+                     AppendedTo(twoMiB),
                      {{K::SaveRamOverIntro, S::Warning, 0x200001, 0x20FFFF}}});
     const Bytes below = WithSaveRam(fixtures::MakeTestRom(0x300000), 0x200001, 0x203FFF);
-    cases.push_back({"SaveRamBelowTheIntroWarns", below, AppendedTo(below),
+    cases.push_back({"SaveRamBelowTheIntroWarns",
+                     below,
+                     AppendedTo(below),
                      {{K::SaveRamOverIntro, S::Warning, 0x200001, 0x203FFF}}});
     const Bytes small = WithSaveRam(fixtures::MakeTestRom(0x80000), 0x200001, 0x20FFFF);
     cases.push_back({"SaveRamAboveTheIntroPasses", small, AppendedTo(small), {}});
     const IntroExtent endsJustBelow{0x200001 - 37344, 0x200001};
     cases.push_back({"SaveRamRightAfterTheIntroPasses", small, endsJustBelow, {}});
     const IntroExtent lastByteCovered{0x200002 - 37344, 0x200002};
-    cases.push_back({"SaveRamAtTheIntrosLastBytePasses", small, lastByteCovered,
+    cases.push_back({"SaveRamAtTheIntrosLastBytePasses",
+                     small,
+                     lastByteCovered,
                      {{K::SaveRamOverIntro, S::Warning, 0x200001, 0x20FFFF}}});
     Bytes noMark = twoMiB;
     noMark[0x1B0] = ' ';
     cases.push_back({"SaveRamRangeWithoutRaMarkPasses", noMark, AppendedTo(noMark), {}});
 
     const Bytes big = fixtures::MakeTestRom(0x3F8000);
-    cases.push_back({"PastTheCartridgeWindowIsRefused", big, AppendedTo(big),
+    cases.push_back({"PastTheCartridgeWindowIsRefused",
+                     big,
+                     AppendedTo(big),
                      {{K::PastCartridgeWindow, S::Error, 0x3F8000, 0x3F8000 + 37344 - 1}}});
     const IntroExtent fits{0x400000 - 37344, 0x400000};
     cases.push_back({"EndingAtTheWindowsEdgePasses", big, fits, {}});
     return cases;
 }
 
-void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RomCheck : public ::testing::TestWithParam<CheckCase> {};
 
@@ -127,7 +137,7 @@ TEST(RomCheckTexts, EveryFindingHasItsOwnSentenceInBothLanguagesWithItsAddresses
 
 // The command line prints warnings and refuses errors before anything is written.
 class RomChecksOnTheCommandLine : public ::testing::Test {
-protected:
+  protected:
     std::filesystem::path Installed(Bytes rom, const std::string& name) {
         const auto path = temp_ / name;
         WriteTestFile(path, rom);
