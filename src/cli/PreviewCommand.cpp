@@ -12,6 +12,7 @@
 #include "cli/CliSupport.h"
 #include "cli/Command.h"
 #include "cli/IntroLocation.h"
+#include "cli/PictureArgs.h"
 #include "picture/BmpFile.h"
 #include "rom/IntroBlock.h"
 #include "rom/Preview.h"
@@ -28,7 +29,8 @@ namespace fs = std::filesystem;
 
 const char* const PreviewUsage =
     "Usage: kestrane-cli preview ROM --output FILE [--scale N] [--intro-at OFFSET]\n"
-    "                            [--pixel-map FILE] [--palette FILE]\n"
+    "                            [--pixel-map FILE | --picture IMAGE [picture options]]\n"
+    "                            [--palette FILE]\n"
     "\n"
     "Draws the intro screen as the console shows it once the picture has faded in: the tiles and\n"
     "the palette of the installed intro, through the console's colour levels. The picture is\n"
@@ -39,6 +41,8 @@ const char* const PreviewUsage =
     "  --intro-at OFFSET  the intro block is there (hex with 0x, or decimal), not where the\n"
     "                     reset vector points\n"
     "  --pixel-map FILE   show this pixel map instead of the one in the ROM image\n"
+    "  --picture IMAGE    show this 320x224 picture as \"install\" and \"edit\" would put it in, with\n"
+    "                     their picture options\n"
     "  --palette FILE     show this palette file instead of the ROM image's palette\n"
     "\n"
     "Example:\n"
@@ -50,6 +54,9 @@ struct PreviewArgs {
     int scale = 1;
     std::optional<int64_t> introAt;
     std::optional<fs::path> pixelMap;
+    std::optional<fs::path> picture;
+    PictureArgs pictureArgs;
+    bool pictureOptionGiven = false;
     std::optional<fs::path> palette;
 };
 
@@ -71,8 +78,13 @@ PreviewArgs ParseArgs(const std::vector<std::string>& args) {
             parsed.introAt = ParseOffset(value, "--intro-at");
         } else if (reader.Option("--pixel-map", value)) {
             parsed.pixelMap = PathArgument(value);
+        } else if (reader.Option("--picture", value)) {
+            parsed.picture = PathArgument(value);
         } else if (reader.Option("--palette", value)) {
             parsed.palette = PathArgument(value);
+        } else if (size_t taken = ConsumePictureOption(args, reader.Index(), parsed.pictureArgs)) {
+            reader.Skip(taken);
+            parsed.pictureOptionGiven = true;
         } else if (reader.AtUnknownOption()) {
             throw UsageError("unknown option " + args[reader.Index()]);
         } else {
@@ -86,6 +98,10 @@ PreviewArgs ParseArgs(const std::vector<std::string>& args) {
     }
     if (!haveRom) throw UsageError("no ROM image given");
     if (!parsed.output) throw UsageError("no picture to write given: add --output FILE.png");
+    if (parsed.pixelMap && parsed.picture) throw UsageError("give either --pixel-map or --picture, not both");
+    if (parsed.pictureOptionGiven && !parsed.picture) {
+        throw UsageError("picture options need a --picture IMAGE to apply to");
+    }
     return parsed;
 }
 
@@ -120,6 +136,7 @@ int RunPreview(const std::vector<std::string>& args, Streams& streams) {
     const PreviewArgs parsed = ParseArgs(args);
     std::optional<Bytes> pixelMap;
     if (parsed.pixelMap) pixelMap = ReadPixelMapFile(*parsed.pixelMap);
+    if (parsed.picture) pixelMap = LoadPixelMap(*parsed.picture, parsed.pictureArgs);
     std::optional<Bytes> palette;
     if (parsed.palette) palette = ReadPaletteFile(*parsed.palette);
 

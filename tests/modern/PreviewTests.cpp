@@ -179,6 +179,29 @@ TEST_F(PreviewCommand, ShowsAPaletteAboutToBeWrittenWithoutWritingIt) {
     EXPECT_EQ(ReadTestFile(rom_), image_);
 }
 
+TEST_F(PreviewCommand, APictureAboutToBePutInLooksAsItWillAfterEditingItIn) {
+    Bitmap picture(320, 224, PixelFormat::Bpp24);
+    for (int y = 0; y < 224; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            picture.SetPixel(x, y, Rgb{static_cast<uint8_t>(x * 4 / 5), static_cast<uint8_t>(y), 0x80});
+        }
+    }
+    const auto bmp = temp_ / "title.bmp";
+    WriteTestFile(bmp, WriteBmp(picture));
+    const auto before = temp_ / "before.bmp";
+    const auto after = temp_ / "after.bmp";
+    const CliResult previewed = RunCliCommand(
+        {"preview", rom_.string(), "--output", before.string(), "--picture", bmp.string(), "--greyscale"});
+    ASSERT_EQ(previewed.status, 0) << Describe(previewed);
+    EXPECT_EQ(ReadTestFile(rom_), image_);
+    const CliResult edited = RunCliCommand({"edit", rom_.string(), "--picture", bmp.string(), "--greyscale"});
+    ASSERT_EQ(edited.status, 0) << Describe(edited);
+    ASSERT_EQ(RunCliCommand({"preview", rom_.string(), "--output", after.string()}).status, 0);
+    EXPECT_EQ(ReadTestFile(before), ReadTestFile(after));
+    EXPECT_NE(ReadBmp(ReadTestFile(after)),
+              ConvertFormat(RenderInstalledIntro(image_, fixtures::TestRomSize), PixelFormat::Bpp24));
+}
+
 TEST_F(PreviewCommand, RefusesWhatItCannotDo) {
     struct Case {
         std::vector<std::string> args;
@@ -192,6 +215,7 @@ TEST_F(PreviewCommand, RefusesWhatItCannotDo) {
         {{"preview", rom_.string()}, 2, "--output"},
         {{"preview", rom_.string(), "--output", out, "--scale", "9"}, 2, "--scale"},
         {{"preview", rom_.string(), "--output", out, "--scale", "0"}, 2, "--scale"},
+        {{"preview", rom_.string(), "--output", out, "--greyscale"}, 2, "--picture"},
         {{"preview", plain.string(), "--output", out}, 1, "No intro found"},
         {{"preview", (temp_ / "missing.bin").string(), "--output", out}, 1, "missing.bin"},
     };
