@@ -20,7 +20,9 @@ QString ShownText(QString text) {
     return text;
 }
 
-int TextWidth(const QFont& font, const QString& text) { return QFontMetrics(font).horizontalAdvance(ShownText(text)); }
+int TextWidth(const QFont& font, const QString& text) {
+    return QFontMetrics(font).horizontalAdvance(ShownText(text));
+}
 
 // The overflow the caption would have in the given font.
 int Overflow(const QWidget* control, const QFont& font) {
@@ -55,7 +57,9 @@ int Overflow(const QWidget* control, const QFont& font) {
 
 }  // namespace
 
-int CaptionOverflow(const QWidget* control) { return Overflow(control, control->font()); }
+int CaptionOverflow(const QWidget* control) {
+    return Overflow(control, control->font());
+}
 
 void FitCaption(QWidget* control, const QFont& baseFont) {
     static constexpr int Stretches[] = {0, 87, 75, 62};  // 0: the window's own

@@ -4,21 +4,36 @@ namespace kestrane::app {
 
 std::string_view ControlName(Control control) {
     switch (control) {
-        case Control::BitBtn2: return "BitBtn2";
-        case Control::BitBtn4: return "BitBtn4";
-        case Control::BitBtn5: return "BitBtn5";
-        case Control::BitBtn6: return "BitBtn6";
-        case Control::BitBtn7: return "BitBtn7";
-        case Control::BitBtn8: return "BitBtn8";
-        case Control::BitBtn9: return "BitBtn9";
-        case Control::Button1: return "Button1";
-        case Control::Button2: return "Button2";
-        case Control::Button4: return "Button4";
-        case Control::Button5: return "Button5";
-        case Control::Button6: return "Button6";
-        case Control::Button9: return "Button9";
-        case Control::Pallets: return "Pallets";
-        case Control::Count: break;
+        case Control::BitBtn2:
+            return "BitBtn2";
+        case Control::BitBtn4:
+            return "BitBtn4";
+        case Control::BitBtn5:
+            return "BitBtn5";
+        case Control::BitBtn6:
+            return "BitBtn6";
+        case Control::BitBtn7:
+            return "BitBtn7";
+        case Control::BitBtn8:
+            return "BitBtn8";
+        case Control::BitBtn9:
+            return "BitBtn9";
+        case Control::Button1:
+            return "Button1";
+        case Control::Button2:
+            return "Button2";
+        case Control::Button4:
+            return "Button4";
+        case Control::Button5:
+            return "Button5";
+        case Control::Button6:
+            return "Button6";
+        case Control::Button9:
+            return "Button9";
+        case Control::Pallets:
+            return "Pallets";
+        case Control::Count:
+            break;
     }
     return "";
 }
@@ -29,24 +44,31 @@ ControlTracks::ControlTracks() {
 }
 
 void ControlTracks::RomOpened() {
-    for (Control c : {Control::Pallets, Control::BitBtn4, Control::Button1, Control::Button9, Control::Button2,
-                      Control::Button5, Control::Button6, Control::BitBtn7}) {
+    for (Control c : {Control::Pallets, Control::BitBtn4, Control::Button1, Control::Button9,
+                      Control::Button2, Control::Button5, Control::Button6, Control::BitBtn7}) {
         Set(c, false);
     }
     Set(Control::BitBtn2, true);
 }
 
 void ControlTracks::IntroControlsEnabled() {
-    for (Control c : {Control::BitBtn4, Control::Button1, Control::Button9, Control::Button5, Control::Button6}) {
+    for (Control c :
+         {Control::BitBtn4, Control::Button1, Control::Button9, Control::Button5, Control::Button6}) {
         Set(c, true);
     }
 }
 
-void ControlTracks::PaletteReloaded() { Set(Control::Button2, true); }
+void ControlTracks::PaletteReloaded() {
+    Set(Control::Button2, true);
+}
 
-void ControlTracks::CellsEnabled() { Set(Control::Pallets, true); }
+void ControlTracks::CellsEnabled() {
+    Set(Control::Pallets, true);
+}
 
-void ControlTracks::IntroInsertFinished() { Set(Control::BitBtn2, false); }
+void ControlTracks::IntroInsertFinished() {
+    Set(Control::BitBtn2, false);
+}
 
 void ControlTracks::PointerInserted() {
     Set(Control::BitBtn4, false);
@@ -86,8 +108,9 @@ RomTrack ControlTracks::Rom() const {
     const bool own = Enabled(Control::BitBtn7);
     const bool intro = Enabled(Control::Button1) && Enabled(Control::Button5) && Enabled(Control::Button6) &&
                        Enabled(Control::Button9) && Enabled(Control::Pallets);
-    const bool noIntro = !Enabled(Control::Button1) && !Enabled(Control::Button5) && !Enabled(Control::Button6) &&
-                         !Enabled(Control::Button9) && !Enabled(Control::Pallets);
+    const bool noIntro = !Enabled(Control::Button1) && !Enabled(Control::Button5) &&
+                         !Enabled(Control::Button6) && !Enabled(Control::Button9) &&
+                         !Enabled(Control::Pallets);
     const bool save = Enabled(Control::Button2);
     if (!insert && !pointer && !own && noIntro && !save) return RomTrack::NoRom;  // also RomOpen before a ROM
     if (insert && !pointer && !own && noIntro && !save) return RomTrack::RomOpen;

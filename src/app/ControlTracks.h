@@ -35,7 +35,7 @@ enum class LanguageTrack { English, Russian };
 // one method per row of the window's enabling rules. Widget-free, so the tracks can be
 // checked on their own; the window copies the flags onto its controls.
 class ControlTracks {
-public:
+  public:
     ControlTracks();  // as at start-up, after FormCreate
 
     bool Enabled(Control control) const { return enabled_[static_cast<size_t>(control)]; }
@@ -70,7 +70,7 @@ public:
 
     friend bool operator==(const ControlTracks&, const ControlTracks&) = default;
 
-private:
+  private:
     void Set(Control control, bool on) { enabled_[static_cast<size_t>(control)] = on; }
     std::array<bool, static_cast<size_t>(Control::Count)> enabled_{};
 };

@@ -79,7 +79,8 @@ QPixmap FlagPicture(Flag flag, FlagState state, qreal devicePixelRatio) {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         // Pressed and held pictures sit one pixel lower and to the right, like a sunken glyph.
-        const QPointF offset = (state == FlagState::Pressed || state == FlagState::Held) ? QPointF(1, 1) : QPointF();
+        const QPointF offset =
+            (state == FlagState::Pressed || state == FlagState::Held) ? QPointF(1, 1) : QPointF();
         const QRectF r = FlagRect.translated(offset).adjusted(0, 0, -1, 0);
         if (flag == Flag::Russia) {
             DrawRussia(p, r);
@@ -91,10 +92,17 @@ QPixmap FlagPicture(Flag flag, FlagState state, qreal devicePixelRatio) {
         p.drawRect(r.adjusted(0, 0, -1, -1));
     }
     switch (state) {
-        case FlagState::Normal: break;
-        case FlagState::Disabled: image = Greyed(image); break;
-        case FlagState::Pressed: image = Darkened(image, 115); break;
-        case FlagState::Held: image = Darkened(image, 135); break;
+        case FlagState::Normal:
+            break;
+        case FlagState::Disabled:
+            image = Greyed(image);
+            break;
+        case FlagState::Pressed:
+            image = Darkened(image, 115);
+            break;
+        case FlagState::Held:
+            image = Darkened(image, 135);
+            break;
     }
     image.setDevicePixelRatio(devicePixelRatio);
     return QPixmap::fromImage(image);
@@ -116,8 +124,10 @@ void FlagButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     QStyleOptionButton option;
     option.initFrom(this);
-    if (isDown() || isChecked()) option.state |= QStyle::State_Sunken;
-    else option.state |= QStyle::State_Raised;
+    if (isDown() || isChecked())
+        option.state |= QStyle::State_Sunken;
+    else
+        option.state |= QStyle::State_Raised;
     style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &option, &p, this);
     const QPixmap picture = FlagPicture(flag_, State(), devicePixelRatioF());
     // The flag is centred; the square's empty top and bottom fall outside a short button.

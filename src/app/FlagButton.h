@@ -15,16 +15,16 @@ QPixmap FlagPicture(Flag flag, FlagState state, qreal devicePixelRatio = 1.0);
 // A picture button showing a flag, with the hand cursor.
 class FlagButton : public QAbstractButton {
     Q_OBJECT
-public:
+  public:
     FlagButton(Flag flag, QWidget* parent);
 
     FlagState State() const;
     QSize sizeHint() const override { return {35, 26}; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     Flag flag_;
 };
 

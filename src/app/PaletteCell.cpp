@@ -16,7 +16,8 @@ PaletteCell::PaletteCell(int number, QWidget* parent) : QLineEdit(parent), numbe
     // Cells 1 to 7 sit on bright design colours and carry white text.
     if (number <= 7) {
         QPalette p = palette();
-        for (auto group : {QPalette::Active, QPalette::Inactive}) p.setColor(group, QPalette::Text, Qt::white);
+        for (auto group : {QPalette::Active, QPalette::Inactive})
+            p.setColor(group, QPalette::Text, Qt::white);
         setPalette(p);
     }
 }

@@ -11,22 +11,22 @@ namespace kestrane::app {
 // deliver them to disabled widgets' handlers).
 class PaletteCell : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     PaletteCell(int number, QWidget* parent);
 
     int Number() const { return number_; }  // 1 to 16
     ColorValue CellColor() const { return color_; }
     void SetCellColor(ColorValue color);
 
-signals:
+  signals:
     void DoubleClicked(int number);
     void MouseMoved(int number);
 
-protected:
+  protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
-private:
+  private:
     int number_;
     ColorValue color_ = 0;
 };

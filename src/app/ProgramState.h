@@ -12,14 +12,14 @@ namespace kestrane::app {
 
 // The values every handler of the window shares. Nothing of it is saved between runs.
 struct ProgramState {
-    std::filesystem::path RomPath;  // the ROM image chosen last; each operation opens it anew
-    std::string RomFileName;        // its name without the folder, shown in Edit1
-    int64_t RomSize = 0;            // where the intro block starts
-    uint64_t RomSizeSwapped = 0;    // RomSize's low 32 bits in big-endian order
-    int RussianUi = 0;              // 1: Russian texts, 0: English
-    kestrane::PaletteBytes PaletteBytes{};    // the intro palette as last read from the ROM image
-    std::filesystem::path PicturePath;  // the pixel map last chosen for Own picture
-    int64_t PictureSize = 0;            // its size in bytes, -1 when missing
+    std::filesystem::path RomPath;          // the ROM image chosen last; each operation opens it anew
+    std::string RomFileName;                // its name without the folder, shown in Edit1
+    int64_t RomSize = 0;                    // where the intro block starts
+    uint64_t RomSizeSwapped = 0;            // RomSize's low 32 bits in big-endian order
+    int RussianUi = 0;                      // 1: Russian texts, 0: English
+    kestrane::PaletteBytes PaletteBytes{};  // the intro palette as last read from the ROM image
+    std::filesystem::path PicturePath;      // the pixel map last chosen for Own picture
+    int64_t PictureSize = 0;                // its size in bytes, -1 when missing
 
     // The bitmap last chosen in the picture open dialog: its working copy is the one
     // that exists, and closing the window deletes it.

@@ -28,7 +28,8 @@ QStringList QtNameFilters(const QString& filter) {
         if (patterns == QLatin1String("*.*")) patterns = QStringLiteral("*");
         // A name that already shows its pattern keeps it: Qt reads the last bracket group.
         if (!name.endsWith(QLatin1Char(')')) || patterns == QLatin1String("*")) {
-            if (name.endsWith(QLatin1Char(')'))) name = name.left(name.lastIndexOf(QLatin1Char('('))).trimmed();
+            if (name.endsWith(QLatin1Char(')')))
+                name = name.left(name.lastIndexOf(QLatin1Char('('))).trimmed();
             name += QStringLiteral(" (") + patterns + QLatin1Char(')');
         }
         filters << name;
@@ -50,8 +51,8 @@ QString MessageBoxText(const QString& text) {
     return t;
 }
 
-std::optional<QString> QtUserDialogs::RunFileDialog(bool save, const QString& dialogName, const QString& filter,
-                                                    const QString& defaultSuffix) {
+std::optional<QString> QtUserDialogs::RunFileDialog(bool save, const QString& dialogName,
+                                                    const QString& filter, const QString& defaultSuffix) {
     QFileDialog dialog(parent_);
     dialog.setObjectName(dialogName);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -89,10 +90,13 @@ void QtUserDialogs::Message(const QString& text) {
 }
 
 void QtUserDialogs::Error(const QString& text) {
-    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), MessageBoxText(text), QMessageBox::Ok, parent_);
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), MessageBoxText(text), QMessageBox::Ok,
+                    parent_);
     box.exec();
 }
 
-void QtUserDialogs::Beep() { QApplication::beep(); }
+void QtUserDialogs::Beep() {
+    QApplication::beep();
+}
 
 }  // namespace kestrane::app

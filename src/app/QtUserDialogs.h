@@ -19,7 +19,7 @@ QString MessageBoxText(const QString& text);
 // The dialogs of the running program: Qt's file dialogs (each remembering its own
 // folder), QColorDialog, QMessageBox titled with the application title, QApplication::beep.
 class QtUserDialogs : public UserDialogs {
-public:
+  public:
     explicit QtUserDialogs(QWidget* parent) : parent_(parent) {}
     void SetParent(QWidget* parent) { parent_ = parent; }
 
@@ -31,7 +31,7 @@ public:
     void Error(const QString& text) override;
     void Beep() override;
 
-private:
+  private:
     std::optional<QString> RunFileDialog(bool save, const QString& dialogName, const QString& filter,
                                          const QString& defaultSuffix);
 

@@ -9,7 +9,7 @@ namespace kestrane::app {
 // folder, named after the application title "Kestrane" (and the user). A lock left by a
 // copy that crashed names a process that no longer runs, and is taken over.
 class SingleInstance {
-public:
+  public:
     explicit SingleInstance(const QString& lockPath = DefaultLockPath());
 
     // True when this copy now holds the lock (or the lock cannot be judged, so the
@@ -19,7 +19,7 @@ public:
 
     static QString DefaultLockPath();
 
-private:
+  private:
     QLockFile lock_;
 };
 

@@ -26,9 +26,9 @@ using i18n::TextId;
 struct TForm1::Snapshot {
     ProgramState state;
     ControlTracks tracks;
-    std::array<QString, 5> edits;        // Edit1 to Edit4 at [1] to [4]
-    std::array<QString, 4> statics;      // StaticText1 to StaticText3 at [1] to [3]
-    std::array<QString, 17> cellTexts;   // Pallet1 to Pallet16 at [1] to [16]
+    std::array<QString, 5> edits;       // Edit1 to Edit4 at [1] to [4]
+    std::array<QString, 4> statics;     // StaticText1 to StaticText3 at [1] to [3]
+    std::array<QString, 17> cellTexts;  // Pallet1 to Pallet16 at [1] to [16]
     std::array<ColorValue, 17> cellColors{};
     QColor colorDialogColor;
 };
@@ -100,7 +100,8 @@ void TForm1::CreateControls() {
     BitBtn3 = MakeButton(GroupBox1, "BitBtn3", TextId::BitBtn3, {440, 17, 121, 25});
     Edit2 = MakeEdit(GroupBox1, "Edit2", Tr(TextId::IntroPointerPlaceholder), {128, 50, 137, 21});
     BitBtn4 = MakeButton(GroupBox1, "BitBtn4", TextId::BitBtn4, {400, 51, 121, 25});
-    StaticTexts[3] = MakeLabel(GroupBox1, "StaticText3", Tr(TextId::LogoAddressPlaceholder), {272, 56, 121, 17});
+    StaticTexts[3] =
+        MakeLabel(GroupBox1, "StaticText3", Tr(TextId::LogoAddressPlaceholder), {272, 56, 121, 17});
     BitBtn5 = new FlagButton(Flag::Russia, GroupBox1);
     BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
     BitBtn5->setGeometry(570, 16, 35, 26);
@@ -112,10 +113,21 @@ void TForm1::CreateControls() {
     // Palette cells and the colour numbers above them (which double as colour-use marks).
     static constexpr std::array<ColorValue, 17> DesignColors = {
         0,
-        MakeColor(255, 255, 255), MakeColor(0, 255, 255), MakeColor(255, 0, 255), MakeColor(0, 0, 255),
-        MakeColor(255, 255, 0),   MakeColor(0, 255, 0),   MakeColor(255, 0, 0),   MakeColor(192, 192, 192),
-        MakeColor(128, 128, 128), MakeColor(0, 128, 128), MakeColor(128, 0, 128), MakeColor(0, 0, 128),
-        MakeColor(128, 128, 0),   MakeColor(0, 128, 0),   MakeColor(128, 0, 0),
+        MakeColor(255, 255, 255),
+        MakeColor(0, 255, 255),
+        MakeColor(255, 0, 255),
+        MakeColor(0, 0, 255),
+        MakeColor(255, 255, 0),
+        MakeColor(0, 255, 0),
+        MakeColor(255, 0, 0),
+        MakeColor(192, 192, 192),
+        MakeColor(128, 128, 128),
+        MakeColor(0, 128, 128),
+        MakeColor(128, 0, 128),
+        MakeColor(0, 0, 128),
+        MakeColor(128, 128, 0),
+        MakeColor(0, 128, 0),
+        MakeColor(128, 0, 0),
         MakeColor(58, 110, 165),  // the classic desktop colour
     };
     for (int i = 1; i <= 16; ++i) {
@@ -135,12 +147,14 @@ void TForm1::CreateControls() {
 
     Buttons[1] = MakeButton(GroupBox2, "Button1", TextId::Button1, {8, 55, 97, 25});
     Buttons[2] = MakeButton(GroupBox2, "Button2", TextId::Button2, {112, 55, 99, 25});
-    StaticTexts[2] = MakeLabel(GroupBox2, "StaticText2", Tr(TextId::PaletteAddressPlaceholder), {229, 61, 134, 17});
+    StaticTexts[2] =
+        MakeLabel(GroupBox2, "StaticText2", Tr(TextId::PaletteAddressPlaceholder), {229, 61, 134, 17});
     Buttons[5] = MakeButton(GroupBox2, "Button5", TextId::Button5, {384, 55, 129, 25});
     Buttons[6] = MakeButton(GroupBox2, "Button6", TextId::Button6, {520, 55, 129, 25});
 
     // Transparent colour number and the picture controls.
-    StaticTexts[1] = MakeLabel(GroupBox2, "StaticText1", Tr(TextId::TransparentDesignCaption), {2, 85, 201, 17});
+    StaticTexts[1] =
+        MakeLabel(GroupBox2, "StaticText1", Tr(TextId::TransparentDesignCaption), {2, 85, 201, 17});
     Buttons[7] = MakeButton(GroupBox2, "Button7", TextId::ArrowLeft, {13, 103, 57, 25});
     Edit3 = MakeEdit(GroupBox2, "Edit3", QStringLiteral("1"), {77, 105, 33, 21});
     Buttons[8] = MakeButton(GroupBox2, "Button8", TextId::ArrowRight, {117, 103, 57, 25});
@@ -199,7 +213,8 @@ void TForm1::CreateControls() {
 
 void TForm1::ConnectHandlers() {
     auto on = [this](QAbstractButton* button, void (TForm1::*handler)()) {
-        connect(button, &QAbstractButton::clicked, this, [this, handler] { Run([this, handler] { (this->*handler)(); }); });
+        connect(button, &QAbstractButton::clicked, this,
+                [this, handler] { Run([this, handler] { (this->*handler)(); }); });
     };
     on(BitBtn1, &TForm1::BitBtn1Click);
     on(BitBtn2, &TForm1::BitBtn2Click);
@@ -346,7 +361,9 @@ void TForm1::ClickReloadPalette() {
 
 // ---- Texts.
 
-QString TForm1::Tr(TextId id) const { return QString::fromUtf8(i18n::Text(id, state_.Language())); }
+QString TForm1::Tr(TextId id) const {
+    return QString::fromUtf8(i18n::Text(id, state_.Language()));
+}
 
 QString TForm1::TrWith(TextId id, const QString& arg) const {
     return QString::fromUtf8(i18n::TextWith(id, state_.Language(), arg.toStdString()));

@@ -39,7 +39,7 @@ struct TForm1Options {
 // is reported once, by Run, and leaves the window as it was.
 class TForm1 : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TForm1(TForm1Options options, QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -51,10 +51,10 @@ public:
     const Bitmap& Image1Picture() const { return image1_; }
     QColor ColorDialogColor() const { return colorDialogColor_; }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     // ---- Construction and layout (TForm1.cpp).
     void CreateControls();
     QPushButton* MakeButton(QWidget* parent, const char* name, i18n::TextId caption, QRect place);
@@ -120,7 +120,7 @@ private:
     TForm1Options options_;
     ProgramState state_;
     ControlTracks tracks_;
-    Bitmap image1_;                    // the picture Image1 shows
+    Bitmap image1_;                       // the picture Image1 shows
     QColor colorDialogColor_{Qt::black};  // ColorDialog1 keeps the colour last confirmed
     bool startRefused_ = false;
 
@@ -147,9 +147,9 @@ private:
     QLineEdit* Edit2 = nullptr;
     QLineEdit* Edit3 = nullptr;
     QLineEdit* Edit4 = nullptr;
-    std::array<PaletteCell*, 17> Pallets{};    // Pallet1 to Pallet16 at [1] to [16]
-    std::array<QLabel*, 21> StaticTexts{};     // StaticText1 to StaticText20 at [1] to [20]
-    std::array<QCheckBox*, 10> CheckBoxes{};   // CheckBox1 to CheckBox9 at [1] to [9]
+    std::array<PaletteCell*, 17> Pallets{};   // Pallet1 to Pallet16 at [1] to [16]
+    std::array<QLabel*, 21> StaticTexts{};    // StaticText1 to StaticText20 at [1] to [20]
+    std::array<QCheckBox*, 10> CheckBoxes{};  // CheckBox1 to CheckBox9 at [1] to [9]
     QLabel* Image1 = nullptr;
     QLabel* Image2 = nullptr;
 };

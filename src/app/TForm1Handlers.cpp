@@ -48,7 +48,8 @@ void TForm1::FormClose() {
 // Open Rom: records the chosen ROM image and returns the ROM controls to RomOpen.
 void TForm1::BitBtn1Click() {
     const auto chosen = options_.Dialogs->OpenFile(
-        QStringLiteral("OpenDialog1"), QStringLiteral("Genesis (*.gen)|*.gen|Binary file (*.bin)|*.bin|All files|*.*"));
+        QStringLiteral("OpenDialog1"),
+        QStringLiteral("Genesis (*.gen)|*.gen|Binary file (*.bin)|*.bin|All files|*.*"));
     if (!chosen) return;
     const OpenedRom rom = OpenRom(ToPath(*chosen));
     state_.RomPath = rom.RomPath;
@@ -91,7 +92,9 @@ void TForm1::BitBtn2Click() {
 }
 
 // About: the About text in the current language.
-void TForm1::BitBtn3Click() { options_.Dialogs->Message(Tr(TextId::AboutText)); }
+void TForm1::BitBtn3Click() {
+    options_.Dialogs->Message(Tr(TextId::AboutText));
+}
 
 // Insert intro pointer: points the reset vector at the intro block.
 void TForm1::BitBtn4Click() {
@@ -102,10 +105,14 @@ void TForm1::BitBtn4Click() {
 }
 
 // Switch to Russian.
-void TForm1::BitBtn5Click() { SwitchLanguage(1); }
+void TForm1::BitBtn5Click() {
+    SwitchLanguage(1);
+}
 
 // Switch to English.
-void TForm1::BitBtn6Click() { SwitchLanguage(0); }
+void TForm1::BitBtn6Click() {
+    SwitchLanguage(0);
+}
 
 // Both language switches: fixed captions, the state-dependent texts (a placeholder is
 // told from an address by comparing the whole text), the flags and StaticText1.
@@ -149,8 +156,9 @@ void TForm1::SwitchLanguage(int russianUi) {
     Edit2->setText(pointerPlaceholder ? Tr(TextId::IntroPointerPlaceholder)
                                       : Tr(TextId::IntroPointerPrefix) +
                                             Hex(state_.ShownIntroPointer.value_or(state_.RomSize)));
-    StaticTexts[3]->setText(logoPlaceholder ? Tr(TextId::LogoAddressPlaceholder)
-                                            : Tr(TextId::LogoAddressPrefix) + Hex(state_.RomSize + LogoOffset));
+    StaticTexts[3]->setText(logoPlaceholder
+                                ? Tr(TextId::LogoAddressPlaceholder)
+                                : Tr(TextId::LogoAddressPrefix) + Hex(state_.RomSize + LogoOffset));
     StaticTexts[2]->setText(palettePlaceholder
                                 ? Tr(TextId::PaletteAddressPlaceholder)
                                 : Tr(TextId::PaletteAddressPrefix) + Hex(state_.RomSize + PaletteOffset));
@@ -190,8 +198,8 @@ void TForm1::Button2Click() {
 
 // Import palette from file: copies a palette file into the intro block and reloads the cells.
 void TForm1::Button5Click() {
-    const auto chosen =
-        options_.Dialogs->OpenFile(QStringLiteral("OpenDialog2"), QStringLiteral("KSTpal|*.kstpal|All files|*.*"));
+    const auto chosen = options_.Dialogs->OpenFile(QStringLiteral("OpenDialog2"),
+                                                   QStringLiteral("KSTpal|*.kstpal|All files|*.*"));
     if (!chosen) return;
     const std::filesystem::path file = ToPath(*chosen);
     ImportPalette(state_.RomPath, state_.RomSize, file);

@@ -44,8 +44,8 @@ void TForm1::Button3Click() {
     ApplyEnabling();
     // The old working copy is gone: these steps stand even if the rest fails.
     CommitWindowState();
-    const auto chosen =
-        options_.Dialogs->OpenFile(QStringLiteral("OpenDialog4"), QStringLiteral("Image (*.bmp)|*.bmp|All files|*.*|"));
+    const auto chosen = options_.Dialogs->OpenFile(QStringLiteral("OpenDialog4"),
+                                                   QStringLiteral("Image (*.bmp)|*.bmp|All files|*.*|"));
     if (!chosen) return;
     state_.BitmapPath = ToPath(*chosen);
     if (PreparePicture(true) == PrepareOutcome::Rejected) return;
@@ -91,8 +91,9 @@ void TForm1::BitBtn8Click() {
 
 // Save bmp: the reduced picture as a bitmap file.
 void TForm1::BitBtn9Click() {
-    const auto chosen = options_.Dialogs->SaveFile(
-        QStringLiteral("SaveDialog3"), QStringLiteral("Bmp file|*.bmp|All files|*.*"), QStringLiteral("*.bmp"));
+    const auto chosen =
+        options_.Dialogs->SaveFile(QStringLiteral("SaveDialog3"),
+                                   QStringLiteral("Bmp file|*.bmp|All files|*.*"), QStringLiteral("*.bmp"));
     if (!chosen) return;
     WriteFileAtomically(ToPath(*chosen), EncodeSavedPicture(image1_));
 }
@@ -144,7 +145,9 @@ void TForm1::WriteWorkingCopy() {
     Image2->setPixmap(QPixmap::fromImage(ToQImage(image1_).mirrored(false, true)));
 }
 
-void TForm1::ShowPicture(const Bitmap& picture) { Image1->setPixmap(QPixmap::fromImage(ToQImage(picture))); }
+void TForm1::ShowPicture(const Bitmap& picture) {
+    Image1->setPixmap(QPixmap::fromImage(ToQImage(picture)));
+}
 
 // Colour-use marks: the number above a cell lights lime when its colour is not used.
 void TForm1::SetMarks(const std::array<bool, 16>& unused) {

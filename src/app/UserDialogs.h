@@ -10,7 +10,7 @@ namespace kestrane::app {
 // script it. Dialogs are named by the window's dialog components (OpenDialog1...).
 // Filters are written as "Name|*.ext|Name|*.ext", the default suffix as "*.ext".
 class UserDialogs {
-public:
+  public:
     virtual ~UserDialogs() = default;
 
     // The chosen file's full path, or nothing when the user cancels.

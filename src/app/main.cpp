@@ -9,9 +9,8 @@
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     // The application title: message box captions and the single-instance key.
-    QApplication::setApplicationName(
-        QString::fromUtf8(kestrane::i18n::Text(kestrane::i18n::TextId::ApplicationTitle,
-                                               kestrane::i18n::Language::English)));
+    QApplication::setApplicationName(QString::fromUtf8(
+        kestrane::i18n::Text(kestrane::i18n::TextId::ApplicationTitle, kestrane::i18n::Language::English)));
     kestrane::RegisterQtImageDecoder();
 
     kestrane::app::SingleInstance instance;

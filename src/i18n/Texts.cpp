@@ -21,7 +21,8 @@ struct Entry {
 
 // One row per text, in the order of TextId (checked by the tests through Text()).
 constexpr std::array<Entry, static_cast<size_t>(TextId::Count)> Table{{
-    {TextId::FormCaption, "Kestrane version " KESTRANE_VERSION_TEXT, "Kestrane версия " KESTRANE_VERSION_TEXT},
+    {TextId::FormCaption, "Kestrane version " KESTRANE_VERSION_TEXT,
+     "Kestrane версия " KESTRANE_VERSION_TEXT},
     {TextId::GroupBox1, " Main menu ", " Главное меню "},
     {TextId::GroupBox2, " Palette ", " Палитра "},
     {TextId::GroupBox3, "Intro parameters ", "Параметры интро "},
@@ -116,6 +117,8 @@ std::string TextWith(TextId id, Language language, std::string_view arg) {
     return text;
 }
 
-bool IsTranslated(TextId id) { return !Table.at(static_cast<size_t>(id)).russian.empty(); }
+bool IsTranslated(TextId id) {
+    return !Table.at(static_cast<size_t>(id)).russian.empty();
+}
 
 }  // namespace kestrane::i18n

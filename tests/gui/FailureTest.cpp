@@ -24,11 +24,13 @@ struct WindowLook {
 };
 
 class FailureTest : public GuiTest {
-public:
+  public:
     WindowLook Look() const {
         WindowLook look;
-        for (QLineEdit* edit : form->findChildren<QLineEdit*>()) look.texts[edit->objectName().toStdString()] = edit->text();
-        for (QLabel* label : form->findChildren<QLabel*>()) look.texts[label->objectName().toStdString()] = label->text();
+        for (QLineEdit* edit : form->findChildren<QLineEdit*>())
+            look.texts[edit->objectName().toStdString()] = edit->text();
+        for (QLabel* label : form->findChildren<QLabel*>())
+            look.texts[label->objectName().toStdString()] = label->text();
         for (auto* button : form->findChildren<QAbstractButton*>()) {
             look.texts[button->objectName().toStdString()] = button->text();
         }
@@ -55,12 +57,15 @@ TEST_F(FailureTest, FailedHandlersLeaveWindowAndFilesAsTheyWere) {
     const std::vector<FailureCase> cases = {
         {"payload missing", 0x20000, 0, [](FailureTest& t) { t.payload.reset(); },
          [](FailureTest& t) { t.Click("BitBtn2"); }, "int.dll"},
-        {"payload too short", 0x20000, 0, [](FailureTest& t) { t.payload = t.WriteFile("short.dll", MakePayload(900)); },
+        {"payload too short", 0x20000, 0,
+         [](FailureTest& t) { t.payload = t.WriteFile("short.dll", MakePayload(900)); },
          [](FailureTest& t) { t.Click("BitBtn2"); }, ""},
         {"read-only ROM on insert", 0x20000, 0, [](FailureTest& t) { t.MakeReadOnly(t.PathOf("game.bin")); },
          [](FailureTest& t) { t.Click("BitBtn2"); }, "game.bin"},
         {"intro past the cartridge window", 0x3FC000, 0, [](FailureTest&) {},
          [](FailureTest& t) { t.Click("BitBtn2"); }, ""},
+        {"ROM gone before insert", 0x20000, 0, [](FailureTest& t) { fs::remove(t.PathOf("game.bin")); },
+         [](FailureTest& t) { t.Click("BitBtn2"); }, "game.bin"},
         {"read-only ROM on pointer", 0x20000, 1, [](FailureTest& t) { t.MakeReadOnly(t.PathOf("game.bin")); },
          [](FailureTest& t) { t.Click("BitBtn4"); }, "game.bin"},
         {"ROM gone on save palette", 0x20000, 1, [](FailureTest& t) { fs::remove(t.PathOf("game.bin")); },
@@ -68,7 +73,8 @@ TEST_F(FailureTest, FailedHandlersLeaveWindowAndFilesAsTheyWere) {
         {"ROM cut short on reload", 0x20000, 1,
          [](FailureTest& t) { fs::resize_file(t.PathOf("game.bin"), 0x20000 + 100); },
          [](FailureTest& t) { t.Click("Button1"); }, "game.bin"},
-        {"palette file over 64 bytes", 0x20000, 1, [](FailureTest& t) { t.WriteFile("big.kstpal", Bytes(65, 1)); },
+        {"palette file over 64 bytes", 0x20000, 1,
+         [](FailureTest& t) { t.WriteFile("big.kstpal", Bytes(65, 1)); },
          [](FailureTest& t) {
              t.dialogs.ExpectOpen(QStringLiteral("OpenDialog2"), t.QPathOf("big.kstpal"));
              t.Click("Button5");
@@ -86,7 +92,8 @@ TEST_F(FailureTest, FailedHandlersLeaveWindowAndFilesAsTheyWere) {
              t.Click("Button6");
          },
          "p.kstpal"},
-        {"read-only ROM on parameters", 0x20000, 1, [](FailureTest& t) { t.MakeReadOnly(t.PathOf("game.bin")); },
+        {"read-only ROM on parameters", 0x20000, 1,
+         [](FailureTest& t) { t.MakeReadOnly(t.PathOf("game.bin")); },
          [](FailureTest& t) { t.Click("Button9"); }, "game.bin"},
         {"read-only ROM on own picture", 0x20000, 2,
          [](FailureTest& t) {
@@ -161,14 +168,14 @@ TEST_F(FailureTest, FailedHandlersLeaveWindowAndFilesAsTheyWere) {
 
 // Runs a function when a widget is pressed: a fault injected between two steps of a handler.
 class OnPress : public QObject {
-public:
+  public:
     explicit OnPress(std::function<void()> action) : action_(std::move(action)) {}
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::MouseButtonPress && action_) std::exchange(action_, nullptr)();
         return false;
     }
 
-private:
+  private:
     std::function<void()> action_;
 };
 

@@ -24,7 +24,8 @@ std::optional<FakeDialogs::Prompt> FakeDialogs::Next(Kind kind, const QString& d
     Prompt prompt = script_.front();
     script_.pop_front();
     if (prompt.kind != kind || prompt.dialog != dialog) {
-        ADD_FAILURE() << "expected prompt " << prompt.dialog.toStdString() << ", got " << dialog.toStdString();
+        ADD_FAILURE() << "expected prompt " << prompt.dialog.toStdString() << ", got "
+                      << dialog.toStdString();
         return std::nullopt;
     }
     return prompt;

@@ -15,7 +15,7 @@ namespace kestrane::test {
 // have been expected, in order, or the test fails; messages, errors and beeps are
 // recorded in one log ("beep", "message: ...", "error: ...").
 class FakeDialogs : public app::UserDialogs {
-public:
+  public:
     void ExpectOpen(const QString& dialog, std::optional<QString> answer);
     void ExpectSave(const QString& dialog, std::optional<QString> answer);
     void ExpectColor(std::optional<QColor> answer, std::optional<QColor> initial = std::nullopt);
@@ -36,7 +36,7 @@ public:
     std::map<QString, QString> filters;   // the filter each file dialog was shown with
     std::map<QString, QString> suffixes;  // and its default suffix
 
-private:
+  private:
     enum class Kind { Open, Save, Color };
     struct Prompt {
         Kind kind;

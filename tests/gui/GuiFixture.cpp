@@ -69,7 +69,9 @@ std::filesystem::path GuiTest::PathOf(const std::string& name) const {
     return app::ToPath(tempDir.path()) / name;
 }
 
-QString GuiTest::QPathOf(const std::string& name) const { return app::FromPath(PathOf(name)); }
+QString GuiTest::QPathOf(const std::string& name) const {
+    return app::FromPath(PathOf(name));
+}
 
 std::filesystem::path GuiTest::WriteFile(const std::string& name, const Bytes& bytes) {
     const auto path = PathOf(name);
@@ -119,8 +121,8 @@ Names GuiTest::Enabled() const {
 
 void GuiTest::DoubleClickCell(int number) {
     const QPointF at(5, 5);
-    QMouseEvent press(QEvent::MouseButtonPress, at, Cell(number)->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, Cell(number)->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(Cell(number), &press);
     QMouseEvent release(QEvent::MouseButtonRelease, at, Cell(number)->mapToGlobal(at), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);

@@ -19,7 +19,9 @@
 #include "util/FileIo.h"
 
 // Readable Qt texts in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 inline void PrintTo(const QStringList& texts, std::ostream* out) {
     *out << '[';
     for (const QString& text : texts) *out << '"' << text.toStdString() << "\", ";
@@ -45,7 +47,7 @@ Names Cells();
 
 // A window with scripted dialogs, a payload and a temporary folder of its own.
 class GuiTest : public ::testing::Test {
-public:
+  public:
     void SetUp() override;
     void TearDown() override;
     void MakeForm();
@@ -65,7 +67,9 @@ public:
         return widget;
     }
     QString TextOf(const std::string& name) const;  // caption, text or title
-    app::PaletteCell* Cell(int number) const { return Find<app::PaletteCell>("Pallet" + std::to_string(number)); }
+    app::PaletteCell* Cell(int number) const {
+        return Find<app::PaletteCell>("Pallet" + std::to_string(number));
+    }
     // Clicks a control that must be enabled (a disabled one would silently do nothing).
     void Click(const std::string& name);
     Names Enabled() const;  // the named controls that can be used now

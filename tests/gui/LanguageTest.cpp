@@ -9,17 +9,22 @@ namespace {
 using i18n::Language;
 using i18n::TextId;
 
-QString T(TextId id, Language language) { return QString::fromUtf8(i18n::Text(id, language)); }
+QString T(TextId id, Language language) {
+    return QString::fromUtf8(i18n::Text(id, language));
+}
 
 // Every control with a fixed caption, and where its caption comes from.
 const std::vector<std::pair<std::string, TextId>>& FixedCaptions() {
     static const std::vector<std::pair<std::string, TextId>> captions = {
-        {"GroupBox1", TextId::GroupBox1},   {"GroupBox2", TextId::GroupBox2}, {"GroupBox3", TextId::GroupBox3},
-        {"BitBtn1", TextId::BitBtn1},       {"BitBtn2", TextId::BitBtn2},     {"BitBtn3", TextId::BitBtn3},
-        {"BitBtn4", TextId::BitBtn4},       {"BitBtn7", TextId::BitBtn7},     {"BitBtn8", TextId::BitBtn8},
-        {"BitBtn9", TextId::BitBtn9},       {"Button1", TextId::Button1},     {"Button2", TextId::Button2},
-        {"Button3", TextId::Button3},       {"Button4", TextId::Button4},     {"Button5", TextId::Button5},
-        {"Button6", TextId::Button6},       {"Button9", TextId::Button9},     {"StaticText19", TextId::StaticText19},
+        {"GroupBox1", TextId::GroupBox1},       {"GroupBox2", TextId::GroupBox2},
+        {"GroupBox3", TextId::GroupBox3},       {"BitBtn1", TextId::BitBtn1},
+        {"BitBtn2", TextId::BitBtn2},           {"BitBtn3", TextId::BitBtn3},
+        {"BitBtn4", TextId::BitBtn4},           {"BitBtn7", TextId::BitBtn7},
+        {"BitBtn8", TextId::BitBtn8},           {"BitBtn9", TextId::BitBtn9},
+        {"Button1", TextId::Button1},           {"Button2", TextId::Button2},
+        {"Button3", TextId::Button3},           {"Button4", TextId::Button4},
+        {"Button5", TextId::Button5},           {"Button6", TextId::Button6},
+        {"Button9", TextId::Button9},           {"StaticText19", TextId::StaticText19},
         {"StaticText20", TextId::StaticText20}, {"CheckBox8", TextId::CheckBox8},
     };
     return captions;
@@ -28,23 +33,33 @@ const std::vector<std::pair<std::string, TextId>>& FixedCaptions() {
 // Captions that no switch changes.
 const std::vector<std::pair<std::string, QString>>& Untranslated() {
     static const std::vector<std::pair<std::string, QString>> captions = {
-        {"CheckBox1", "32bit image"}, {"CheckBox2", "24bit image"}, {"CheckBox3", "16bit image"},
-        {"CheckBox4", "15bit image"}, {"CheckBox5", "8bit image"},  {"CheckBox6", "4bit image"},
-        {"CheckBox7", "invert colors"}, {"CheckBox9", "Greyscale"}, {"Button7", "<"},
-        {"Button8", ">"},             {"Button10", "<"},            {"Button11", ">"},
-        {"StaticText18", "2"},        {"StaticText4", "16"},
+        {"CheckBox1", "32bit image"},
+        {"CheckBox2", "24bit image"},
+        {"CheckBox3", "16bit image"},
+        {"CheckBox4", "15bit image"},
+        {"CheckBox5", "8bit image"},
+        {"CheckBox6", "4bit image"},
+        {"CheckBox7", "invert colors"},
+        {"CheckBox9", "Greyscale"},
+        {"Button7", "<"},
+        {"Button8", ">"},
+        {"Button10", "<"},
+        {"Button11", ">"},
+        {"StaticText18", "2"},
+        {"StaticText4", "16"},
     };
     return captions;
 }
 
 class LanguageTest : public GuiTest {
-protected:
+  protected:
     void ExpectCaptions(Language language) {
         for (const auto& [name, id] : FixedCaptions()) EXPECT_EQ(TextOf(name), T(id, language)) << name;
         for (const auto& [name, text] : Untranslated()) EXPECT_EQ(TextOf(name), text) << name;
         EXPECT_EQ(form->windowTitle(), T(TextId::FormCaption, language));
     }
-    void ExpectStateTexts(const QString& edit1, const QString& edit2, const QString& logo, const QString& palette) {
+    void ExpectStateTexts(const QString& edit1, const QString& edit2, const QString& logo,
+                          const QString& palette) {
         EXPECT_EQ(TextOf("Edit1"), edit1);
         EXPECT_EQ(TextOf("Edit2"), edit2);
         EXPECT_EQ(TextOf("StaticText3"), logo);
@@ -87,8 +102,8 @@ TEST_F(LanguageTest, OpenRomInRussianSetsRussianPlaceholders) {
     const auto rom = WriteFile("game.bin", MakeRom(0x80000));
     Click("BitBtn5");
     OpenRom(rom);
-    ExpectStateTexts(QStringLiteral("game.bin"), QStringLiteral("Указатель: hex"), QStringLiteral("Адрес лого: hex"),
-                     QStringLiteral("Адрес палитры: hex"));
+    ExpectStateTexts(QStringLiteral("game.bin"), QStringLiteral("Указатель: hex"),
+                     QStringLiteral("Адрес лого: hex"), QStringLiteral("Адрес палитры: hex"));
     InsertIntro();
     EXPECT_EQ(TextOf("Edit2"), QStringLiteral("Указатель: 80000"));
     // Another ROM: the addresses go back to placeholders, and the switch recognises them;
@@ -107,7 +122,8 @@ TEST_F(LanguageTest, MessagesFollowTheLanguageButPictureErrorsStayEnglish) {
     Click("BitBtn2");
     EXPECT_EQ(dialogs.TakeLog(),
               QStringList({QStringLiteral("beep"),
-                           QStringLiteral("message: Операция закончена!\r\n\r\nТеперь вставьте указатель на интро!")}));
+                           QStringLiteral(
+                               "message: Операция закончена!\r\n\r\nТеперь вставьте указатель на интро!")}));
     Click("BitBtn4");
     EXPECT_EQ(dialogs.TakeLog(),
               QStringList({QStringLiteral("message: Вставка завершена!\r\n\r\nПопробуйте запустить Rom!")}));
@@ -115,16 +131,19 @@ TEST_F(LanguageTest, MessagesFollowTheLanguageButPictureErrorsStayEnglish) {
     EXPECT_EQ(dialogs.TakeLog(),
               QStringList({QStringLiteral("beep"), QStringLiteral("message:      Палитра сохранена!     ")}));
     Click("Button9");
-    EXPECT_EQ(dialogs.TakeLog(), QStringList({QStringLiteral("beep"),
-                                              QStringLiteral("message:      Параметры интро сохранены!     ")}));
+    EXPECT_EQ(dialogs.TakeLog(),
+              QStringList(
+                  {QStringLiteral("beep"), QStringLiteral("message:      Параметры интро сохранены!     ")}));
     dialogs.ExpectSave(QStringLiteral("SaveDialog1"), QPathOf("p.kstpal"));
     Click("Button6");
     EXPECT_EQ(dialogs.TakeLog(),
-              QStringList({QStringLiteral("beep"), QStringLiteral("message: Файл палитры p.kstpal экспортирован!")}));
+              QStringList(
+                  {QStringLiteral("beep"), QStringLiteral("message: Файл палитры p.kstpal экспортирован!")}));
     WriteFile("big.bin", Bytes(40000));
     dialogs.ExpectOpen(QStringLiteral("OpenDialog3"), QPathOf("big.bin"));
     Click("BitBtn7");
-    EXPECT_EQ(dialogs.TakeLog(), QStringList({QStringLiteral("message: Ошибка! Размер файла > 36352 байт!")}));
+    EXPECT_EQ(dialogs.TakeLog(),
+              QStringList({QStringLiteral("message: Ошибка! Размер файла > 36352 байт!")}));
 
     const auto wide = WriteBitmap("wide.bmp", Plain({0, 0, 0}, 320, 240));
     OpenBitmap(wide);
@@ -160,7 +179,8 @@ TEST(Texts, EveryTranslatedTextDiffersAndEveryTextExists) {
         const auto id = static_cast<TextId>(i);
         SCOPED_TRACE(i);
         EXPECT_FALSE(i18n::Text(id, Language::English).empty());
-        EXPECT_EQ(i18n::IsTranslated(id), i18n::Text(id, Language::English) != i18n::Text(id, Language::Russian));
+        EXPECT_EQ(i18n::IsTranslated(id),
+                  i18n::Text(id, Language::English) != i18n::Text(id, Language::Russian));
     }
 }
 

@@ -57,7 +57,8 @@ TEST_F(GuiTest, ControlsSitAtTheirDesignPlaces) {
     }
     EXPECT_EQ(form->size(), QSize(657, 406));
     EXPECT_EQ(form->font().pointSize(), 8);
-    for (const char* flag : {"BitBtn5", "BitBtn6"}) EXPECT_EQ(Find<QWidget>(flag)->cursor().shape(), Qt::PointingHandCursor);
+    for (const char* flag : {"BitBtn5", "BitBtn6"})
+        EXPECT_EQ(Find<QWidget>(flag)->cursor().shape(), Qt::PointingHandCursor);
 }
 
 TEST_F(GuiTest, EveryCaptionFitsInBothLanguagesAndAllStates) {
@@ -91,7 +92,8 @@ TEST(FlagPictures, FourDistinctStatesOfBothFlags) {
             pictures.push_back(picture.toImage());
         }
         for (size_t a = 0; a < pictures.size(); ++a) {
-            for (size_t b = a + 1; b < pictures.size(); ++b) EXPECT_NE(pictures[a], pictures[b]) << a << " " << b;
+            for (size_t b = a + 1; b < pictures.size(); ++b)
+                EXPECT_NE(pictures[a], pictures[b]) << a << " " << b;
         }
         // The disabled picture is grey.
         const QImage& grey = pictures[1];

@@ -1,6 +1,7 @@
 // Pictures of the window after the whole workflow, for the documentation. Runs only when
 // KESTRANE_SCREENSHOT_DIR names a folder (see docs/README or the commit that made them):
-//   KESTRANE_SCREENSHOT_DIR=docs QT_QPA_PLATFORM=xcb xvfb-run -a kestrane_gui_tests --gtest_filter='Screenshot*'
+//   KESTRANE_SCREENSHOT_DIR=docs QT_QPA_PLATFORM=xcb xvfb-run -a kestrane_gui_tests
+//   --gtest_filter='Screenshot*'
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>

@@ -15,8 +15,12 @@ using app::PictureTrack;
 using app::RomTrack;
 
 const Names RomOpenExtra = {"BitBtn2"};
-Names IntroExtra() { return Plus({"BitBtn4", "Button1", "Button2", "Button5", "Button6", "Button9"}, Cells()); }
-Names PointerExtra() { return Plus({"BitBtn7", "Button1", "Button2", "Button5", "Button6", "Button9"}, Cells()); }
+Names IntroExtra() {
+    return Plus({"BitBtn4", "Button1", "Button2", "Button5", "Button6", "Button9"}, Cells());
+}
+Names PointerExtra() {
+    return Plus({"BitBtn7", "Button1", "Button2", "Button5", "Button6", "Button9"}, Cells());
+}
 const Names LoadedExtra = {"Button4", "BitBtn8", "BitBtn9"};
 const Names ConvertedExtra = {"BitBtn9"};
 
@@ -51,6 +55,24 @@ TEST_F(GuiTest, StartShowsTheDesignState) {
     EXPECT_GT(qGray(preview.pixel(0, 0)), 180);
     EXPECT_FALSE(Find<QLabel>("Image2")->isVisible());
     EXPECT_FALSE(Find<QLabel>("Image2")->isVisibleTo(form.get()));
+    // A disabled cell takes neither double-clicks nor mouse movements (the fake would
+    // fail on a colour prompt it did not expect).
+    DoubleClickCell(3);
+    MoveOverCell(3);
+    EXPECT_EQ(Cell(3)->text(), QString());
+    EXPECT_EQ(Cell(3)->toolTip(), QString());
+}
+
+TEST_F(GuiTest, OpenBitmapTakesOtherPictureFormatsThroughTheSamePipeline) {
+    QImage png(320, 224, QImage::Format_RGB32);
+    png.fill(QColor(0, 0, 255));
+    const auto path = PathOf("title.png");
+    ASSERT_TRUE(png.save(app::FromPath(path), "PNG"));
+    OpenBitmap(path);
+    EXPECT_EQ(dialogs.TakeLog(), QStringList());
+    EXPECT_EQ(form->Tracks().Picture(), PictureTrack::PictureLoaded);
+    EXPECT_EQ(form->Image1Picture().GetPixel(10, 10), (Rgb{0, 0, 255}));
+    EXPECT_EQ(ReadFile(WorkingCopyPath(path)).size(), 35958u);
 }
 
 TEST_F(GuiTest, RomTrackWalk) {
@@ -119,23 +141,35 @@ TEST_F(GuiTest, PictureTrackWalk) {
              dialogs.ExpectSave(QStringLiteral("SaveDialog2"), QPathOf("red.bin"));
              Click("Button4");
          },
-         PictureTrack::PictureConverted, ConvertedExtra, {QStringLiteral("message: Pixel Map red.bin saved!")}},
+         PictureTrack::PictureConverted,
+         ConvertedExtra,
+         {QStringLiteral("message: Pixel Map red.bin saved!")}},
         {"cancelled open",
          [&] {
              dialogs.ExpectOpen(QStringLiteral("OpenDialog4"), std::nullopt);
              Click("Button3");
          },
-         PictureTrack::NoPicture, {}, {}},
-        {"wrong size", [&] { OpenBitmap(wide); }, PictureTrack::NoPicture, {},
+         PictureTrack::NoPicture,
+         {},
+         {}},
+        {"wrong size",
+         [&] { OpenBitmap(wide); },
+         PictureTrack::NoPicture,
+         {},
          {QStringLiteral("message: The image size should be 320x224 pixels!")}},
-        {"not a bitmap", [&] { OpenBitmap(notBitmap); }, PictureTrack::PictureLoaded, LoadedExtra,
+        {"not a bitmap",
+         [&] { OpenBitmap(notBitmap); },
+         PictureTrack::PictureLoaded,
+         LoadedExtra,
          {QStringLiteral("message: Load Error!")}},
         {"cancelled convert",
          [&] {
              dialogs.ExpectSave(QStringLiteral("SaveDialog2"), std::nullopt);
              Click("Button4");
          },
-         PictureTrack::PictureConverted, ConvertedExtra, {}},
+         PictureTrack::PictureConverted,
+         ConvertedExtra,
+         {}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);

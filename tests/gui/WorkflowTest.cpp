@@ -85,8 +85,8 @@ TEST_F(GuiTest, WholeWorkflowWritesTheRomImage) {
     dialogs.ExpectSave(QStringLiteral("SaveDialog1"), QPathOf("my.kstpal"));
     Click("Button6");
     EXPECT_EQ(dialogs.suffixes["SaveDialog1"], QStringLiteral("*.kstpal"));
-    EXPECT_EQ(dialogs.TakeLog(),
-              QStringList({QStringLiteral("beep"), QStringLiteral("message: Palette file my.kstpal exported!")}));
+    EXPECT_EQ(dialogs.TakeLog(), QStringList({QStringLiteral("beep"),
+                                              QStringLiteral("message: Palette file my.kstpal exported!")}));
     const Bytes exported = ReadFile(PathOf("my.kstpal"));
     EXPECT_EQ(exported, Slice(image, Block + 864, 64));
     dialogs.ExpectColor(QColor(0, 0, 0), QColor(255, 0, 0));
@@ -96,8 +96,8 @@ TEST_F(GuiTest, WholeWorkflowWritesTheRomImage) {
     dialogs.TakeLog();
     dialogs.ExpectOpen(QStringLiteral("OpenDialog2"), QPathOf("my.kstpal"));
     Click("Button5");
-    EXPECT_EQ(dialogs.TakeLog(),
-              QStringList({QStringLiteral("beep"), QStringLiteral("message: Palette file my.kstpal imported!")}));
+    EXPECT_EQ(dialogs.TakeLog(), QStringList({QStringLiteral("beep"),
+                                              QStringLiteral("message: Palette file my.kstpal imported!")}));
     EXPECT_EQ(Slice(ReadFile(rom), Block + 864, 64), exported);
     EXPECT_EQ(Cell(1)->text(), QStringLiteral("11F"));  // the reload ran inside the import
     EXPECT_EQ(Cell(1)->CellColor(), MakeColor(240, 16, 16));
@@ -117,7 +117,8 @@ TEST_F(GuiTest, WholeWorkflowWritesTheRomImage) {
     // Marks: only white (index 15, "16") and red (index 9, "10") are used.
     for (int index = 0; index < 16; ++index) {
         SCOPED_TRACE(index);
-        const QColor mark = Find<QLabel>("StaticText" + std::to_string(19 - index))->palette().color(QPalette::Window);
+        const QColor mark =
+            Find<QLabel>("StaticText" + std::to_string(19 - index))->palette().color(QPalette::Window);
         EXPECT_EQ(mark == QColor(0, 255, 0), index != 15 && index != 9);
     }
 
@@ -135,7 +136,8 @@ TEST_F(GuiTest, WholeWorkflowWritesTheRomImage) {
     // Own picture: the pixel map lands at the picture area.
     dialogs.ExpectOpen(QStringLiteral("OpenDialog3"), QPathOf("logo.bin"));
     Click("BitBtn7");
-    EXPECT_EQ(dialogs.TakeLog(), QStringList({QStringLiteral("beep"), QStringLiteral("message: Work complete!")}));
+    EXPECT_EQ(dialogs.TakeLog(),
+              QStringList({QStringLiteral("beep"), QStringLiteral("message: Work complete!")}));
     image = ReadFile(rom);
     EXPECT_EQ(Slice(image, Block + 992, pixelMap.size()), pixelMap);
     EXPECT_EQ(form->State().PictureSize, 35840);
@@ -173,7 +175,8 @@ TEST_F(GuiTest, OwnPictureRefusesFilesPastTheArea) {
             EXPECT_EQ(dialogs.TakeLog(),
                       QStringList({QStringLiteral("beep"), QStringLiteral("message: Work complete!")}));
         } else {
-            EXPECT_EQ(dialogs.TakeLog(), QStringList({QStringLiteral("message: Error! File size > 36352 bites!")}));
+            EXPECT_EQ(dialogs.TakeLog(),
+                      QStringList({QStringLiteral("message: Error! File size > 36352 bites!")}));
             EXPECT_EQ(ReadFile(rom), before);
         }
     }
