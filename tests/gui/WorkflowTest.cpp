@@ -227,3 +227,36 @@ TEST_F(GuiTest, ReloadAndSaveBitmapFollowTheOptions) {
 
 }  // namespace
 }  // namespace kestrane::test
+
+namespace kestrane::test {
+namespace {
+
+TEST_F(GuiTest, ImportOfShortPaletteFilesReplacesOnlyWhatTheyHold) {
+    const auto rom = WriteFile("game.bin", MakeRom(0x20000));
+    OpenRom(rom);
+    InsertIntro();
+    const Bytes before = ReadFile(rom);
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    const std::vector<Case> cases = {{"empty.kstpal", {}}, {"words.kstpal", Bytes(32, 0x0A)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(c.name, c.file);
+        dialogs.ExpectOpen(QStringLiteral("OpenDialog2"), QPathOf(c.name));
+        Click("Button5");
+        EXPECT_EQ(dialogs.TakeLog(),
+                  QStringList({QStringLiteral("beep"), QStringLiteral("message: Palette file ") +
+                                                           QString::fromLatin1(c.name) +
+                                                           QStringLiteral(" imported!")}));
+        const Bytes after = ReadFile(rom);
+        EXPECT_EQ(Slice(after, 0x20000 + 864, c.file.size()), c.file);
+        EXPECT_EQ(Slice(after, 0x20000 + 864 + c.file.size(), 64 - c.file.size()),
+                  Slice(before, 0x20000 + 864 + c.file.size(), 64 - c.file.size()));
+    }
+    EXPECT_EQ(Cell(16)->text(), QStringLiteral("A0A"));  // the reload shows the imported words
+}
+
+}  // namespace
+}  // namespace kestrane::test
