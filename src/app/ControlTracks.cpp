@@ -112,7 +112,7 @@ RomTrack ControlTracks::Rom() const {
                          !Enabled(Control::Button6) && !Enabled(Control::Button9) &&
                          !Enabled(Control::Pallets);
     const bool save = Enabled(Control::Button2);
-    if (!insert && !pointer && !own && noIntro && !save) return RomTrack::NoRom;  // also RomOpen before a ROM
+    if (!insert && !pointer && !own && noIntro && !save) return RomTrack::NoRom;
     if (insert && !pointer && !own && noIntro && !save) return RomTrack::RomOpen;
     if (!insert && pointer && !own && intro && save) return RomTrack::IntroInserted;
     if (!insert && !pointer && own && intro && save) return RomTrack::PointerSet;
