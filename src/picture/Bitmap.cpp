@@ -138,6 +138,33 @@ const std::vector<Rgb>& HalftonePalette() {
     return palette;
 }
 
+int NearestHalftoneIndex(Rgb color) {
+    // The cube's distance splits by channel, so its nearest entry takes the nearest level of
+    // each (51 is odd: no channel value lies halfway). The greys follow the cube, so one of
+    // them wins only when strictly nearer, and the first of equally near greys wins.
+    const int levels[3] = {(color.r + 25) / 51, (color.g + 25) / 51, (color.b + 25) / 51};
+    const int values[3] = {color.r, color.g, color.b};
+    int best = 36 * levels[0] + 6 * levels[1] + levels[2];
+    int bestDistance = 0;
+    for (int k = 0; k < 3; ++k) {
+        const int d = values[k] - 51 * levels[k];
+        bestDistance += d * d;
+    }
+    const std::vector<Rgb>& palette = HalftonePalette();
+    for (int i = 216; i < 256; ++i) {
+        const int grey = palette[i].r;
+        const int dr = values[0] - grey;
+        const int dg = values[1] - grey;
+        const int db = values[2] - grey;
+        const int distance = dr * dr + dg * dg + db * db;
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 Bitmap ConvertFormat(const Bitmap& source, PixelFormat target) {
     if (source.Format() == target) return source;
     std::vector<Rgb> table;
@@ -172,7 +199,11 @@ Bitmap ConvertFormat(const Bitmap& source, PixelFormat target) {
             const uint32_t packed = Packed(c);
             Slot& slot = cache[(packed * 2654435761u) >> 20];
             if (slot.color != packed) {
-                result.SetPixel(x, y, c);
+                if (target == PixelFormat::Bpp8) {
+                    result.SetRawPixel(x, y, static_cast<uint32_t>(NearestHalftoneIndex(c)));
+                } else {
+                    result.SetPixel(x, y, c);
+                }
                 slot = {packed, result.RawPixel(x, y)};
             } else {
                 result.SetRawPixel(x, y, slot.stored);

@@ -60,6 +60,8 @@ int NearestColorIndex(const std::vector<Rgb>& table, Rgb color);
 // The 256-colour halftone palette: the 6x6x6 cube of the levels 0, 51, 102, 153, 204, 255
 // (red slowest, blue fastest), then 40 evenly spaced greys from 0 to 255.
 const std::vector<Rgb>& HalftonePalette();
+// NearestColorIndex(HalftonePalette(), color), without searching all 256 entries.
+int NearestHalftoneIndex(Rgb color);
 
 // Converts to another format, pixel by pixel through GetPixel / SetPixel. Converting to
 // the format the bitmap already has changes nothing (an indexed bitmap keeps its table).

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "PictureTestSupport.h"
 #include "picture/Bitmap.h"
 #include "picture/Picture.h"
@@ -85,6 +88,30 @@ TEST(HalftonePaletteTest, IsTheSixLevelCubeThenFortyGreys) {
     EXPECT_EQ(p[235], (Rgb{124, 124, 124}));
     EXPECT_EQ(p[255], (Rgb{255, 255, 255}));
     for (int i = 217; i < 256; ++i) EXPECT_GT(p[i].r, p[i - 1].r) << i;
+}
+
+TEST(HalftonePaletteTest, TheQuickNearestColourIsTheFullSearch) {
+    auto check = [](Rgb c) {
+        ASSERT_EQ(NearestHalftoneIndex(c), NearestColorIndex(HalftonePalette(), c))
+            << int{c.r} << "," << int{c.g} << "," << int{c.b};
+    };
+    // Every grey, the values around each cube border, and a sweep of the whole cube.
+    for (int v = 0; v < 256; ++v)
+        check({static_cast<uint8_t>(v), static_cast<uint8_t>(v), static_cast<uint8_t>(v)});
+    for (int v = 0; v < 256; v += 5)
+        for (int g = 0; g < 256; g += 3)
+            for (int b = 0; b < 256; b += 7)
+                check({static_cast<uint8_t>(v), static_cast<uint8_t>(g), static_cast<uint8_t>(b)});
+    std::mt19937 random(3);
+    for (int i = 0; i < 100000; ++i) {
+        const uint32_t v = random();
+        // Near-greys, where the cube and the greys compete.
+        const auto base = static_cast<int>(v & 0xFF);
+        auto near = [&](int shift) {
+            return static_cast<uint8_t>(std::clamp(base + static_cast<int>((v >> shift) & 15) - 7, 0, 255));
+        };
+        check({near(8), near(12), near(16)});
+    }
 }
 
 TEST(ConvertFormatTest, TheSameFormatChangesNothingNotEvenTheTable) {
