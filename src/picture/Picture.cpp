@@ -67,11 +67,20 @@ PreparedPicture PreparePicture(const Bitmap& source, const PictureOptions& optio
     }
 
     if (options.greyscale) {
+        // Each of the 256 greys is stored the same way every time: look each up once.
+        std::array<int64_t, 256> storedGrey;
+        storedGrey.fill(-1);
         for (int y = 0; y < bitmap.Height(); ++y) {
             for (int x = 0; x < bitmap.Width(); ++x) {
                 const Rgb c = bitmap.GetPixel(x, y);
-                const auto g = static_cast<uint8_t>((c.r + c.g + c.b + 1) / 3);
-                bitmap.SetPixel(x, y, {g, g, g});
+                const int g = (c.r + c.g + c.b + 1) / 3;
+                if (storedGrey[g] < 0) {
+                    const auto level = static_cast<uint8_t>(g);
+                    bitmap.SetPixel(x, y, {level, level, level});
+                    storedGrey[g] = bitmap.RawPixel(x, y);
+                } else {
+                    bitmap.SetRawPixel(x, y, static_cast<uint32_t>(storedGrey[g]));
+                }
             }
         }
     }
