@@ -43,6 +43,13 @@ _start:
         move.w  #0x2700,%sr
         movea.l #OwnStackTop,%sp
 
+        | The controller port control registers as found: 0 after power-on, a game's
+        | settings after the reset button. They are put back before the game starts,
+        | since games tell a cold start from a warm one by them.
+        move.b  Pad1Control,-(%sp)
+        move.b  Pad2Control,-(%sp)
+        move.b  ExtControl,-(%sp)
+
         | TMSS: consoles with the lock-out want 'SEGA' written before the VDP is used.
         move.b  VersionPort,%d0
         andi.b  #0x0F,%d0
@@ -165,12 +172,11 @@ Leave:
         bsr.s   Fade
         move.w  #DisplayOff,(%a5)
 
-        | Hand over as a reset would: controller ports as at power-on (games tell a cold
-        | start from a warm one by them), interrupts masked, the game's own stack.
-        moveq   #0,%d0
-        move.b  %d0,Pad1Control
-        move.b  %d0,Pad2Control
-        move.b  %d0,ExtControl
+        | Hand over as a reset would: controller ports as the intro found them,
+        | interrupts masked, the game's own stack.
+        move.b  (%sp)+,ExtControl
+        move.b  (%sp)+,Pad2Control
+        move.b  (%sp)+,Pad1Control
         move.w  #0x2700,%sr
         movea.l (0).w,%sp
         movea.l VectorCopy(%pc),%a0

@@ -147,6 +147,25 @@ TEST_F(IntroInEmulator, TestGamesReportFailures) {
     EXPECT_EQ(timeline.back().what, "magenta") << Describe(timeline);
 }
 
+// The reset button restarts the intro with the controller port as the game set it up;
+// the game behind the intro must still see a warm start. The stand-in intro in front
+// plays the game that ran before the reset.
+TEST_F(IntroInEmulator, AfterAResetTheGameStillSeesAWarmStart) {
+    const std::filesystem::path withIntro = Install(GamePath("coldboot", false), 0xF0, true);
+    ASSERT_FALSE(HasFailure());
+    const std::filesystem::path rom = temp_.Path() / "reset.bin";
+    const std::filesystem::path stub = std::filesystem::path(KESTRANE_GAME_DIR) / "warm-stub.dll";
+    std::string text;
+    ASSERT_EQ(
+        RunInstall(withIntro, rom, {"--payload", QString::fromStdString(stub.string()), "--force"}, text), 0)
+        << text;
+
+    std::vector<KnownScreen> known = IntroScreens(TestPixelMap(), TestPalette(), "");
+    known.push_back({"warm", SolidScreen(qRgb(238, 0, 238))});
+    const std::vector<Segment> timeline = TimelineOf(rom, 345, known);
+    EXPECT_EQ(MatchIntroTimeline(timeline, 1, NtscHoldFrames, "warm"), "");
+}
+
 // Without auto-rewind the picture stays until Start, well past five seconds.
 TEST_F(IntroInEmulator, WithoutAutoRewindThePictureStays) {
     const std::filesystem::path rom = Install(GamePath("bands", false), 0xF0, false);
