@@ -109,6 +109,21 @@ INSTANTIATE_TEST_SUITE_P(Speeds, FadeSpeed, ::testing::Values(0x00, 0x10, 0xF0),
                              return "Speed" + QString::number(info.param, 16).toUpper().toStdString();
                          });
 
+// The intro runs wherever it is appended: here its block ends just below 4 MiB, the top
+// of the cartridge window.
+TEST_F(IntroInEmulator, RunsNearTheTopOfTheCartridgeWindow) {
+    Bytes game = ReadBytes(GamePath("bands", false));
+    game.resize(0x400000 - 0xA000, 0xFF);  // the bands game does not check its size
+    const std::filesystem::path big = temp_.Path() / "big.bin";
+    WriteBytes(big, game);
+    const std::filesystem::path rom = Install(big, 0xF0, true);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_GT(std::filesystem::file_size(rom), 0x3F8000u);
+    const std::vector<Segment> timeline =
+        TimelineOf(rom, 345, IntroScreens(TestPixelMap(), TestPalette(), "bands"));
+    EXPECT_EQ(MatchIntroTimeline(timeline, 1, NtscHoldFrames, "bands"), "");
+}
+
 // A PAL console runs at 50 frames a second: five seconds are 250 frames. Its frames have
 // 240 lines, the 224 of the picture start at line 8.
 TEST_F(IntroInEmulator, PalConsoleHoldsThePictureFor250Frames) {
