@@ -1,0 +1,32 @@
+// libFuzzer target for the checks made on a ROM image before the intro goes in: any image
+// and any block position give a list of findings, each with its message in both languages.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "FuzzSupport.h"
+#include "rom/IntroBlock.h"
+#include "rom/RomChecks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace kestrane;
+    // Three bytes choose the block's start (up to past the cartridge window), one its length.
+    const fuzz::Split split = fuzz::SplitNumber(data, size, 4);
+    const int64_t start = static_cast<int64_t>(split.number >> 8) * 2;
+    const int64_t payload = MinPayloadSize + static_cast<int64_t>(split.number & 0xFF) * 512;
+    const IntroExtent extent = IntroExtentAt(start, payload);
+    if (extent.end < start + IntroBlockSpan) std::abort();
+    const std::vector<RomFinding> findings = CheckRom(split.rest, extent);
+    bool error = false;
+    for (const RomFinding& finding : findings) {
+        error = error || finding.severity == RomCheckSeverity::Error;
+        if (RomFindingText(finding, UiLanguage::English).empty() ||
+            RomFindingText(finding, UiLanguage::Russian).empty()) {
+            std::abort();
+        }
+    }
+    if (error != HasRomCheckError(findings)) std::abort();
+    // A block past the window is always refused, whatever the image holds.
+    if (extent.end > CartridgeWindow && !error) std::abort();
+    return 0;
+}
