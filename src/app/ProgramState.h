@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "i18n/Texts.h"
 #include "rom/RomOperations.h"
+#include "util/FileIo.h"
 
 namespace kestrane::app {
 
@@ -28,6 +30,13 @@ struct ProgramState {
     // that a language switch after opening another ROM still shows the pointer of the
     // intro that was actually inserted.
     std::optional<int64_t> ShownIntroPointer;
+
+    // The ROM image's bytes as they were when Open Rom or Edit installed intro chose it:
+    // the source of Export patch. Shared, so that the copies every handler takes are cheap.
+    std::shared_ptr<const Bytes> OpenedRomBytes;
+    // The working copy came from Auto palette: its pixels index the palette directly, so
+    // the next Convert bmp to bin must not complement them.
+    bool WorkingCopyIndexesPalette = false;
 
     i18n::Language Language() const { return RussianUi ? i18n::Language::Russian : i18n::Language::English; }
 };

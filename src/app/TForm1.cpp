@@ -204,6 +204,8 @@ void TForm1::CreateControls() {
     CheckBoxes[8] = MakeCheckBox(GroupBox3, "CheckBox8", TextId::CheckBox8, {13, 67, 161, 17});
     Buttons[9] = MakeButton(GroupBox3, "Button9", TextId::Button9, {10, 89, 161, 25});
 
+    CreateExtraControls();
+
     // The window takes the size of its contents and the design's place on the screen.
     setFixedSize(childrenRect().united(QRect(0, 0, 657, 406)).size());
     move(227, 250);
@@ -243,9 +245,15 @@ void TForm1::ConnectHandlers() {
     for (int i = 1; i <= 16; ++i) {
         connect(Pallets[i], &PaletteCell::DoubleClicked, this,
                 [this](int cell) { Run([this, cell] { PalletDblClick(cell); }); });
+        // A tooltip changes nothing the preview shows.
         connect(Pallets[i], &PaletteCell::MouseMoved, this,
-                [this](int cell) { Run([this, cell] { PalletMouseMove(cell); }); });
+                [this](int cell) { Run([this, cell] { PalletMouseMove(cell); }, false); });
     }
+    on(EditIntroButton, &TForm1::EditIntroButtonClick);
+    on(PreviewButton, &TForm1::PreviewButtonClick);
+    on(ExportPatchButton, &TForm1::ExportPatchButtonClick);
+    on(RunEmulatorButton, &TForm1::RunEmulatorButtonClick);
+    on(AutoPaletteButton, &TForm1::AutoPaletteButtonClick);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -255,7 +263,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 // ---- Running handlers.
 
-void TForm1::Run(const std::function<void()>& handler) {
+void TForm1::Run(const std::function<void()>& handler, bool refreshPreview) {
     if (handlerDepth_ > 0) {
         // Run by another handler (Reload palette inside Insert Intro or Import palette):
         // the failure belongs to the outer handler, which reports it once.
@@ -284,6 +292,7 @@ void TForm1::Run(const std::function<void()>& handler) {
     nestedFailure_ = nullptr;
     handlerDepth_ = 0;
     FitCaptions();
+    if (refreshPreview) RefreshPreview();
     if (!failure.isNull()) options_.Dialogs->Error(failure);
 }
 
@@ -336,6 +345,14 @@ void TForm1::ApplyEnabling() {
     Buttons[6]->setEnabled(tracks_.Enabled(Control::Button6));
     Buttons[9]->setEnabled(tracks_.Enabled(Control::Button9));
     for (int i = 1; i <= 16; ++i) Pallets[i]->setEnabled(tracks_.Enabled(Control::Pallets));
+    // The extra commands follow the design's controls: Preview needs an intro block to
+    // show, the patch and the emulator a ROM image, Auto palette a loaded picture.
+    if (PreviewButton != nullptr) {
+        PreviewButton->setEnabled(tracks_.Enabled(Control::Button1));
+        ExportPatchButton->setEnabled(!state_.RomPath.empty());
+        RunEmulatorButton->setEnabled(!state_.RomPath.empty());
+        AutoPaletteButton->setEnabled(tracks_.Picture() == PictureTrack::PictureLoaded);
+    }
 }
 
 void TForm1::FitCaptions() {

@@ -32,6 +32,8 @@ struct TForm1Options {
     std::function<std::optional<std::filesystem::path>()> PayloadPath;
     // The single-instance check: true when another copy runs. Unset means no check.
     std::function<bool()> AnotherCopyRunning;
+    // The emulator Run in emulator starts; unset means FindEmulator(). Nothing: none found.
+    std::function<std::optional<std::filesystem::path>()> EmulatorPath;
 };
 
 // The main window: every control, and one handler per control event. The handlers call
@@ -50,6 +52,10 @@ class TForm1 : public QWidget {
     const ControlTracks& Tracks() const { return tracks_; }
     const Bitmap& Image1Picture() const { return image1_; }
     QColor ColorDialogColor() const { return colorDialogColor_; }
+    // The preview window (null until Preview was first clicked) and the intro screen it
+    // shows, unscaled.
+    QWidget* PreviewWindow() const { return previewWindow_; }
+    const Bitmap& PreviewPicture() const { return previewPicture_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -66,7 +72,8 @@ class TForm1 : public QWidget {
     // ---- Running handlers (TForm1.cpp).
     // Runs one handler; a failure is shown in the error box and the window goes back to
     // its last restore point (the state before the handler, unless it committed since).
-    void Run(const std::function<void()>& handler);
+    // The preview is redrawn afterwards unless refreshPreview is false (mouse movements).
+    void Run(const std::function<void()>& handler, bool refreshPreview = true);
     struct Snapshot;
     Snapshot TakeSnapshot() const;
     void Restore(const Snapshot& snapshot);
@@ -117,6 +124,19 @@ class TForm1 : public QWidget {
     void ShowPicture(const Bitmap& picture);
     void SetMarks(const std::array<bool, 16>& unused);
 
+    // ---- The extra commands (TForm1Extras.cpp).
+    void CreateExtraControls();
+    void SetExtraCaptions();
+    void EditIntroButtonClick();
+    void PreviewButtonClick();
+    void ExportPatchButtonClick();
+    void RunEmulatorButtonClick();
+    void AutoPaletteButtonClick();
+    void RememberOpenedRom();
+    void CheckRomBeforeInsert(const std::filesystem::path& payload);
+    void RenderPreview();
+    void RefreshPreview();
+
     TForm1Options options_;
     ProgramState state_;
     ControlTracks tracks_;
@@ -152,6 +172,17 @@ class TForm1 : public QWidget {
     std::array<QCheckBox*, 10> CheckBoxes{};  // CheckBox1 to CheckBox9 at [1] to [9]
     QLabel* Image1 = nullptr;
     QLabel* Image2 = nullptr;
+
+    // The extra commands, below the design's window.
+    QGroupBox* GroupBox4 = nullptr;
+    QPushButton* EditIntroButton = nullptr;
+    QPushButton* PreviewButton = nullptr;
+    QPushButton* ExportPatchButton = nullptr;
+    QPushButton* RunEmulatorButton = nullptr;
+    QPushButton* AutoPaletteButton = nullptr;
+    QWidget* previewWindow_ = nullptr;
+    QLabel* previewLabel_ = nullptr;
+    Bitmap previewPicture_;
 };
 
 }  // namespace kestrane::app

@@ -65,6 +65,7 @@ void TForm1::BitBtn1Click() {
     StaticTexts[3]->setText(Tr(TextId::LogoAddressPlaceholder));
     StaticTexts[2]->setText(Tr(TextId::PaletteAddressPlaceholder));
     tracks_.RomOpened();
+    RememberOpenedRom();
     ApplyEnabling();
 }
 
@@ -75,6 +76,7 @@ void TForm1::BitBtn2Click() {
         throw Error(ErrorKind::Io,
                     "The intro payload \"int.dll\" was not found beside the program or in its data folder.");
     }
+    CheckRomBeforeInsert(*payload);
     state_.PaletteBytes = InsertIntro(state_.RomPath, state_.RomSize, *payload);
     state_.ShownIntroPointer = state_.RomSize;
     Edit2->setText(Tr(TextId::IntroPointerPrefix) + Hex(state_.RomSize));
@@ -151,6 +153,7 @@ void TForm1::SwitchLanguage(int russianUi) {
     for (const auto& [button, id] : captions) button->setText(Tr(id));
     StaticTexts[19]->setText(Tr(TextId::StaticText19));
     StaticTexts[20]->setText(Tr(TextId::StaticText20));
+    SetExtraCaptions();
 
     if (romPlaceholder) Edit1->setText(Tr(TextId::RomPlaceholder));
     Edit2->setText(pointerPlaceholder ? Tr(TextId::IntroPointerPlaceholder)

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include "app/BitmapImage.h"
 #include "app/PathText.h"
 #include "app/TForm1.h"
 #include "picture/BmpFile.h"
@@ -21,22 +22,6 @@ namespace kestrane::app {
 
 using i18n::TextId;
 
-namespace {
-
-QImage ToQImage(const Bitmap& picture) {
-    QImage image(picture.Width(), picture.Height(), QImage::Format_RGB32);
-    for (int y = 0; y < picture.Height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < picture.Width(); ++x) {
-            const Rgb c = picture.GetPixel(x, y);
-            line[x] = qRgb(c.r, c.g, c.b);
-        }
-    }
-    return image;
-}
-
-}  // namespace
-
 // Open 320x224 bmp: loads and reduces a bitmap, shows it and writes its working copy.
 void TForm1::Button3Click() {
     if (!state_.BitmapPath.empty()) RemoveFileQuietly(WorkingCopyPath(state_.BitmapPath));
@@ -48,6 +33,7 @@ void TForm1::Button3Click() {
                                                    QStringLiteral("Image (*.bmp)|*.bmp|All files|*.*|"));
     if (!chosen) return;
     state_.BitmapPath = ToPath(*chosen);
+    state_.WorkingCopyIndexesPalette = false;
     if (PreparePicture(true) == PrepareOutcome::Rejected) return;
     WriteWorkingCopy();
     tracks_.PictureTaken();
@@ -60,7 +46,10 @@ void TForm1::Button4Click() {
         QStringLiteral("SaveDialog2"), QStringLiteral("bin|*.bin|All files|*.*"), QStringLiteral("*.bin"));
     if (chosen) {
         const std::filesystem::path output = ToPath(*chosen);
-        ConvertWorkingCopy(WorkingCopyPath(state_.BitmapPath), output, CheckBoxes[7]->isChecked());
+        // An auto-palette working copy already names palette entries: never complement it.
+        ConvertWorkingCopy(WorkingCopyPath(state_.BitmapPath), output,
+                           state_.WorkingCopyIndexesPalette || CheckBoxes[7]->isChecked());
+        state_.WorkingCopyIndexesPalette = false;
         options_.Dialogs->Message(TrWith(TextId::PixelMapSaved, FromPath(output.filename())));
     }
     tracks_.PictureConverted();
@@ -87,6 +76,7 @@ void TForm1::BitBtn7Click() {
 void TForm1::BitBtn8Click() {
     PreparePicture(false);
     WriteWorkingCopy();
+    state_.WorkingCopyIndexesPalette = false;
 }
 
 // Save bmp: the reduced picture as a bitmap file.

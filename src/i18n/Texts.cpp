@@ -89,6 +89,27 @@ constexpr std::array<Entry, static_cast<size_t>(TextId::Count)> Table{{
     {TextId::CopyError, "Copy Error!", ""},
     {TextId::ErrorsPrefix, "Errors: ", ""},
     {TextId::ApplicationTitle, "Kestrane", ""},
+
+    {TextId::GroupBox4, " Extras ", " Дополнительно "},
+    {TextId::EditIntroButton, "Edit installed intro", "Редактировать интро"},
+    {TextId::PreviewButton, "Preview", "Просмотр"},
+    {TextId::ExportPatchButton, "Export patch...", "Экспорт патча..."},
+    {TextId::RunEmulatorButton, "Run in emulator", "Запустить в эмуляторе"},
+    {TextId::AutoPaletteButton, "Auto palette", "Автопалитра"},
+    {TextId::PreviewTitle, "Preview: the intro as the console shows it",
+     "Просмотр: интро так, как его покажет приставка"},
+    {TextId::NoInstalledIntro, "This Rom carries no installed intro.\r\n\r\nOpen it with \"Open Rom\" instead.",
+     "В этом Rom нет установленного интро.\r\n\r\nОткройте его кнопкой \"Открыть Rom\"."},
+    {TextId::PatchExported, "Patch %1 exported!", "Патч %1 экспортирован!"},
+    {TextId::PatchNameWrong, "The patch file name must end in .bps or .ips.",
+     "Имя файла патча должно оканчиваться на .bps или .ips."},
+    {TextId::NoOpenedRomCopy,
+     "The Rom could not be read when it was opened, so there is nothing to make a patch from. Open it again.",
+     "Rom не удалось прочитать при открытии, поэтому патч не с чего делать. Откройте его снова."},
+    {TextId::NoEmulator,
+     "No emulator found. Install blastem or mednafen (or put one on the PATH) and try again.",
+     "Эмулятор не найден. Установите blastem или mednafen (или добавьте его в PATH) и попробуйте снова."},
+    {TextId::RomCheckWarnings, "Warnings about this Rom:", "Предупреждения об этом Rom:"},
 }};
 
 constexpr bool TableInOrder() {

@@ -78,6 +78,21 @@ enum class TextId {
     ErrorsPrefix,
     ApplicationTitle,
 
+    // The extra commands below the design's window, and their messages.
+    GroupBox4,
+    EditIntroButton,
+    PreviewButton,
+    ExportPatchButton,
+    RunEmulatorButton,
+    AutoPaletteButton,
+    PreviewTitle,
+    NoInstalledIntro,
+    PatchExported,      // "%1": the patch file's name
+    PatchNameWrong,
+    NoOpenedRomCopy,
+    NoEmulator,
+    RomCheckWarnings,   // heads the ROM check warnings before an insert
+
     Count  // not a text
 };
 

@@ -18,6 +18,9 @@ Bytes MakePayload(size_t size) {
         payload[864 + 2 * i] = static_cast<uint8_t>(PayloadPalette[i] >> 8);
         payload[864 + 2 * i + 1] = static_cast<uint8_t>(PayloadPalette[i]);
     }
+    // The mark by which Edit installed intro knows the block, and version 1.2.
+    const std::string mark = "KESTRANE-INTRO\x01\x02";
+    for (size_t i = 0; i < mark.size() && 928 + i < size; ++i) payload[928 + i] = static_cast<uint8_t>(mark[i]);
     return payload;
 }
 
@@ -27,6 +30,8 @@ Bytes MakeRom(size_t size) {
     rom[0] = 0xFF;
     const uint8_t vector[4] = {0x00, 0x00, 0x02, 0x00};
     for (size_t i = 0; i < 4 && 4 + i < size; ++i) rom[4 + i] = vector[i];
+    // A header that passes the ROM checks of Insert Intro.
+    for (size_t i = 0; i < 4 && 0x100 + i < size; ++i) rom[0x100 + i] = static_cast<uint8_t>("SEGA"[i]);
     return rom;
 }
 

@@ -31,12 +31,13 @@ inline void PrintTo(const QStringList& texts, std::ostream* out) {
 namespace kestrane::test {
 
 // The payload every GUI test installs: 37344 bytes (the whole intro block with its
-// picture area) of a plain pattern, with these 16 palette words at offset 864.
+// picture area) of a plain pattern, with these 16 palette words at offset 864 and the
+// intro mark at 928.
 inline constexpr std::array<uint16_t, 16> PayloadPalette = {0x0EEE, 0x0E00, 0x00E0, 0x000E, 0x0E0E, 0x0000,
                                                             0x0111, 0x0FFF, 0x0E02, 0x0246, 0x0864, 0x0ACE,
                                                             0x0ECA, 0x0222, 0x0444, 0x0888};
 Bytes MakePayload(size_t size = 37344);
-// A ROM image: byte 0 is 0xFF, the reset vector 0x00000200, the rest a pattern.
+// A ROM image: byte 0 is 0xFF, the reset vector 0x00000200, "SEGA" at 0x100, the rest a pattern.
 Bytes MakeRom(size_t size);
 
 using Names = std::set<std::string>;

@@ -38,6 +38,12 @@ const std::vector<Place>& DesignPlaces() {
         {"Button10", "GroupBox3", {10, 34, 57, 25}},     {"Edit4", "GroupBox3", {74, 36, 33, 21}},
         {"Button11", "GroupBox3", {114, 34, 57, 25}},    {"CheckBox8", "GroupBox3", {13, 67, 161, 17}},
         {"Button9", "GroupBox3", {10, 89, 161, 25}},
+        // The extra commands: one row below the design's window, which keeps its place.
+        {"GroupBox4", "Form1", {0, 406, 657, 50}},       {"EditIntroButton", "GroupBox4", {8, 17, 125, 25}},
+        {"PreviewButton", "GroupBox4", {137, 17, 125, 25}},
+        {"ExportPatchButton", "GroupBox4", {266, 17, 125, 25}},
+        {"RunEmulatorButton", "GroupBox4", {395, 17, 125, 25}},
+        {"AutoPaletteButton", "GroupBox4", {524, 17, 125, 25}},
     };
     return places;
 }
@@ -55,7 +61,8 @@ TEST_F(GuiTest, ControlsSitAtTheirDesignPlaces) {
         EXPECT_TRUE(Cell(i)->font().bold());
         EXPECT_TRUE(Cell(i)->isReadOnly());
     }
-    EXPECT_EQ(form->size(), QSize(657, 406));
+    // The design's 657 x 406 and the row of extra commands under it.
+    EXPECT_EQ(form->size(), QSize(657, 456));
     EXPECT_EQ(form->font().pointSize(), 8);
     for (const char* flag : {"BitBtn5", "BitBtn6"})
         EXPECT_EQ(Find<QWidget>(flag)->cursor().shape(), Qt::PointingHandCursor);

@@ -1,0 +1,257 @@
+// The extra commands below the design's window: editing an installed intro, the preview
+// of the intro screen, patches, the emulator, the automatic palette, and the ROM checks
+// that Insert Intro runs first.
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cctype>
+
+#include "app/BitmapImage.h"
+#include "app/PaletteCell.h"
+#include "app/PathText.h"
+#include "app/TForm1.h"
+#include "palette/ColorWord.h"
+#include "picture/AutoPalette.h"
+#include "picture/Picture.h"
+#include "picture/PixelMap.h"
+#include "rom/IntroBlock.h"
+#include "rom/Patch.h"
+#include "rom/Preview.h"
+#include "rom/ReopenIntro.h"
+#include "rom/RomChecks.h"
+#include "util/EmulatorLauncher.h"
+#include "util/Error.h"
+#include "util/FileIo.h"
+#include "util/HexText.h"
+
+namespace kestrane::app {
+
+using i18n::TextId;
+
+namespace {
+
+constexpr int PreviewScale = 2;
+
+std::string Utf8(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+}  // namespace
+
+void TForm1::CreateExtraControls() {
+    // One row of buttons in a group box of its own, under the design's window.
+    GroupBox4 = new QGroupBox(Tr(TextId::GroupBox4), this);
+    GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
+    GroupBox4->setGeometry(0, 406, 657, 50);
+    EditIntroButton = MakeButton(GroupBox4, "EditIntroButton", TextId::EditIntroButton, {8, 17, 125, 25});
+    PreviewButton = MakeButton(GroupBox4, "PreviewButton", TextId::PreviewButton, {137, 17, 125, 25});
+    ExportPatchButton =
+        MakeButton(GroupBox4, "ExportPatchButton", TextId::ExportPatchButton, {266, 17, 125, 25});
+    RunEmulatorButton =
+        MakeButton(GroupBox4, "RunEmulatorButton", TextId::RunEmulatorButton, {395, 17, 125, 25});
+    AutoPaletteButton =
+        MakeButton(GroupBox4, "AutoPaletteButton", TextId::AutoPaletteButton, {524, 17, 125, 25});
+}
+
+void TForm1::SetExtraCaptions() {
+    GroupBox4->setTitle(Tr(TextId::GroupBox4));
+    EditIntroButton->setText(Tr(TextId::EditIntroButton));
+    PreviewButton->setText(Tr(TextId::PreviewButton));
+    ExportPatchButton->setText(Tr(TextId::ExportPatchButton));
+    RunEmulatorButton->setText(Tr(TextId::RunEmulatorButton));
+    AutoPaletteButton->setText(Tr(TextId::AutoPaletteButton));
+    if (previewWindow_ != nullptr) previewWindow_->setWindowTitle(Tr(TextId::PreviewTitle));
+}
+
+// The ROM image's bytes as chosen, for Export patch. An image that cannot be read now
+// leaves nothing to compare with; Export patch then says so.
+void TForm1::RememberOpenedRom() {
+    try {
+        state_.OpenedRomBytes = std::make_shared<const Bytes>(ReadWholeFile(state_.RomPath));
+    } catch (const std::exception&) {
+        state_.OpenedRomBytes.reset();
+    }
+}
+
+// Edit installed intro: opens a ROM image whose reset vector points at our intro, with the
+// intro's position as RomSize and the window as after Insert intro pointer.
+void TForm1::EditIntroButtonClick() {
+    const auto chosen = options_.Dialogs->OpenFile(
+        QStringLiteral("OpenDialog1"),
+        QStringLiteral("Genesis (*.gen)|*.gen|Binary file (*.bin)|*.bin|All files|*.*"));
+    if (!chosen) return;
+    const std::optional<OpenedRom> rom = OpenInstalledIntro(ToPath(*chosen));
+    if (!rom) {
+        options_.Dialogs->Message(Tr(TextId::NoInstalledIntro));
+        return;
+    }
+    state_.RomPath = rom->RomPath;
+    state_.RomFileName = rom->RomFileName;
+    state_.RomSize = rom->RomSize;
+    state_.RomSizeSwapped = rom->RomSizeSwapped;
+    state_.ShownIntroPointer = rom->RomSize;
+    RememberOpenedRom();
+    Edit1->setText(QString::fromStdString(rom->RomFileName));
+    Edit2->setText(Tr(TextId::IntroPointerPrefix) + Hex(state_.RomSize));
+    StaticTexts[3]->setText(Tr(TextId::LogoAddressPrefix) + Hex(state_.RomSize + LogoOffset));
+    // The same steps as Insert Intro and Insert intro pointer, without their writes: the
+    // reload needs its button enabled, and fills the cells and the palette address.
+    tracks_.RomOpened();
+    tracks_.IntroControlsEnabled();
+    ApplyEnabling();
+    ClickReloadPalette();
+    tracks_.CellsEnabled();
+    tracks_.IntroInsertFinished();
+    tracks_.PointerInserted();
+    ApplyEnabling();
+}
+
+// Preview: opens (or brings up) the window with the intro screen as the console shows it.
+void TForm1::PreviewButtonClick() {
+    if (previewWindow_ == nullptr) {
+        previewWindow_ = new QWidget(this, Qt::Window);
+        previewWindow_->setObjectName(QStringLiteral("PreviewWindow"));
+        previewLabel_ = new QLabel(previewWindow_);
+        previewLabel_->setObjectName(QStringLiteral("PreviewImage"));
+        previewLabel_->setFixedSize(ScreenWidth * PreviewScale, ScreenHeight * PreviewScale);
+        auto* layout = new QVBoxLayout(previewWindow_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(previewLabel_);
+        previewWindow_->setFixedSize(ScreenWidth * PreviewScale, ScreenHeight * PreviewScale);
+    }
+    previewWindow_->setWindowTitle(Tr(TextId::PreviewTitle));
+    RenderPreview();  // a failure is reported before the window shows
+    previewWindow_->show();
+    previewWindow_->raise();
+    previewWindow_->activateWindow();
+}
+
+// Draws the intro screen from the ROM image's tiles and the palette the cells hold: the
+// words Save palette would write, which after a reload are those in the ROM image.
+void TForm1::RenderPreview() {
+    const Bytes image = ReadWholeFile(state_.RomPath);
+    std::array<std::string, 16> texts;
+    for (int i = 1; i <= 16; ++i) texts[i - 1] = Pallets[i]->text().toStdString();
+    const PaletteWords words = WordsOfCellTexts(texts);
+    const int64_t start = state_.RomSize + PictureOffset;
+    const int64_t size = std::clamp<int64_t>(static_cast<int64_t>(image.size()) - start, 0, PixelMapSize);
+    const std::span<const uint8_t> tiles =
+        size > 0 ? std::span<const uint8_t>(image).subspan(static_cast<size_t>(start), static_cast<size_t>(size))
+                 : std::span<const uint8_t>();
+    previewPicture_ = RenderIntroScreen(tiles, words);
+    previewLabel_->setPixmap(QPixmap::fromImage(ToQImage(ScaleBitmap(previewPicture_, PreviewScale))));
+}
+
+// Run calls this after every handler: an open preview follows the palette cells and the
+// ROM image. A ROM image that cannot be read now leaves the last picture.
+void TForm1::RefreshPreview() {
+    if (previewWindow_ == nullptr || !previewWindow_->isVisible()) return;
+    if (!tracks_.Enabled(Control::Button1)) return;  // no intro block to show
+    try {
+        RenderPreview();
+    } catch (const std::exception&) {
+    }
+}
+
+// Export patch...: a BPS or IPS patch from the ROM image as it was chosen to the ROM
+// image as it is now; the format follows the file name's extension.
+void TForm1::ExportPatchButtonClick() {
+    if (!state_.OpenedRomBytes) throw Error(ErrorKind::WrongInput, Utf8(Tr(TextId::NoOpenedRomCopy)));
+    const auto chosen =
+        options_.Dialogs->SaveFile(QStringLiteral("SaveDialog4"),
+                                   QStringLiteral("BPS patch (*.bps)|*.bps|IPS patch (*.ips)|*.ips|All files|*.*"),
+                                   QStringLiteral("*.bps"));
+    if (!chosen) return;
+    const std::filesystem::path file = ToPath(*chosen);
+    const QString extension = FromPath(file.extension()).toLower();
+    PatchFormat format;
+    if (extension == QLatin1String(".bps")) {
+        format = PatchFormat::Bps;
+    } else if (extension == QLatin1String(".ips")) {
+        format = PatchFormat::Ips;
+    } else {
+        throw Error(ErrorKind::WrongInput, Utf8(Tr(TextId::PatchNameWrong)));
+    }
+    const Bytes target = ReadWholeFile(state_.RomPath);
+    WritePatchFile(file, format, *state_.OpenedRomBytes, target);
+    options_.Dialogs->Beep();
+    options_.Dialogs->Message(TrWith(TextId::PatchExported, FromPath(file.filename())));
+}
+
+// Run in emulator: starts the ROM image in the emulator found, which runs on by itself.
+void TForm1::RunEmulatorButtonClick() {
+    const std::optional<std::filesystem::path> emulator =
+        options_.EmulatorPath ? options_.EmulatorPath() : FindEmulator();
+    if (!emulator) {
+        options_.Dialogs->Message(Tr(TextId::NoEmulator));
+        return;
+    }
+    RunInEmulator(state_.RomPath, *emulator);
+}
+
+// Auto palette: the opened picture with the 16 console colours that show it best, shown
+// as the console would, its colours in the cells and its working copy ready to convert.
+void TForm1::AutoPaletteButtonClick() {
+    const Bitmap source = LoadPicture(state_.BitmapPath);
+    if (!HasPictureSize(source)) {
+        options_.Dialogs->Message(Tr(TextId::PictureSizeWrong));
+        return;
+    }
+    const AutoPalettePicture prepared = PrepareAutoPalette(source);
+    // The only step that can fail comes first, so a failure changes nothing.
+    kestrane::WriteWorkingCopy(prepared.bitmap, WorkingCopyPath(state_.BitmapPath));
+    state_.WorkingCopyIndexesPalette = true;
+
+    image1_ = RenderAsConsoleShows(prepared.bitmap, prepared.words);
+    ShowPicture(image1_);
+    Image2->setPixmap(QPixmap::fromImage(ToQImage(image1_).mirrored(false, true)));
+    std::array<bool, 16> unused;
+    unused.fill(true);
+    for (int y = 0; y < prepared.bitmap.Height(); ++y) {
+        for (int x = 0; x < prepared.bitmap.Width(); ++x) unused[prepared.bitmap.RawPixel(x, y) & 15] = false;
+    }
+    SetMarks(unused);
+
+    PaletteBytes bytes{};
+    for (size_t i = 0; i < 16; ++i) {
+        bytes[2 * i] = static_cast<uint8_t>(prepared.words[i] >> 8);
+        bytes[2 * i + 1] = static_cast<uint8_t>(prepared.words[i]);
+    }
+    const std::array<std::string, 16> texts = CellTextsOf(bytes);
+    SetCellTexts(texts);
+    // The colours as Reload palette makes them from the texts.
+    for (int i = 1; i <= 16; ++i) Pallets[i]->SetCellColor(CellTextToColor(texts[i - 1]) & 0xFFFFFFu);
+}
+
+// Before Insert Intro writes: the ROM checks, in the current language. Warnings are told
+// in one message and the insert goes on; an error stops it with nothing written. An image
+// that cannot be read is left to the insert, which reports it.
+void TForm1::CheckRomBeforeInsert(const std::filesystem::path& payload) {
+    Bytes image;
+    int64_t payloadSize = 0;
+    try {
+        image = ReadWholeFile(state_.RomPath);
+        payloadSize = FileSizeOf(payload);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (payloadSize < 0) return;
+    const std::vector<RomFinding> findings = CheckRom(image, IntroExtentAt(state_.RomSize, payloadSize));
+    if (findings.empty()) return;
+    const UiLanguage language = state_.RussianUi ? UiLanguage::Russian : UiLanguage::English;
+    const bool stop = HasRomCheckError(findings);
+    std::string text = stop ? std::string() : Utf8(Tr(TextId::RomCheckWarnings));
+    for (const RomFinding& finding : findings) {
+        if (stop && finding.severity != RomCheckSeverity::Error) continue;
+        if (!text.empty()) text += "\r\n\r\n";
+        text += RomFindingText(finding, language);
+    }
+    if (stop) throw Error(ErrorKind::WrongInput, text);
+    options_.Dialogs->Message(QString::fromStdString(text));
+}
+
+}  // namespace kestrane::app
