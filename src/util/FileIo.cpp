@@ -102,6 +102,29 @@ fs::path TemporaryNameBeside(const fs::path& target) {
     return target.parent_path() / name;
 }
 
+// A writer killed between creating its temporary file and renaming it leaves the file
+// behind. The next write of the same target removes such leftovers, recognised by the
+// exact name pattern above; a writer of the same target still at work would then fail
+// its rename and report it, leaving the target whole.
+void RemoveStaleTemporaries(const fs::path& target) {
+    const std::string prefix = "." + FileNameText(target) + ".kst";
+    const std::string suffix = ".tmp";
+    std::error_code ec;
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = FileNameText(it->path());
+        if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+            continue;
+        }
+        const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code kindError;
+        if (it->is_symlink(kindError) || !it->is_regular_file(kindError)) continue;
+        RemoveFileQuietly(it->path());
+    }
+}
+
 }  // namespace
 
 Bytes ReadWholeFile(const fs::path& path, uint64_t maxSize) {
@@ -176,6 +199,7 @@ void WriteFileAtomically(const fs::path& target, std::span<const uint8_t> bytes)
     const auto targetStatus = fs::status(real, ec);
     const bool targetExists = fs::exists(targetStatus);
     if (targetExists && fs::is_directory(targetStatus)) fail("it is a folder, not a file");
+    RemoveStaleTemporaries(real);
 
     // Step: create the temporary file. "x" refuses to reuse an existing name.
     fs::path temporary;

@@ -1,0 +1,149 @@
+// Bad inputs through the real kestrane-cli, run as a child process: each is refused with
+// exit status 1 and one line on stderr, never a signal, and the folder is left as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "FaultSupport.h"
+#include "picture/BmpFile.h"
+#include "rom/IntroBlock.h"
+
+namespace kestrane::faults {
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::WriteTestFile;
+
+struct BadInput {
+    std::string name;
+    std::vector<std::string> args;
+    std::function<void(const fs::path&)> setup;  // beyond the common files
+    // libpng prints its own "libpng error: ..." line to stderr before Qt's reader gives up;
+    // only our line is checked then.
+    bool libpngLine = false;
+};
+
+// The files every case may use: a plain ROM image, one with the intro, a payload, a good
+// picture, palette and pixel map.
+void CommonFiles(const fs::path& folder) {
+    WriteTestFile(folder / "game.bin", fixtures::MakeTestRom());
+    WriteTestFile(folder / "intro.bin", RomWithIntro());
+    WriteTestFile(folder / "payload.bin", fixtures::MakeTestPayload());
+    WriteTestFile(folder / "title.bmp", WriteBmp(TestPicture(5)));
+    WriteTestFile(folder / "title.kstpal", Bytes(64, 0x0E));
+    WriteTestFile(folder / "title.map", fixtures::MakePattern(35840, 2));
+    fs::create_directory(folder / "a folder.bin");
+}
+
+std::function<void(const fs::path&)> File(const std::string& name, Bytes bytes) {
+    return [=](const fs::path& folder) { WriteTestFile(folder / Utf8Path(name), bytes); };
+}
+
+std::function<void(const fs::path&)> ReadOnly(const std::string& name) {
+    return [=](const fs::path& folder) { fixtures::SetReadOnly(folder / Utf8Path(name), true); };
+}
+
+std::vector<BadInput> Table() {
+    std::vector<BadInput> table = {
+        {"RomMissing", {"install", "missing.bin", "--payload", "payload.bin"}, {}},
+        {"RomIsFolder", {"install", "a folder.bin", "--payload", "payload.bin"}, {}},
+        {"RomEmpty", {"install", "empty.bin", "--payload", "payload.bin"}, File("empty.bin", {})},
+        {"RomPastCartridgeWindow",
+         {"install", "huge.bin", "--payload", "payload.bin"},
+         File("huge.bin", fixtures::MakeTestRom(4 * 1024 * 1024))},
+        {"RomReadOnly", {"install", "game.bin", "--payload", "payload.bin"}, ReadOnly("game.bin")},
+        {"OutputReadOnly",
+         {"install", "game.bin", "--payload", "payload.bin", "--output", "old.bin"},
+         [](const fs::path& f) {
+             WriteTestFile(f / "old.bin", Bytes(10, 1));
+             fixtures::SetReadOnly(f / "old.bin", true);
+         }},
+        {"OutputInMissingFolder",
+         {"install", "game.bin", "--payload", "payload.bin", "--output", "no/out.bin"},
+         {}},
+        {"OutputIsFolder",
+         {"install", "game.bin", "--payload", "payload.bin", "--output", "a folder.bin"},
+         {}},
+        {"PayloadTooShort",
+         {"install", "game.bin", "--payload", "short.bin"},
+         File("short.bin", fixtures::MakeTestPayload(MinPayloadSize - 1))},
+        {"PayloadIsFolder", {"install", "game.bin", "--payload", "a folder.bin"}, {}},
+        {"AlreadyInstalled", {"install", "intro.bin", "--payload", "payload.bin"}, {}},
+        {"PaletteTooLong",
+         {"install", "game.bin", "--payload", "payload.bin", "--palette", "long.kstpal"},
+         File("long.kstpal", Bytes(65, 1))},
+        {"PaletteIsFolder",
+         {"install", "game.bin", "--payload", "payload.bin", "--palette", "a folder.bin"},
+         {}},
+        {"PixelMapTooLong",
+         {"install", "game.bin", "--payload", "payload.bin", "--pixel-map", "long.map"},
+         File("long.map", Bytes(PictureAreaLimit + 1, 1))},
+        {"PictureWrongSize",
+         {"install", "game.bin", "--payload", "payload.bin", "--picture", "small.bmp"},
+         File("small.bmp", WriteBmp(Bitmap(100, 100, PixelFormat::Bpp24)))},
+        {"PictureIsText",
+         {"convert", "notes.png", "--output", "map.bin"},
+         File("notes.png", Bytes{'h', 'e', 'l', 'l', 'o', '\n'})},
+        {"PictureCutPng",
+         {"convert", "cut.png", "--output", "map.bin"},
+         File("cut.png", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'}),
+         true},
+        {"PictureIsFolder", {"convert", "a folder.bin", "--output", "map.bin"}, {}},
+        {"ConvertOutputInMissingFolder", {"convert", "title.bmp", "--output", "no/map.bin"}, {}},
+        {"ConvertOutputReadOnly",
+         {"convert", "title.bmp", "--output", "map.bin"},
+         [](const fs::path& f) {
+             WriteTestFile(f / "map.bin", Bytes(10, 1));
+             fixtures::SetReadOnly(f / "map.bin", true);
+         }},
+        {"EditWithoutIntro", {"edit", "game.bin", "--speed", "32"}, {}},
+        {"EditReadOnly", {"edit", "intro.bin", "--speed", "32"}, ReadOnly("intro.bin")},
+        {"PaletteImportWithoutIntro", {"palette", "import", "game.bin", "title.kstpal"}, {}},
+        {"PaletteImportTooLong",
+         {"palette", "import", "intro.bin", "long.kstpal"},
+         File("long.kstpal", Bytes(65, 1))},
+        {"PaletteExportIntoFolder", {"palette", "export", "intro.bin", "a folder.bin"}, {}},
+        {"InfoOfFolder", {"info", "a folder.bin"}, {}},
+        {"RomIsPicture", {"edit", "title.bmp", "--speed", "16"}, {}},
+    };
+    // Every malformed bitmap the reader's tests and fuzzing found, as a picture of both commands.
+    for (const auto& entry : fs::directory_iterator(BmpFixtureFolder())) {
+        const std::string file = FileNameText(entry.path());
+        if (file.rfind("bad-", 0) != 0 || entry.path().extension() != ".bmp") continue;
+        const Bytes bytes = fixtures::ReadTestFile(entry.path());
+        std::string stem = entry.path().stem().string().substr(4);
+        std::string id;
+        for (char c : stem) id += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        table.push_back({"ConvertBmp_" + id, {"convert", file, "--output", "map.bin"}, File(file, bytes)});
+        table.push_back({"InstallBmp_" + id,
+                         {"install", "game.bin", "--payload", "payload.bin", "--picture", file},
+                         File(file, bytes)});
+    }
+    return table;
+}
+
+class BadInputTest : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(BadInputTest, RefusedWithOneLine) {
+    const BadInput& c = GetParam();
+    fixtures::TempFolder folder;
+    CommonFiles(folder.Path());
+    if (c.setup) c.setup(folder.Path());
+    const FolderState before = ReadFolder(folder.Path());
+    const ChildResult result = RunChild(CliExecutable(), c.args, folder.Path());
+    EXPECT_FALSE(result.signal.has_value()) << "killed by signal " << result.signal.value_or(0) << "\n"
+                                            << result.err;
+    EXPECT_EQ(result.exitStatus, std::optional<int>(1)) << result.err;
+    std::string ours = result.err;
+    if (c.libpngLine && ours.rfind("libpng error: ", 0) == 0) ours.erase(0, ours.find('\n') + 1);
+    EXPECT_EQ(std::count(ours.begin(), ours.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(ours.rfind("kestrane-cli", 0), 0u) << result.err;
+    EXPECT_EQ(ReadFolder(folder.Path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, BadInputTest, ::testing::ValuesIn(Table()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace kestrane::faults

@@ -1,0 +1,125 @@
+#include "FaultSupport.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "rom/IntroBlock.h"
+#include "rom/RomOperations.h"
+
+namespace kestrane::faults {
+
+namespace fs = std::filesystem;
+
+FolderState ReadFolder(const fs::path& folder) {
+    FolderState state;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        state[FileNameText(entry.path())] = fixtures::ReadTestFile(entry.path());
+    }
+    return state;
+}
+
+fs::path Utf8Path(const std::string& text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+bool IsWriterTemporary(const std::string& name) {
+    const size_t kst = name.rfind(".kst");
+    if (name.empty() || name[0] != '.' || kst == std::string::npos || name.size() < kst + 9) return false;
+    if (name.compare(name.size() - 4, 4, ".tmp") != 0) return false;
+    const std::string digits = name.substr(kst + 4, name.size() - kst - 8);
+    return !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
+}
+
+Bitmap TestPicture(uint32_t seed) {
+    std::mt19937 random(seed);
+    Bitmap bitmap(320, 224, PixelFormat::Bpp24);
+    for (int y = 0; y < 224; ++y) {
+        for (int x = 0; x < 320; ++x) bitmap.SetRawPixel(x, y, random() & 0xFFFFFFu);
+    }
+    return bitmap;
+}
+
+Bytes RomWithIntro() {
+    Bytes image = fixtures::MakeTestRom();
+    const int64_t at = static_cast<int64_t>(image.size());
+    ApplyInsertIntro(image, at, fixtures::MakeTestPayload());
+    ApplyIntroPointer(image, at);
+    return image;
+}
+
+int ChildResult::ErrLines() const {
+    int lines = 0;
+    for (char c : err) lines += c == '\n';
+    return lines;
+}
+
+namespace {
+
+pid_t Spawn(const fs::path& program, const std::vector<std::string>& args, const fs::path& folder,
+            const fs::path& outFile, const fs::path& errFile) {
+    std::vector<std::string> argv{program.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> raw;
+    for (std::string& arg : argv) raw.push_back(arg.data());
+    raw.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(folder.c_str()) != 0) {
+            ::_exit(127);
+        }
+        ::execv(raw[0], raw.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+std::string ReadText(const fs::path& path) {
+    const Bytes bytes = fixtures::ReadTestFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+ChildResult RunChild(const fs::path& program, const std::vector<std::string>& args, const fs::path& folder) {
+    fixtures::TempFolder streams;
+    const pid_t pid = Spawn(program, args, folder, streams / "out", streams / "err");
+    int status = 0;
+    ChildResult result;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return result;
+    if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    result.out = ReadText(streams / "out");
+    result.err = ReadText(streams / "err");
+    return result;
+}
+
+bool RunAndKill(const fs::path& program, const std::vector<std::string>& args, const fs::path& folder,
+                int64_t delayMicros) {
+    fixtures::TempFolder streams;
+    const pid_t pid = Spawn(program, args, folder, streams / "out", streams / "err");
+    if (pid < 0) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(delayMicros));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+fs::path CliExecutable() {
+    return KESTRANE_CLI_PATH;
+}
+
+fs::path BmpFixtureFolder() {
+    return KESTRANE_BMP_FIXTURES;
+}
+
+}  // namespace kestrane::faults

@@ -1,0 +1,302 @@
+// Every operation that writes a ROM image or an output file, with a write failure injected
+// at each step of the atomic writer in turn: after each failure the operation reports an
+// error and every file of the folder is byte for byte what it was before or what an
+// undisturbed run leaves; no temporary file stays behind. File names with spaces and
+// Cyrillic letters run through the same table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <sstream>
+
+#include "FaultSupport.h"
+#include "cli/Command.h"
+#include "picture/BmpFile.h"
+#include "picture/Picture.h"
+#include "picture/PixelMap.h"
+#include "rom/IntroBlock.h"
+#include "rom/RomOperations.h"
+#include "util/Error.h"
+
+namespace kestrane::faults {
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::WriteTestFile;
+
+// The names the files of a case take: the ROM image and the one output file it names.
+struct Names {
+    std::string rom;
+    std::string output;
+};
+
+struct FaultCase {
+    std::string name;
+    // Fills the folder with the operation's inputs (and any old output).
+    std::function<void(const fs::path& folder, const Names&)> setup;
+    // Runs the operation; false (or an exception of ours) when it reports failure.
+    std::function<bool(const fs::path& folder, const Names&)> run;
+    // True when all outputs go in one write: a failure then leaves the folder as it was.
+    // Commands writing several files replace each one atomically, one after the other.
+    bool singleWrite = true;
+};
+
+Bytes PaletteFileBytes() {
+    Bytes bytes(PaletteAreaSize);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 3 + 1);
+    return bytes;
+}
+
+void WriteInputs(const fs::path& folder) {
+    WriteTestFile(folder / "payload.bin", fixtures::MakeTestPayload());
+    WriteTestFile(folder / "title.bmp", WriteBmp(TestPicture(11)));
+    WriteTestFile(folder / "night.kstpal", PaletteFileBytes());
+    WriteTestFile(folder / "title.map", fixtures::MakePattern(PixelMapSize, 5));
+}
+
+void PlainRom(const fs::path& folder, const Names& names) {
+    WriteInputs(folder);
+    WriteTestFile(folder / Utf8Path(names.rom), fixtures::MakeTestRom());
+}
+
+void InstalledRom(const fs::path& folder, const Names& names) {
+    WriteInputs(folder);
+    WriteTestFile(folder / Utf8Path(names.rom), RomWithIntro());
+}
+
+int64_t IntroAt() {
+    return fixtures::TestRomSize;
+}
+
+// kestrane-cli in-process, so that the injected faults reach its writes. A failure must be
+// exit status 1 with one line on stderr.
+bool Cli(const fs::path& folder, std::vector<std::string> args) {
+    for (std::string& arg : args) {
+        if (arg.rfind("@", 0) == 0) arg = (folder / Utf8Path(arg.substr(1))).string();
+    }
+    std::ostringstream out;
+    std::ostringstream err;
+    cli::Streams streams{out, err};
+    const int status = cli::RunCli(args, streams);
+    if (status != 0) {
+        const std::string text = err.str();
+        EXPECT_EQ(status, 1) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    }
+    return status == 0;
+}
+
+std::vector<FaultCase> Cases() {
+    auto rom = [](const fs::path& folder, const Names& names) { return folder / Utf8Path(names.rom); };
+    auto output = [](const fs::path& folder, const Names& names) { return folder / Utf8Path(names.output); };
+    return {
+        {"InsertIntro", PlainRom,
+         [=](const fs::path& f, const Names& n) {
+             InsertIntro(rom(f, n), IntroAt(), f / "payload.bin");
+             return true;
+         }},
+        {"InsertIntroPointer", InstalledRom,
+         [=](const fs::path& f, const Names& n) {
+             InsertIntroPointer(rom(f, n), IntroAt() + 2);
+             return true;
+         }},
+        {"SaveIntroParameters", InstalledRom,
+         [=](const fs::path& f, const Names& n) {
+             SaveIntroParameters(rom(f, n), IntroAt(), 48, true);
+             return true;
+         }},
+        {"SavePalette", InstalledRom,
+         [=](const fs::path& f, const Names& n) {
+             PaletteWords words{};
+             for (size_t i = 0; i < words.size(); ++i) words[i] = static_cast<uint16_t>(0x0E0E - i * 2);
+             SavePalette(rom(f, n), IntroAt(), words);
+             return true;
+         }},
+        {"ImportPalette", InstalledRom,
+         [=](const fs::path& f, const Names& n) {
+             ImportPalette(rom(f, n), IntroAt(), f / "night.kstpal");
+             return true;
+         }},
+        {"InsertPicture", InstalledRom,
+         [=](const fs::path& f, const Names& n) {
+             InsertPicture(rom(f, n), IntroAt(), f / "title.map");
+             return true;
+         }},
+        {"ExportPaletteNewFile", InstalledRom,
+         [=](const fs::path& f, const Names& n) {
+             ExportPalette(rom(f, n), IntroAt(), output(f, n));
+             return true;
+         }},
+        {"ExportPaletteOverOldFile",
+         [=](const fs::path& f, const Names& n) {
+             InstalledRom(f, n);
+             WriteTestFile(output(f, n), fixtures::MakePattern(64, 9));
+         },
+         [=](const fs::path& f, const Names& n) {
+             ExportPalette(rom(f, n), IntroAt(), output(f, n));
+             return true;
+         }},
+        {"WorkingCopy", PlainRom,
+         [=](const fs::path& f, const Names& n) {
+             const PreparedPicture prepared = PreparePicture(TestPicture(11), PictureOptions{});
+             WriteWorkingCopy(prepared.bitmap, WorkingCopyPath(output(f, n)));
+             return true;
+         }},
+        {"PixelMapFromWorkingCopy",
+         [=](const fs::path& f, const Names& n) {
+             PlainRom(f, n);
+             const PreparedPicture prepared = PreparePicture(TestPicture(11), PictureOptions{});
+             WriteTestFile(f / "title.bmp_copy", EncodeWorkingCopy(prepared.bitmap));
+             WriteTestFile(output(f, n), fixtures::MakePattern(100, 3));
+         },
+         [=](const fs::path& f, const Names& n) {
+             ConvertWorkingCopy(f / "title.bmp_copy", output(f, n), false);
+             return true;
+         },
+         // Success deletes the working copy after the pixel map is written.
+         false},
+        {"SavedBmp", PlainRom,
+         [=](const fs::path& f, const Names& n) {
+             const PreparedPicture prepared = PreparePicture(TestPicture(11), PictureOptions{});
+             WriteFileAtomically(output(f, n), EncodeSavedPicture(prepared.bitmap));
+             return true;
+         }},
+        {"CliInstallInPlace", PlainRom,
+         [](const fs::path& f, const Names& n) {
+             return Cli(f, {"install", "@" + n.rom, "--payload", "@payload.bin", "--picture", "@title.bmp",
+                            "--palette", "@night.kstpal", "--speed", "32", "--auto-rewind"});
+         }},
+        {"CliInstallOutput", PlainRom,
+         [](const fs::path& f, const Names& n) {
+             return Cli(f, {"install", "@" + n.rom, "--output", "@" + n.output, "--payload", "@payload.bin",
+                            "--pixel-map", "@title.map", "--speed", "256", "--no-auto-rewind"});
+         }},
+        {"CliConvert", PlainRom,
+         [](const fs::path& f, const Names& n) {
+             return Cli(f, {"convert", "@title.bmp", "--output", "@" + n.output, "--working-copy",
+                            "@title.bmp_copy", "--save-bmp", "@saved.bmp", "--greyscale"});
+         },
+         false},
+        {"CliEditInPlace", InstalledRom,
+         [](const fs::path& f, const Names& n) {
+             return Cli(f, {"edit", "@" + n.rom, "--picture", "@title.bmp", "--palette", "@night.kstpal",
+                            "--speed", "64"});
+         }},
+        {"CliEditWithPatches", InstalledRom,
+         [](const fs::path& f, const Names& n) {
+             return Cli(f, {"edit", "@" + n.rom, "--output", "@" + n.output, "--pixel-map", "@title.map",
+                            "--bps", "@edit.bps", "--ips", "@edit.ips"});
+         },
+         false},
+        {"CliPaletteImport", InstalledRom,
+         [](const fs::path& f, const Names& n) {
+             return Cli(f, {"palette", "import", "@" + n.rom, "@night.kstpal"});
+         }},
+        {"CliPaletteExport", InstalledRom,
+         [](const fs::path& f, const Names& n) {
+             return Cli(f, {"palette", "export", "@" + n.rom, "@" + n.output});
+         }},
+    };
+}
+
+const std::vector<Names> NameTable = {
+    {"game.bin", "out.bin"},
+    {"my game (v1.1).bin", "new output file.bin"},
+    {"Игра — тест.bin", "вывод файл.bin"},
+};
+
+class WriteFaultTest : public ::testing::TestWithParam<FaultCase> {
+  protected:
+    void TearDown() override { testing::SetWriteFaultHook({}); }
+};
+
+// A file's state: its bytes, or nothing when it is absent.
+std::optional<Bytes> StateOf(const FolderState& folder, const std::string& name) {
+    const auto it = folder.find(name);
+    if (it == folder.end()) return std::nullopt;
+    return it->second;
+}
+
+TEST_P(WriteFaultTest, EveryStepFailsCleanly) {
+    const FaultCase& c = GetParam();
+    for (const Names& names : NameTable) {
+        SCOPED_TRACE(names.rom);
+        fixtures::TempFolder reference;
+        c.setup(reference.Path(), names);
+        const FolderState before = ReadFolder(reference.Path());
+        ASSERT_TRUE(c.run(reference.Path(), names));
+        const FolderState after = ReadFolder(reference.Path());
+        ASSERT_NE(before, after) << "the undisturbed run changed nothing";
+
+        bool reachedEnd = false;
+        for (int step = 0; step < 200 && !reachedEnd; ++step) {
+            SCOPED_TRACE("fault at step " + std::to_string(step));
+            fixtures::TempFolder folder;
+            c.setup(folder.Path(), names);
+            int steps = 0;
+            testing::SetWriteFaultHook([&](int s) {
+                steps = s + 1;
+                return s == step;
+            });
+            bool succeeded = false;
+            try {
+                succeeded = c.run(folder.Path(), names);
+            } catch (const Error& e) {
+                EXPECT_EQ(e.kind(), ErrorKind::Io) << e.what();
+            }
+            testing::SetWriteFaultHook({});
+            const FolderState now = ReadFolder(folder.Path());
+            if (steps <= step) {
+                // The operation took fewer steps than this: it ran undisturbed.
+                reachedEnd = true;
+                EXPECT_TRUE(succeeded);
+                EXPECT_EQ(now, after);
+                continue;
+            }
+            EXPECT_FALSE(succeeded) << "an injected fault was reported as success";
+            if (c.singleWrite) {
+                EXPECT_EQ(now, before);
+            }
+            // Each file is whole: the old one or the new one, and nothing else appeared.
+            for (const auto& [name, bytes] : now) {
+                EXPECT_TRUE(before.count(name) || after.count(name)) << "stray file " << name;
+            }
+            for (const auto& source : {before, after}) {
+                for (const auto& [name, bytes] : source) {
+                    const std::optional<Bytes> state = StateOf(now, name);
+                    EXPECT_TRUE(state == StateOf(before, name) || state == StateOf(after, name))
+                        << name << " is neither the old nor the new file";
+                }
+            }
+        }
+        EXPECT_TRUE(reachedEnd);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, WriteFaultTest, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return info.param.name; });
+
+// What a writer killed before its rename leaves is removed by the next write of the same
+// target; files that only look similar, and other targets' leftovers, stay.
+TEST(StaleTemporaries, NextWriteOfTheTargetRemovesOnlyItsOwn) {
+    for (const Names& names : NameTable) {
+        SCOPED_TRACE(names.rom);
+        fixtures::TempFolder folder;
+        const std::string rom = names.rom;
+        const std::vector<std::string> leftovers = {"." + rom + ".kst123456789.tmp", "." + rom + ".kst7.tmp"};
+        const std::vector<std::string> kept = {"." + rom + ".kstx1.tmp", "." + rom + ".kst1.tmp.bak",
+                                               "." + names.output + ".kst5.tmp", rom + ".kst5.tmp"};
+        for (const auto& name : leftovers) WriteTestFile(folder / Utf8Path(name), Bytes(3, 1));
+        for (const auto& name : kept) WriteTestFile(folder / Utf8Path(name), Bytes(3, 2));
+        fs::create_directory(folder / Utf8Path("." + rom + ".kst99.tmp"));
+        WriteFileAtomically(folder / Utf8Path(rom), Bytes(10, 7));
+        const FolderState now = ReadFolder(folder.Path());
+        for (const auto& name : leftovers) EXPECT_FALSE(now.count(name)) << name;
+        for (const auto& name : kept) EXPECT_TRUE(now.count(name)) << name;
+        EXPECT_TRUE(fs::is_directory(folder / Utf8Path("." + rom + ".kst99.tmp")));
+        EXPECT_EQ(now.at(rom), Bytes(10, 7));
+    }
+}
+
+}  // namespace
+}  // namespace kestrane::faults
