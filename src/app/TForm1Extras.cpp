@@ -140,8 +140,9 @@ void TForm1::RenderPreview() {
     const int64_t start = state_.RomSize + PictureOffset;
     const int64_t size = std::clamp<int64_t>(static_cast<int64_t>(image.size()) - start, 0, PixelMapSize);
     const std::span<const uint8_t> tiles =
-        size > 0 ? std::span<const uint8_t>(image).subspan(static_cast<size_t>(start), static_cast<size_t>(size))
-                 : std::span<const uint8_t>();
+        size > 0
+            ? std::span<const uint8_t>(image).subspan(static_cast<size_t>(start), static_cast<size_t>(size))
+            : std::span<const uint8_t>();
     previewPicture_ = RenderIntroScreen(tiles, words);
     previewLabel_->setPixmap(QPixmap::fromImage(ToQImage(ScaleBitmap(previewPicture_, PreviewScale))));
 }
@@ -161,10 +162,10 @@ void TForm1::RefreshPreview() {
 // image as it is now; the format follows the file name's extension.
 void TForm1::ExportPatchButtonClick() {
     if (!state_.OpenedRomBytes) throw Error(ErrorKind::WrongInput, Utf8(Tr(TextId::NoOpenedRomCopy)));
-    const auto chosen =
-        options_.Dialogs->SaveFile(QStringLiteral("SaveDialog4"),
-                                   QStringLiteral("BPS patch (*.bps)|*.bps|IPS patch (*.ips)|*.ips|All files|*.*"),
-                                   QStringLiteral("*.bps"));
+    const auto chosen = options_.Dialogs->SaveFile(
+        QStringLiteral("SaveDialog4"),
+        QStringLiteral("BPS patch (*.bps)|*.bps|IPS patch (*.ips)|*.ips|All files|*.*"),
+        QStringLiteral("*.bps"));
     if (!chosen) return;
     const std::filesystem::path file = ToPath(*chosen);
     const QString extension = FromPath(file.extension()).toLower();

@@ -87,11 +87,11 @@ enum class TextId {
     AutoPaletteButton,
     PreviewTitle,
     NoInstalledIntro,
-    PatchExported,      // "%1": the patch file's name
+    PatchExported,  // "%1": the patch file's name
     PatchNameWrong,
     NoOpenedRomCopy,
     NoEmulator,
-    RomCheckWarnings,   // heads the ROM check warnings before an insert
+    RomCheckWarnings,  // heads the ROM check warnings before an insert
 
     Count  // not a text
 };

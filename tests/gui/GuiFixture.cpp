@@ -20,7 +20,8 @@ Bytes MakePayload(size_t size) {
     }
     // The mark by which Edit installed intro knows the block, and version 1.2.
     const std::string mark = "KESTRANE-INTRO\x01\x02";
-    for (size_t i = 0; i < mark.size() && 928 + i < size; ++i) payload[928 + i] = static_cast<uint8_t>(mark[i]);
+    for (size_t i = 0; i < mark.size() && 928 + i < size; ++i)
+        payload[928 + i] = static_cast<uint8_t>(mark[i]);
     return payload;
 }
 
@@ -62,6 +63,7 @@ void GuiTest::MakeForm() {
     app::TForm1Options options;
     options.Dialogs = &dialogs;
     options.PayloadPath = [this] { return payload; };
+    options.EmulatorPath = [this] { return emulator; };
     form = std::make_unique<app::TForm1>(options);
 }
 

@@ -87,6 +87,8 @@ class GuiTest : public ::testing::Test {
     QTemporaryDir tempDir;
     FakeDialogs dialogs;
     std::optional<std::filesystem::path> payload;
+    // What Run in emulator finds: nothing unless a test sets it, never the machine's own.
+    std::optional<std::filesystem::path> emulator;
     std::unique_ptr<app::TForm1> form;
 };
 
