@@ -108,6 +108,16 @@ TEST_F(GuiTest, EveryCaptionFitsInBothLanguagesAndAllStates) {
     check("Russian with addresses");
     Click("BitBtn6");
     check("English with addresses");
+    // The extra commands, in the states that enable them and in both languages.
+    InsertPointer();
+    OpenBitmap(WriteBitmap("pic.bmp", Plain({0, 0, 255})));
+    for (const char* name :
+         {"EditIntroButton", "PreviewButton", "ExportPatchButton", "RunEmulatorButton", "AutoPaletteButton"}) {
+        EXPECT_TRUE(Find<QWidget>(name)->isEnabled()) << name;
+    }
+    check("English with every extra enabled");
+    Click("BitBtn5");
+    check("Russian with every extra enabled");
 }
 
 TEST(FlagPictures, FourDistinctStatesOfBothFlags) {
