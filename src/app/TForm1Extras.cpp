@@ -151,7 +151,11 @@ void TForm1::RenderPreview() {
 // ROM image. A ROM image that cannot be read now leaves the last picture.
 void TForm1::RefreshPreview() {
     if (previewWindow_ == nullptr || !previewWindow_->isVisible()) return;
-    if (!tracks_.Enabled(Control::Button1)) return;  // no intro block to show
+    if (!tracks_.Enabled(Control::Button1)) {
+        // Another ROM image without an intro block: the old picture would only mislead.
+        previewWindow_->hide();
+        return;
+    }
     try {
         RenderPreview();
     } catch (const std::exception&) {

@@ -261,6 +261,10 @@ TEST_F(ExtrasTest, PreviewShowsTheInstalledIntroAndFollowsEveryChange) {
     EXPECT_EQ(form->PreviewPicture(), striped);
     EditIntro(other);
     EXPECT_EQ(form->PreviewPicture(), RenderInstalledIntro(ReadFile(other), 0x40000));
+    // Open Rom: no intro block to show yet, so the preview of the last one goes away.
+    OpenRom(WriteFile("third.bin", MakeRom(0x20000)));
+    EXPECT_FALSE(PreviewShown());
+    EXPECT_FALSE(Find<QWidget>("PreviewButton")->isEnabled());
 }
 
 TEST_F(ExtrasTest, PreviewOfARomCutShortIsAnErrorAndShowsNoWindow) {
