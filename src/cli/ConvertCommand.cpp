@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "cli/AutoPaletteArgs.h"
 #include "cli/Command.h"
 #include "cli/PictureArgs.h"
 #include "picture/PixelMap.h"
@@ -16,13 +17,19 @@ namespace {
 const char* const ConvertUsage =
     "Usage: kestrane-cli convert IMAGE --output MAP.bin [--working-copy FILE] [--save-bmp FILE]\n"
     "                            [--transparent N] [--greyscale] [--depth 32|24|16|15|8]... [--invert]\n"
+    "       kestrane-cli convert IMAGE --output MAP.bin --auto-palette PALETTE.kstpal [--greyscale]\n"
+    "                            [--dither none|floyd-steinberg|bayer] [--dither-strength 0..100]\n"
     "\n"
     "Reduces a 320x224 picture (BMP, PNG, GIF, JPEG...) to 16 colours and writes its Genesis pixel map\n"
     "(35840 bytes of 8x8 tiles).\n"
     "\n"
     "  --output MAP.bin     the pixel map to write\n"
     "  --working-copy FILE  also write the 16-colour working copy (the picture upside down, 4-bit BMP)\n"
-    "  --save-bmp FILE      also write the 16-colour picture as a 4-bit BMP\n";
+    "  --save-bmp FILE      also write the 16-colour picture as a 4-bit BMP\n"
+    "  --auto-palette PALETTE.kstpal\n"
+    "                       choose the 16 console colours that show this picture best instead of the\n"
+    "                       fixed table, and write them as a palette file; the pixel map's values are\n"
+    "                       then the palette entries themselves\n";
 
 struct ConvertArgs {
     std::filesystem::path image;
@@ -30,6 +37,8 @@ struct ConvertArgs {
     std::optional<std::filesystem::path> workingCopy;
     std::optional<std::filesystem::path> savedBitmap;
     PictureArgs picture;
+    std::optional<std::filesystem::path> autoPaletteFile;
+    AutoPaletteArgs autoPalette;
     bool help = false;
 };
 
@@ -55,6 +64,12 @@ ConvertArgs ParseArgs(const std::vector<std::string>& args) {
         }
         if (size_t taken = ConsumePictureOption(args, i, parsed.picture)) {
             i += taken;
+        } else if (size_t ditherTaken = ConsumeDitherOption(args, i, parsed.autoPalette)) {
+            i += ditherTaken;
+        } else if (arg == "--auto-palette") {
+            parsed.autoPaletteFile = PathArgument(args, i);
+            parsed.autoPalette.enabled = true;
+            i += 2;
         } else if (arg == "--output" || arg == "-o") {
             parsed.output = PathArgument(args, i);
             haveOutput = true;
@@ -77,6 +92,11 @@ ConvertArgs ParseArgs(const std::vector<std::string>& args) {
     }
     if (!haveImage) throw UsageProblem("no image given");
     if (!haveOutput) throw UsageProblem("no --output file given");
+    CheckAutoPaletteOptions(parsed.autoPalette, parsed.picture);
+    if (parsed.autoPaletteFile &&
+        parsed.autoPaletteFile->lexically_normal() == parsed.output.lexically_normal()) {
+        throw UsageProblem("the pixel map and the palette file must be different files");
+    }
     return parsed;
 }
 
@@ -94,20 +114,37 @@ int RunConvert(const std::vector<std::string>& args, Streams& streams) {
         return ExitUsage;
     }
     if (parsed.help) {
-        streams.out << ConvertUsage << PictureOptionsHelp;
+        streams.out << ConvertUsage << PictureOptionsHelp << DitherOptionsHelp;
         return ExitOk;
     }
     try {
-        const PreparedPicture prepared = LoadPreparedPicture(parsed.image, parsed.picture);
-        const std::vector<uint8_t> map = PictureToPixelMap(prepared.bitmap, parsed.picture.invert);
+        Bitmap picture;
+        std::vector<uint8_t> map;
+        std::optional<ConsolePalette> words;
+        if (parsed.autoPaletteFile) {
+            const AutoPalettePicture prepared =
+                LoadAutoPalettePicture(parsed.image, parsed.autoPalette, parsed.picture);
+            picture = prepared.bitmap;
+            map = AutoPalettePixelMap(prepared);
+            words = prepared.words;
+        } else {
+            picture = LoadPreparedPicture(parsed.image, parsed.picture).bitmap;
+            map = PictureToPixelMap(picture, parsed.picture.invert);
+        }
         // Every output is checked before the first is written, so a refused one stops the
         // command before it has changed anything.
         RequireReplaceable(parsed.output);
+        if (parsed.autoPaletteFile) RequireReplaceable(*parsed.autoPaletteFile);
         if (parsed.workingCopy) RequireReplaceable(*parsed.workingCopy);
         if (parsed.savedBitmap) RequireReplaceable(*parsed.savedBitmap);
-        if (parsed.savedBitmap) WriteFileAtomically(*parsed.savedBitmap, EncodeSavedPicture(prepared.bitmap));
-        if (parsed.workingCopy) WriteWorkingCopy(prepared.bitmap, *parsed.workingCopy);
+        if (parsed.savedBitmap) WriteFileAtomically(*parsed.savedBitmap, EncodeSavedPicture(picture));
+        if (parsed.workingCopy) WriteWorkingCopy(picture, *parsed.workingCopy);
+        if (words) WriteFileAtomically(*parsed.autoPaletteFile, PaletteFileOf(*words));
         WriteFileAtomically(parsed.output, map);
+        if (words) {
+            streams.out << "Palette file " << FileNameText(*parsed.autoPaletteFile)
+                        << " saved: " << PaletteWordsText(*words) << "\n";
+        }
         streams.out << "Pixel Map " << FileNameText(parsed.output) << " saved!\n";
         return ExitOk;
     } catch (const Error& e) {
@@ -123,7 +160,7 @@ int RunConvert(const std::vector<std::string>& args, Streams& streams) {
 
 Command ConvertCommand() {
     return {"convert", "turn a 320x224 picture into a Genesis pixel map",
-            std::string(ConvertUsage) + PictureOptionsHelp, &RunConvert};
+            std::string(ConvertUsage) + PictureOptionsHelp + DitherOptionsHelp, &RunConvert};
 }
 
 }  // namespace kestrane::cli
