@@ -5,9 +5,12 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Command.h"
+#include "cli/PatchOutput.h"
 #include "cli/PictureArgs.h"
+#include "cli/RomCheckReport.h"
 #include "rom/InstalledIntro.h"
 #include "rom/IntroBlock.h"
+#include "rom/RomChecks.h"
 #include "rom/RomOperations.h"
 #include "util/AppPaths.h"
 #include "util/ByteAccess.h"
@@ -25,6 +28,7 @@ const char* const InstallUsage =
     "Usage: kestrane-cli install ROM [--output FILE] [--payload FILE]\n"
     "                            [--pixel-map FILE | --picture IMAGE [picture options]]\n"
     "                            [--palette FILE] [--speed N] [--auto-rewind | --no-auto-rewind] [--force]\n"
+    "                            [--bps FILE] [--ips FILE]\n"
     "\n"
     "Appends the intro to a Genesis / Mega Drive ROM image, keeps the game's reset vector in it and\n"
     "points the reset vector at the intro; then puts in the picture, the palette and the intro\n"
@@ -41,6 +45,7 @@ const char* const InstallUsage =
     "  --auto-rewind      the picture rewinds by itself; --no-auto-rewind: it does not\n"
     "                     (without these options the payload's own settings stay)\n"
     "  --force            install even when the ROM image already carries the intro\n"
+    "%PATCH%"
     "\n"
     "Examples:\n"
     "  kestrane-cli install game.bin --output game-intro.bin\n"
@@ -60,6 +65,8 @@ std::string UsageText() {
         start = end + 1;
     }
     text.replace(text.find(marker), marker.size(), pictureHelp);
+    const std::string patchMarker = "%PATCH%";
+    text.replace(text.find(patchMarker), patchMarker.size(), PatchOptionsHelp);
     return text;
 }
 
@@ -75,6 +82,7 @@ struct InstallArgs {
     std::optional<int> speed;
     std::optional<bool> autoRewind;
     bool force = false;
+    PatchRequest patches;
 };
 
 InstallArgs ParseArgs(const std::vector<std::string>& args) {
@@ -105,6 +113,7 @@ InstallArgs ParseArgs(const std::vector<std::string>& args) {
             parsed.autoRewind = false;
         } else if (reader.Flag("--force")) {
             parsed.force = true;
+        } else if (ConsumePatchOption(reader, parsed.patches)) {
         } else if (size_t taken = ConsumePictureOption(args, reader.Index(), parsed.pictureArgs)) {
             reader.Skip(taken);
             parsed.pictureOptionGiven = true;
@@ -124,6 +133,7 @@ InstallArgs ParseArgs(const std::vector<std::string>& args) {
     if (parsed.pictureOptionGiven && !parsed.picture) {
         throw UsageError("picture options need a --picture IMAGE to apply to");
     }
+    CheckPatchTargets(parsed.patches, parsed.rom, parsed.output.value_or(parsed.rom));
     return parsed;
 }
 
@@ -153,8 +163,13 @@ int RunInstall(const std::vector<std::string>& args, Streams& streams) {
     if (parsed.palette) palette = ReadPaletteFile(*parsed.palette);
 
     const int64_t at = rom.RomSize;
+    // The checks come before the first write: warnings on stderr, an error stops here.
+    const IntroExtent extent = IntroExtentAt(at, static_cast<int64_t>(payload.size()));
+    ReportRomChecks(ReadWholeFile(parsed.rom), extent, parsed.rom, streams.err);
     uint32_t gameVector = 0;
+    PreparedPatches patches;
     ModifyRomFileInto(parsed.rom, target, [&](Bytes& image) {
+        const Bytes original = parsed.patches.Any() ? image : Bytes{};
         if (!parsed.force) {
             if (auto installed = FindInstalledIntro(std::span<const uint8_t>(image))) {
                 throw Error(ErrorKind::AlreadyApplied, "it already carries the intro at " +
@@ -169,6 +184,8 @@ int RunInstall(const std::vector<std::string>& args, Streams& streams) {
         if (palette) ApplyPaletteFile(image, at, *palette);
         if (parsed.speed) ApplyIntroSpeed(image, at, *parsed.speed);
         if (parsed.autoRewind) ApplyAutoRewind(image, at, *parsed.autoRewind);
+        // Made before the ROM image is written, so a change a format cannot hold stops it all.
+        if (parsed.patches.Any()) patches = PreparePatches(parsed.patches, original, image);
     });
 
     auto hex = [](int64_t value) { return IntToHexText(static_cast<int32_t>(value)); };
@@ -186,6 +203,7 @@ int RunInstall(const std::vector<std::string>& args, Streams& streams) {
     if (palette) out << "Palette file " << FileNameText(*parsed.palette) << " imported!\n";
     if (parsed.speed) out << "Speed: " << *parsed.speed << ".\n";
     if (parsed.autoRewind) out << "Auto-rewind: " << (*parsed.autoRewind ? "on" : "off") << ".\n";
+    WritePatches(patches, out);
     return ExitOk;
 }
 
