@@ -10,6 +10,7 @@
 #include "palette/ColorWord.h"
 #include "rom/InstalledIntro.h"
 #include "rom/IntroBlock.h"
+#include "rom/RomChecks.h"
 #include "rom/RomHeader.h"
 #include "rom/RomOperations.h"
 #include "util/ByteAccess.h"
@@ -27,7 +28,8 @@ const char* const InfoUsage =
     "\n"
     "Shows a ROM image's size, header title and reset vector, and whether the intro is installed:\n"
     "where, its 16 palette colour words, its speed and auto-rewind bytes. Addresses are ROM file\n"
-    "positions in hex.\n"
+    "positions in hex. Lines starting \"Check:\" tell what install and edit would warn about or\n"
+    "refuse (an SMD dump, no \"SEGA\" in the header, save RAM over the intro, the 4 MiB limit).\n"
     "\n"
     "  --json             the same as one JSON object, for scripts\n"
     "  --intro-at OFFSET  look for the intro block there (hex with 0x, or decimal) instead of where\n"
@@ -75,6 +77,8 @@ struct RomFacts {
     int64_t size = 0;
     RomHeader header;
     std::optional<IntroFacts> intro;
+    // What the checks before a write find: for the installed intro, or for one appended now.
+    std::vector<RomFinding> findings;
 };
 
 RomFacts Gather(const InfoArgs& parsed) {
@@ -98,6 +102,9 @@ RomFacts Gather(const InfoArgs& parsed) {
         intro.rewindByte = ReadU8(image, *at + RewindOffset);
         facts.intro = intro;
     }
+    const IntroExtent extent = at ? IntroExtentAt(*at, facts.size - *at)
+                                  : IntroExtentAt(facts.size + facts.size % 2, IntroBlockSpan);
+    facts.findings = CheckRom(image, extent);
     return facts;
 }
 
@@ -130,6 +137,11 @@ void PrintText(const RomFacts& facts, std::ostream& out) {
         out << "Reset vector:  " << IntToHexText(static_cast<int32_t>(facts.header.resetVector)) << "\n";
     } else {
         out << "Reset vector:  none (the file is too short)\n";
+    }
+    for (const RomFinding& finding : facts.findings) {
+        const bool error = finding.severity == RomCheckSeverity::Error;
+        const std::string text = RomFindingText(finding, UiLanguage::English);
+        out << "Check:         " << (error ? "error: " : "warning: ") << text << "\n";
     }
     if (!facts.intro) {
         out << "Intro:         not installed\n";

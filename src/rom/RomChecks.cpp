@@ -45,9 +45,9 @@ struct FindingTexts {
 constexpr std::array<FindingTexts, 4> Texts = {{
     {RomCheckKind::InterleavedSmd,
      "This is an interleaved SMD dump (512-byte header, 16 KiB blocks), not a plain ROM image. Convert it "
-     "to a plain .bin or .gen image first; nothing was written.",
+     "to a plain .bin or .gen image first.",
      "Это чередованный дамп SMD (заголовок 512 байт, блоки по 16 КиБ), а не простой образ ROM. Сначала "
-     "преобразуйте его в простой образ .bin или .gen; ничего не записано."},
+     "преобразуйте его в простой образ .bin или .gen."},
     {RomCheckKind::MissingSega,
      "The header has no \"SEGA\" at 100: this may not be a Genesis / Mega Drive ROM image.",
      "В заголовке нет \"SEGA\" по адресу 100: возможно, это не образ ROM Genesis / Mega Drive."},
@@ -57,10 +57,8 @@ constexpr std::array<FindingTexts, 4> Texts = {{
      "Заголовок объявляет память сохранений по адресам %1-%2, не выше конца блока интро: на картридже "
      "память сохранений скроет интро."},
     {RomCheckKind::PastCartridgeWindow,
-     "The intro block would lie at %1-%2, past the 4 MiB (400000) that the console can run; nothing was "
-     "written.",
-     "Блок интро оказался бы по адресам %1-%2, за пределами 4 МиБ (400000), которые видит приставка; "
-     "ничего не записано."},
+     "The intro block would lie at %1-%2, past the 4 MiB (400000) that the console can run.",
+     "Блок интро оказался бы по адресам %1-%2, за пределами 4 МиБ (400000), которые видит приставка."},
 }};
 
 std::string HexOf(int64_t value) {

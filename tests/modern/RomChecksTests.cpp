@@ -160,5 +160,39 @@ TEST_F(RomChecksOnTheCommandLine, EditWarnsAboutSaveRamOverTheIntroAndStillWrite
     EXPECT_EQ(ReadTestFile(rom).at(0x200000 + SpeedOffset), 64);
 }
 
+TEST_F(RomChecksOnTheCommandLine, InfoListsWhatTheChecksFind) {
+    struct Case {
+        std::string name;
+        Bytes rom;
+        std::string expected;  // empty: no check line at all
+    };
+    Bytes noSega = fixtures::MakeTestRom();
+    noSega[0x100] = 'X';
+    const std::vector<Case> cases = {
+        {"plain.bin", fixtures::MakeTestRom(), ""},
+        {"no-sega.bin", noSega, "Check:         warning: The header has no \"SEGA\" at 100"},
+        {"big.bin", fixtures::MakeTestRom(0x3F8000),
+         "Check:         error: The intro block would lie at 3F8000-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto rom = temp_ / c.name;
+        WriteTestFile(rom, c.rom);
+        const CliResult result = RunCliCommand({"info", rom.string()});
+        EXPECT_EQ(result.status, 0) << Describe(result);
+        if (c.expected.empty()) {
+            EXPECT_EQ(result.out.find("Check:"), std::string::npos) << Describe(result);
+        } else {
+            EXPECT_NE(result.out.find(c.expected), std::string::npos) << Describe(result);
+        }
+    }
+    // An installed intro is checked where it is.
+    const auto installed =
+        Installed(WithSaveRam(fixtures::MakeTestRom(0x200000), 0x200001, 0x20FFFF), "sram.bin");
+    const CliResult result = RunCliCommand({"info", installed.string()});
+    EXPECT_NE(result.out.find("warning: The header declares save RAM at 200001-20FFFF"), std::string::npos)
+        << Describe(result);
+}
+
 }  // namespace
 }  // namespace kestrane::modern
