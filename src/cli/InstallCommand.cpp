@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "cli/AutoPaletteArgs.h"
 #include "cli/CliSupport.h"
 #include "cli/Command.h"
 #include "cli/PatchOutput.h"
@@ -40,6 +41,9 @@ const char* const InstallUsage =
     "  --pixel-map FILE   a pixel map (at most 36352 bytes, see \"convert\") for the intro's picture\n"
     "  --picture IMAGE    a 320x224 picture to convert and put in, with these options:\n"
     "%PICTURE%"
+    "    --auto-palette   choose the 16 console colours that show the picture best and put them in\n"
+    "                     as the intro's palette (instead of the fixed table; not with --palette)\n"
+    "%DITHER%"
     "  --palette FILE     a palette file (.kstpal, at most 64 bytes) for the intro's palette\n"
     "  --speed N          speed of the picture's appearance: 0 to 256 in steps of 16\n"
     "  --auto-rewind      the picture rewinds by itself; --no-auto-rewind: it does not\n"
@@ -65,6 +69,16 @@ std::string UsageText() {
         start = end + 1;
     }
     text.replace(text.find(marker), marker.size(), pictureHelp);
+    const std::string ditherMarker = "%DITHER%";
+    std::string ditherHelp;
+    const std::string ditherLines = DitherOptionsHelp;
+    for (size_t from = 0; from < ditherLines.size();) {
+        size_t end = ditherLines.find('\n', from);
+        if (end == std::string::npos) end = ditherLines.size();
+        ditherHelp += "  " + ditherLines.substr(from, end - from) + "\n";
+        from = end + 1;
+    }
+    text.replace(text.find(ditherMarker), ditherMarker.size(), ditherHelp);
     const std::string patchMarker = "%PATCH%";
     text.replace(text.find(patchMarker), patchMarker.size(), PatchOptionsHelp);
     return text;
@@ -78,6 +92,7 @@ struct InstallArgs {
     std::optional<fs::path> picture;
     PictureArgs pictureArgs;
     bool pictureOptionGiven = false;
+    AutoPaletteArgs autoPalette;
     std::optional<fs::path> palette;
     std::optional<int> speed;
     std::optional<bool> autoRewind;
@@ -114,6 +129,10 @@ InstallArgs ParseArgs(const std::vector<std::string>& args) {
         } else if (reader.Flag("--force")) {
             parsed.force = true;
         } else if (ConsumePatchOption(reader, parsed.patches)) {
+        } else if (reader.Flag("--auto-palette")) {
+            parsed.autoPalette.enabled = true;
+        } else if (size_t ditherTaken = ConsumeDitherOption(args, reader.Index(), parsed.autoPalette)) {
+            reader.Skip(ditherTaken);
         } else if (size_t taken = ConsumePictureOption(args, reader.Index(), parsed.pictureArgs)) {
             reader.Skip(taken);
             parsed.pictureOptionGiven = true;
@@ -130,6 +149,13 @@ InstallArgs ParseArgs(const std::vector<std::string>& args) {
     }
     if (!haveRom) throw UsageError("no ROM image given");
     if (parsed.pixelMap && parsed.picture) throw UsageError("give either --pixel-map or --picture, not both");
+    if (parsed.autoPalette.enabled && !parsed.picture) {
+        throw UsageError("--auto-palette needs a --picture IMAGE");
+    }
+    if (parsed.autoPalette.enabled && parsed.palette) {
+        throw UsageError("give either --palette or --auto-palette, not both");
+    }
+    CheckAutoPaletteOptions(parsed.autoPalette, parsed.pictureArgs);
     if (parsed.pictureOptionGiven && !parsed.picture) {
         throw UsageError("picture options need a --picture IMAGE to apply to");
     }
@@ -158,7 +184,15 @@ int RunInstall(const std::vector<std::string>& args, Streams& streams) {
     const Bytes payload = ReadPayloadFile(payloadPath);
     std::optional<Bytes> pixelMap;
     if (parsed.pixelMap) pixelMap = ReadPixelMapFile(*parsed.pixelMap);
-    if (parsed.picture) pixelMap = LoadPixelMap(*parsed.picture, parsed.pictureArgs);
+    std::optional<PaletteWords> autoWords;
+    if (parsed.picture && parsed.autoPalette.enabled) {
+        const AutoPalettePicture prepared =
+            LoadAutoPalettePicture(*parsed.picture, parsed.autoPalette, parsed.pictureArgs);
+        pixelMap = AutoPalettePixelMap(prepared);
+        autoWords = prepared.words;
+    } else if (parsed.picture) {
+        pixelMap = LoadPixelMap(*parsed.picture, parsed.pictureArgs);
+    }
     std::optional<Bytes> palette;
     if (parsed.palette) palette = ReadPaletteFile(*parsed.palette);
 
@@ -182,6 +216,7 @@ int RunInstall(const std::vector<std::string>& args, Streams& streams) {
         ApplyIntroPointer(image, at);
         if (pixelMap) ApplyPicture(image, at, *pixelMap);
         if (palette) ApplyPaletteFile(image, at, *palette);
+        if (autoWords) ApplyPaletteWords(image, at, *autoWords);
         if (parsed.speed) ApplyIntroSpeed(image, at, *parsed.speed);
         if (parsed.autoRewind) ApplyAutoRewind(image, at, *parsed.autoRewind);
         // Made before the ROM image is written, so a change a format cannot hold stops it all.
@@ -201,6 +236,7 @@ int RunInstall(const std::vector<std::string>& args, Streams& streams) {
             << " put in at " << hex(at + PictureOffset) << ".\n";
     }
     if (palette) out << "Palette file " << FileNameText(*parsed.palette) << " imported!\n";
+    if (autoWords) out << "Palette chosen for the picture: " << PaletteWordsText(*autoWords) << ".\n";
     if (parsed.speed) out << "Speed: " << *parsed.speed << ".\n";
     if (parsed.autoRewind) out << "Auto-rewind: " << (*parsed.autoRewind ? "on" : "off") << ".\n";
     WritePatches(patches, out);

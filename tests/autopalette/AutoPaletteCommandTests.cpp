@@ -1,0 +1,253 @@
+// The auto palette through kestrane-cli: convert writing the pixel map and the palette
+// file, install putting both into a ROM image, and the picture read back from the ROM's
+// bytes showing exactly what the chosen palette and indices show.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CliRun.h"
+#include "RomFixtures.h"
+#include "picture/AutoPalette.h"
+#include "picture/BmpFile.h"
+#include "picture/Picture.h"
+#include "rom/IntroBlock.h"
+#include "util/FileIo.h"
+
+namespace kestrane::cli {
+namespace {
+
+using fixtures::MakeTestPayload;
+using fixtures::MakeTestRom;
+using fixtures::ReadTestFile;
+using fixtures::TempFolder;
+using fixtures::WriteTestFile;
+
+// A picture with smooth shades and hard edges, so that every mode has work to do.
+Bitmap TestPicture() {
+    Bitmap bitmap(PictureWidth, PictureHeight, PixelFormat::Bpp24);
+    for (int y = 0; y < PictureHeight; ++y) {
+        for (int x = 0; x < PictureWidth; ++x) {
+            const bool box = x > 200 && x < 280 && y > 40 && y < 120;
+            const auto r = static_cast<uint8_t>(box ? 240 : x * 255 / 319);
+            const auto g = static_cast<uint8_t>(box ? 200 : y * 255 / 223);
+            const auto b = static_cast<uint8_t>(box ? 20 : 128 + 100 * std::sin(x / 17.0 + y / 23.0));
+            bitmap.SetPixel(x, y, {r, g, b});
+        }
+    }
+    return bitmap;
+}
+
+// The screen the intro draws from a ROM image: the tiles at PictureOffset, 40 to a row of
+// tiles, each 8 rows of 4 bytes with the left pixel in the high nibble, coloured through
+// the palette words at PaletteOffset. Written from the layout, independently of the code
+// that builds pixel maps.
+Bitmap ScreenFromRom(const Bytes& image, int64_t romSize) {
+    const size_t palette = static_cast<size_t>(romSize + PaletteOffset);
+    const size_t tiles = static_cast<size_t>(romSize + PictureOffset);
+    ConsolePalette words{};
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = static_cast<uint16_t>(image.at(palette + 2 * i) << 8 | image.at(palette + 2 * i + 1));
+    Bitmap screen(PictureWidth, PictureHeight, PixelFormat::Bpp24);
+    for (int y = 0; y < PictureHeight; ++y) {
+        for (int x = 0; x < PictureWidth; ++x) {
+            const size_t tile = static_cast<size_t>(y / 8) * 40 + x / 8;
+            const uint8_t byte = image.at(tiles + tile * 32 + (y % 8) * 4 + (x % 8) / 2);
+            const int entry = x % 2 == 0 ? byte >> 4 : byte & 15;
+            screen.SetPixel(x, y, ConsoleColorOfWord(words[entry]));
+        }
+    }
+    return screen;
+}
+
+class AutoPaletteCommand : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WriteTestFile(path("game.bin"), MakeTestRom());
+        // A payload as long as a real intro block, so that the picture area lies inside it.
+        WriteTestFile(path("intro.dll"), MakeTestPayload(static_cast<size_t>(IntroBlockSpan)));
+        WriteTestFile(path("title.bmp"), WriteBmp(TestPicture()));
+    }
+
+    std::string path(const std::string& name) const { return (folder / name).string(); }
+
+    TempFolder folder;
+};
+
+struct Mode {
+    std::string name;
+    std::vector<std::string> options;
+    DitherOptions dither;
+};
+
+void PrintTo(const Mode& mode, std::ostream* os) { *os << mode.name; }
+
+class AutoPaletteModes : public AutoPaletteCommand, public ::testing::WithParamInterface<Mode> {};
+
+TEST_P(AutoPaletteModes, InstalledPictureShowsWhatThePaletteAndIndicesShow) {
+    std::vector<std::string> args = {"install",         path("game.bin"),  "--payload",
+                                     path("intro.dll"), "--output",        path("out.bin"),
+                                     "--picture",       path("title.bmp"), "--auto-palette"};
+    args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+    const CliResult result = RunCommandLine(args);
+    ASSERT_EQ(result.status, ExitOk) << result.err;
+
+    const AutoPalettePicture expected = PrepareAutoPalette(TestPicture(), GetParam().dither);
+    const Bytes image = ReadTestFile(path("out.bin"));
+    EXPECT_TRUE(ScreenFromRom(image, fixtures::TestRomSize) ==
+                RenderAsConsoleShows(expected.bitmap, expected.words));
+    // Only the 16 words are written: the 32 bytes after them stay the payload's.
+    const Bytes payload = MakeTestPayload(static_cast<size_t>(IntroBlockSpan));
+    const auto after = image.begin() + fixtures::TestRomSize + PaletteOffset + PaletteSize;
+    EXPECT_TRUE(std::equal(after, after + 32, payload.begin() + PaletteOffset + PaletteSize));
+}
+
+TEST_P(AutoPaletteModes, ConvertWritesTheSameMapAndPaletteAsInstall) {
+    std::vector<std::string> args = {"convert",         path("title.bmp"), "--output",
+                                     path("title.bin"), "--auto-palette",  path("title.kstpal")};
+    args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+    const CliResult converted = RunCommandLine(args);
+    ASSERT_EQ(converted.status, ExitOk) << converted.err;
+    const Bytes map = ReadTestFile(path("title.bin"));
+    const Bytes palette = ReadTestFile(path("title.kstpal"));
+    ASSERT_EQ(map.size(), 35840u);
+    ASSERT_EQ(palette.size(), 64u);
+    EXPECT_TRUE(std::all_of(palette.begin() + 32, palette.end(), [](uint8_t b) { return b == 0; }));
+    for (size_t i = 0; i < 16; ++i) EXPECT_EQ(palette[2 * i] & 0xF1, 0) << "entry " << i;
+
+    std::vector<std::string> install = {"install",         path("game.bin"),  "--payload",
+                                        path("intro.dll"), "--output",        path("out.bin"),
+                                        "--picture",       path("title.bmp"), "--auto-palette"};
+    install.insert(install.end(), GetParam().options.begin(), GetParam().options.end());
+    ASSERT_EQ(RunCommandLine(install).status, ExitOk);
+    const Bytes image = ReadTestFile(path("out.bin"));
+    const auto at = image.begin() + fixtures::TestRomSize;
+    EXPECT_TRUE(std::equal(map.begin(), map.end(), at + PictureOffset));
+    EXPECT_TRUE(std::equal(palette.begin(), palette.begin() + 32, at + PaletteOffset));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dithering, AutoPaletteModes,
+    ::testing::Values(Mode{"none", {}, {DitherMode::None, 100}},
+                      Mode{"floyd", {"--dither", "floyd-steinberg"}, {DitherMode::FloydSteinberg, 100}},
+                      Mode{"bayer", {"--dither=bayer", "--dither-strength", "40"}, {DitherMode::Bayer, 40}},
+                      Mode{"zero", {"--dither", "bayer", "--dither-strength=0"}, {DitherMode::None, 100}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(AutoPaletteCommand, ConvertedFilesGoIntoARomThroughPixelMapAndPaletteFile) {
+    ASSERT_EQ(RunCommandLine({"convert", path("title.bmp"), "-o", path("title.bin"), "--auto-palette",
+                              path("title.kstpal")})
+                  .status,
+              ExitOk);
+    const CliResult result =
+        RunCommandLine({"install", path("game.bin"), "--payload", path("intro.dll"), "--pixel-map",
+                        path("title.bin"), "--palette", path("title.kstpal")});
+    ASSERT_EQ(result.status, ExitOk) << result.err;
+    const AutoPalettePicture expected = PrepareAutoPalette(TestPicture());
+    EXPECT_TRUE(ScreenFromRom(ReadTestFile(path("game.bin")), fixtures::TestRomSize) ==
+                RenderAsConsoleShows(expected.bitmap, expected.words));
+}
+
+TEST_F(AutoPaletteCommand, GreyscaleGivesGreyConsoleColours) {
+    ASSERT_EQ(RunCommandLine({"convert", path("title.bmp"), "-o", path("title.bin"), "--auto-palette",
+                              path("title.kstpal"), "--greyscale"})
+                  .status,
+              ExitOk);
+    const Bytes palette = ReadTestFile(path("title.kstpal"));
+    for (size_t i = 0; i < 16; ++i) {
+        const Rgb c = ConsoleColorOfWord(static_cast<uint16_t>(palette[2 * i] << 8 | palette[2 * i + 1]));
+        EXPECT_TRUE(c.r == c.g && c.g == c.b) << "entry " << i;
+    }
+}
+
+TEST_F(AutoPaletteCommand, UsageErrorsExitWithTwoAndWriteNothing) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"convert", "title.bmp", "-o", "title.bin", "--auto-palette"},
+        {"convert", "title.bmp", "-o", "title.bin", "--auto-palette", "p.kstpal", "--dither", "random"},
+        {"convert", "title.bmp", "-o", "title.bin", "--auto-palette", "p.kstpal", "--dither"},
+        {"convert", "title.bmp", "-o", "title.bin", "--auto-palette", "p.kstpal", "--dither-strength", "101"},
+        {"convert", "title.bmp", "-o", "title.bin", "--auto-palette", "p.kstpal", "--dither-strength", "-1"},
+        {"convert", "title.bmp", "-o", "title.bin", "--auto-palette", "p.kstpal", "--dither-strength", "ten"},
+        {"convert", "title.bmp", "-o", "title.bin", "--dither", "bayer"},
+        {"convert", "title.bmp", "-o", "title.bin", "--dither-strength", "50"},
+        {"convert", "title.bmp", "-o", "title.bin", "--auto-palette", "p.kstpal", "--transparent", "3"},
+        {"convert", "title.bmp", "-o", "title.bin", "--auto-palette", "p.kstpal", "--invert"},
+        {"convert", "title.bmp", "-o", "title.bin", "--auto-palette", "p.kstpal", "--depth", "8"},
+        {"convert", "title.bmp", "-o", "title.bin", "--auto-palette", "title.bin"},
+        {"install", "game.bin", "--payload", "intro.dll", "--auto-palette"},
+        {"install", "game.bin", "--payload", "intro.dll", "--pixel-map", "title.bin", "--auto-palette"},
+        {"install", "game.bin", "--payload", "intro.dll", "--picture", "title.bmp", "--auto-palette",
+         "--palette", "p.kstpal"},
+        {"install", "game.bin", "--payload", "intro.dll", "--picture", "title.bmp", "--dither", "bayer"},
+        {"install", "game.bin", "--payload", "intro.dll", "--picture", "title.bmp", "--auto-palette",
+         "--dither", "ordered"},
+        {"install", "game.bin", "--payload", "intro.dll", "--picture", "title.bmp", "--auto-palette",
+         "--transparent", "2"},
+    };
+    const Bytes rom = ReadTestFile(path("game.bin"));
+    for (std::vector<std::string> args : cases) {
+        std::string line;
+        for (std::string& arg : args) {
+            line += arg + " ";
+            // File names live in the test's folder; options and numbers stay as they are.
+            if (arg.find('.') != std::string::npos) arg = path(arg);
+        }
+        SCOPED_TRACE(line);
+        const CliResult result = RunCommandLine(args);
+        EXPECT_EQ(result.status, ExitUsage) << result.err;
+        EXPECT_FALSE(result.err.empty());
+        EXPECT_FALSE(std::filesystem::exists(path("title.bin")));
+        EXPECT_FALSE(std::filesystem::exists(path("p.kstpal")));
+        EXPECT_TRUE(ReadTestFile(path("game.bin")) == rom);
+    }
+}
+
+TEST_F(AutoPaletteCommand, BadFilesExitWithOneLineAndWriteNothing) {
+    WriteTestFile(path("small.bmp"), WriteBmp(Bitmap(32, 32, PixelFormat::Bpp24)));
+    WriteTestFile(path("junk.bmp"), Bytes(100, 0x42));
+    WriteTestFile(path("locked.kstpal"), Bytes(64, 0x11));
+    fixtures::SetReadOnly(path("locked.kstpal"), true);
+    const std::vector<std::vector<std::string>> cases = {
+        {"convert", "missing.bmp", "-o", "title.bin", "--auto-palette", "p.kstpal"},
+        {"convert", "small.bmp", "-o", "title.bin", "--auto-palette", "p.kstpal"},
+        {"convert", "junk.bmp", "-o", "title.bin", "--auto-palette", "p.kstpal"},
+        {"convert", "title.bmp", "-o", "title.bin", "--auto-palette", "locked.kstpal"},
+        {"install", "game.bin", "--payload", "intro.dll", "--picture", "small.bmp", "--auto-palette"},
+        {"install", "game.bin", "--payload", "intro.dll", "--picture", "missing.bmp", "--auto-palette"},
+    };
+    const Bytes rom = ReadTestFile(path("game.bin"));
+    for (std::vector<std::string> args : cases) {
+        std::string line;
+        for (std::string& arg : args) {
+            line += arg + " ";
+            if (arg.find('.') != std::string::npos) arg = path(arg);
+        }
+        SCOPED_TRACE(line);
+        const CliResult result = RunCommandLine(args);
+        EXPECT_EQ(result.status, ExitError);
+        EXPECT_EQ(result.ErrLines(), 1) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(path("title.bin")));
+        EXPECT_FALSE(std::filesystem::exists(path("p.kstpal")));
+        EXPECT_TRUE(ReadTestFile(path("locked.kstpal")) == Bytes(64, 0x11));
+        EXPECT_TRUE(ReadTestFile(path("game.bin")) == rom);
+    }
+}
+
+TEST_F(AutoPaletteCommand, HelpListsTheOptions) {
+    for (const char* command : {"convert", "install"}) {
+        SCOPED_TRACE(command);
+        const CliResult result = RunCommandLine({command, "--help"});
+        EXPECT_EQ(result.status, ExitOk);
+        EXPECT_NE(result.out.find("--auto-palette"), std::string::npos);
+        EXPECT_NE(result.out.find("--dither MODE"), std::string::npos);
+        EXPECT_NE(result.out.find("--dither-strength"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace kestrane::cli
