@@ -107,7 +107,9 @@ fs::path TemporaryNameBeside(const fs::path& target) {
 // exact name pattern above; a writer of the same target still at work would then fail
 // its rename and report it, leaving the target whole.
 void RemoveStaleTemporaries(const fs::path& target) {
-    const std::string prefix = "." + FileNameText(target) + ".kst";
+    std::string prefix = ".";
+    prefix += FileNameText(target);
+    prefix += ".kst";
     const std::string suffix = ".tmp";
     std::error_code ec;
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
