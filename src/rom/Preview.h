@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "picture/AutoPalette.h"
 #include "picture/Bitmap.h"
 #include "rom/RomOperations.h"
 
@@ -13,7 +14,7 @@ namespace kestrane {
 // console (nibbles 0, 2, ..., E); an odd nibble shows as the even one below it, since the
 // console ignores the lowest bit.
 using ColorSteps = std::array<uint8_t, 8>;
-inline constexpr ColorSteps ConsoleSteps = {0, 52, 87, 116, 144, 172, 206, 255};
+inline constexpr ColorSteps ConsoleSteps = ConsoleLevels;  // the measured levels
 
 inline constexpr int ScreenWidth = 320;
 inline constexpr int ScreenHeight = 224;
