@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what is needed, builds, and runs every test:
 #   1. the release build with all tests, the emulator end-to-end tests among them;
-#   2. the unit and GUI tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   2. the unit, command-line and GUI tests again under AddressSanitizer and
+#      UndefinedBehaviorSanitizer (the slow fault and emulator tests run once, in step 1);
 #   3. a bounded run of every fuzz target;
 #   4. the Debian package: built, installed, used from its installed paths, removed.
 # KESTRANE_QUICK=1 stops after step 1.
@@ -24,7 +25,7 @@ echo "== sanitizer build and tests"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --preset asan -j "$jobs" -LE e2e
+  ctest --preset asan -j "$jobs" -LE "e2e|faults"
 
 if [ -x scripts/fuzz.sh ]; then
   echo "== fuzz smoke runs"

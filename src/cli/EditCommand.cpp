@@ -141,6 +141,7 @@ int RunEdit(const std::vector<std::string>& args, Streams& streams) {
     if (parsed.palette) palette = ReadPaletteFile(*parsed.palette);
 
     const std::string romName = FileNameText(parsed.rom);
+    std::vector<std::string> warnings;
     {
         const Bytes image = ReadWholeFile(parsed.rom);
         const std::optional<int64_t> at = FindInstalledIntro(std::span<const uint8_t>(image));
@@ -149,8 +150,8 @@ int RunEdit(const std::vector<std::string>& args, Streams& streams) {
                                                    "\": its reset vector does not point at a Kestrane intro. "
                                                    "Install one with \"kestrane-cli install\".");
         }
-        ReportRomChecks(image, IntroExtentAt(*at, static_cast<int64_t>(image.size()) - *at), parsed.rom,
-                        streams.err);
+        warnings = CheckRomBeforeWrite(image, IntroExtentAt(*at, static_cast<int64_t>(image.size()) - *at),
+                                       parsed.rom);
     }
 
     int64_t at = 0;
@@ -179,6 +180,7 @@ int RunEdit(const std::vector<std::string>& args, Streams& streams) {
     if (palette) out << "Palette file " << FileNameText(*parsed.palette) << " imported!\n";
     if (parsed.speed) out << "Speed: " << *parsed.speed << ".\n";
     if (parsed.autoRewind) out << "Auto-rewind: " << (*parsed.autoRewind ? "on" : "off") << ".\n";
+    PrintRomWarnings(warnings, streams.err);
     return ExitOk;
 }
 

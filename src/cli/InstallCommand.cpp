@@ -197,9 +197,9 @@ int RunInstall(const std::vector<std::string>& args, Streams& streams) {
     if (parsed.palette) palette = ReadPaletteFile(*parsed.palette);
 
     const int64_t at = rom.RomSize;
-    // The checks come before the first write: warnings on stderr, an error stops here.
+    // The checks come before the first write: an error stops here, warnings follow success.
     const IntroExtent extent = IntroExtentAt(at, static_cast<int64_t>(payload.size()));
-    ReportRomChecks(ReadWholeFile(parsed.rom), extent, parsed.rom, streams.err);
+    const std::vector<std::string> warnings = CheckRomBeforeWrite(ReadWholeFile(parsed.rom), extent, parsed.rom);
     uint32_t gameVector = 0;
     PreparedPatches patches;
     ModifyRomFileInto(parsed.rom, target, [&](Bytes& image) {
@@ -240,6 +240,7 @@ int RunInstall(const std::vector<std::string>& args, Streams& streams) {
     if (parsed.speed) out << "Speed: " << *parsed.speed << ".\n";
     if (parsed.autoRewind) out << "Auto-rewind: " << (*parsed.autoRewind ? "on" : "off") << ".\n";
     WritePatches(patches, out);
+    PrintRomWarnings(warnings, streams.err);
     return ExitOk;
 }
 

@@ -5,9 +5,10 @@
 
 namespace kestrane::cli {
 
-void ReportRomChecks(std::span<const uint8_t> image, IntroExtent intro, const std::filesystem::path& rom,
-                     std::ostream& err) {
+std::vector<std::string> CheckRomBeforeWrite(std::span<const uint8_t> image, IntroExtent intro,
+                                             const std::filesystem::path& rom) {
     const std::string name = FileNameText(rom);
+    std::vector<std::string> warnings;
     for (const RomFinding& finding : CheckRom(image, intro)) {
         const std::string text = RomFindingText(finding, UiLanguage::English);
         if (finding.severity == RomCheckSeverity::Error) {
@@ -15,8 +16,13 @@ void ReportRomChecks(std::span<const uint8_t> image, IntroExtent intro, const st
                 finding.kind == RomCheckKind::PastCartridgeWindow ? ErrorKind::TooBig : ErrorKind::WrongInput;
             throw Error(kind, name + ": " + text);
         }
-        err << "kestrane-cli: warning: " << name << ": " << text << "\n";
+        warnings.push_back("kestrane-cli: warning: " + name + ": " + text);
     }
+    return warnings;
+}
+
+void PrintRomWarnings(const std::vector<std::string>& warnings, std::ostream& err) {
+    for (const std::string& line : warnings) err << line << "\n";
 }
 
 }  // namespace kestrane::cli
