@@ -88,6 +88,21 @@ int ParseDecimal(const std::string& text, std::string_view option) {
     return value;
 }
 
+int ParseSpeed(const std::string& text) {
+    const int speed = ParseDecimal(text, "--speed");
+    if (speed > 256 || speed % 16 != 0) {
+        throw UsageError("--speed must be one of 0, 16, 32, ..., 256, not \"" + text + "\"");
+    }
+    return speed;
+}
+
+void TakeRomName(const std::string& positional, std::filesystem::path& rom, bool& haveRom) {
+    if (haveRom) throw UsageError("more than one ROM image given (" + positional + ")");
+    if (positional.empty()) throw UsageError("the ROM image name is empty");
+    rom = PathArgument(positional);
+    haveRom = true;
+}
+
 std::string HexAddress(int64_t position) {
     if (position < 0 || position > std::numeric_limits<int32_t>::max()) return std::to_string(position);
     return "0x" + IntToHexText(static_cast<int32_t>(position));

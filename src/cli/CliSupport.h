@@ -53,6 +53,13 @@ int64_t ParseOffset(const std::string& text, std::string_view option);
 // Decimal integer without sign; throws UsageError naming the option.
 int ParseDecimal(const std::string& text, std::string_view option);
 
+// The speed of the picture's appearance: 0 to 256 in steps of 16. Throws UsageError.
+int ParseSpeed(const std::string& text);
+
+// Takes the one ROM image a command names into rom; a second name or an empty one is a
+// usage error. haveRom tells whether one was taken before.
+void TakeRomName(const std::string& positional, std::filesystem::path& rom, bool& haveRom);
+
 // "0x" and the hex text the window shows for a ROM position.
 std::string HexAddress(int64_t position);
 

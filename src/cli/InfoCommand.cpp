@@ -54,10 +54,7 @@ InfoArgs ParseArgs(const std::vector<std::string>& args) {
         } else if (reader.AtUnknownOption()) {
             throw UsageError("unknown option " + args[reader.Index()]);
         } else if (auto positional = reader.Positional()) {
-            if (haveRom) throw UsageError("more than one ROM image given (" + *positional + ")");
-            if (positional->empty()) throw UsageError("the ROM image name is empty");
-            parsed.rom = PathArgument(*positional);
-            haveRom = true;
+            TakeRomName(*positional, parsed.rom, haveRom);
         }
     }
     if (!haveRom) throw UsageError("no ROM image given");

@@ -117,11 +117,7 @@ InstallArgs ParseArgs(const std::vector<std::string>& args) {
         } else if (reader.Option("--palette", value)) {
             parsed.palette = PathArgument(value);
         } else if (reader.Option("--speed", value)) {
-            const int speed = ParseDecimal(value, "--speed");
-            if (speed > 256 || speed % 16 != 0) {
-                throw UsageError("--speed must be one of 0, 16, 32, ..., 256, not \"" + value + "\"");
-            }
-            parsed.speed = speed;
+            parsed.speed = ParseSpeed(value);
         } else if (reader.Flag("--auto-rewind")) {
             parsed.autoRewind = true;
         } else if (reader.Flag("--no-auto-rewind")) {
@@ -141,10 +137,7 @@ InstallArgs ParseArgs(const std::vector<std::string>& args) {
         } else {
             const std::optional<std::string> positional = reader.Positional();
             if (!positional) break;
-            if (haveRom) throw UsageError("more than one ROM image given (" + *positional + ")");
-            if (positional->empty()) throw UsageError("the ROM image name is empty");
-            parsed.rom = PathArgument(*positional);
-            haveRom = true;
+            TakeRomName(*positional, parsed.rom, haveRom);
         }
     }
     if (!haveRom) throw UsageError("no ROM image given");

@@ -90,10 +90,7 @@ PreviewArgs ParseArgs(const std::vector<std::string>& args) {
         } else {
             const std::optional<std::string> positional = reader.Positional();
             if (!positional) break;
-            if (haveRom) throw UsageError("more than one ROM image given (" + *positional + ")");
-            if (positional->empty()) throw UsageError("the ROM image name is empty");
-            parsed.rom = PathArgument(*positional);
-            haveRom = true;
+            TakeRomName(*positional, parsed.rom, haveRom);
         }
     }
     if (!haveRom) throw UsageError("no ROM image given");
