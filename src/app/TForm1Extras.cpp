@@ -1,6 +1,7 @@
 // The extra commands below the design's window: editing an installed intro, the preview
 // of the intro screen, patches, the emulator, the automatic palette, and the ROM checks
 // that Insert Intro runs first.
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -89,6 +90,8 @@ void TForm1::EditIntroButtonClick() {
         options_.Dialogs->Message(Tr(TextId::NoInstalledIntro));
         return;
     }
+    // The installed bytes, so that Save intro parameters keeps them unless the user changes them.
+    const IntroParameters parameters = ReadIntroParameters(rom->RomPath, rom->RomSize);
     state_.RomPath = rom->RomPath;
     state_.RomFileName = rom->RomFileName;
     state_.RomSize = rom->RomSize;
@@ -97,6 +100,8 @@ void TForm1::EditIntroButtonClick() {
     RememberOpenedRom();
     Edit1->setText(QString::fromStdString(rom->RomFileName));
     Edit2->setText(Tr(TextId::IntroPointerPrefix) + Hex(state_.RomSize));
+    Edit4->setText(QString::number(parameters.Speed));
+    CheckBoxes[8]->setChecked(parameters.AutoRewind);
     StaticTexts[3]->setText(Tr(TextId::LogoAddressPrefix) + Hex(state_.RomSize + LogoOffset));
     // The same steps as Insert Intro and Insert intro pointer, without their writes: the
     // reload needs its button enabled, and fills the cells and the palette address.

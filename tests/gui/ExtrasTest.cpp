@@ -203,6 +203,41 @@ TEST_F(ExtrasTest, EditingAfterReopeningGivesTheBytesOfOneRun) {
     EXPECT_EQ(ReadFile(twoRuns).size(), RomBytes + 37344);  // no second intro behind the first
 }
 
+TEST_F(ExtrasTest, EditInstalledIntroShowsItsPlaybackBytesAndSaveKeepsThem) {
+    struct Case {
+        uint8_t speedByte, rewindByte;
+        const char* shownSpeed;
+        bool shownRewind;
+        uint8_t savedSpeed, savedRewind;
+    };
+    const Case cases[] = {
+        {0x40, 0xF1, "64", true, 0x40, 0xF1},
+        {0x00, 0x01, "0", false, 0x00, 0x01},
+        {0xF0, 0x01, "240", false, 0xF0, 0x01},
+        // A byte from another tool: the intro ignores the low nibble, and only 0xF1 rewinds.
+        {0x35, 0x00, "48", false, 0x30, 0x01},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shownSpeed);
+        const auto rom = PatchedRom("game.bin");
+        Bytes image = ReadFile(rom);
+        image[RomBytes + 698] = c.speedByte;
+        image[RomBytes + 691] = c.rewindByte;
+        WriteFile("game.bin", image);
+        // The window's boxes start elsewhere, as after another ROM.
+        Find<QCheckBox>("CheckBox8")->setChecked(!c.shownRewind);
+        Click("Button11");
+        EditIntro(rom);
+        EXPECT_EQ(TextOf("Edit4"), QString::fromLatin1(c.shownSpeed));
+        EXPECT_EQ(Find<QCheckBox>("CheckBox8")->isChecked(), c.shownRewind);
+        Click("Button9");
+        dialogs.TakeLog();
+        const Bytes saved = ReadFile(rom);
+        EXPECT_EQ(saved[RomBytes + 698], c.savedSpeed);
+        EXPECT_EQ(saved[RomBytes + 691], c.savedRewind);
+    }
+}
+
 // ---- Preview.
 
 TEST_F(ExtrasTest, PreviewShowsTheInstalledIntroAndFollowsEveryChange) {
