@@ -99,7 +99,7 @@ BENCHMARK(BM_MakePatch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A scratch folder with the files the file operations work on, removed at the end.
 class Scratch {
-public:
+  public:
     Scratch() : folder_(fs::temp_directory_path() / "kestrane-rom-bench") {
         fs::remove_all(folder_);
         fs::create_directories(folder_);
@@ -116,7 +116,7 @@ public:
     fs::path PixelMap() const { return folder_ / "picture.map"; }
     fs::path Output() const { return folder_ / "out.bin"; }
 
-private:
+  private:
     fs::path folder_;
 };
 
