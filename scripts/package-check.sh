@@ -31,6 +31,7 @@ cp "$build/bin/demo-game.bin" "$work/demo game.bin"
   /usr/bin/kestrane-cli info "with intro.bin"
 )
 test -f /usr/share/kestrane/int.dll
+test -f /usr/share/kestrane/kestrane_ru.qm
 test -f /usr/share/applications/kestrane.desktop
 test -f /usr/share/man/man1/kestrane-cli.1.gz
 

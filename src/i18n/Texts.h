@@ -96,14 +96,22 @@ enum class TextId {
     Count  // not a text
 };
 
-// The text in the given language, UTF-8.
+// The Russian translation, compiled from kestrane_ru.ts at build time; found beside the
+// executable or in the installed data folder.
+inline constexpr std::string_view TranslationFileName = "kestrane_ru.qm";
+
+// The text in the given language, UTF-8. Russian texts come from the translation file,
+// read at the first call; without it they show in English.
 std::string_view Text(TextId id, Language language);
 
 // The text with its "%1" replaced by arg (the argument itself is not scanned).
 std::string TextWith(TextId id, Language language, std::string_view arg);
 
-// Whether the text differs between the languages.
+// Whether the text is translated (the others read the same in both languages).
 bool IsTranslated(TextId id);
+
+// The text's key in the translation file: the name of its TextId.
+std::string_view TextName(TextId id);
 
 // Where the About box points; kept here so that the addresses live in one place.
 inline constexpr std::string_view WebSiteAddress = "https://kestrane.example.org";

@@ -54,19 +54,23 @@ fs::path ExecutableFolder() {
 #endif
 }
 
-std::optional<fs::path> FindPayload() {
+std::optional<fs::path> FindDataFile(const fs::path& name) {
     std::vector<fs::path> candidates;
     const fs::path folder = ExecutableFolder();
     if (!folder.empty()) {
-        candidates.push_back(folder / PayloadFileName);
-        candidates.push_back(folder.parent_path() / "share" / "kestrane" / PayloadFileName);
+        candidates.push_back(folder / name);
+        candidates.push_back(folder.parent_path() / "share" / "kestrane" / name);
     }
     const fs::path dataDir = KESTRANE_DATA_DIR;
-    if (!dataDir.empty()) candidates.push_back(dataDir / PayloadFileName);
+    if (!dataDir.empty()) candidates.push_back(dataDir / name);
     for (const auto& candidate : candidates) {
         if (IsRegularFile(candidate)) return candidate;
     }
     return std::nullopt;
+}
+
+std::optional<fs::path> FindPayload() {
+    return FindDataFile(PayloadFileName);
 }
 
 const char* VersionText() {

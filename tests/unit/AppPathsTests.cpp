@@ -26,6 +26,11 @@ TEST(AppPaths, PayloadBesideTheExecutableComesFirst) {
     }
 }
 
+TEST(AppPaths, DataFilesAreFoundByNameAndMissingOnesAreNot) {
+    EXPECT_EQ(FindDataFile("int.dll"), FindPayload());
+    EXPECT_EQ(FindDataFile("no-such-file.kestrane"), std::nullopt);
+}
+
 TEST(AppPaths, VersionText) {
     EXPECT_STREQ(VersionText(), "1.02");
 }
