@@ -41,6 +41,21 @@ std::string Utf8(const QString& text) {
     return text.toUtf8().toStdString();
 }
 
+// The window's text of each ROM check finding.
+TextId FindingTextId(RomCheckKind kind) {
+    switch (kind) {
+        case RomCheckKind::InterleavedSmd:
+            return TextId::RomCheckInterleavedSmd;
+        case RomCheckKind::MissingSega:
+            return TextId::RomCheckMissingSega;
+        case RomCheckKind::SaveRamOverIntro:
+            return TextId::RomCheckSaveRamOverIntro;
+        case RomCheckKind::PastCartridgeWindow:
+            break;
+    }
+    return TextId::RomCheckPastCartridgeWindow;
+}
+
 }  // namespace
 
 void TForm1::CreateExtraControls() {
@@ -252,13 +267,12 @@ void TForm1::CheckRomBeforeInsert(const std::filesystem::path& payload) {
     if (payloadSize < 0) return;
     const std::vector<RomFinding> findings = CheckRom(image, IntroExtentAt(state_.RomSize, payloadSize));
     if (findings.empty()) return;
-    const UiLanguage language = state_.RussianUi ? UiLanguage::Russian : UiLanguage::English;
     const bool stop = HasRomCheckError(findings);
     std::string text = stop ? std::string() : Utf8(Tr(TextId::RomCheckWarnings));
     for (const RomFinding& finding : findings) {
         if (stop && finding.severity != RomCheckSeverity::Error) continue;
         if (!text.empty()) text += "\r\n\r\n";
-        text += RomFindingText(finding, language);
+        text += FillRomFinding(Utf8(Tr(FindingTextId(finding.kind))), finding);
     }
     if (stop) throw Error(ErrorKind::WrongInput, text);
     options_.Dialogs->Message(QString::fromStdString(text));

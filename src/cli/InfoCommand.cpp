@@ -137,7 +137,7 @@ void PrintText(const RomFacts& facts, std::ostream& out) {
     }
     for (const RomFinding& finding : facts.findings) {
         const bool error = finding.severity == RomCheckSeverity::Error;
-        const std::string text = RomFindingText(finding, UiLanguage::English);
+        const std::string text = RomFindingText(finding);
         out << "Check:         " << (error ? "error: " : "warning: ") << text << "\n";
     }
     if (!facts.intro) {

@@ -10,7 +10,7 @@ std::vector<std::string> CheckRomBeforeWrite(std::span<const uint8_t> image, Int
     const std::string name = FileNameText(rom);
     std::vector<std::string> warnings;
     for (const RomFinding& finding : CheckRom(image, intro)) {
-        const std::string text = RomFindingText(finding, UiLanguage::English);
+        const std::string text = RomFindingText(finding);
         if (finding.severity == RomCheckSeverity::Error) {
             const ErrorKind kind =
                 finding.kind == RomCheckKind::PastCartridgeWindow ? ErrorKind::TooBig : ErrorKind::WrongInput;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+#include "rom/RomChecks.h"
 #include "util/AppPaths.h"
 
 namespace kestrane::i18n {
@@ -105,6 +106,10 @@ constexpr std::array<Entry, static_cast<size_t>(TextId::Count)> Table{{
     {TextId::NoEmulator, "NoEmulator",
      "No emulator found. Install blastem or mednafen (or put one on the PATH) and try again.", true},
     {TextId::RomCheckWarnings, "RomCheckWarnings", "Warnings about this Rom:", true},
+    {TextId::RomCheckInterleavedSmd, "RomCheckInterleavedSmd", InterleavedSmdText, true},
+    {TextId::RomCheckMissingSega, "RomCheckMissingSega", MissingSegaText, true},
+    {TextId::RomCheckSaveRamOverIntro, "RomCheckSaveRamOverIntro", SaveRamOverIntroText, true},
+    {TextId::RomCheckPastCartridgeWindow, "RomCheckPastCartridgeWindow", PastCartridgeWindowText, true},
 }};
 
 constexpr bool TableInOrder() {

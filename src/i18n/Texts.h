@@ -92,6 +92,11 @@ enum class TextId {
     NoOpenedRomCopy,
     NoEmulator,
     RomCheckWarnings,  // heads the ROM check warnings before an insert
+    // The ROM checks' findings; "%1" and "%2" stand for addresses.
+    RomCheckInterleavedSmd,
+    RomCheckMissingSega,
+    RomCheckSaveRamOverIntro,
+    RomCheckPastCartridgeWindow,
 
     Count  // not a text
 };

@@ -295,5 +295,25 @@ Open it with &quot;Open Rom&quot; instead.</extracomment>
         <extracomment>Warnings about this Rom:</extracomment>
         <translation>Предупреждения об этом Rom:</translation>
     </message>
+    <message>
+        <source>RomCheckInterleavedSmd</source>
+        <extracomment>This is an interleaved SMD dump (512-byte header, 16 KiB blocks), not a plain ROM image. Convert it to a plain .bin or .gen image first.</extracomment>
+        <translation>Это чередованный дамп SMD (заголовок 512 байт, блоки по 16 КиБ), а не простой образ ROM. Сначала преобразуйте его в простой образ .bin или .gen.</translation>
+    </message>
+    <message>
+        <source>RomCheckMissingSega</source>
+        <extracomment>The header has no &quot;SEGA&quot; at 100: this may not be a Genesis / Mega Drive ROM image.</extracomment>
+        <translation>В заголовке нет &quot;SEGA&quot; по адресу 100: возможно, это не образ ROM Genesis / Mega Drive.</translation>
+    </message>
+    <message>
+        <source>RomCheckSaveRamOverIntro</source>
+        <extracomment>The header declares save RAM at %1-%2, starting at or below the end of the intro block: on a cartridge the save RAM would hide the intro.</extracomment>
+        <translation>Заголовок объявляет память сохранений по адресам %1-%2, не выше конца блока интро: на картридже память сохранений скроет интро.</translation>
+    </message>
+    <message>
+        <source>RomCheckPastCartridgeWindow</source>
+        <extracomment>The intro block would lie at %1-%2, past the 4 MiB (400000) that the console can run.</extracomment>
+        <translation>Блок интро оказался бы по адресам %1-%2, за пределами 4 МиБ (400000), которые видит приставка.</translation>
+    </message>
 </context>
 </TS>

@@ -35,32 +35,6 @@ bool HasText(std::span<const uint8_t> image, int64_t at, std::string_view text) 
                       [](uint8_t byte, char c) { return byte == static_cast<uint8_t>(c); });
 }
 
-struct FindingTexts {
-    RomCheckKind kind;
-    std::string_view english;
-    std::string_view russian;
-};
-
-// %1 and %2 stand for the finding's two addresses, in hex.
-constexpr std::array<FindingTexts, 4> Texts = {{
-    {RomCheckKind::InterleavedSmd,
-     "This is an interleaved SMD dump (512-byte header, 16 KiB blocks), not a plain ROM image. Convert it "
-     "to a plain .bin or .gen image first.",
-     "Это чередованный дамп SMD (заголовок 512 байт, блоки по 16 КиБ), а не простой образ ROM. Сначала "
-     "преобразуйте его в простой образ .bin или .gen."},
-    {RomCheckKind::MissingSega,
-     "The header has no \"SEGA\" at 100: this may not be a Genesis / Mega Drive ROM image.",
-     "В заголовке нет \"SEGA\" по адресу 100: возможно, это не образ ROM Genesis / Mega Drive."},
-    {RomCheckKind::SaveRamOverIntro,
-     "The header declares save RAM at %1-%2, starting at or below the end of the intro block: on a "
-     "cartridge the save RAM would hide the intro.",
-     "Заголовок объявляет память сохранений по адресам %1-%2, не выше конца блока интро: на картридже "
-     "память сохранений скроет интро."},
-    {RomCheckKind::PastCartridgeWindow,
-     "The intro block would lie at %1-%2, past the 4 MiB (400000) that the console can run.",
-     "Блок интро оказался бы по адресам %1-%2, за пределами 4 МиБ (400000), которые видит приставка."},
-}};
-
 std::string HexOf(int64_t value) {
     return IntToHexText(static_cast<int32_t>(value));
 }
@@ -103,18 +77,31 @@ bool HasRomCheckError(const std::vector<RomFinding>& findings) {
                        [](const RomFinding& f) { return f.severity == RomCheckSeverity::Error; });
 }
 
-std::string RomFindingText(const RomFinding& finding, UiLanguage language) {
-    std::string text;
-    for (const FindingTexts& entry : Texts) {
-        if (entry.kind == finding.kind) {
-            text = language == UiLanguage::Russian ? entry.russian : entry.english;
-        }
+std::string_view RomFindingTemplate(RomCheckKind kind) {
+    switch (kind) {
+        case RomCheckKind::InterleavedSmd:
+            return InterleavedSmdText;
+        case RomCheckKind::MissingSega:
+            return MissingSegaText;
+        case RomCheckKind::SaveRamOverIntro:
+            return SaveRamOverIntroText;
+        case RomCheckKind::PastCartridgeWindow:
+            return PastCartridgeWindowText;
     }
+    return {};
+}
+
+std::string FillRomFinding(std::string_view text, const RomFinding& finding) {
+    std::string filled(text);
     for (const auto& [marker, value] : {std::pair{"%1", finding.first}, std::pair{"%2", finding.second}}) {
-        const size_t at = text.find(marker);
-        if (at != std::string::npos) text.replace(at, 2, HexOf(value));
+        const size_t at = filled.find(marker);
+        if (at != std::string::npos) filled.replace(at, 2, HexOf(value));
     }
-    return text;
+    return filled;
+}
+
+std::string RomFindingText(const RomFinding& finding) {
+    return FillRomFinding(RomFindingTemplate(finding.kind), finding);
 }
 
 }  // namespace kestrane

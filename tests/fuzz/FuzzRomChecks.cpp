@@ -20,10 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool error = false;
     for (const RomFinding& finding : findings) {
         error = error || finding.severity == RomCheckSeverity::Error;
-        if (RomFindingText(finding, UiLanguage::English).empty() ||
-            RomFindingText(finding, UiLanguage::Russian).empty()) {
-            std::abort();
-        }
+        if (RomFindingText(finding).empty()) std::abort();
     }
     if (error != HasRomCheckError(findings)) std::abort();
     // A block past the window is always refused, whatever the image holds.

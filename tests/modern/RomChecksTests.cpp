@@ -113,26 +113,25 @@ TEST_P(RomCheck, FindsWhatTheImageHolds) {
 INSTANTIATE_TEST_SUITE_P(Images, RomCheck, ::testing::ValuesIn(CheckCases()),
                          [](const auto& info) { return info.param.name; });
 
-TEST(RomCheckTexts, EveryFindingHasItsOwnSentenceInBothLanguagesWithItsAddresses) {
+TEST(RomCheckTexts, EveryFindingHasItsOwnSentenceWithItsAddresses) {
     const RomCheckKind kinds[] = {RomCheckKind::InterleavedSmd, RomCheckKind::MissingSega,
                                   RomCheckKind::SaveRamOverIntro, RomCheckKind::PastCartridgeWindow};
     std::vector<std::string> seen;
     for (RomCheckKind kind : kinds) {
         const RomFinding finding{kind, RomCheckSeverity::Warning, 0x200001, 0x20FFFF};
-        for (UiLanguage language : {UiLanguage::English, UiLanguage::Russian}) {
-            const std::string text = RomFindingText(finding, language);
-            SCOPED_TRACE(text);
-            EXPECT_FALSE(text.empty());
-            EXPECT_EQ(text.find('%'), std::string::npos);
-            for (const std::string& other : seen) EXPECT_NE(text, other);
-            seen.push_back(text);
-        }
+        const std::string text = RomFindingText(finding);
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(text.empty());
+        EXPECT_EQ(text.find('%'), std::string::npos);
+        for (const std::string& other : seen) EXPECT_NE(text, other);
+        seen.push_back(text);
     }
     const RomFinding saveRam{RomCheckKind::SaveRamOverIntro, RomCheckSeverity::Warning, 0x200001, 0x20FFFF};
-    EXPECT_NE(RomFindingText(saveRam, UiLanguage::English).find("200001-20FFFF"), std::string::npos);
-    EXPECT_NE(RomFindingText(saveRam, UiLanguage::Russian).find("200001-20FFFF"), std::string::npos);
+    EXPECT_NE(RomFindingText(saveRam).find("200001-20FFFF"), std::string::npos);
     const RomFinding smd{RomCheckKind::InterleavedSmd, RomCheckSeverity::Error};
-    EXPECT_NE(RomFindingText(smd, UiLanguage::English).find("Convert it"), std::string::npos);
+    EXPECT_NE(RomFindingText(smd).find("Convert it"), std::string::npos);
+    // Another language's sentence is filled in the same way.
+    EXPECT_EQ(FillRomFinding("по адресам %1-%2", saveRam), "по адресам 200001-20FFFF");
 }
 
 // The command line prints warnings and refuses errors before anything is written.
