@@ -100,13 +100,11 @@ void TForm1::EditIntroButtonClick() {
         QStringLiteral("OpenDialog1"),
         QStringLiteral("Genesis (*.gen)|*.gen|Binary file (*.bin)|*.bin|All files|*.*"));
     if (!chosen) return;
-    const std::optional<OpenedRom> rom = OpenInstalledIntro(ToPath(*chosen));
+    const std::optional<ReopenedRom> rom = OpenInstalledIntro(ToPath(*chosen));
     if (!rom) {
         options_.Dialogs->Message(Tr(TextId::NoInstalledIntro));
         return;
     }
-    // The installed bytes, so that Save intro parameters keeps them unless the user changes them.
-    const IntroParameters parameters = ReadIntroParameters(rom->RomPath, rom->RomSize);
     state_.RomPath = rom->RomPath;
     state_.RomFileName = rom->RomFileName;
     state_.RomSize = rom->RomSize;
@@ -115,8 +113,9 @@ void TForm1::EditIntroButtonClick() {
     RememberOpenedRom();
     Edit1->setText(QString::fromStdString(rom->RomFileName));
     Edit2->setText(Tr(TextId::IntroPointerPrefix) + Hex(state_.RomSize));
-    Edit4->setText(QString::number(parameters.Speed));
-    CheckBoxes[8]->setChecked(parameters.AutoRewind);
+    // The installed bytes, so that Save intro parameters keeps them unless the user changes them.
+    Edit4->setText(QString::number(rom->Parameters.Speed));
+    CheckBoxes[8]->setChecked(rom->Parameters.AutoRewind);
     StaticTexts[3]->setText(Tr(TextId::LogoAddressPrefix) + Hex(state_.RomSize + LogoOffset));
     // The same steps as Insert Intro and Insert intro pointer, without their writes: the
     // reload needs its button enabled, and fills the cells and the palette address.

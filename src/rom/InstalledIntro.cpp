@@ -4,7 +4,6 @@
 
 #include "rom/IntroBlock.h"
 #include "util/ByteAccess.h"
-#include "util/FileIo.h"
 
 namespace kestrane {
 
@@ -28,11 +27,6 @@ std::optional<int64_t> FindInstalledIntro(std::span<const uint8_t> image) {
     if (vector % 2 != 0 || vector < ResetVectorPosition + 4) return std::nullopt;
     if (!HasIntroMark(image, vector)) return std::nullopt;
     return vector;
-}
-
-std::optional<int64_t> FindInstalledIntro(const std::filesystem::path& rom) {
-    const Bytes image = ReadWholeFile(rom);
-    return FindInstalledIntro(std::span<const uint8_t>(image));
 }
 
 }  // namespace kestrane

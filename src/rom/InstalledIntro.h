@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <span>
 
@@ -24,8 +23,5 @@ std::optional<IntroVersion> IntroVersionAt(std::span<const uint8_t> image, int64
 // the image at a block that carries the intro mark. Nothing for a ROM image without one
 // (no intro, an intro inserted but not yet pointed at, or a foreign program).
 std::optional<int64_t> FindInstalledIntro(std::span<const uint8_t> image);
-
-// The same for a ROM image file (read-only). Throws Error(Io) when it cannot be read.
-std::optional<int64_t> FindInstalledIntro(const std::filesystem::path& rom);
 
 }  // namespace kestrane

@@ -3,25 +3,22 @@
 #include "rom/InstalledIntro.h"
 #include "rom/IntroBlock.h"
 #include "util/ByteAccess.h"
+#include "util/FileIo.h"
 #include "util/HexText.h"
 
 namespace kestrane {
 
-std::optional<OpenedRom> OpenInstalledIntro(const std::filesystem::path& romPath) {
-    OpenedRom rom = OpenRom(romPath);
-    const std::optional<int64_t> at = FindInstalledIntro(rom.RomPath);
+std::optional<ReopenedRom> OpenInstalledIntro(const std::filesystem::path& romPath) {
+    ReopenedRom rom{OpenRom(romPath), {}};
+    const Bytes image = ReadWholeFile(rom.RomPath);
+    const std::optional<int64_t> at = FindInstalledIntro(std::span<const uint8_t>(image));
     if (!at) return std::nullopt;
     rom.RomSize = *at;
     rom.RomSizeSwapped = Swap32(static_cast<uint32_t>(*at));
+    // The mark at the intro's offset 928 lies past both bytes, so they are in the image.
+    rom.Parameters.Speed = ReadU8(image, *at + SpeedOffset) & 0xF0;
+    rom.Parameters.AutoRewind = ReadU8(image, *at + RewindOffset) == RewindOn;
     return rom;
-}
-
-IntroParameters ReadIntroParameters(const std::filesystem::path& romPath, int64_t romSize) {
-    const Bytes image = ReadWholeFile(romPath);
-    IntroParameters parameters;
-    parameters.Speed = ReadU8(image, romSize + SpeedOffset) & 0xF0;
-    parameters.AutoRewind = ReadU8(image, romSize + RewindOffset) == RewindOn;
-    return parameters;
 }
 
 }  // namespace kestrane

@@ -1,7 +1,6 @@
 #include "rom/RomChecks.h"
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 
 #include "rom/IntroBlock.h"

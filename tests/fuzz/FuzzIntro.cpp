@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (HasIntroMark(image, offset) != IntroVersionAt(image, offset).has_value()) std::abort();
     }
     try {
-        const std::optional<OpenedRom> opened = OpenInstalledIntro(fuzz::ScratchFile("game.bin", image));
+        const std::optional<ReopenedRom> opened = OpenInstalledIntro(fuzz::ScratchFile("game.bin", image));
         if (opened.has_value() != at.has_value() || (opened && opened->RomSize != *at)) std::abort();
     } catch (const Error&) {
         std::abort();  // the file was just written: reading it must not fail

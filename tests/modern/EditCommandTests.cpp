@@ -183,7 +183,7 @@ TEST_F(EditCommand, ReopeningAtTheInstalledIntroLetsTheWindowsOperationsEditIt) 
                                            "--speed", "80", "--auto-rewind"});
     const fs::path reopened = InstalledGame("reopened.bin", fixtures::TestRomSize + 1);
 
-    const std::optional<OpenedRom> rom = OpenInstalledIntro(reopened);
+    const std::optional<ReopenedRom> rom = OpenInstalledIntro(reopened);
     ASSERT_TRUE(rom.has_value());
     EXPECT_EQ(rom->RomSize, int64_t{fixtures::TestRomSize + 2});
     EXPECT_EQ(rom->RomSizeSwapped, 0x02000800u);  // 0x80002 in big-endian byte order
