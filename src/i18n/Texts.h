@@ -115,9 +115,6 @@ std::string TextWith(TextId id, Language language, std::string_view arg);
 // Whether the text is translated (the others read the same in both languages).
 bool IsTranslated(TextId id);
 
-// The text's key in the translation file: the name of its TextId.
-std::string_view TextName(TextId id);
-
 // Where the About box points; kept here so that the addresses live in one place.
 inline constexpr std::string_view WebSiteAddress = "https://kestrane.example.org";
 inline constexpr std::string_view ForumAddress = "https://forum.kestrane.example.org";
