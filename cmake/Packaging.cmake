@@ -6,27 +6,36 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/kestrane.svg
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/io.github.kestrane.Kestrane.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# Manual pages are kept as text in docs/man and installed compressed, as Debian expects.
+# Manual pages and the changelog are kept as text and installed compressed, as Debian
+# expects; -n keeps the build's time out of the archive, so rebuilds give equal bytes.
 find_program(GZIP_EXE gzip)
-foreach(page kestrane.1 kestrane-cli.1)
-  set(src ${CMAKE_SOURCE_DIR}/docs/man/${page})
-  if(EXISTS ${src})
-    if(GZIP_EXE)
-      set(gz ${CMAKE_BINARY_DIR}/man/${page}.gz)
-      add_custom_command(OUTPUT ${gz}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-        COMMAND ${GZIP_EXE} -9 -n -c ${src} > ${gz}
-        DEPENDS ${src} VERBATIM)
-      list(APPEND KESTRANE_MAN_PAGES ${gz})
-      install(FILES ${gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-    else()
-      install(FILES ${src} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-    endif()
+set(KESTRANE_GZIPPED_FILES)
+function(kestrane_install_gzipped source name destination)
+  if(NOT EXISTS ${source})
+    return()
   endif()
+  if(GZIP_EXE)
+    set(gz ${CMAKE_BINARY_DIR}/gz/${name}.gz)
+    add_custom_command(OUTPUT ${gz}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/gz
+      COMMAND ${GZIP_EXE} -9 -n -c ${source} > ${gz}
+      DEPENDS ${source} VERBATIM)
+    set(KESTRANE_GZIPPED_FILES ${KESTRANE_GZIPPED_FILES} ${gz} PARENT_SCOPE)
+    install(FILES ${gz} DESTINATION ${destination})
+  else()
+    install(FILES ${source} DESTINATION ${destination} RENAME ${name})
+  endif()
+endfunction()
+
+foreach(page kestrane.1 kestrane-cli.1)
+  kestrane_install_gzipped(${CMAKE_SOURCE_DIR}/docs/man/${page} ${page} ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
-if(KESTRANE_MAN_PAGES)
-  add_custom_target(man_pages ALL DEPENDS ${KESTRANE_MAN_PAGES})
+kestrane_install_gzipped(${CMAKE_SOURCE_DIR}/packaging/changelog changelog ${CMAKE_INSTALL_DATAROOTDIR}/doc/kestrane)
+if(KESTRANE_GZIPPED_FILES)
+  add_custom_target(gzipped_docs ALL DEPENDS ${KESTRANE_GZIPPED_FILES})
 endif()
+# The machine-readable copyright file Debian looks for beside the changelog.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kestrane)
 
 set(CPACK_PACKAGE_NAME "kestrane")
 set(CPACK_PACKAGE_VENDOR "Kestrane developers")
@@ -37,10 +46,18 @@ set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_GENERATOR "DEB")
 set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Installs an intro screen into Sega Genesis / Mega Drive ROM images
- Kestrane appends a 68000 intro program to a cartridge image, points the reset
- vector at it and lets you set the intro's 16-colour palette, its 320x224
- picture and its playback speed. It has a Qt window and a command line.")
+# Debian installs programs without their debugging symbols.
+set(CPACK_STRIP_FILES ON)
+# The summary above is the package's synopsis; this text follows it and says more.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "The intro is a picture screen the console shows before the game starts:
+a small 68000 program of Kestrane's own, appended to the cartridge image,
+which fades a 320x224 picture in and out and then starts the game as a
+reset would.
+.
+The window (English and Russian) and the command-line program kestrane-cli
+insert the intro, point the reset vector at it, set its 16-colour palette,
+turn PNG, JPEG, GIF or BMP pictures into Genesis tiles, choose how fast the
+picture appears, preview the screen, and write BPS and IPS patches.")
 # The shared libraries the programs link decide the runtime dependencies; the
 # platform plugins are loaded at run time, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -12,7 +12,8 @@ PACKAGES="
   binutils-m68k-linux-gnu
   mednafen blastem xvfb xauth xdotool
   imagemagick fonts-dejavu-core
-  dpkg-dev file
+  dpkg-dev file lintian desktop-file-utils appstream
+  g++-mingw-w64-x86-64-posix wine64
 "
 
 SUDO=""

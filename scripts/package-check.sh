@@ -1,21 +1,35 @@
 #!/bin/sh
-# Builds the Debian package from the release build, installs it with apt, uses both
-# programs from their installed paths, and removes the package again.
+# Builds the Debian package from the release build and checks it and the desktop files
+# with their platform's tools (lintian: no error; desktop-file-validate: not even a hint;
+# appstreamcli: no warning), then installs it with apt, uses both programs from their
+# installed paths, and removes the package again.
 set -eu
 cd "$(dirname "$0")/.."
 build=build/default
 [ -d "$build" ] || { echo "package-check: run the release build first" >&2; exit 1; }
-
-if [ "$(id -u)" -ne 0 ]; then
-  echo "package-check: skipped, installing a package needs root"
-  exit 0
-fi
 
 rm -f "$build"/kestrane_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/kestrane_*.deb)
 echo "package-check: built $deb"
 dpkg-deb --field "$deb" Depends
+
+# desktop-file-validate exits 0 on hints, so any line it prints is a failure here.
+report=$(desktop-file-validate packaging/kestrane.desktop 2>&1) || true
+if [ -n "$report" ]; then
+  echo "$report" >&2
+  echo "package-check: desktop-file-validate complained about packaging/kestrane.desktop" >&2
+  exit 1
+fi
+# CI has no network: the URLs in the metadata are not fetched.
+appstreamcli validate --no-net --strict packaging/io.github.kestrane.Kestrane.metainfo.xml
+lintian --fail-on error "$deb"
+echo "package-check: lintian, desktop-file-validate and appstreamcli passed"
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "package-check: installing skipped, installing a package needs root"
+  exit 0
+fi
 
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y -q "./$deb" >/dev/null

@@ -4,7 +4,8 @@
 #   2. the unit, command-line and GUI tests again under AddressSanitizer and
 #      UndefinedBehaviorSanitizer (the slow fault and emulator tests run once, in step 1);
 #   3. a bounded run of every fuzz target;
-#   4. the Debian package: built, installed, used from its installed paths, removed.
+#   4. the Debian package: built, checked by lintian (and the desktop entry and AppStream
+#      file by their validators), installed, used from its installed paths, removed.
 # KESTRANE_QUICK=1 stops after step 1.
 set -eu
 cd "$(dirname "$0")/.."
