@@ -59,7 +59,8 @@ insert the intro, point the reset vector at it, set its 16-colour palette,
 turn PNG, JPEG, GIF or BMP pictures into Genesis tiles, choose how fast the
 picture appears, preview the screen, and write BPS and IPS patches.")
 # The shared libraries the programs link decide the runtime dependencies; the
-# platform plugins are loaded at run time, so they are named here.
+# platform plugins and Qt's own translations (the dialogs' texts in Russian) are
+# loaded at run time, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n")
 include(CPack)

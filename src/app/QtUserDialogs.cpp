@@ -89,6 +89,14 @@ void QtUserDialogs::Message(const QString& text) {
     box.exec();
 }
 
+bool QtUserDialogs::Ask(const QString& text) {
+    QMessageBox box(QMessageBox::Question, ApplicationTitle(), MessageBoxText(text),
+                    QMessageBox::Yes | QMessageBox::No, parent_);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void QtUserDialogs::Error(const QString& text) {
     QMessageBox box(QMessageBox::Critical, ApplicationTitle(), MessageBoxText(text), QMessageBox::Ok,
                     parent_);

@@ -28,6 +28,7 @@ class QtUserDialogs : public UserDialogs {
                                     const QString& defaultSuffix) override;
     std::optional<QColor> ChooseColor(const QColor& initial) override;
     void Message(const QString& text) override;
+    bool Ask(const QString& text) override;
     void Error(const QString& text) override;
     void Beep() override;
 

@@ -14,6 +14,7 @@
 #include "app/CaptionFit.h"
 #include "app/FlagButton.h"
 #include "app/PaletteCell.h"
+#include "app/QtTranslation.h"
 #include "util/Error.h"
 #include "util/HexText.h"
 
@@ -33,7 +34,8 @@ struct TForm1::Snapshot {
     QColor colorDialogColor;
 };
 
-TForm1::TForm1(TForm1Options options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {
+TForm1::TForm1(TForm1Options options, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)), qtTranslation_(std::make_unique<QtTranslation>()) {
     if (options_.Dialogs == nullptr) throw Error(ErrorKind::Assertion, "The window needs its dialogs.");
     setObjectName(QStringLiteral("Form1"));
     // The design font, MS Sans Serif 8 pt, is not everywhere: the platform's sans-serif at 8 pt.

@@ -24,6 +24,7 @@ namespace kestrane::app {
 
 class FlagButton;
 class PaletteCell;
+class QtTranslation;
 
 // What the window takes from the program that creates it; tests put in their own.
 struct TForm1Options {
@@ -133,6 +134,7 @@ class TForm1 : public QWidget {
     void RunEmulatorButtonClick();
     void AutoPaletteButtonClick();
     void RememberOpenedRom();
+    bool ConfirmSecondIntro();
     void CheckRomBeforeInsert(const std::filesystem::path& payload);
     void RenderPreview();
     void RefreshPreview();
@@ -143,6 +145,7 @@ class TForm1 : public QWidget {
     Bitmap image1_;                       // the picture Image1 shows
     QColor colorDialogColor_{Qt::black};  // ColorDialog1 keeps the colour last confirmed
     bool startRefused_ = false;
+    std::unique_ptr<QtTranslation> qtTranslation_;  // Qt's own dialog texts in the window's language
 
     int handlerDepth_ = 0;
     std::unique_ptr<Snapshot> restorePoint_;

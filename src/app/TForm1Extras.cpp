@@ -19,6 +19,7 @@
 #include "picture/AutoPalette.h"
 #include "picture/Picture.h"
 #include "picture/PixelMap.h"
+#include "rom/InstalledIntro.h"
 #include "rom/IntroBlock.h"
 #include "rom/Patch.h"
 #include "rom/Preview.h"
@@ -249,6 +250,19 @@ void TForm1::AutoPaletteButtonClick() {
     SetCellTexts(texts);
     // The colours as Reload palette makes them from the texts.
     for (int i = 1; i <= 16; ++i) Pallets[i]->SetCellColor(CellTextToColor(texts[i - 1]) & 0xFFFFFFu);
+}
+
+// Before Insert Intro writes: a ROM image whose reset vector already points at our intro
+// gets a second one only when the user says Yes (No is the answer on Enter). An image that
+// cannot be read is left to the insert, which reports it.
+bool TForm1::ConfirmSecondIntro() {
+    std::optional<int64_t> installed;
+    try {
+        installed = FindInstalledIntro(ReadWholeFile(state_.RomPath));
+    } catch (const std::exception&) {
+        return true;
+    }
+    return !installed || options_.Dialogs->Ask(TrWith(TextId::SecondIntroQuestion, Hex(*installed)));
 }
 
 // Before Insert Intro writes: the ROM checks, in the current language. Warnings are told

@@ -9,6 +9,7 @@
 #include "app/FlagButton.h"
 #include "app/PaletteCell.h"
 #include "app/PathText.h"
+#include "app/QtTranslation.h"
 #include "app/TForm1.h"
 #include "palette/ColorWord.h"
 #include "picture/Picture.h"
@@ -76,6 +77,7 @@ void TForm1::BitBtn2Click() {
         throw Error(ErrorKind::Io,
                     "The intro payload \"int.dll\" was not found beside the program or in its data folder.");
     }
+    if (!ConfirmSecondIntro()) return;
     CheckRomBeforeInsert(*payload);
     state_.PaletteBytes = InsertIntro(state_.RomPath, state_.RomSize, *payload);
     state_.ShownIntroPointer = state_.RomSize;
@@ -129,6 +131,7 @@ void TForm1::SwitchLanguage(int russianUi) {
     const bool palettePlaceholder = isPlaceholder(StaticTexts[2]->text(), TextId::PaletteAddressPlaceholder);
 
     state_.RussianUi = russianUi;
+    qtTranslation_->Use(state_.Language());
     setWindowTitle(Tr(TextId::FormCaption));
     GroupBox1->setTitle(Tr(TextId::GroupBox1));
     GroupBox2->setTitle(Tr(TextId::GroupBox2));

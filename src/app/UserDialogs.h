@@ -21,6 +21,9 @@ class UserDialogs {
     virtual std::optional<QColor> ChooseColor(const QColor& initial) = 0;
     // A plain message box with one OK button, titled with the application title.
     virtual void Message(const QString& text) = 0;
+    // A question with Yes and No buttons, titled likewise; No answers Enter and Escape.
+    // True for Yes.
+    virtual bool Ask(const QString& text) = 0;
     // The error box of a failed handler.
     virtual void Error(const QString& text) = 0;
     // The default beep.

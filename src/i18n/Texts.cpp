@@ -112,6 +112,10 @@ constexpr std::array<Entry, static_cast<size_t>(TextId::Count)> Table{{
     {KESTRANE_TEXT(RomCheckMissingSega), MissingSegaText, true},
     {KESTRANE_TEXT(RomCheckSaveRamOverIntro), SaveRamOverIntroText, true},
     {KESTRANE_TEXT(RomCheckPastCartridgeWindow), PastCartridgeWindowText, true},
+    {KESTRANE_TEXT(SecondIntroQuestion),
+     "This Rom already carries the intro at %1.\r\n\r\nAdd a second intro behind it?\r\n\r\n"
+     "To change the intro it has, choose No and use \"Edit installed intro\".",
+     true},
 }};
 #undef KESTRANE_TEXT
 

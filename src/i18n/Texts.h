@@ -97,6 +97,9 @@ enum class TextId {
     RomCheckMissingSega,
     RomCheckSaveRamOverIntro,
     RomCheckPastCartridgeWindow,
+    // Insert Intro on a ROM image whose reset vector already points at our intro; "%1"
+    // stands for the intro's address.
+    SecondIntroQuestion,
 
     Count  // not a text
 };

@@ -315,5 +315,18 @@ Open it with &quot;Open Rom&quot; instead.</extracomment>
         <extracomment>The intro block would lie at %1-%2, past the 4 MiB (400000) that the console can run.</extracomment>
         <translation>Блок интро оказался бы по адресам %1-%2, за пределами 4 МиБ (400000), которые видит приставка.</translation>
     </message>
+    <message>
+        <source>SecondIntroQuestion</source>
+        <extracomment>This Rom already carries the intro at %1.&#xd;
+&#xd;
+Add a second intro behind it?&#xd;
+&#xd;
+To change the intro it has, choose No and use &quot;Edit installed intro&quot;.</extracomment>
+        <translation>В этом Rom уже есть интро по адресу %1.&#xd;
+&#xd;
+Добавить за ним второе интро?&#xd;
+&#xd;
+Чтобы изменить уже установленное интро, выберите &quot;Нет&quot; и нажмите &quot;Редактировать интро&quot;.</translation>
+    </message>
 </context>
 </TS>

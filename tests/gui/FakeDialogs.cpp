@@ -16,6 +16,10 @@ void FakeDialogs::ExpectColor(std::optional<QColor> answer, std::optional<QColor
     script_.push_back({Kind::Color, QStringLiteral("ColorDialog1"), std::nullopt, answer, initial});
 }
 
+void FakeDialogs::ExpectQuestion(bool yes) {
+    script_.push_back({Kind::Question, QStringLiteral("Question"), std::nullopt, std::nullopt, std::nullopt, yes});
+}
+
 std::optional<FakeDialogs::Prompt> FakeDialogs::Next(Kind kind, const QString& dialog) {
     if (script_.empty()) {
         ADD_FAILURE() << "unexpected prompt: " << dialog.toStdString();
@@ -52,6 +56,12 @@ std::optional<QColor> FakeDialogs::ChooseColor(const QColor& initial) {
         EXPECT_EQ(initial, *prompt->initial) << "colour dialog opened with the wrong colour";
     }
     return prompt->color;
+}
+
+bool FakeDialogs::Ask(const QString& text) {
+    log.append(QStringLiteral("question: ") + text);
+    const auto prompt = Next(Kind::Question, QStringLiteral("Question"));
+    return prompt && prompt->yes;
 }
 
 QStringList FakeDialogs::TakeLog() {
