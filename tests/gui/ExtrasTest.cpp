@@ -55,16 +55,6 @@ Bitmap Gradient() {
 
 class ExtrasTest : public GuiTest {
   public:
-    // A ROM image with the intro installed and pointed at, made by a window of its own;
-    // this window is then a fresh one, as after closing and starting the program again.
-    fs::path PatchedRom(const std::string& name) {
-        const auto rom = WriteFile(name, MakeRom(RomBytes));
-        OpenRom(rom);
-        InsertIntro();
-        InsertPointer();
-        MakeForm();
-        return rom;
-    }
     void EditIntro(const fs::path& rom) {
         dialogs.ExpectOpen(QStringLiteral("OpenDialog1"), app::FromPath(rom));
         Click("EditIntroButton");

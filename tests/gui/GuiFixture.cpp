@@ -172,4 +172,13 @@ void GuiTest::OpenBitmap(const std::filesystem::path& bitmap) {
     Click("Button3");
 }
 
+std::filesystem::path GuiTest::PatchedRom(const std::string& name) {
+    const auto rom = WriteFile(name, MakeRom(0x80000));
+    OpenRom(rom);
+    InsertIntro();
+    InsertPointer();
+    MakeForm();
+    return rom;
+}
+
 }  // namespace kestrane::test

@@ -83,6 +83,9 @@ class GuiTest : public ::testing::Test {
     void InsertIntro();
     void InsertPointer();
     void OpenBitmap(const std::filesystem::path& bitmap);
+    // A ROM image of 0x80000 bytes with the intro installed and pointed at, made by a
+    // window of its own; this window is then a fresh one, as after starting the program again.
+    std::filesystem::path PatchedRom(const std::string& name);
 
     QTemporaryDir tempDir;
     FakeDialogs dialogs;

@@ -21,19 +21,7 @@ QString T(TextId id, Language language) {
     return QString::fromUtf8(i18n::Text(id, language));
 }
 
-class RomGuardTest : public GuiTest {
-  public:
-    // A ROM image with the intro installed and pointed at, made by a window of its own;
-    // this window is then a fresh one, as after starting the program again.
-    fs::path PatchedRom(const std::string& name) {
-        const auto rom = WriteFile(name, MakeRom(RomBytes));
-        OpenRom(rom);
-        InsertIntro();
-        InsertPointer();
-        MakeForm();
-        return rom;
-    }
-};
+class RomGuardTest : public GuiTest {};
 
 TEST_F(RomGuardTest, InsertIntroAsksBeforeAddingASecondIntro) {
     for (Language language : {Language::English, Language::Russian}) {
