@@ -101,7 +101,13 @@ TEST_F(GuiTest, RomTrackWalk) {
          },
          RomTrack::PointerSet, PointerExtra()},
         {"open again", [&] { OpenRom(rom); }, RomTrack::RomOpen, RomOpenExtra},
-        {"insert again", [&] { InsertIntro(); }, RomTrack::IntroInserted, IntroExtra()},
+        {"insert again, a second intro after Yes",
+         [&] {
+             dialogs.ExpectQuestion(true);
+             Click("BitBtn2");
+             EXPECT_EQ(dialogs.log.size(), 3);  // the question, the beep and the message
+         },
+         RomTrack::IntroInserted, IntroExtra()},
         {"open from IntroInserted", [&] { OpenRom(rom); }, RomTrack::RomOpen, RomOpenExtra},
     };
     for (const Step& step : steps) {
