@@ -4,6 +4,10 @@
 //
 // kestrane_autopalette_bench NAME SOURCE.bmp IMAGEMAGICK16.bmp [NAME SOURCE IM16]...
 // prints a Markdown table. Every picture must be 24 or 32 bits, 320x224 is not required.
+//
+// kestrane_autopalette_bench --lines NAME SOURCE.bmp IMAGEMAGICK61.bmp [...] prints the table
+// of palette lines instead: one line against four, and ImageMagick's 61 colours snapped to
+// the console's levels (no tile limit: a reference), with the time of four lines.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -61,11 +65,11 @@ double ThreadMilliseconds() {
 
 // Median of several runs, in milliseconds of processor time: on a shared machine the
 // wall clock also counts the time other programs had the processor.
-double MillisecondsPerPicture(const Bitmap& source, const DitherOptions& dither) {
+double MillisecondsPerPicture(const Bitmap& source, const DitherOptions& dither, int lines = 1) {
     std::vector<double> runs;
     for (int i = 0; i < 7; ++i) {
         const double start = ThreadMilliseconds();
-        const AutoPalettePicture result = PrepareAutoPalette(source, dither);
+        const AutoPalettePicture result = PrepareAutoPalette(source, dither, lines);
         runs.push_back(ThreadMilliseconds() - start);
         if (result.bitmap.Width() != source.Width()) std::abort();
     }
@@ -73,9 +77,52 @@ double MillisecondsPerPicture(const Bitmap& source, const DitherOptions& dither)
     return runs[runs.size() / 2];
 }
 
+// The table of palette lines; fails when four lines show any picture worse than one.
+int RunLines(int argc, char** argv) {
+    std::printf(
+        "| Picture | One line | Four lines | Four / one | ImageMagick 61, snapped | Four lines time (CPU) "
+        "|\n");
+    std::printf("|---|---:|---:|---:|---:|---:|\n");
+    double sums[3] = {0, 0, 0};
+    double slowest = 0;
+    int worse = 0;
+    const int pictures = (argc - 2) / 3;
+    for (int i = 2; i < argc; i += 3) {
+        const Bitmap source = ReadBmp(ReadWholeFile(argv[i + 1]));
+        const Bitmap imageMagick = ReadBmp(ReadWholeFile(argv[i + 2]));
+        const double one = MeanDifference(source, RenderAsConsoleShows(PrepareAutoPalette(source, {}, 1)));
+        const double four = MeanDifference(source, RenderAsConsoleShows(PrepareAutoPalette(source, {}, 4)));
+        const double reference = MeanDifference(source, SnappedCopy(imageMagick));
+        const double ms = MillisecondsPerPicture(source, {}, 4);
+        std::printf("| %s | %.2f | %.2f | %.2f | %.2f | %.1f ms |\n", argv[i], one, four,
+                    one > 0 ? four / one : 1.0, reference, ms);
+        sums[0] += one;
+        sums[1] += four;
+        sums[2] += reference;
+        slowest = std::max(slowest, ms);
+        if (four > one) ++worse;
+    }
+    std::printf("| **mean** | **%.2f** | **%.2f** | **%.2f** | **%.2f** | slowest %.1f ms |\n",
+                sums[0] / pictures, sums[1] / pictures, sums[0] > 0 ? sums[1] / sums[0] : 1.0,
+                sums[2] / pictures, slowest);
+    return worse == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--lines") {
+        if (argc < 5 || (argc - 2) % 3 != 0) {
+            std::cerr << "usage: kestrane_autopalette_bench --lines NAME SOURCE.bmp IMAGEMAGICK61.bmp ...\n";
+            return 2;
+        }
+        try {
+            return RunLines(argc, argv);
+        } catch (const std::exception& e) {
+            std::cerr << "kestrane_autopalette_bench: " << e.what() << "\n";
+            return 1;
+        }
+    }
     if (argc < 4 || (argc - 1) % 3 != 0) {
         std::cerr << "usage: kestrane_autopalette_bench NAME SOURCE.bmp IMAGEMAGICK16.bmp ...\n";
         return 2;

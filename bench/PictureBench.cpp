@@ -2,9 +2,11 @@
 // 16-colour preparation with each of its options.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 
+#include "picture/AutoPalette.h"
 #include "picture/BmpFile.h"
 #include "picture/Picture.h"
 #include "picture/PixelMap.h"
@@ -97,5 +99,30 @@ void BM_PictureToPixelMap(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(PictureToPixelMap(picture, false));
 }
 BENCHMARK(BM_PictureToPixelMap)->Unit(benchmark::kMicrosecond);
+
+// A plasma of many hues: sums of waves drive hue and lightness, as in a colourful title.
+Bitmap Plasma() {
+    Bitmap bitmap(PictureWidth, PictureHeight, PixelFormat::Bpp24);
+    for (int y = 0; y < PictureHeight; ++y) {
+        for (int x = 0; x < PictureWidth; ++x) {
+            const double v = std::sin(x / 23.0) + std::sin(y / 17.0) + std::sin((x + y) / 31.0) +
+                             std::sin(std::hypot(x - 160.0, y - 112.0) / 13.0);
+            auto channel = [&](double phase) {
+                return static_cast<uint8_t>(std::lround(127.5 + 127.5 * std::sin(v * 1.3 + phase)));
+            };
+            bitmap.SetPixel(x, y, {channel(0), channel(2.1), channel(4.2)});
+        }
+    }
+    return bitmap;
+}
+
+// Choosing the palette lines and every tile's line (the mapping not included), in CPU time.
+void BM_ChoosePaletteLines(benchmark::State& state) {
+    const Bitmap source = Plasma();
+    const int lines = static_cast<int>(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(ChooseConsolePaletteLines(source, lines));
+    state.SetLabel("plasma, " + std::to_string(lines) + (lines == 1 ? " line" : " lines"));
+}
+BENCHMARK(BM_ChoosePaletteLines)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds a set of 320x224 pictures of different kinds with ImageMagick, quantises each
 # with ImageMagick to 16 colours as well, and prints the error table of the auto palette
-# (bench/AutoPaletteBench.cpp). With --update the table replaces the "Auto palette"
-# section of bench/README.md.
+# (bench/AutoPaletteBench.cpp), then quantises each to 61 colours and prints the table of
+# four palette lines against one. With --update the tables replace the "Auto palette" and
+# "Four palette lines" sections of bench/README.md.
 #
 #   bench/autopalette/run.sh [--update] [BUILD_DIR]
 set -eu
@@ -46,10 +47,16 @@ convert -size 320x224 xc:'#101040' $fontOption -fill '#ffcc00' -pointsize 18 \
     -annotate +8+30 'The quick brown fox jumps' -fill '#40e0d0' -annotate +8+70 'over the lazy dog 0123456789' \
     -fill '#ff4080' -annotate +8+110 'ABCDEFGHIJKLMNOPQRSTUVWXYZ' $(out text-on-dark)
 convert -seed 3 -size 320x224 xc: +noise Random $(out noise)
+# A logo of many hues: coloured discs and bars, softened so that each has its shades.
+convert -size 320x224 xc:'#101028' -fill '#ff3030' -draw 'circle 70,75 70,25' -fill '#30e060' \
+    -draw 'circle 160,75 160,25' -fill '#3070ff' -draw 'circle 250,75 250,25' -fill '#ffd020' \
+    -draw 'rectangle 20,140 150,200' -fill '#ff40ff' -draw 'rectangle 170,140 300,200' -blur 0x4 \
+    $fontOption -fill white -pointsize 28 -annotate +70+128 'KESTRANE' $(out hues-logo)
 
 set --
-for picture in rose rose-detail wizard logo granite netscape plasma plasma-steel-gold gradient-navy-orange \
-    gradient-radial gradient-grey text-on-gradient text-on-dark noise; do
+pictures="rose rose-detail wizard logo granite netscape plasma plasma-steel-gold hues-logo gradient-navy-orange
+    gradient-radial gradient-grey text-on-gradient text-on-dark noise"
+for picture in $pictures; do
     convert "$work/$picture.bmp" -dither None -colors 16 -type TrueColor "BMP3:$work/$picture-im16.bmp"
     set -- "$@" "$picture" "$work/$picture.bmp" "$work/$picture-im16.bmp"
 done
@@ -57,6 +64,15 @@ done
 status=0
 "$build/bin/kestrane_autopalette_bench" "$@" >"$work/table.md" || status=$?
 cat "$work/table.md"
+
+set -- --lines
+for picture in $pictures; do
+    convert "$work/$picture.bmp" -dither None -colors 61 -type TrueColor "BMP3:$work/$picture-im61.bmp"
+    set -- "$@" "$picture" "$work/$picture.bmp" "$work/$picture-im61.bmp"
+done
+echo
+"$build/bin/kestrane_autopalette_bench" "$@" >"$work/lines.md" || status=$?
+cat "$work/lines.md"
 
 if [ "$update" = yes ]; then
     readme=$root/bench/README.md
@@ -87,12 +103,21 @@ if [ "$update" = yes ]; then
         printf 'file already read), in processor time of the thread doing it, so that other programs on\n'
         printf 'the machine do not count (load average while measuring: %s).\n\n' "$(cut -d' ' -f1 /proc/loadavg)"
         cat "$work/table.md"
+        printf '\n## Four palette lines\n\n'
+        printf 'Made by the same run. "One line" is the auto palette above; "Four lines" chooses four\n'
+        printf 'palette lines and each 8x8 tile'"'"'s line (`--lines 4`, up to 61 colours; colour 0 is shared);\n'
+        printf '"ImageMagick 61, snapped" is `convert -dither None -colors 61` with its colours snapped to\n'
+        printf 'the console'"'"'s levels: a reference without the tiles'"'"' limit, which no console picture has.\n'
+        printf 'Mean CIEDE2000 per pixel, lower is better; the time is that of choosing the four lines and\n'
+        printf 'mapping the picture, median of seven runs in thread CPU time. `kestrane_picture_bench\n'
+        printf -- '--benchmark_filter=ChoosePaletteLines` times the choice alone on a generated plasma.\n\n'
+        cat "$work/lines.md"
     } >"$section"
     # Replace the old section (up to the next "## " heading) or append a new one.
     awk -v sectionFile="$section" '
         BEGIN { while ((getline line < sectionFile) > 0) text = text line "\n" }
         /^## Auto palette$/ { skipping = 1; printf "%s", text; done = 1; next }
-        skipping && /^## / { skipping = 0; print ""; }
+        skipping && /^## / && $0 != "## Four palette lines" { skipping = 0; print ""; }
         !skipping { print }
         END { if (!done) printf "\n%s", text }
     ' "$readme" >"$work/readme.md"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "i18n/Texts.h"
+#include "picture/LineExtension.h"
 #include "rom/RomOperations.h"
 #include "util/FileIo.h"
 
@@ -37,6 +38,8 @@ struct ProgramState {
     // The working copy came from Auto palette: its pixels index the palette directly, so
     // the next Convert bmp to bin must not complement them.
     bool WorkingCopyIndexesPalette = false;
+    // Auto palette chose several lines: Convert bmp to bin writes them behind the tiles.
+    std::optional<PaletteLines> WorkingCopyLines;
 
     i18n::Language Language() const { return RussianUi ? i18n::Language::Russian : i18n::Language::English; }
 };

@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -354,6 +355,7 @@ void TForm1::ApplyEnabling() {
         ExportPatchButton->setEnabled(!state_.RomPath.empty());
         RunEmulatorButton->setEnabled(!state_.RomPath.empty());
         AutoPaletteButton->setEnabled(tracks_.Picture() == PictureTrack::PictureLoaded);
+        AutoPaletteLines->setEnabled(AutoPaletteButton->isEnabled());
     }
 }
 

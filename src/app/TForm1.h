@@ -15,6 +15,7 @@
 #include "picture/Bitmap.h"
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -183,6 +184,7 @@ class TForm1 : public QWidget {
     QPushButton* ExportPatchButton = nullptr;
     QPushButton* RunEmulatorButton = nullptr;
     QPushButton* AutoPaletteButton = nullptr;
+    QComboBox* AutoPaletteLines = nullptr;  // 1 to 4 palette lines for Auto palette
     QWidget* previewWindow_ = nullptr;
     QLabel* previewLabel_ = nullptr;
     Bitmap previewPicture_;

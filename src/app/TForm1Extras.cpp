@@ -2,6 +2,7 @@
 // of the intro screen, patches, the emulator, the automatic palette, and the ROM checks
 // that Insert Intro runs first.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include "app/TForm1.h"
 #include "palette/ColorWord.h"
 #include "picture/AutoPalette.h"
+#include "picture/LineExtension.h"
 #include "picture/Picture.h"
 #include "picture/PixelMap.h"
 #include "rom/InstalledIntro.h"
@@ -71,7 +73,14 @@ void TForm1::CreateExtraControls() {
     RunEmulatorButton =
         MakeButton(GroupBox4, "RunEmulatorButton", TextId::RunEmulatorButton, {395, 17, 125, 25});
     AutoPaletteButton =
-        MakeButton(GroupBox4, "AutoPaletteButton", TextId::AutoPaletteButton, {524, 17, 125, 25});
+        MakeButton(GroupBox4, "AutoPaletteButton", TextId::AutoPaletteButton, {524, 17, 85, 25});
+    // Beside it, how many palette lines it chooses: four show the most colours.
+    AutoPaletteLines = new QComboBox(GroupBox4);
+    AutoPaletteLines->setObjectName(QStringLiteral("AutoPaletteLines"));
+    AutoPaletteLines->setGeometry(611, 17, 40, 25);
+    for (int lines = 1; lines <= PaletteLineCount; ++lines) AutoPaletteLines->addItem(QString::number(lines));
+    AutoPaletteLines->setCurrentIndex(PaletteLineCount - 1);
+    AutoPaletteLines->setToolTip(Tr(TextId::AutoPaletteLinesHint));
 }
 
 void TForm1::SetExtraCaptions() {
@@ -81,6 +90,7 @@ void TForm1::SetExtraCaptions() {
     ExportPatchButton->setText(Tr(TextId::ExportPatchButton));
     RunEmulatorButton->setText(Tr(TextId::RunEmulatorButton));
     AutoPaletteButton->setText(Tr(TextId::AutoPaletteButton));
+    AutoPaletteLines->setToolTip(Tr(TextId::AutoPaletteLinesHint));
     if (previewWindow_ != nullptr) previewWindow_->setWindowTitle(Tr(TextId::PreviewTitle));
 }
 
@@ -117,6 +127,8 @@ void TForm1::EditIntroButtonClick() {
     // The installed bytes, so that Save intro parameters keeps them unless the user changes them.
     Edit4->setText(QString::number(rom->Parameters.Speed));
     CheckBoxes[8]->setChecked(rom->Parameters.AutoRewind);
+    // How many palette lines the intro's picture uses; Auto palette keeps that many.
+    AutoPaletteLines->setCurrentIndex(rom->PictureLines - 1);
     StaticTexts[3]->setText(Tr(TextId::LogoAddressPrefix) + Hex(state_.RomSize + LogoOffset));
     // The same steps as Insert Intro and Insert intro pointer, without their writes: the
     // reload needs its button enabled, and fills the cells and the palette address.
@@ -158,7 +170,8 @@ void TForm1::RenderPreview() {
     for (int i = 1; i <= 16; ++i) texts[i - 1] = Pallets[i]->text().toStdString();
     const PaletteWords words = WordsOfCellTexts(texts);
     const int64_t start = state_.RomSize + PictureOffset;
-    const int64_t size = std::clamp<int64_t>(static_cast<int64_t>(image.size()) - start, 0, PixelMapSize);
+    // The whole picture area: a picture's palette lines lie behind its tiles.
+    const int64_t size = std::clamp<int64_t>(static_cast<int64_t>(image.size()) - start, 0, PictureAreaLimit);
     const std::span<const uint8_t> tiles =
         size > 0
             ? std::span<const uint8_t>(image).subspan(static_cast<size_t>(start), static_cast<size_t>(size))
@@ -218,26 +231,38 @@ void TForm1::RunEmulatorButtonClick() {
     RunInEmulator(state_.RomPath, *emulator);
 }
 
-// Auto palette: the opened picture with the 16 console colours that show it best, shown
-// as the console would, its colours in the cells and its working copy ready to convert.
+// Auto palette: the opened picture with the console colours that show it best (in as many
+// palette lines as chosen beside the button), shown as the console would, line 0 in the
+// cells and its working copy ready to convert.
 void TForm1::AutoPaletteButtonClick() {
     const Bitmap source = LoadPicture(state_.BitmapPath);
     if (!HasPictureSize(source)) {
         options_.Dialogs->Message(Tr(TextId::PictureSizeWrong));
         return;
     }
-    const AutoPalettePicture prepared = PrepareAutoPalette(source);
+    const AutoPalettePicture prepared = PrepareAutoPalette(source, {}, AutoPaletteLines->currentIndex() + 1);
     // The only step that can fail comes first, so a failure changes nothing.
     kestrane::WriteWorkingCopy(prepared.bitmap, WorkingCopyPath(state_.BitmapPath));
     state_.WorkingCopyIndexesPalette = true;
+    if (prepared.extraLines.empty()) {
+        state_.WorkingCopyLines.reset();
+    } else {
+        state_.WorkingCopyLines = PaletteLinesOf(prepared);
+    }
 
-    image1_ = RenderAsConsoleShows(prepared.bitmap, prepared.words);
+    image1_ = RenderAsConsoleShows(prepared);
     ShowPicture(image1_);
     Image2->setPixmap(QPixmap::fromImage(ToQImage(image1_).mirrored(false, true)));
+    // The marks tell the cells (line 0) no pixel shows; entry 0 shows in every line.
     std::array<bool, 16> unused;
     unused.fill(true);
     for (int y = 0; y < prepared.bitmap.Height(); ++y) {
-        for (int x = 0; x < prepared.bitmap.Width(); ++x) unused[prepared.bitmap.RawPixel(x, y) & 15] = false;
+        for (int x = 0; x < prepared.bitmap.Width(); ++x) {
+            const size_t tile = static_cast<size_t>(y / 8) * 40 + x / 8;
+            const uint32_t entry = prepared.bitmap.RawPixel(x, y) & 15;
+            if (entry == 0 || prepared.tileLine.empty() || prepared.tileLine[tile] == 0)
+                unused[entry] = false;
+        }
     }
     SetMarks(unused);
 

@@ -6,11 +6,13 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <array>
 
 #include "app/BitmapImage.h"
 #include "app/PathText.h"
 #include "app/TForm1.h"
 #include "picture/BmpFile.h"
+#include "picture/LineExtension.h"
 #include "picture/Picture.h"
 #include "picture/PixelMap.h"
 #include "rom/RomOperations.h"
@@ -34,6 +36,7 @@ void TForm1::Button3Click() {
     if (!chosen) return;
     state_.BitmapPath = ToPath(*chosen);
     state_.WorkingCopyIndexesPalette = false;
+    state_.WorkingCopyLines.reset();
     if (PreparePicture(true) == PrepareOutcome::Rejected) return;
     WriteWorkingCopy();
     tracks_.PictureTaken();
@@ -47,9 +50,15 @@ void TForm1::Button4Click() {
     if (chosen) {
         const std::filesystem::path output = ToPath(*chosen);
         // An auto-palette working copy already names palette entries: never complement it.
-        ConvertWorkingCopy(WorkingCopyPath(state_.BitmapPath), output,
-                           state_.WorkingCopyIndexesPalette || CheckBoxes[7]->isChecked());
+        // Its palette lines 1 to 3, if it has them, go behind the tiles.
+        std::array<uint8_t, LineExtensionSize> extension{};
+        if (state_.WorkingCopyLines) extension = EncodeLineExtension(*state_.WorkingCopyLines);
+        ConvertWorkingCopy(
+            WorkingCopyPath(state_.BitmapPath), output,
+            state_.WorkingCopyIndexesPalette || CheckBoxes[7]->isChecked(),
+            state_.WorkingCopyLines ? std::span<const uint8_t>(extension) : std::span<const uint8_t>());
         state_.WorkingCopyIndexesPalette = false;
+        state_.WorkingCopyLines.reset();
         options_.Dialogs->Message(TrWith(TextId::PixelMapSaved, FromPath(output.filename())));
     }
     tracks_.PictureConverted();
@@ -77,6 +86,7 @@ void TForm1::BitBtn8Click() {
     PreparePicture(false);
     WriteWorkingCopy();
     state_.WorkingCopyIndexesPalette = false;
+    state_.WorkingCopyLines.reset();
 }
 
 // Save bmp: the reduced picture as a bitmap file.

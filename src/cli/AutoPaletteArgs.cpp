@@ -1,5 +1,7 @@
 #include "cli/AutoPaletteArgs.h"
 
+#include <algorithm>
+
 #include "imageio/QtImageDecoder.h"
 #include "palette/ColorWord.h"
 #include "picture/PixelMap.h"
@@ -11,7 +13,10 @@ namespace kestrane::cli {
 const char* const DitherOptionsHelp =
     "  --dither MODE      none (default), floyd-steinberg or bayer: mixes palette colours in fine\n"
     "                     patterns where the picture has shades between them\n"
-    "  --dither-strength N  0 (the same as none) to 100 (default)\n";
+    "  --dither-strength N  0 (the same as none) to 100 (default)\n"
+    "  --lines N          1 (default) to 4 palette lines of 16 colours, each 8x8 tile showing one\n"
+    "                     of them: up to 61 colours; line 0 is the palette, the others go into the\n"
+    "                     pixel map (36352 bytes) behind its tiles\n";
 
 namespace {
 
@@ -68,6 +73,14 @@ std::size_t ConsumeDitherOption(const std::vector<std::string>& args, std::size_
         autoPalette.ditherGiven = true;
         return used;
     }
+    if (TakeValue(args, i, "--lines", value, used)) {
+        if (value.size() != 1 || value[0] < '1' || value[0] > '4') {
+            throw PictureUsageError("--lines must be 1, 2, 3 or 4, not \"" + value + "\"");
+        }
+        autoPalette.lines = value[0] - '0';
+        autoPalette.linesGiven = true;
+        return used;
+    }
     return 0;
 }
 
@@ -75,6 +88,7 @@ void CheckAutoPaletteOptions(const AutoPaletteArgs& autoPalette, const PictureAr
     if (!autoPalette.enabled) {
         if (autoPalette.ditherGiven)
             throw PictureUsageError("--dither and --dither-strength need --auto-palette");
+        if (autoPalette.linesGiven) throw PictureUsageError("--lines needs --auto-palette");
         return;
     }
     const PictureOptions& o = picture.options;
@@ -110,12 +124,26 @@ AutoPalettePicture LoadAutoPalettePicture(const std::filesystem::path& image,
         }
         bitmap = std::move(grey);
     }
-    return PrepareAutoPalette(bitmap, autoPalette.dither);
+    return PrepareAutoPalette(bitmap, autoPalette.dither, autoPalette.lines);
 }
 
-std::vector<uint8_t> AutoPalettePixelMap(const AutoPalettePicture& picture) {
-    // Without the complement: pixel value n shows palette entry n.
-    return PictureToPixelMap(picture.bitmap, true);
+IntroPicture LoadIntroPicture(const std::filesystem::path& image, const AutoPaletteArgs& autoPalette,
+                              const PictureArgs& picture) {
+    if (!autoPalette.enabled) return {LoadPixelMap(image, picture), std::nullopt, {}};
+    const AutoPalettePicture prepared = LoadAutoPalettePicture(image, autoPalette, picture);
+    return {AutoPalettePixelMap(prepared), prepared.words, PaletteLinesText(prepared)};
+}
+
+std::string PaletteLinesText(const AutoPalettePicture& picture) {
+    std::string text;
+    const int used = picture.tileLine.empty()
+                         ? 1
+                         : 1 + *std::max_element(picture.tileLine.begin(), picture.tileLine.end());
+    for (size_t line = 0; line + 1 < static_cast<size_t>(used) && line < picture.extraLines.size(); ++line) {
+        text += "Palette line " + std::to_string(line + 1) + ": " +
+                PaletteWordsText(picture.extraLines[line]) + "\n";
+    }
+    return text;
 }
 
 std::string PaletteWordsText(const ConsolePalette& words) {

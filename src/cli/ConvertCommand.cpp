@@ -19,9 +19,10 @@ const char* const ConvertUsage =
     "                            [--transparent N] [--greyscale] [--depth 32|24|16|15|8]... [--invert]\n"
     "       kestrane-cli convert IMAGE --output MAP.bin --auto-palette PALETTE.kstpal [--greyscale]\n"
     "                            [--dither none|floyd-steinberg|bayer] [--dither-strength 0..100]\n"
+    "                            [--lines 1..4]\n"
     "\n"
     "Reduces a 320x224 picture (BMP, PNG, GIF, JPEG...) to 16 colours and writes its Genesis pixel map\n"
-    "(35840 bytes of 8x8 tiles).\n"
+    "(35840 bytes of 8x8 tiles; 36352 with the palette lines 1 to 3 of --lines 2 to 4).\n"
     "\n"
     "  --output MAP.bin     the pixel map to write\n"
     "  --working-copy FILE  also write the 16-colour working copy (the picture upside down, 4-bit BMP)\n"
@@ -93,6 +94,10 @@ ConvertArgs ParseArgs(const std::vector<std::string>& args) {
     if (!haveImage) throw UsageProblem("no image given");
     if (!haveOutput) throw UsageProblem("no --output file given");
     CheckAutoPaletteOptions(parsed.autoPalette, parsed.picture);
+    if (parsed.autoPalette.lines > 1 && (parsed.workingCopy || parsed.savedBitmap)) {
+        // Both are 4-bit bitmaps with one colour table: they cannot hold several lines.
+        throw UsageProblem("--working-copy and --save-bmp hold one palette line; not with --lines 2 to 4");
+    }
     if (parsed.autoPaletteFile &&
         parsed.autoPaletteFile->lexically_normal() == parsed.output.lexically_normal()) {
         throw UsageProblem("the pixel map and the palette file must be different files");
@@ -121,12 +126,14 @@ int RunConvert(const std::vector<std::string>& args, Streams& streams) {
         Bitmap picture;
         std::vector<uint8_t> map;
         std::optional<ConsolePalette> words;
+        std::string lineTexts;
         if (parsed.autoPaletteFile) {
             const AutoPalettePicture prepared =
                 LoadAutoPalettePicture(parsed.image, parsed.autoPalette, parsed.picture);
             picture = prepared.bitmap;
             map = AutoPalettePixelMap(prepared);
             words = prepared.words;
+            lineTexts = PaletteLinesText(prepared);
         } else {
             picture = LoadPreparedPicture(parsed.image, parsed.picture).bitmap;
             map = PictureToPixelMap(picture, parsed.picture.invert);
@@ -145,6 +152,7 @@ int RunConvert(const std::vector<std::string>& args, Streams& streams) {
             streams.out << "Palette file " << FileNameText(*parsed.autoPaletteFile)
                         << " saved: " << PaletteWordsText(*words) << "\n";
         }
+        streams.out << lineTexts;
         streams.out << "Pixel Map " << FileNameText(parsed.output) << " saved!\n";
         return ExitOk;
     } catch (const Error& e) {

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "cli/AutoPaletteArgs.h"
 #include "cli/CliSupport.h"
 #include "cli/Command.h"
 #include "cli/PatchOutput.h"
@@ -36,6 +37,10 @@ const char* const EditUsage =
     "  --pixel-map FILE   a pixel map (at most 36352 bytes, see \"convert\") for the intro's picture\n"
     "  --picture IMAGE    a 320x224 picture to convert and put in, with these options:\n"
     "%PICTURE%"
+    "    --auto-palette   choose the 16 console colours that show the picture best and put them in\n"
+    "                     as the intro's palette (instead of the fixed table; not with --palette);\n"
+    "                     with --lines 2 to 4 the picture carries its other lines itself\n"
+    "%DITHER%"
     "  --palette FILE     a palette file (.kstpal, at most 64 bytes) for the intro's palette\n"
     "  --speed N          speed of the picture's appearance: 0 to 256 in steps of 16\n"
     "  --auto-rewind      the picture rewinds by itself; --no-auto-rewind: it does not\n"
@@ -43,6 +48,7 @@ const char* const EditUsage =
     "\n"
     "Examples:\n"
     "  kestrane-cli edit game-intro.bin --picture title.png --speed 48\n"
+    "  kestrane-cli edit game-intro.bin --picture title.png --auto-palette --lines 4\n"
     "  kestrane-cli edit game-intro.bin --palette night.kstpal --bps night.bps\n";
 
 std::string Indented(const std::string& lines) {
@@ -61,6 +67,8 @@ std::string UsageText() {
     std::string text = EditUsage;
     const std::string picture = "%PICTURE%";
     text.replace(text.find(picture), picture.size(), Indented(PictureOptionsHelp));
+    const std::string dither = "%DITHER%";
+    text.replace(text.find(dither), dither.size(), Indented(DitherOptionsHelp));
     const std::string patch = "%PATCH%";
     text.replace(text.find(patch), patch.size(), PatchOptionsHelp);
     return text;
@@ -73,6 +81,7 @@ struct EditArgs {
     std::optional<fs::path> picture;
     PictureArgs pictureArgs;
     bool pictureOptionGiven = false;
+    AutoPaletteArgs autoPalette;
     std::optional<fs::path> palette;
     std::optional<int> speed;
     std::optional<bool> autoRewind;
@@ -100,6 +109,10 @@ EditArgs ParseArgs(const std::vector<std::string>& args) {
         } else if (reader.Flag("--no-auto-rewind")) {
             parsed.autoRewind = false;
         } else if (ConsumePatchOption(reader, parsed.patches)) {
+        } else if (reader.Flag("--auto-palette")) {
+            parsed.autoPalette.enabled = true;
+        } else if (size_t ditherTaken = ConsumeDitherOption(args, reader.Index(), parsed.autoPalette)) {
+            reader.Skip(ditherTaken);
         } else if (size_t taken = ConsumePictureOption(args, reader.Index(), parsed.pictureArgs)) {
             reader.Skip(taken);
             parsed.pictureOptionGiven = true;
@@ -113,6 +126,13 @@ EditArgs ParseArgs(const std::vector<std::string>& args) {
     }
     if (!haveRom) throw UsageError("no ROM image given");
     if (parsed.pixelMap && parsed.picture) throw UsageError("give either --pixel-map or --picture, not both");
+    if (parsed.autoPalette.enabled && !parsed.picture) {
+        throw UsageError("--auto-palette needs a --picture IMAGE");
+    }
+    if (parsed.autoPalette.enabled && parsed.palette) {
+        throw UsageError("give either --palette or --auto-palette, not both");
+    }
+    CheckAutoPaletteOptions(parsed.autoPalette, parsed.pictureArgs);
     if (parsed.pictureOptionGiven && !parsed.picture) {
         throw UsageError("picture options need a --picture IMAGE to apply to");
     }
@@ -129,7 +149,12 @@ int RunEdit(const std::vector<std::string>& args, Streams& streams) {
     // Every input is read and checked before the ROM image is touched.
     std::optional<Bytes> pixelMap;
     if (parsed.pixelMap) pixelMap = ReadPixelMapFile(*parsed.pixelMap);
-    if (parsed.picture) pixelMap = LoadPixelMap(*parsed.picture, parsed.pictureArgs);
+    IntroPicture picture;
+    if (parsed.picture) {
+        picture = LoadIntroPicture(*parsed.picture, parsed.autoPalette, parsed.pictureArgs);
+        pixelMap = picture.pixelMap;
+    }
+    const std::optional<PaletteWords>& autoWords = picture.words;
     std::optional<Bytes> palette;
     if (parsed.palette) palette = ReadPaletteFile(*parsed.palette);
 
@@ -157,6 +182,7 @@ int RunEdit(const std::vector<std::string>& args, Streams& streams) {
         const Bytes original = parsed.patches.Any() ? image : Bytes{};
         if (pixelMap) ApplyPicture(image, at, *pixelMap);
         if (palette) ApplyPaletteFile(image, at, *palette);
+        if (autoWords) ApplyPaletteWords(image, at, *autoWords);
         if (parsed.speed) ApplyIntroSpeed(image, at, *parsed.speed);
         if (parsed.autoRewind) ApplyAutoRewind(image, at, *parsed.autoRewind);
         if (parsed.patches.Any()) patches = PreparePatches(parsed.patches, original, image);
@@ -171,6 +197,8 @@ int RunEdit(const std::vector<std::string>& args, Streams& streams) {
             << " put in at " << hex(at + PictureOffset) << ".\n";
     }
     if (palette) out << "Palette file " << FileNameText(*parsed.palette) << " imported!\n";
+    if (autoWords) out << "Palette chosen for the picture: " << PaletteWordsText(*autoWords) << ".\n";
+    out << picture.lineTexts;
     if (parsed.speed) out << "Speed: " << *parsed.speed << ".\n";
     if (parsed.autoRewind) out << "Auto-rewind: " << (*parsed.autoRewind ? "on" : "off") << ".\n";
     PrintRomWarnings(warnings, streams.err);

@@ -27,9 +27,10 @@ const char* const InfoUsage =
     "Usage: kestrane-cli info ROM [--json] [--intro-at OFFSET]\n"
     "\n"
     "Shows a ROM image's size, header title and reset vector, and whether the intro is installed:\n"
-    "where, its 16 palette colour words, its speed and auto-rewind bytes. Addresses are ROM file\n"
-    "positions in hex. Lines starting \"Check:\" tell what install and edit would warn about or\n"
-    "refuse (an SMD dump, no \"SEGA\" in the header, save RAM over the intro, the 4 MiB limit).\n"
+    "where, its 16 palette colour words (and the picture's own palette lines 1 to 3 when it uses\n"
+    "them), its speed and auto-rewind bytes. Addresses are ROM file positions in hex. Lines\n"
+    "starting \"Check:\" tell what install and edit would warn about or refuse (an SMD dump, no\n"
+    "\"SEGA\" in the header, save RAM over the intro, the 4 MiB limit).\n"
     "\n"
     "  --json             the same as one JSON object, for scripts\n"
     "  --intro-at OFFSET  look for the intro block there (hex with 0x, or decimal) instead of where\n"
@@ -65,6 +66,7 @@ struct IntroFacts {
     int64_t offset = 0;
     std::optional<IntroVersion> version;
     std::array<std::string, 16> palette;
+    std::vector<std::array<std::string, 16>> pictureLines;  // lines 1 and up that tiles use
     uint8_t speedByte = 0;
     uint8_t rewindByte = 0;
 };
@@ -95,6 +97,14 @@ RomFacts Gather(const InfoArgs& parsed) {
         intro.offset = *at;
         intro.version = IntroVersionAt(image, *at);
         intro.palette = CellTextsOf(ReadPaletteBytes(image, *at));
+        if (const auto lines = ReadPictureLines(image, *at)) {
+            for (int line = 1; line < LinesInUse(*lines); ++line) {
+                std::array<std::string, 16> texts;
+                for (size_t i = 0; i < texts.size(); ++i)
+                    texts[i] = ColorWordToText(lines->extra[line - 1][i]);
+                intro.pictureLines.push_back(texts);
+            }
+        }
         intro.speedByte = ReadU8(image, *at + SpeedOffset);
         intro.rewindByte = ReadU8(image, *at + RewindOffset);
         facts.intro = intro;
@@ -151,6 +161,19 @@ void PrintText(const RomFacts& facts, std::ostream& out) {
     out << "Palette:       at " << Hex(intro.offset + PaletteOffset) << ":";
     for (const std::string& text : intro.palette) out << ' ' << text;
     out << "\n";
+    out << "Lines:         " << 1 + intro.pictureLines.size();
+    if (!intro.pictureLines.empty()) {
+        out << " (lines 1 to " << intro.pictureLines.size() << " at "
+            << Hex(intro.offset + PictureOffset + PixelMapSize + LineExtensionLinesOffset)
+            << ", in the picture)";
+    }
+    out << "\n";
+    for (size_t line = 0; line < intro.pictureLines.size(); ++line) {
+        out << "Line " << line + 1 << ":        ";
+        for (size_t i = 0; i < intro.pictureLines[line].size(); ++i)
+            out << (i ? " " : "") << intro.pictureLines[line][i];
+        out << "\n";
+    }
     out << "Speed:         ";
     if (intro.speedByte % 16 == 0) {
         out << int{intro.speedByte};
@@ -200,6 +223,14 @@ void PrintJson(const RomFacts& facts, std::ostream& out) {
         << ",\"paletteAddress\":" << JsonString(Hex(intro.offset + PaletteOffset)) << ",\"palette\":[";
     for (size_t i = 0; i < intro.palette.size(); ++i) {
         out << (i ? "," : "") << JsonString(intro.palette[i]);
+    }
+    out << "],\"lines\":" << 1 + intro.pictureLines.size() << ",\"pictureLines\":[";
+    for (size_t line = 0; line < intro.pictureLines.size(); ++line) {
+        out << (line ? "," : "") << "[";
+        for (size_t i = 0; i < intro.pictureLines[line].size(); ++i) {
+            out << (i ? "," : "") << JsonString(intro.pictureLines[line][i]);
+        }
+        out << "]";
     }
     out << "],\"speed\":";
     if (intro.speedByte % 16 == 0) {

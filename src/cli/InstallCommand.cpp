@@ -42,7 +42,8 @@ const char* const InstallUsage =
     "  --picture IMAGE    a 320x224 picture to convert and put in, with these options:\n"
     "%PICTURE%"
     "    --auto-palette   choose the 16 console colours that show the picture best and put them in\n"
-    "                     as the intro's palette (instead of the fixed table; not with --palette)\n"
+    "                     as the intro's palette (instead of the fixed table; not with --palette);\n"
+    "                     with --lines 2 to 4 the picture carries its other lines itself\n"
     "%DITHER%"
     "  --palette FILE     a palette file (.kstpal, at most 64 bytes) for the intro's palette\n"
     "  --speed N          speed of the picture's appearance: 0 to 256 in steps of 16\n"
@@ -53,7 +54,8 @@ const char* const InstallUsage =
     "\n"
     "Examples:\n"
     "  kestrane-cli install game.bin --output game-intro.bin\n"
-    "  kestrane-cli install game.bin --picture title.png --palette title.kstpal --speed 32 --auto-rewind\n";
+    "  kestrane-cli install game.bin --picture title.png --palette title.kstpal --speed 32 --auto-rewind\n"
+    "  kestrane-cli install game.bin --picture title.png --auto-palette --lines 4\n";
 
 std::string UsageText() {
     std::string text = InstallUsage;
@@ -177,22 +179,20 @@ int RunInstall(const std::vector<std::string>& args, Streams& streams) {
     const Bytes payload = ReadPayloadFile(payloadPath);
     std::optional<Bytes> pixelMap;
     if (parsed.pixelMap) pixelMap = ReadPixelMapFile(*parsed.pixelMap);
-    std::optional<PaletteWords> autoWords;
-    if (parsed.picture && parsed.autoPalette.enabled) {
-        const AutoPalettePicture prepared =
-            LoadAutoPalettePicture(*parsed.picture, parsed.autoPalette, parsed.pictureArgs);
-        pixelMap = AutoPalettePixelMap(prepared);
-        autoWords = prepared.words;
-    } else if (parsed.picture) {
-        pixelMap = LoadPixelMap(*parsed.picture, parsed.pictureArgs);
+    IntroPicture picture;
+    if (parsed.picture) {
+        picture = LoadIntroPicture(*parsed.picture, parsed.autoPalette, parsed.pictureArgs);
+        pixelMap = picture.pixelMap;
     }
+    const std::optional<PaletteWords>& autoWords = picture.words;
     std::optional<Bytes> palette;
     if (parsed.palette) palette = ReadPaletteFile(*parsed.palette);
 
     const int64_t at = rom.RomSize;
     // The checks come before the first write: an error stops here, warnings follow success.
     const IntroExtent extent = IntroExtentAt(at, static_cast<int64_t>(payload.size()));
-    const std::vector<std::string> warnings = CheckRomBeforeWrite(ReadWholeFile(parsed.rom), extent, parsed.rom);
+    const std::vector<std::string> warnings =
+        CheckRomBeforeWrite(ReadWholeFile(parsed.rom), extent, parsed.rom);
     uint32_t gameVector = 0;
     PreparedPatches patches;
     ModifyRomFileInto(parsed.rom, target, [&](Bytes& image) {
@@ -230,6 +230,7 @@ int RunInstall(const std::vector<std::string>& args, Streams& streams) {
     }
     if (palette) out << "Palette file " << FileNameText(*parsed.palette) << " imported!\n";
     if (autoWords) out << "Palette chosen for the picture: " << PaletteWordsText(*autoWords) << ".\n";
+    out << picture.lineTexts;
     if (parsed.speed) out << "Speed: " << *parsed.speed << ".\n";
     if (parsed.autoRewind) out << "Auto-rewind: " << (*parsed.autoRewind ? "on" : "off") << ".\n";
     WritePatches(patches, out);

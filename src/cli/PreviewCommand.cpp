@@ -33,8 +33,9 @@ const char* const PreviewUsage =
     "                            [--palette FILE]\n"
     "\n"
     "Draws the intro screen as the console shows it once the picture has faded in: the tiles and\n"
-    "the palette of the installed intro, through the console's colour levels. The picture is\n"
-    "320x224 (times the scale); FILE ending in .bmp gets a Windows bitmap, anything else PNG.\n"
+    "the palette of the installed intro (every palette line the picture uses), through the\n"
+    "console's colour levels. The picture is 320x224 (times the scale); FILE ending in .bmp gets a\n"
+    "Windows bitmap, anything else PNG.\n"
     "\n"
     "  --output FILE      the picture to write (.png or .bmp)\n"
     "  --scale N          make every pixel N x N (1 to 8, default 1)\n"
@@ -151,9 +152,12 @@ int RunPreview(const std::vector<std::string>& args, Streams& streams) {
     const Bytes encoded =
         HasBmpExtension(*parsed.output) ? WriteBmp(screen) : EncodePng(screen, *parsed.output);
     WriteFileAtomically(*parsed.output, encoded);
+    const std::optional<PaletteLines> lines = ReadPictureLines(image, at);
+    const int lineCount = lines ? LinesInUse(*lines) : 1;
     streams.out << "Preview of the intro at " << IntToHexText(static_cast<int32_t>(at)) << " in " << romName
                 << " written to " << FileNameText(*parsed.output) << " (" << screen.Width() << "x"
-                << screen.Height() << ").\n";
+                << screen.Height() << ", " << lineCount
+                << (lineCount == 1 ? " palette line" : " palette lines") << ").\n";
     return ExitOk;
 }
 

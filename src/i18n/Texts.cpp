@@ -97,6 +97,8 @@ constexpr std::array<Entry, static_cast<size_t>(TextId::Count)> Table{{
     {KESTRANE_TEXT(ExportPatchButton), "Export patch...", true},
     {KESTRANE_TEXT(RunEmulatorButton), "Run in emulator", true},
     {KESTRANE_TEXT(AutoPaletteButton), "Auto palette", true},
+    {KESTRANE_TEXT(AutoPaletteLinesHint),
+     "Palette lines for Auto palette: 1 to 4 lines of 16 colours, each 8x8 tile showing one of them", true},
     {KESTRANE_TEXT(PreviewTitle), "Preview: the intro as the console shows it", true},
     {KESTRANE_TEXT(NoInstalledIntro),
      "This Rom carries no installed intro.\r\n\r\nOpen it with \"Open Rom\" instead.", true},

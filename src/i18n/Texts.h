@@ -85,6 +85,7 @@ enum class TextId {
     ExportPatchButton,
     RunEmulatorButton,
     AutoPaletteButton,
+    AutoPaletteLinesHint,
     PreviewTitle,
     NoInstalledIntro,
     PatchExported,  // "%1": the patch file's name

@@ -257,6 +257,11 @@ Forum: {forum}&#xd;
         <translation>Автопалитра</translation>
     </message>
     <message>
+        <source>AutoPaletteLinesHint</source>
+        <extracomment>Palette lines for Auto palette: 1 to 4 lines of 16 colours, each 8x8 tile showing one of them</extracomment>
+        <translation>Строки палитры для автопалитры: от 1 до 4 строк по 16 цветов, каждый тайл 8x8 берёт цвета из одной</translation>
+    </message>
+    <message>
         <source>PreviewTitle</source>
         <extracomment>Preview: the intro as the console shows it</extracomment>
         <translation>Просмотр: интро так, как его покажет приставка</translation>

@@ -7,326 +7,12 @@
 #include <string>
 
 #include "picture/ColorSpace.h"
+#include "picture/PaletteSearch.h"
 #include "util/Error.h"
 
 namespace kestrane {
 
-namespace {
-
-constexpr int ConsoleColorCount = 512;
-constexpr int PaletteEntries = 16;
-
-// Console colours are numbered by their three level steps: red + 8 green + 64 blue.
-uint16_t WordOfConsoleColor(int index) {
-    const int r = index & 7, g = (index >> 3) & 7, b = index >> 6;
-    return static_cast<uint16_t>((b * 2) << 8 | (g * 2) << 4 | r * 2);
-}
-
-Rgb RgbOfConsoleColor(int index) {
-    return {ConsoleLevels[index & 7], ConsoleLevels[(index >> 3) & 7], ConsoleLevels[index >> 6]};
-}
-
-const std::array<Lab, ConsoleColorCount>& ConsoleLabs() {
-    static const std::array<Lab, ConsoleColorCount> labs = [] {
-        std::array<Lab, ConsoleColorCount> table{};
-        for (int i = 0; i < ConsoleColorCount; ++i) table[i] = PerceptualOf(RgbOfConsoleColor(i));
-        return table;
-    }();
-    return labs;
-}
-
-int NearestConsoleColor(const Lab& color) {
-    const auto& labs = ConsoleLabs();
-    int best = 0;
-    float bestDistance = std::numeric_limits<float>::max();
-    for (int i = 0; i < ConsoleColorCount; ++i) {
-        const float d = SquaredDistance(labs[i], color);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = i;
-        }
-    }
-    return best;
-}
-
-// A cell of nearby colours of the picture: their mean and their pixel count.
-struct Sample {
-    Lab lab;
-    double weight = 0;
-};
-
-// The picture's colours gathered in cells of HistogramBits bits a component, each cell
-// standing at its pixels' mean colour. Cells are far finer than the console's steps, so
-// the choice hardly changes, while the work no longer grows with the number of distinct
-// colours (a photograph has tens of thousands).
-// The local search at the end (PolishPalette) tries hundreds of palettes and works on
-// coarser cells when the fine ones are many.
-constexpr int HistogramBits = 5;
-constexpr int CoarseHistogramBits = 4;
-constexpr size_t CoarseAbove = 6000;
-
-std::vector<Sample> Histogram(const Bitmap& source, int bits) {
-    const int shift = 8 - bits;
-    const size_t cells = size_t{1} << (3 * bits);
-    std::vector<std::array<uint32_t, 4>> sums(cells, {0, 0, 0, 0});  // r, g, b, count
-    for (int y = 0; y < source.Height(); ++y) {
-        for (int x = 0; x < source.Width(); ++x) {
-            const Rgb c = source.GetPixel(x, y);
-            auto& cell = sums[(c.r >> shift) << (2 * bits) | (c.g >> shift) << bits | c.b >> shift];
-            cell[0] += c.r;
-            cell[1] += c.g;
-            cell[2] += c.b;
-            ++cell[3];
-        }
-    }
-    std::vector<Sample> samples;
-    for (const auto& cell : sums) {
-        if (cell[3] == 0) continue;
-        auto mean = [&](int k) { return static_cast<uint8_t>((2 * cell[k] + cell[3]) / (2 * cell[3])); };
-        samples.push_back({PerceptualOf({mean(0), mean(1), mean(2)}), static_cast<double>(cell[3])});
-    }
-    return samples;
-}
-
-// Sums that give the squared error of a group of samples about its mean.
-struct Moments {
-    double w = 0, L = 0, a = 0, b = 0, q = 0;
-    void Add(const Sample& s) {
-        w += s.weight;
-        L += s.weight * s.lab.L;
-        a += s.weight * s.lab.a;
-        b += s.weight * s.lab.b;
-        q += s.weight * (static_cast<double>(s.lab.L) * s.lab.L + static_cast<double>(s.lab.a) * s.lab.a +
-                         static_cast<double>(s.lab.b) * s.lab.b);
-    }
-    double Error() const { return w > 0 ? std::max(0.0, q - (L * L + a * a + b * b) / w) : 0; }
-    Lab Mean() const {
-        return {static_cast<float>(L / w), static_cast<float>(a / w), static_cast<float>(b / w)};
-    }
-    Moments Minus(const Moments& o) const { return {w - o.w, L - o.L, a - o.a, b - o.b, q - o.q}; }
-};
-
-struct Box {
-    size_t begin = 0, end = 0;
-    Moments moments;
-};
-
-float Component(const Lab& lab, int axis) {
-    return axis == 0 ? lab.L : axis == 1 ? lab.a : lab.b;
-}
-
-// Splits a box across its widest axis where the two halves' total error is smallest.
-std::pair<Box, Box> SplitBox(std::vector<Sample>& samples, const Box& box) {
-    const Lab mean = box.moments.Mean();
-    double spread[3] = {0, 0, 0};
-    for (size_t i = box.begin; i < box.end; ++i) {
-        for (int axis = 0; axis < 3; ++axis) {
-            const double d = Component(samples[i].lab, axis) - Component(mean, axis);
-            spread[axis] += samples[i].weight * d * d;
-        }
-    }
-    const int axis = static_cast<int>(std::max_element(spread, spread + 3) - spread);
-    std::sort(
-        samples.begin() + box.begin, samples.begin() + box.end,
-        [axis](const Sample& x, const Sample& y) { return Component(x.lab, axis) < Component(y.lab, axis); });
-    Moments left;
-    double bestError = std::numeric_limits<double>::max();
-    size_t bestCut = box.begin + 1;
-    Moments bestLeft;
-    for (size_t cut = box.begin + 1; cut < box.end; ++cut) {
-        left.Add(samples[cut - 1]);
-        const double error = left.Error() + box.moments.Minus(left).Error();
-        if (error < bestError) {
-            bestError = error;
-            bestCut = cut;
-            bestLeft = left;
-        }
-    }
-    return {Box{box.begin, bestCut, bestLeft}, Box{bestCut, box.end, box.moments.Minus(bestLeft)}};
-}
-
-// The starting palette: the samples cut into up to 16 boxes, always splitting the box
-// with the largest error, each box then standing for its mean's nearest console colour.
-std::vector<int> InitialPalette(std::vector<Sample>& samples) {
-    Box all{0, samples.size(), {}};
-    for (const Sample& s : samples) all.moments.Add(s);
-    std::vector<Box> boxes = {all};
-    while (boxes.size() < PaletteEntries) {
-        int worst = -1;
-        double worstError = 0;
-        for (size_t i = 0; i < boxes.size(); ++i) {
-            const double e = boxes[i].moments.Error();
-            if (boxes[i].end - boxes[i].begin >= 2 && e > worstError) {
-                worst = static_cast<int>(i);
-                worstError = e;
-            }
-        }
-        if (worst < 0) break;
-        auto [first, second] = SplitBox(samples, boxes[worst]);
-        boxes[worst] = first;
-        boxes.push_back(second);
-    }
-    std::vector<int> palette;
-    for (const Box& box : boxes) {
-        const int c = NearestConsoleColor(box.moments.Mean());
-        if (std::find(palette.begin(), palette.end(), c) == palette.end()) palette.push_back(c);
-    }
-    return palette;
-}
-
-float ObjectiveOf(float squared) {
-    return std::sqrt(squared);
-}
-
-struct Assignment {
-    std::vector<int> entry;       // per sample
-    std::vector<float> distance;  // squared, per sample
-    double total = 0;
-};
-
-Assignment Assign(const std::vector<Sample>& samples, const std::vector<int>& palette) {
-    const auto& labs = ConsoleLabs();
-    std::vector<Lab> colors;
-    for (int c : palette) colors.push_back(labs[c]);
-    Assignment result;
-    result.entry.resize(samples.size());
-    result.distance.resize(samples.size());
-    for (size_t i = 0; i < samples.size(); ++i) {
-        int best = 0;
-        float bestDistance = std::numeric_limits<float>::max();
-        for (size_t k = 0; k < colors.size(); ++k) {
-            const float d = SquaredDistance(colors[k], samples[i].lab);
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = static_cast<int>(k);
-            }
-        }
-        result.entry[i] = best;
-        result.distance[i] = bestDistance;
-        result.total += samples[i].weight * bestDistance;
-    }
-    return result;
-}
-
-// Adds console colours for the samples shown worst until the palette is full or
-// every sample is shown by a colour already in it.
-void FillPalette(const std::vector<Sample>& samples, const Assignment& assignment,
-                 std::vector<int>& palette) {
-    if (palette.size() >= PaletteEntries) return;
-    std::vector<size_t> order(samples.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-        return samples[x].weight * assignment.distance[x] > samples[y].weight * assignment.distance[y];
-    });
-    for (size_t i : order) {
-        if (palette.size() >= PaletteEntries || assignment.distance[i] <= 0) break;
-        const int c = NearestConsoleColor(samples[i].lab);
-        if (std::find(palette.begin(), palette.end(), c) == palette.end()) palette.push_back(c);
-    }
-}
-
-// Constrained k-means: each entry moves to the console colour nearest its samples' mean,
-// which is the console colour with the least error for those samples; the best palette
-// seen is kept.
-std::vector<int> RefinePalette(const std::vector<Sample>& samples, std::vector<int> palette) {
-    std::vector<int> best = palette;
-    double bestTotal = std::numeric_limits<double>::max();
-    constexpr int MaxRounds = 40;
-    for (int round = 0; round < MaxRounds; ++round) {
-        Assignment assignment = Assign(samples, palette);
-        if (palette.size() < PaletteEntries) {
-            FillPalette(samples, assignment, palette);
-            assignment = Assign(samples, palette);
-        }
-        if (assignment.total < bestTotal) {
-            bestTotal = assignment.total;
-            best = palette;
-        }
-        std::vector<Moments> clusters(palette.size());
-        for (size_t i = 0; i < samples.size(); ++i) clusters[assignment.entry[i]].Add(samples[i]);
-        std::vector<int> moved;
-        for (size_t k = 0; k < palette.size(); ++k) {
-            if (clusters[k].w <= 0) continue;  // an unused entry is given a new colour by FillPalette
-            const int c = NearestConsoleColor(clusters[k].Mean());
-            if (std::find(moved.begin(), moved.end(), c) == moved.end()) moved.push_back(c);
-        }
-        if (moved == palette) break;
-        palette = std::move(moved);
-    }
-    return best;
-}
-
-// Local search after k-means: each entry in turn tries the console colours one step away
-// on any component and moves where the total error falls, until no move helps. Uses each
-// sample's nearest and second nearest entry, so a trial costs one pass over the samples.
-std::vector<int> PolishPalette(const std::vector<Sample>& samples, std::vector<int> palette) {
-    const auto& labs = ConsoleLabs();
-    const size_t n = samples.size();
-    std::vector<float> first(n), second(n);
-    std::vector<int> firstEntry(n);
-    auto measure = [&] {
-        for (size_t i = 0; i < n; ++i) {
-            float d1 = std::numeric_limits<float>::max(), d2 = d1;
-            int e1 = 0;
-            for (size_t k = 0; k < palette.size(); ++k) {
-                const float d = ObjectiveOf(SquaredDistance(labs[palette[k]], samples[i].lab));
-                if (d < d1) {
-                    d2 = d1;
-                    d1 = d;
-                    e1 = static_cast<int>(k);
-                } else if (d < d2) {
-                    d2 = d;
-                }
-            }
-            first[i] = d1;
-            second[i] = d2;
-            firstEntry[i] = e1;
-        }
-    };
-    measure();
-    constexpr int MaxPasses = 8;
-    for (int pass = 0; pass < MaxPasses; ++pass) {
-        bool movedAny = false;
-        for (size_t k = 0; k < palette.size(); ++k) {
-            double current = 0;
-            for (size_t i = 0; i < n; ++i) current += samples[i].weight * first[i];
-            const int c = palette[k];
-            const int r = c & 7, g = (c >> 3) & 7, b = c >> 6;
-            int bestCandidate = -1;
-            double bestTotal = current;
-            for (int dr = -1; dr <= 1; ++dr) {
-                for (int dg = -1; dg <= 1; ++dg) {
-                    for (int db = -1; db <= 1; ++db) {
-                        const int nr = r + dr, ng = g + dg, nb = b + db;
-                        if ((dr | dg | db) == 0 || nr < 0 || nr > 7 || ng < 0 || ng > 7 || nb < 0 || nb > 7)
-                            continue;
-                        const int candidate = nr | ng << 3 | nb << 6;
-                        if (std::find(palette.begin(), palette.end(), candidate) != palette.end()) continue;
-                        double total = 0;
-                        for (size_t i = 0; i < n; ++i) {
-                            const float without = firstEntry[i] == static_cast<int>(k) ? second[i] : first[i];
-                            const float with = ObjectiveOf(SquaredDistance(labs[candidate], samples[i].lab));
-                            total += samples[i].weight * std::min(without, with);
-                        }
-                        if (total < bestTotal) {
-                            bestTotal = total;
-                            bestCandidate = candidate;
-                        }
-                    }
-                }
-            }
-            if (bestCandidate >= 0) {
-                palette[k] = bestCandidate;
-                measure();
-                movedAny = true;
-            }
-        }
-        if (!movedAny) break;
-    }
-    return palette;
-}
-
-}  // namespace
+using namespace palette_search;
 
 Rgb ConsoleColorOfWord(uint16_t word) {
     return {ConsoleLevels[(word >> 1) & 7], ConsoleLevels[(word >> 5) & 7], ConsoleLevels[(word >> 9) & 7]};
@@ -353,16 +39,29 @@ ConsolePalette ChooseConsolePalette(const Bitmap& source) {
     return words;
 }
 
-AutoPalettePicture PrepareAutoPalette(const Bitmap& source, const DitherOptions& dither) {
+AutoPalettePicture PrepareAutoPalette(const Bitmap& source, const DitherOptions& dither, int lineCount) {
     if (dither.strength < 0 || dither.strength > 100) {
         throw Error(ErrorKind::Assertion, "The dithering strength " + std::to_string(dither.strength) +
                                               " is not between 0 and 100.");
     }
     AutoPalettePicture result;
-    result.words = ChooseConsolePalette(source);
-    std::vector<Rgb> shown;
-    for (uint16_t word : result.words) shown.push_back(ConsoleColorOfWord(word));
-    result.bitmap = MapToPalette(source, shown, dither);
+    if (lineCount == 1) {
+        result.words = ChooseConsolePalette(source);
+        std::vector<Rgb> shown;
+        for (uint16_t word : result.words) shown.push_back(ConsoleColorOfWord(word));
+        result.bitmap = MapToPalette(source, shown, dither);
+        return result;
+    }
+    PaletteLineChoice choice = ChooseConsolePaletteLines(source, lineCount);
+    std::vector<std::vector<Rgb>> shown;
+    for (const ConsolePalette& line : choice.lines) {
+        shown.emplace_back();
+        for (uint16_t word : line) shown.back().push_back(ConsoleColorOfWord(word));
+    }
+    result.bitmap = MapToPaletteLines(source, shown, choice.tileLine, dither);
+    result.words = choice.lines[0];
+    result.extraLines.assign(choice.lines.begin() + 1, choice.lines.end());
+    result.tileLine = std::move(choice.tileLine);
     return result;
 }
 
@@ -379,6 +78,24 @@ Bitmap RenderAsConsoleShows(const Bitmap& picture, const ConsolePalette& words) 
                                                        "; a palette line has 16.");
             }
             shown.SetPixel(x, y, ConsoleColorOfWord(words[entry]));
+        }
+    }
+    return shown;
+}
+
+Bitmap RenderAsConsoleShows(const AutoPalettePicture& picture) {
+    if (picture.extraLines.empty()) return RenderAsConsoleShows(picture.bitmap, picture.words);
+    const Bitmap& indexed = picture.bitmap;
+    const int tilesAcross = (indexed.Width() + 7) / 8;
+    Bitmap shown(indexed.Width(), indexed.Height(), PixelFormat::Bpp24);
+    for (int y = 0; y < indexed.Height(); ++y) {
+        for (int x = 0; x < indexed.Width(); ++x) {
+            const size_t tile = static_cast<size_t>(y / 8) * tilesAcross + x / 8;
+            const uint8_t line = tile < picture.tileLine.size() ? picture.tileLine[tile] : 0;
+            const uint32_t entry = indexed.RawPixel(x, y) & 15;
+            const ConsolePalette& words =
+                line == 0 || line > picture.extraLines.size() ? picture.words : picture.extraLines[line - 1];
+            shown.SetPixel(x, y, ConsoleColorOfWord(entry == 0 ? picture.words[0] : words[entry]));
         }
     }
     return shown;

@@ -26,20 +26,48 @@ Rgb ConsoleColorOfWord(uint16_t word);
 // Error(WrongInput) for a picture without pixels.
 ConsolePalette ChooseConsolePalette(const Bitmap& source);
 
+// Up to four palette lines for a picture and each 8x8 tile's line (tiles numbered row by
+// row, tilesAcross = width rounded up to 8, divided by 8).
+struct PaletteLineChoice {
+    std::vector<ConsolePalette> lines;  // line 0 first
+    std::vector<uint8_t> tileLine;
+};
+
+// The lines that show the picture best when every tile takes its colours from one of
+// them: lines and tiles' lines are chosen together, alternating between giving each tile
+// the line that shows it best and choosing each line's colours again from its tiles,
+// starting from the tiles split by their colour. Entry 0 is the same colour in every line
+// (the console shows entry 0 of any line as the backdrop, line 0's entry 0); the other
+// entries run from dark to light. Line 0 holds the most tiles. One line gives
+// ChooseConsolePalette's result with every tile on line 0; more lines never show the
+// picture worse than one (they fall back to it, every tile on line 0 and the other lines
+// zero). Deterministic. Throws Error(WrongInput) for a picture without pixels and
+// Error(Assertion) for a line count outside 1..4.
+PaletteLineChoice ChooseConsolePaletteLines(const Bitmap& source, int lineCount);
+
 // A picture ready for the console: a 4-bit bitmap whose pixel values are palette entries
-// (its colour table holds the colours the console shows for them), and the palette.
+// (its colour table holds the colours the console shows for line 0), the palette (line
+// 0), and for a picture of several lines the others and each tile's line.
 struct AutoPalettePicture {
     Bitmap bitmap;
     ConsolePalette words{};
+    std::vector<ConsolePalette> extraLines;  // lines 1 and up; empty for one line
+    std::vector<uint8_t> tileLine;           // each tile's line; empty for one line
 };
 
-// Chooses the palette and maps the picture to it. Throws Error(WrongInput) for a picture
-// without pixels and Error(Assertion) for a dithering strength outside 0..100.
-AutoPalettePicture PrepareAutoPalette(const Bitmap& source, const DitherOptions& dither = {});
+// Chooses the palette (lineCount lines, 1 to 4) and maps the picture to it, each tile
+// within its line. Throws Error(WrongInput) for a picture without pixels and
+// Error(Assertion) for a dithering strength outside 0..100 or a line count outside 1..4.
+AutoPalettePicture PrepareAutoPalette(const Bitmap& source, const DitherOptions& dither = {},
+                                      int lineCount = 1);
 
 // An indexed picture (pixel values 0..15 naming palette entries) as the console shows it
 // with these words: a 24-bit bitmap. Throws Error(WrongInput) for a picture that is not indexed.
 Bitmap RenderAsConsoleShows(const Bitmap& picture, const ConsolePalette& words);
+
+// A prepared picture of one or more lines as the console shows it: each tile through its
+// line, entry 0 of every line as line 0's entry 0.
+Bitmap RenderAsConsoleShows(const AutoPalettePicture& picture);
 
 // The 64-byte palette file of the words: each high byte first, then 32 zero bytes.
 std::array<uint8_t, 64> PaletteFileOf(const ConsolePalette& words);

@@ -76,27 +76,55 @@ int Nearest(const std::vector<Lab>& palette, const Lab& color) {
     return best;
 }
 
-void MapNearest(const Bitmap& source, const Palette& palette, Bitmap& out) {
-    const DistinctColors distinct = CollectColors(source);
-    std::vector<uint8_t> entry(distinct.colors.size());
-    for (size_t i = 0; i < entry.size(); ++i) {
-        entry[i] = static_cast<uint8_t>(Nearest(palette.lab, PerceptualOf(distinct.colors[i])));
+// Which palette line each pixel takes: its 8x8 tile's.
+class LineOfPixel {
+  public:
+    LineOfPixel(const std::vector<uint8_t>& tileLine, int width)
+        : tileLine_(tileLine), tilesAcross_((width + 7) / 8) {}
+    int operator()(int x, int y) const {
+        return tileLine_.empty() ? 0 : tileLine_[static_cast<size_t>(y / 8) * tilesAcross_ + x / 8];
     }
+
+  private:
+    const std::vector<uint8_t>& tileLine_;
+    int tilesAcross_;
+};
+
+void MapNearest(const Bitmap& source, const std::vector<Palette>& lines, const LineOfPixel& lineOf,
+                Bitmap& out) {
+    const DistinctColors distinct = CollectColors(source);
+    // Each colour is matched once for each line that shows it.
+    constexpr uint8_t Unknown = 0xFF;
+    std::vector<uint8_t> entry(distinct.colors.size() * lines.size(), Unknown);
     size_t i = 0;
-    for (int y = 0; y < source.Height(); ++y)
-        for (int x = 0; x < source.Width(); ++x) out.SetRawPixel(x, y, entry[distinct.ofPixel[i++]]);
+    for (int y = 0; y < source.Height(); ++y) {
+        for (int x = 0; x < source.Width(); ++x) {
+            const size_t color = distinct.ofPixel[i++];
+            const int line = lineOf(x, y);
+            uint8_t& e = entry[color * lines.size() + line];
+            if (e == Unknown)
+                e = static_cast<uint8_t>(Nearest(lines[line].lab, PerceptualOf(distinct.colors[color])));
+            out.SetRawPixel(x, y, e);
+        }
+    }
 }
 
 // Error diffusion in linear light, each pixel taking the palette colour perceptually
 // nearest to it plus the error carried to it.
-void MapFloydSteinberg(const Bitmap& source, const Palette& palette, float strength, Bitmap& out) {
+void MapFloydSteinberg(const Bitmap& source, const std::vector<Palette>& lines, const LineOfPixel& lineOf,
+                       float strength, Bitmap& out) {
     const int width = source.Width(), height = source.Height();
-    // Carried error may only push a colour a little past the palette's range: beyond it
+    // Carried error may only push a colour a little past its line's range: beyond it
     // the error could never be paid back and would smear across the picture.
-    Linear low = palette.linear[0], high = palette.linear[0];
-    for (const Linear& p : palette.linear) {
-        low = {std::min(low.r, p.r), std::min(low.g, p.g), std::min(low.b, p.b)};
-        high = {std::max(high.r, p.r), std::max(high.g, p.g), std::max(high.b, p.b)};
+    std::vector<Linear> lows, highs;
+    for (const Palette& palette : lines) {
+        Linear low = palette.linear[0], high = palette.linear[0];
+        for (const Linear& p : palette.linear) {
+            low = {std::min(low.r, p.r), std::min(low.g, p.g), std::min(low.b, p.b)};
+            high = {std::max(high.r, p.r), std::max(high.g, p.g), std::max(high.b, p.b)};
+        }
+        lows.push_back(low);
+        highs.push_back(high);
     }
     constexpr float margin = 0.02f;
     // Two rows of carried error, with one spare cell on each side.
@@ -107,6 +135,10 @@ void MapFloydSteinberg(const Bitmap& source, const Palette& palette, float stren
         const int step = leftToRight ? 1 : -1;
         for (int n = 0; n < width; ++n) {
             const int x = leftToRight ? n : width - 1 - n;
+            const int line = lineOf(x, y);
+            const Palette& palette = lines[line];
+            const Linear& low = lows[line];
+            const Linear& high = highs[line];
             const Linear p = LinearOf(source.GetPixel(x, y));
             const Linear& e = current[x + 1];
             const Linear want{std::clamp(p.r + e.r, low.r - margin, high.r + margin),
@@ -190,17 +222,26 @@ Mix BestMix(const Palette& palette, Rgb color, float noiseWeight) {
     return best;
 }
 
-void MapBayer(const Bitmap& source, const Palette& palette, float strength, Bitmap& out) {
+void MapBayer(const Bitmap& source, const std::vector<Palette>& lines, const LineOfPixel& lineOf,
+              float strength, Bitmap& out) {
     static constexpr std::array<std::array<int, 4>, 4> matrix = {
         {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}}};
     const float noiseWeight = 1.0f - 0.9f * strength;
     const DistinctColors distinct = CollectColors(source);
-    std::vector<Mix> mixes(distinct.colors.size());
-    for (size_t i = 0; i < mixes.size(); ++i) mixes[i] = BestMix(palette, distinct.colors[i], noiseWeight);
+    // Each colour's mix is found once for each line that shows it.
+    std::vector<Mix> mixes(distinct.colors.size() * lines.size());
+    std::vector<bool> known(mixes.size(), false);
     size_t i = 0;
     for (int y = 0; y < source.Height(); ++y) {
         for (int x = 0; x < source.Width(); ++x) {
-            const Mix& mix = mixes[distinct.ofPixel[i++]];
+            const size_t color = distinct.ofPixel[i++];
+            const int line = lineOf(x, y);
+            const size_t at = color * lines.size() + line;
+            if (!known[at]) {
+                mixes[at] = BestMix(lines[line], distinct.colors[color], noiseWeight);
+                known[at] = true;
+            }
+            const Mix& mix = mixes[at];
             const int index = matrix[y & 3][x & 3] < mix.share ? mix.second : mix.first;
             out.SetRawPixel(x, y, static_cast<uint32_t>(index));
         }
@@ -210,9 +251,19 @@ void MapBayer(const Bitmap& source, const Palette& palette, float strength, Bitm
 }  // namespace
 
 Bitmap MapToPalette(const Bitmap& source, const std::vector<Rgb>& palette, const DitherOptions& dither) {
-    if (palette.empty() || palette.size() > 16) {
-        throw Error(ErrorKind::Assertion, "A palette of " + std::to_string(palette.size()) +
-                                              " colours cannot index a 4-bit picture.");
+    return MapToPaletteLines(source, {palette}, {}, dither);
+}
+
+Bitmap MapToPaletteLines(const Bitmap& source, const std::vector<std::vector<Rgb>>& lines,
+                         const std::vector<uint8_t>& tileLine, const DitherOptions& dither) {
+    if (lines.empty() || lines.size() > 4) {
+        throw Error(ErrorKind::Assertion, std::to_string(lines.size()) + " palette lines are not 1 to 4.");
+    }
+    for (const std::vector<Rgb>& palette : lines) {
+        if (palette.empty() || palette.size() > 16) {
+            throw Error(ErrorKind::Assertion, "A palette of " + std::to_string(palette.size()) +
+                                                  " colours cannot index a 4-bit picture.");
+        }
     }
     if (dither.strength < 0 || dither.strength > 100) {
         throw Error(ErrorKind::Assertion, "The dithering strength " + std::to_string(dither.strength) +
@@ -221,20 +272,28 @@ Bitmap MapToPalette(const Bitmap& source, const std::vector<Rgb>& palette, const
     if (source.Width() <= 0 || source.Height() <= 0) {
         throw Error(ErrorKind::WrongInput, "The picture has no pixels to convert.");
     }
-    Palette forms;
-    for (const Rgb& c : palette) {
-        forms.lab.push_back(PerceptualOf(c));
-        forms.linear.push_back(LinearOf(c));
+    const size_t tiles = static_cast<size_t>((source.Width() + 7) / 8) * ((source.Height() + 7) / 8);
+    if (!tileLine.empty() &&
+        (tileLine.size() != tiles || *std::max_element(tileLine.begin(), tileLine.end()) >= lines.size())) {
+        throw Error(ErrorKind::Assertion, "The tiles' lines do not fit the picture and its palette lines.");
     }
+    std::vector<Palette> forms(lines.size());
+    for (size_t line = 0; line < lines.size(); ++line) {
+        for (const Rgb& c : lines[line]) {
+            forms[line].lab.push_back(PerceptualOf(c));
+            forms[line].linear.push_back(LinearOf(c));
+        }
+    }
+    const LineOfPixel lineOf(tileLine, source.Width());
 
-    Bitmap out(source.Width(), source.Height(), PixelFormat::Bpp4, palette);
+    Bitmap out(source.Width(), source.Height(), PixelFormat::Bpp4, lines[0]);
     const float strength = dither.strength / 100.0f;
     if (dither.mode == DitherMode::None || dither.strength == 0) {
-        MapNearest(source, forms, out);
+        MapNearest(source, forms, lineOf, out);
     } else if (dither.mode == DitherMode::FloydSteinberg) {
-        MapFloydSteinberg(source, forms, strength, out);
+        MapFloydSteinberg(source, forms, lineOf, strength, out);
     } else {
-        MapBayer(source, forms, strength, out);
+        MapBayer(source, forms, lineOf, strength, out);
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "picture/Bitmap.h"
@@ -23,5 +24,14 @@ struct DitherOptions {
 // Throws Error(Assertion) for an empty or too long palette or a strength outside 0..100,
 // and Error(WrongInput) for a picture without pixels.
 Bitmap MapToPalette(const Bitmap& source, const std::vector<Rgb>& palette, const DitherOptions& dither);
+
+// The same with up to four palette lines, every 8x8 tile taking its pixels from its own
+// line: tileLine holds each tile's line, tiles numbered row by row (a picture whose size
+// is no multiple of 8 has partial tiles at its right and bottom edges); empty means line
+// 0 for all. Dithering carries error across tiles but picks each pixel's colour from its
+// tile's line. The result's colour table is line 0. Throws as MapToPalette does, and
+// Error(Assertion) for 0 or more than 4 lines or tile lines that do not fit.
+Bitmap MapToPaletteLines(const Bitmap& source, const std::vector<std::vector<Rgb>>& lines,
+                         const std::vector<uint8_t>& tileLine, const DitherOptions& dither);
 
 }  // namespace kestrane

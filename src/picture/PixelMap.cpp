@@ -1,5 +1,6 @@
 #include "picture/PixelMap.h"
 
+#include <algorithm>
 #include <string>
 
 #include "picture/LittleEndian.h"
@@ -45,7 +46,7 @@ std::vector<uint8_t> PixelDataToPixelMap(std::span<const uint8_t> pixelData, boo
 }
 
 void ConvertWorkingCopy(const std::filesystem::path& workingCopy, const std::filesystem::path& output,
-                        bool invertChecked) {
+                        bool invertChecked, std::span<const uint8_t> trailer) {
     const Bytes copy = ReadWholeFile(workingCopy);
     if (copy.size() < static_cast<size_t>(WorkingCopyPixelOffset + PixelDataSize)) {
         throw Error(ErrorKind::WrongInput, "The working copy " + FileNameText(workingCopy) + " holds " +
@@ -57,8 +58,10 @@ void ConvertWorkingCopy(const std::filesystem::path& workingCopy, const std::fil
         throw Error(ErrorKind::WrongInput, "The working copy " + FileNameText(workingCopy) +
                                                " is not an uncompressed 4-bit bitmap of 320x224 pixels.");
     }
-    const std::vector<uint8_t> map = PixelDataToPixelMap(
+    std::vector<uint8_t> map = PixelDataToPixelMap(
         std::span<const uint8_t>(copy).subspan(WorkingCopyPixelOffset, PixelDataSize), invertChecked);
+    map.resize(map.size() + trailer.size());
+    std::copy(trailer.begin(), trailer.end(), map.end() - static_cast<std::ptrdiff_t>(trailer.size()));
     if (std::filesystem::exists(output)) RequireWritableFile(output);
     WriteFileAtomically(output, map);
     RemoveFileQuietly(workingCopy);

@@ -20,10 +20,11 @@ std::vector<uint8_t> PixelDataToPixelMap(std::span<const uint8_t> pixelData, boo
 
 // Convert bmp to bin on files: reads the working copy (which must be an uncompressed
 // 4-bit 320x224 bitmap of at least 35958 bytes, its pixels at byte 118), writes the pixel
-// map atomically, then deletes the working copy. On any failure the output file is as it
-// was and the working copy is kept. Throws Error.
+// map atomically, with trailer behind its tiles (a picture's palette lines), then deletes
+// the working copy. On any failure the output file is as it was and the working copy is
+// kept. Throws Error.
 void ConvertWorkingCopy(const std::filesystem::path& workingCopy, const std::filesystem::path& output,
-                        bool invertChecked);
+                        bool invertChecked, std::span<const uint8_t> trailer = {});
 
 // A prepared 4-bit 320x224 picture straight to its pixel map (what the conversion of
 // its working copy gives).

@@ -1,8 +1,10 @@
 #include "rom/Preview.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
+#include "picture/LineExtension.h"
 #include "rom/IntroBlock.h"
 #include "util/ByteAccess.h"
 #include "util/Error.h"
@@ -29,19 +31,25 @@ Rgb ShownColor(uint16_t word, const ColorSteps& steps) {
 
 Bitmap RenderIntroScreen(std::span<const uint8_t> pixelMap, const PaletteWords& palette,
                          const ColorSteps& steps) {
-    std::array<uint32_t, 16> shown{};
-    for (size_t i = 0; i < shown.size(); ++i) shown[i] = RawOf(ShownColor(palette[i], steps));
+    const std::optional<PaletteLines> lines = LinesOfPixelMap(pixelMap);
+    std::array<std::array<uint32_t, 16>, PaletteLineCount> shown{};
+    for (int line = 0; line < (lines ? PaletteLineCount : 1); ++line) {
+        const PaletteWords& words = line == 0 ? palette : lines->extra[line - 1];
+        for (size_t i = 0; i < words.size(); ++i) shown[line][i] = RawOf(ShownColor(words[i], steps));
+    }
 
     Bitmap screen(ScreenWidth, ScreenHeight, PixelFormat::Bpp24);
     for (int tile = 0; tile < TileCount; ++tile) {
         const int left = (tile % TilesAcross) * TileSide;
         const int top = (tile / TilesAcross) * TileSide;
+        const auto& colors = shown[lines ? lines->tileLine[tile] : 0];
         for (int row = 0; row < TileSide; ++row) {
             for (int column = 0; column < TileSide; ++column) {
                 const size_t at = static_cast<size_t>(tile) * TileBytes + row * 4 + column / 2;
                 const uint8_t byte = at < pixelMap.size() ? pixelMap[at] : 0;
                 const int index = column % 2 == 0 ? byte >> 4 : byte & 0xF;
-                screen.SetRawPixel(left + column, top + row, shown[index]);
+                // Colour 0 of every line is transparent and shows the backdrop, line 0's colour 0.
+                screen.SetRawPixel(left + column, top + row, index == 0 ? shown[0][0] : colors[index]);
             }
         }
     }
@@ -61,7 +69,7 @@ Bitmap RenderInstalledIntro(std::span<const uint8_t> image, int64_t introStart, 
     std::span<const uint8_t> pixelMap;
     if (pictureStart < static_cast<int64_t>(image.size())) {
         const int64_t available = static_cast<int64_t>(image.size()) - pictureStart;
-        pixelMap = SliceOf(image, pictureStart, std::min<int64_t>(available, int64_t{TileCount} * TileBytes));
+        pixelMap = SliceOf(image, pictureStart, std::min<int64_t>(available, PictureAreaLimit));
     }
     return RenderIntroScreen(pixelMap, palette, steps);
 }

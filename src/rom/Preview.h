@@ -25,7 +25,9 @@ Rgb ShownColor(uint16_t word, const ColorSteps& steps = ConsoleSteps);
 // The intro screen as the console shows it once faded in: tile n of the pixel map (32
 // bytes, rows top to bottom, the left pixel in the high nibble) at column n mod 40, row
 // n div 40, each pixel the palette entry its nibble names. A pixel map shorter than
-// 35840 bytes shows entry 0 where it ends. A 320x224 picture of 24 bits.
+// 35840 bytes shows entry 0 where it ends. A map that carries palette lines
+// (LineExtension.h) shows each tile through its line, entry 0 of every line as line 0's
+// entry 0 (the backdrop). A 320x224 picture of 24 bits.
 Bitmap RenderIntroScreen(std::span<const uint8_t> pixelMap, const PaletteWords& palette,
                          const ColorSteps& steps = ConsoleSteps);
 

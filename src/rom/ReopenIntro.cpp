@@ -9,7 +9,7 @@
 namespace kestrane {
 
 std::optional<ReopenedRom> OpenInstalledIntro(const std::filesystem::path& romPath) {
-    ReopenedRom rom{OpenRom(romPath), {}};
+    ReopenedRom rom{OpenRom(romPath), {}, 1};
     const Bytes image = ReadWholeFile(rom.RomPath);
     const std::optional<int64_t> at = FindInstalledIntro(std::span<const uint8_t>(image));
     if (!at) return std::nullopt;
@@ -18,6 +18,8 @@ std::optional<ReopenedRom> OpenInstalledIntro(const std::filesystem::path& romPa
     // The mark at the intro's offset 928 lies past both bytes, so they are in the image.
     rom.Parameters.Speed = ReadU8(image, *at + SpeedOffset) & 0xF0;
     rom.Parameters.AutoRewind = ReadU8(image, *at + RewindOffset) == RewindOn;
+    const std::optional<PaletteLines> lines = ReadPictureLines(image, *at);
+    rom.PictureLines = lines ? LinesInUse(*lines) : 1;
     return rom;
 }
 

@@ -17,12 +17,13 @@ struct IntroParameters {
 
 // "Edit installed intro": what Open Rom records, but with RomSize at the intro that the
 // ROM image's reset vector points at, so that every later operation (palette, picture,
-// parameters) addresses the installed block instead of a new one behind it; and the
-// intro's playback bytes, so that saving the parameters keeps them. Nothing when the
-// image carries no installed intro. Reads the image once; throws Error(Io) when it cannot
-// be read.
+// parameters) addresses the installed block instead of a new one behind it; the intro's
+// playback bytes, so that saving the parameters keeps them; and how many palette lines its
+// picture uses. Nothing when the image carries no installed intro. Reads the image once;
+// throws Error(Io) when it cannot be read.
 struct ReopenedRom : OpenedRom {
     IntroParameters Parameters;
+    int PictureLines = 1;  // the palette lines its picture uses (LineExtension.h), 1 to 4
 };
 std::optional<ReopenedRom> OpenInstalledIntro(const std::filesystem::path& romPath);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "picture/LineExtension.h"
 #include "rom/IntroBlock.h"
 #include "util/ByteAccess.h"
 #include "util/Error.h"
@@ -180,6 +181,12 @@ void ApplyPicture(Bytes& image, int64_t romSize, std::span<const uint8_t> pixelM
     }
     if (static_cast<int64_t>(image.size()) < end) image.resize(static_cast<size_t>(end), 0x00);
     CopyInto(image, romSize + PictureOffset, pixelMap);
+    // A picture of one line must not show with the lines of the picture it replaces.
+    const int64_t mark = romSize + PictureOffset + PixelMapSize;
+    if (length <= PixelMapSize && HasLineExtensionMark(image, mark)) {
+        for (size_t i = 0; i < LineExtensionMark.size(); ++i)
+            WriteU8(image, mark + static_cast<int64_t>(i), 0);
+    }
 }
 
 PaletteBytes ReadPaletteBytes(std::span<const uint8_t> image, int64_t romSize) {
@@ -188,6 +195,12 @@ PaletteBytes ReadPaletteBytes(std::span<const uint8_t> image, int64_t romSize) {
     const auto source = SliceOf(image, romSize + PaletteOffset, PaletteSize);
     std::copy(source.begin(), source.end(), bytes.begin());
     return bytes;
+}
+
+std::optional<PaletteLines> ReadPictureLines(std::span<const uint8_t> image, int64_t romSize) {
+    const int64_t start = romSize + PictureOffset + PixelMapSize;
+    if (!FitsIn(start, LineExtensionSize, image.size())) return std::nullopt;
+    return DecodeLineExtension(SliceOf(image, start, LineExtensionSize));
 }
 
 PaletteArea ReadPaletteArea(std::span<const uint8_t> image, int64_t romSize) {

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "picture/LineExtension.h"
 #include "util/FileIo.h"
 
 namespace kestrane {
@@ -43,10 +45,15 @@ void ApplyPaletteWords(Bytes& image, int64_t romSize, const PaletteWords& words)
 // A palette file (at most 64 bytes) copied to romSize + PaletteOffset.
 void ApplyPaletteFile(Bytes& image, int64_t romSize, std::span<const uint8_t> paletteFile);
 // A pixel map (at most PictureAreaLimit bytes) copied to romSize + PictureOffset;
-// the image grows when it is shorter.
+// the image grows when it is shorter. A map of one line (at most 35840 bytes) put over a
+// picture with palette lines (LineExtension.h) clears the extension's mark, so the new
+// picture shows with line 0 alone; without that mark nothing else is written.
 void ApplyPicture(Bytes& image, int64_t romSize, std::span<const uint8_t> pixelMap);
 
 PaletteBytes ReadPaletteBytes(std::span<const uint8_t> image, int64_t romSize);
+// The palette lines 1 to 3 that the picture at romSize + PictureOffset carries
+// (LineExtension.h); nothing for a picture of one line or an image that ends before them.
+std::optional<PaletteLines> ReadPictureLines(std::span<const uint8_t> image, int64_t romSize);
 PaletteArea ReadPaletteArea(std::span<const uint8_t> image, int64_t romSize);
 
 // ---- The same on files: read the ROM, check it may be written, edit, and replace it

@@ -60,9 +60,8 @@ TEST_F(InstalledRom, InfoAsJson) {
         "{\"file\":\"game.bin\",\"size\":526336,\"title\":\"KESTRANE TEST ROM\",\"resetVector\":524288,"
         "\"intro\":{\"offset\":524288,\"address\":\"80000\",\"version\":\"1.0\",\"paletteAddress\":\"80360\","
         "\"palette\":[\"000\",\"EEE\",\"E00\",\"0E0\",\"00E\",\"E0E\",\"111\",\"FFF\",\"222\",\"444\","
-        "\"666\","
-        "\"888\",\"AAA\",\"CCC\",\"246\",\"ACE\"],\"speed\":32,\"speedByte\":32,\"autoRewind\":false,"
-        "\"autoRewindByte\":1}}\n");
+        "\"666\",\"888\",\"AAA\",\"CCC\",\"246\",\"ACE\"],\"lines\":1,\"pictureLines\":[],"
+        "\"speed\":32,\"speedByte\":32,\"autoRewind\":false,\"autoRewindByte\":1}}\n");
 }
 
 TEST_F(InstalledRom, InfoAtAGivenOffset) {

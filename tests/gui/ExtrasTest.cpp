@@ -1,6 +1,7 @@
 // The extra commands below the design's window: Edit installed intro, Preview, Export
 // patch..., Run in emulator, Auto palette, and the ROM checks of Insert Intro.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -12,6 +13,7 @@
 #include "i18n/Texts.h"
 #include "palette/ColorWord.h"
 #include "picture/AutoPalette.h"
+#include "picture/LineExtension.h"
 #include "picture/Picture.h"
 #include "picture/PixelMap.h"
 #include "rom/IntroBlock.h"
@@ -516,6 +518,8 @@ TEST_F(ExtrasTest, AutoPaletteShowsConvertsAndInstallsWhatTheConsoleShows) {
     const auto bitmap = WriteBitmap("photo.bmp", source);
     OpenBitmap(bitmap);
     ASSERT_TRUE(Find<QWidget>("AutoPaletteButton")->isEnabled());
+    // One palette line: the picture of one palette, as the command line's default gives.
+    Find<QComboBox>("AutoPaletteLines")->setCurrentIndex(0);
     Click("AutoPaletteButton");
     EXPECT_EQ(dialogs.TakeLog(), QStringList());
 
@@ -542,6 +546,59 @@ TEST_F(ExtrasTest, AutoPaletteShowsConvertsAndInstallsWhatTheConsoleShows) {
     Click("Button2");
     dialogs.TakeLog();
     EXPECT_EQ(RenderInstalledIntro(ReadFile(rom), RomBytes), form->Image1Picture());
+}
+
+TEST_F(ExtrasTest, FourLinesByDefaultGoThroughConvertAndOwnPictureAndStayWhenReopened) {
+    const Bitmap source = Gradient();
+    const auto rom = WriteFile("game.bin", MakeRom(RomBytes));
+    OpenRom(rom);
+    InsertIntro();
+    InsertPointer();
+    auto* lines = Find<QComboBox>("AutoPaletteLines");
+    EXPECT_FALSE(lines->isEnabled());
+    OpenBitmap(WriteBitmap("photo.bmp", source));
+    ASSERT_TRUE(lines->isEnabled());
+    EXPECT_EQ(lines->currentText(), QStringLiteral("4"));
+    Click("AutoPaletteButton");
+
+    // Image1 shows every tile through its line; the cells hold line 0.
+    const AutoPalettePicture expected = PrepareAutoPalette(source, {}, 4);
+    ASSERT_EQ(expected.extraLines.size(), 3u);
+    ASSERT_NE(RenderAsConsoleShows(expected), RenderAsConsoleShows(PrepareAutoPalette(source)));
+    EXPECT_EQ(form->Image1Picture(), RenderAsConsoleShows(expected));
+    for (int i = 1; i <= 16; ++i) EXPECT_EQ(Cell(i)->text().toStdString(), ColorWordToText(expected.words[i - 1]));
+
+    // Convert writes the lines behind the tiles; Own picture and Save palette put it all in.
+    dialogs.ExpectSave(QStringLiteral("SaveDialog2"), QPathOf("photo.bin"));
+    Click("Button4");
+    EXPECT_EQ(ReadFile(PathOf("photo.bin")), AutoPalettePixelMap(expected));
+    dialogs.ExpectOpen(QStringLiteral("OpenDialog3"), QPathOf("photo.bin"));
+    Click("BitBtn7");
+    Click("Button2");
+    dialogs.TakeLog();
+    EXPECT_EQ(RenderInstalledIntro(ReadFile(rom), RomBytes), form->Image1Picture());
+    Click("PreviewButton");
+    EXPECT_EQ(form->PreviewPicture(), form->Image1Picture());
+    form->PreviewWindow()->close();
+
+    // Reopened, the intro keeps its lines, and the choice beside Auto palette tells how many.
+    lines->setCurrentIndex(1);
+    MakeForm();
+    EditIntro(rom);
+    lines = Find<QComboBox>("AutoPaletteLines");
+    EXPECT_EQ(lines->currentText(), QStringLiteral("4"));
+    Click("Button9");  // Save intro parameters: the lines stay
+    Click("PreviewButton");
+    EXPECT_EQ(form->PreviewPicture(), RenderAsConsoleShows(expected));
+
+    // A one-line map put in over it clears them.
+    WriteFile("map.bin", Bytes(static_cast<size_t>(PixelMapSize), 0x12));
+    dialogs.ExpectOpen(QStringLiteral("OpenDialog3"), QPathOf("map.bin"));
+    Click("BitBtn7");
+    EXPECT_FALSE(LinesOfPixelMap(std::span<const uint8_t>(ReadFile(rom)).subspan(RomBytes + PictureOffset)));
+    EditIntro(rom);
+    EXPECT_EQ(lines->currentText(), QStringLiteral("1"));
+    dialogs.TakeLog();
 }
 
 TEST_F(ExtrasTest, AutoPaletteLeavesTheDesignConversionToTheOtherCommands) {

@@ -64,7 +64,8 @@ const std::vector<Place>& DesignPlaces() {
         {"PreviewButton", "GroupBox4", {137, 17, 125, 25}},
         {"ExportPatchButton", "GroupBox4", {266, 17, 125, 25}},
         {"RunEmulatorButton", "GroupBox4", {395, 17, 125, 25}},
-        {"AutoPaletteButton", "GroupBox4", {524, 17, 125, 25}},
+        {"AutoPaletteButton", "GroupBox4", {524, 17, 85, 25}},
+        {"AutoPaletteLines", "GroupBox4", {611, 17, 40, 25}},
     };
     return places;
 }

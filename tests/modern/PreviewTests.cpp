@@ -7,9 +7,11 @@
 #include "ModernTestSupport.h"
 #include "RomFixtures.h"
 #include "picture/BmpFile.h"
+#include "picture/LineExtension.h"
 #include "rom/IntroBlock.h"
 #include "rom/Preview.h"
 #include "rom/RomOperations.h"
+#include "util/ByteAccess.h"
 #include "util/Error.h"
 
 namespace kestrane::modern {
@@ -79,6 +81,48 @@ TEST(RenderIntroScreen, WhereAShortPixelMapEndsEntryZeroShows) {
     EXPECT_EQ(screen.GetPixel(319, 7), ShownColor(palette[1]));
     EXPECT_EQ(screen.GetPixel(0, 8), ShownColor(palette[0]));
     EXPECT_EQ(screen.GetPixel(319, 223), ShownColor(palette[0]));
+}
+
+TEST(RenderIntroScreen, FourLinesShowEachTileThroughItsLineAndEntryZeroAsTheBackdrop) {
+    const PaletteWords palette = DistinctPalette();
+    PaletteLines lines;
+    for (size_t line = 0; line < lines.extra.size(); ++line) {
+        for (size_t i = 0; i < 16; ++i)
+            lines.extra[line][i] = static_cast<uint16_t>(palette[(i + 5 * line + 3) % 16] ^ 0x0222);
+    }
+    for (int tile = 0; tile < PictureTileCount; ++tile)
+        lines.tileLine[tile] = static_cast<uint8_t>((tile + tile / 40) % 4);
+    const Bytes map = PixelMapWithLines(PatternPixelMap(), lines);
+    const Bitmap screen = RenderIntroScreen(map, palette);
+    for (int y = 0; y < 224; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const int line = lines.tileLine[(y / 8) * 40 + x / 8];
+            const int index = IndexAt(x, y);
+            const uint16_t word = index == 0  ? palette[0]
+                                  : line == 0 ? palette[index]
+                                              : lines.extra[line - 1][index];
+            ASSERT_EQ(screen.GetPixel(x, y), ShownColor(word)) << x << "," << y;
+        }
+    }
+    // Without the mark the same bytes show through line 0 alone.
+    Bytes unmarked = map;
+    unmarked[35840] = 0;
+    EXPECT_EQ(RenderIntroScreen(unmarked, palette), RenderIntroScreen(PatternPixelMap(), palette));
+}
+
+TEST(RenderInstalledIntro, ShowsTheLinesOfAnInstalledFourLinePicture) {
+    Bytes image(0x1000 + 37344, 0);
+    const int64_t at = 0x1000;
+    const PaletteWords palette = DistinctPalette();
+    for (size_t i = 0; i < 16; ++i)
+        WriteBE16(image, at + PaletteOffset + 2 * static_cast<int64_t>(i), palette[i]);
+    PaletteLines lines;
+    lines.extra[2].fill(0x0E0E);
+    lines.tileLine.fill(3);
+    const Bytes map = PixelMapWithLines(PatternPixelMap(), lines);
+    std::copy(map.begin(), map.end(), image.begin() + at + PictureOffset);
+    EXPECT_EQ(RenderInstalledIntro(image, at), RenderIntroScreen(map, palette));
+    EXPECT_NE(RenderInstalledIntro(image, at), RenderIntroScreen(PatternPixelMap(), palette));
 }
 
 TEST(RenderInstalledIntro, ReadsThePaletteAndTilesOfTheBlockAtItsPosition) {

@@ -1,0 +1,279 @@
+// The choice of up to four palette lines and of each tile's line (AutoPalette.h).
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <string>
+
+#include "picture/AutoPalette.h"
+#include "picture/ColorSpace.h"
+#include "picture/PaletteSearch.h"
+#include "util/Error.h"
+
+namespace kestrane {
+
+using namespace palette_search;
+
+namespace {
+
+constexpr int TileSide = 8;
+// Rounds of the alternation between tiles and lines; it usually settles in far fewer.
+constexpr int MaxRounds = 12;
+
+// The picture's pixels grouped by tile, so that a tile's pixels lie side by side.
+struct TiledPixels {
+    int tileCount = 0;
+    std::vector<size_t> start;  // tileCount + 1 offsets into the arrays below
+    std::vector<Rgb> rgb;
+    std::vector<Lab> lab;
+};
+
+TiledPixels TilesOf(const Bitmap& source) {
+    const int across = (source.Width() + TileSide - 1) / TileSide;
+    const int down = (source.Height() + TileSide - 1) / TileSide;
+    TiledPixels tiled;
+    tiled.tileCount = across * down;
+    const size_t pixels = static_cast<size_t>(source.Width()) * source.Height();
+    tiled.rgb.reserve(pixels);
+    tiled.lab.reserve(pixels);
+    for (int ty = 0; ty < down; ++ty) {
+        for (int tx = 0; tx < across; ++tx) {
+            tiled.start.push_back(tiled.rgb.size());
+            for (int y = ty * TileSide; y < std::min(source.Height(), (ty + 1) * TileSide); ++y) {
+                for (int x = tx * TileSide; x < std::min(source.Width(), (tx + 1) * TileSide); ++x) {
+                    tiled.rgb.push_back(source.GetPixel(x, y));
+                }
+            }
+        }
+    }
+    tiled.start.push_back(tiled.rgb.size());
+    // Pictures repeat their colours a lot: each distinct one is converted once.
+    std::vector<size_t> order(tiled.rgb.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    auto packed = [&](size_t i) {
+        const Rgb c = tiled.rgb[i];
+        return uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+    };
+    std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return packed(x) < packed(y); });
+    tiled.lab.resize(tiled.rgb.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        const bool same = k > 0 && packed(order[k]) == packed(order[k - 1]);
+        tiled.lab[order[k]] = same ? tiled.lab[order[k - 1]] : PerceptualOf(tiled.rgb[order[k]]);
+    }
+    return tiled;
+}
+
+// A tile's error with a line: each pixel's distance to the nearest of the line's colours.
+double TileError(const TiledPixels& tiled, int tile, const std::vector<Lab>& colors) {
+    double sum = 0;
+    for (size_t i = tiled.start[tile]; i < tiled.start[tile + 1]; ++i) {
+        float best = std::numeric_limits<float>::max();
+        for (const Lab& c : colors) best = std::min(best, SquaredDistance(c, tiled.lab[i]));
+        sum += ObjectiveOf(best);
+    }
+    return sum;
+}
+
+std::vector<Lab> LabsOf(const std::vector<int>& palette) {
+    std::vector<Lab> labs;
+    for (int c : palette) labs.push_back(ConsoleLabs()[c]);
+    return labs;
+}
+
+// Every tile's best line (the lowest of equals), its error there, and the total.
+struct TileAssignment {
+    std::vector<uint8_t> line;
+    std::vector<double> error;
+    double total = 0;
+};
+
+TileAssignment AssignTiles(const TiledPixels& tiled, const std::vector<std::vector<int>>& palettes) {
+    std::vector<std::vector<Lab>> labs;
+    for (const auto& palette : palettes) labs.push_back(LabsOf(palette));
+    TileAssignment result;
+    result.line.resize(tiled.tileCount);
+    result.error.resize(tiled.tileCount);
+    for (int t = 0; t < tiled.tileCount; ++t) {
+        double best = std::numeric_limits<double>::max();
+        for (size_t k = 0; k < labs.size(); ++k) {
+            if (palettes[k].empty()) continue;
+            const double e = TileError(tiled, t, labs[k]);
+            if (e < best) {
+                best = e;
+                result.line[t] = static_cast<uint8_t>(k);
+            }
+        }
+        result.error[t] = best;
+        result.total += best;
+    }
+    return result;
+}
+
+std::vector<Sample> SamplesOfLine(const TiledPixels& tiled, const std::vector<uint8_t>& tileLine, size_t line,
+                                  int bits) {
+    HistogramBuilder histogram(bits);
+    for (int t = 0; t < tiled.tileCount; ++t) {
+        if (tileLine[t] != line) continue;
+        for (size_t i = tiled.start[t]; i < tiled.start[t + 1]; ++i) histogram.Add(tiled.rgb[i]);
+    }
+    return histogram.Samples();
+}
+
+// The starting lines: tiles split by their mean colour into as many groups as lines.
+std::vector<uint8_t> SplitTilesByColor(const TiledPixels& tiled, int lineCount) {
+    std::vector<Sample> means;
+    for (int t = 0; t < tiled.tileCount; ++t) {
+        Moments m;
+        for (size_t i = tiled.start[t]; i < tiled.start[t + 1]; ++i) m.Add({tiled.lab[i], 1.0});
+        means.push_back({m.Mean(), m.w, t});
+    }
+    std::vector<uint8_t> tileLine(tiled.tileCount, 0);
+    const std::vector<Box> boxes = SplitIntoBoxes(means, static_cast<size_t>(lineCount));
+    for (size_t b = 0; b < boxes.size(); ++b) {
+        for (size_t i = boxes[b].begin; i < boxes[b].end; ++i)
+            tileLine[means[i].id] = static_cast<uint8_t>(b);
+    }
+    return tileLine;
+}
+
+// A line without tiles takes the tile shown worst among lines with more than one.
+void ReseedEmptyLines(std::vector<uint8_t>& tileLine, const std::vector<double>& error, int lineCount,
+                      std::vector<bool>& reseeded) {
+    for (int k = 0; k < lineCount; ++k) {
+        std::vector<int> count(lineCount, 0);
+        for (uint8_t line : tileLine) ++count[line];
+        if (count[k] > 0) continue;
+        int worst = -1;
+        for (size_t t = 0; t < tileLine.size(); ++t) {
+            if (count[tileLine[t]] > 1 && (worst < 0 || error[t] > error[worst])) worst = static_cast<int>(t);
+        }
+        if (worst < 0) return;  // fewer tiles than lines
+        tileLine[worst] = static_cast<uint8_t>(k);
+        reseeded[k] = true;
+    }
+}
+
+double TotalError(const TiledPixels& tiled, const std::vector<int>& palette) {
+    const std::vector<Lab> labs = LabsOf(palette);
+    double total = 0;
+    for (int t = 0; t < tiled.tileCount; ++t) total += TileError(tiled, t, labs);
+    return total;
+}
+
+ConsolePalette WordsOfLine(std::vector<int> palette) {
+    const auto& labs = ConsoleLabs();
+    std::sort(palette.begin() + 1, palette.end(), [&](int x, int y) {
+        if (labs[x].L != labs[y].L) return labs[x].L < labs[y].L;
+        return x < y;
+    });
+    ConsolePalette words{};
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = WordOfConsoleColor(palette[std::min(i, palette.size() - 1)]);
+    return words;
+}
+
+int ConsoleIndexOfWord(uint16_t word) {
+    return ((word >> 1) & 7) | ((word >> 5) & 7) << 3 | ((word >> 9) & 7) << 6;
+}
+
+}  // namespace
+
+PaletteLineChoice ChooseConsolePaletteLines(const Bitmap& source, int lineCount) {
+    if (lineCount < 1 || lineCount > 4) {
+        throw Error(ErrorKind::Assertion, std::to_string(lineCount) + " palette lines are not 1 to 4.");
+    }
+    const ConsolePalette one = ChooseConsolePalette(source);  // refuses a picture without pixels
+    const TiledPixels tiled = TilesOf(source);
+    PaletteLineChoice fallback{{one}, std::vector<uint8_t>(tiled.tileCount, 0)};
+    if (lineCount == 1) return fallback;
+    for (int k = 1; k < lineCount; ++k) fallback.lines.push_back({});
+
+    std::vector<int> onePalette;
+    for (uint16_t word : one) {
+        const int c = ConsoleIndexOfWord(word);
+        if (std::find(onePalette.begin(), onePalette.end(), c) == onePalette.end()) onePalette.push_back(c);
+    }
+    const double oneTotal = TotalError(tiled, onePalette);
+
+    // The shared entry 0: the colour of the one-line palette that shows most pixels.
+    std::vector<double> shows(onePalette.size(), 0);
+    {
+        const std::vector<Lab> labs = LabsOf(onePalette);
+        for (const Lab& p : tiled.lab) {
+            size_t best = 0;
+            for (size_t k = 1; k < labs.size(); ++k) {
+                if (SquaredDistance(labs[k], p) < SquaredDistance(labs[best], p)) best = k;
+            }
+            shows[best] += 1;
+        }
+    }
+    const int shared = onePalette[std::max_element(shows.begin(), shows.end()) - shows.begin()];
+
+    std::vector<uint8_t> tileLine = SplitTilesByColor(tiled, lineCount);
+    std::vector<std::vector<int>> palettes(lineCount);
+    std::vector<bool> fresh(lineCount, true);
+    std::vector<std::vector<int>> bestPalettes;
+    std::vector<uint8_t> bestTileLine;
+    double bestTotal = std::numeric_limits<double>::max();
+    auto rechoose = [&](bool polish) {
+        for (int k = 0; k < lineCount; ++k) {
+            std::vector<Sample> samples = SamplesOfLine(tiled, tileLine, k, HistogramBits);
+            if (samples.empty()) {
+                palettes[k].clear();
+                continue;
+            }
+            if (fresh[k] || palettes[k].empty()) palettes[k] = InitialPalette(samples, {shared});
+            palettes[k] = RefinePalette(samples, palettes[k], 1);
+            if (polish) {
+                palettes[k] = PolishPalette(samples.size() > CoarseAbove
+                                                ? SamplesOfLine(tiled, tileLine, k, CoarseHistogramBits)
+                                                : samples,
+                                            palettes[k], 1);
+            }
+            fresh[k] = false;
+        }
+    };
+    auto assign = [&] {
+        const TileAssignment assignment = AssignTiles(tiled, palettes);
+        if (assignment.total < bestTotal) {
+            bestTotal = assignment.total;
+            bestPalettes = palettes;
+            bestTileLine = assignment.line;
+        }
+        return assignment;
+    };
+    rechoose(false);
+    for (int round = 0; round < MaxRounds; ++round) {
+        TileAssignment assignment = assign();
+        if (assignment.line == tileLine) break;
+        tileLine = std::move(assignment.line);
+        ReseedEmptyLines(tileLine, assignment.error, lineCount, fresh);
+        rechoose(false);
+    }
+    // The local search is dear: it runs once the tiles have settled, and the tiles then
+    // move once more to the polished lines.
+    palettes = bestPalettes;
+    tileLine = bestTileLine;
+    rechoose(true);
+    assign();
+
+    if (oneTotal <= bestTotal) return fallback;
+
+    // Line 0, the one the user edits, is the line of the most tiles.
+    std::vector<int> count(lineCount, 0);
+    for (uint8_t line : bestTileLine) ++count[line];
+    std::vector<int> order(lineCount);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return count[x] > count[y]; });
+    std::vector<uint8_t> rank(lineCount);
+    PaletteLineChoice choice;
+    for (int r = 0; r < lineCount; ++r) {
+        rank[order[r]] = static_cast<uint8_t>(r);
+        const std::vector<int>& palette = bestPalettes[order[r]];
+        choice.lines.push_back(palette.empty() ? ConsolePalette{} : WordsOfLine(palette));
+    }
+    for (uint8_t& line : bestTileLine) line = rank[line];
+    choice.tileLine = std::move(bestTileLine);
+    return choice;
+}
+
+}  // namespace kestrane

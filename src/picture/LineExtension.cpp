@@ -1,0 +1,108 @@
+#include "picture/LineExtension.h"
+
+#include <algorithm>
+#include <string>
+
+#include "util/ByteAccess.h"
+#include "util/Error.h"
+
+namespace kestrane {
+
+namespace {
+
+int TileLineShift(int tile) {
+    return 6 - 2 * (tile % 4);
+}
+
+}  // namespace
+
+std::array<uint8_t, LineExtensionSize> EncodeLineExtension(const PaletteLines& lines) {
+    std::array<uint8_t, LineExtensionSize> bytes{};
+    std::copy(LineExtensionMark.begin(), LineExtensionMark.end(), bytes.begin());
+    bytes[4] = LineExtensionVersion;
+    for (size_t line = 0; line < lines.extra.size(); ++line) {
+        for (size_t i = 0; i < lines.extra[line].size(); ++i) {
+            WriteBE16(
+                bytes,
+                LineExtensionLinesOffset + 32 * static_cast<int64_t>(line) + 2 * static_cast<int64_t>(i),
+                lines.extra[line][i]);
+        }
+    }
+    for (int tile = 0; tile < PictureTileCount; ++tile) {
+        const uint8_t line = lines.tileLine[tile];
+        if (line >= PaletteLineCount) {
+            throw Error(ErrorKind::Assertion, "tile " + std::to_string(tile) + " names palette line " +
+                                                  std::to_string(line) + "; the console has 4");
+        }
+        bytes[LineExtensionTilesOffset + tile / 4] |= static_cast<uint8_t>(line << TileLineShift(tile));
+    }
+    return bytes;
+}
+
+bool HasLineExtensionMark(std::span<const uint8_t> bytes, int64_t offset) {
+    if (!FitsIn(offset, static_cast<int64_t>(LineExtensionMark.size()), bytes.size())) return false;
+    const auto mark = SliceOf(bytes, offset, static_cast<int64_t>(LineExtensionMark.size()));
+    return std::equal(mark.begin(), mark.end(), LineExtensionMark.begin());
+}
+
+std::optional<PaletteLines> DecodeLineExtension(std::span<const uint8_t> extension) {
+    if (static_cast<int64_t>(extension.size()) < LineExtensionSize || !HasLineExtensionMark(extension, 0) ||
+        ReadU8(extension, 4) != LineExtensionVersion) {
+        return std::nullopt;
+    }
+    PaletteLines lines;
+    for (size_t line = 0; line < lines.extra.size(); ++line) {
+        for (size_t i = 0; i < lines.extra[line].size(); ++i) {
+            lines.extra[line][i] =
+                ReadBE16(extension, LineExtensionLinesOffset + 32 * static_cast<int64_t>(line) +
+                                        2 * static_cast<int64_t>(i));
+        }
+    }
+    for (int tile = 0; tile < PictureTileCount; ++tile) {
+        const uint8_t byte = ReadU8(extension, LineExtensionTilesOffset + tile / 4);
+        lines.tileLine[tile] = static_cast<uint8_t>((byte >> TileLineShift(tile)) & 3);
+    }
+    return lines;
+}
+
+std::optional<PaletteLines> LinesOfPixelMap(std::span<const uint8_t> pixelMap) {
+    if (static_cast<int64_t>(pixelMap.size()) < LinePixelMapSize) return std::nullopt;
+    return DecodeLineExtension(SliceOf(pixelMap, PixelMapSize, LineExtensionSize));
+}
+
+int LinesInUse(const PaletteLines& lines) {
+    return 1 + *std::max_element(lines.tileLine.begin(), lines.tileLine.end());
+}
+
+std::vector<uint8_t> PixelMapWithLines(std::span<const uint8_t> tiles, const PaletteLines& lines) {
+    if (static_cast<int64_t>(tiles.size()) != PixelMapSize) {
+        throw Error(ErrorKind::Assertion, "a pixel map of " + std::to_string(tiles.size()) +
+                                              " bytes has no room for palette lines; tiles are 35840 bytes");
+    }
+    const auto extension = EncodeLineExtension(lines);
+    std::vector<uint8_t> map(static_cast<size_t>(LinePixelMapSize));
+    std::copy(tiles.begin(), tiles.end(), map.begin());
+    std::copy(extension.begin(), extension.end(), map.begin() + PixelMapSize);
+    return map;
+}
+
+PaletteLines PaletteLinesOf(const AutoPalettePicture& picture) {
+    if (picture.extraLines.empty() || picture.extraLines.size() >= PaletteLineCount ||
+        picture.tileLine.size() != static_cast<size_t>(PictureTileCount)) {
+        throw Error(ErrorKind::WrongInput,
+                    "Only a 320x224 picture of 2 to 4 palette lines has a line extension.");
+    }
+    PaletteLines lines;
+    std::copy(picture.extraLines.begin(), picture.extraLines.end(), lines.extra.begin());
+    std::copy(picture.tileLine.begin(), picture.tileLine.end(), lines.tileLine.begin());
+    return lines;
+}
+
+std::vector<uint8_t> AutoPalettePixelMap(const AutoPalettePicture& picture) {
+    // Without the complement: pixel value n shows palette entry n.
+    const std::vector<uint8_t> tiles = PictureToPixelMap(picture.bitmap, true);
+    if (picture.extraLines.empty()) return tiles;
+    return PixelMapWithLines(tiles, PaletteLinesOf(picture));
+}
+
+}  // namespace kestrane
