@@ -66,7 +66,7 @@ BENCHMARK(BM_ApplyInstall)->Unit(benchmark::kMillisecond);
 void BM_CheckRom(benchmark::State& state) {
     const Bytes game = Game();
     const IntroExtent extent = IntroExtentAt(GameBytes, IntroBlockSpan);
-    for (auto _ : state) benchmark::DoNotOptimize(CheckRom(game, extent));
+    for (auto _ : state) benchmark::DoNotOptimize(CheckRom(game, extent, IntroWrite::Install));
 }
 BENCHMARK(BM_CheckRom)->Unit(benchmark::kMicrosecond);
 

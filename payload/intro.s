@@ -22,33 +22,62 @@
 
         .equ    VdpData, 0xC00000
         .equ    VdpControl, 0xC00004
+        .equ    HvCounter, 0xC00008         | its high byte is the V counter
+        .equ    PsgPort, 0xC00011
         .equ    VersionPort, 0xA10001
-        .equ    Pad1Data, 0xA10003
+        .equ    Pad1Data, 0xA10003          | port 2's data register follows at 0xA10005
         .equ    Pad1Control, 0xA10009
         .equ    Pad2Control, 0xA1000B
         .equ    ExtControl, 0xA1000D
         .equ    TmssPort, 0xA14000
 
+        .equ    StatusDma, 1                | VDP status bit set while a DMA runs
         .equ    StatusVBlank, 3             | VDP status bit set during vertical blank
         .equ    BlankTile, PictureTiles     | a cleared tile just behind the picture
         .equ    DisplayOff, 0x8104          | register 1: mode 5, display off
         .equ    DisplayOn, 0x8144           | register 1: mode 5, display on
         .equ    HoldFramesNtsc, 300         | five seconds of auto-rewind
         .equ    HoldFramesPal, 250
-        .equ    OwnStackTop, 0x00FFFF00     | the game has not run yet: its RAM is free
+
+        | Work RAM, used only while the intro shows, when the game has not run yet. The
+        | reset button leaves work RAM as it was: the record tells a reset during the
+        | intro from one during the game (see _start).
+        .equ    OwnStackTop, 0x00FFFF00
+        .equ    ColourBuffer, 0x00FFFF00    | the next fade step's 64 colour words
+        .equ    ResetRecord, 0x00FFFFF0     | mark, then the three control registers found
+        .equ    RecordMark, 0x4B535452      | "KSTR"
 
         .text
         .globl  _start
 _start:
         move.w  #0x2700,%sr
-        movea.l #OwnStackTop,%sp
 
-        | The controller port control registers as found: 0 after power-on, a game's
-        | settings after the reset button. They are put back before the game starts,
-        | since games tell a cold start from a warm one by them.
-        move.b  Pad1Control,-(%sp)
-        move.b  Pad2Control,-(%sp)
-        move.b  ExtControl,-(%sp)
+        | What kind of start this is. The reset button restarts the 68000 alone: work
+        | RAM and the controller port control registers keep their values, and games
+        | tell a cold start from a warm one by those registers (read here as bytes).
+        | - The record's mark: the reset button during the intro. The ports hold the
+        |   intro's own settings; the record holds what the intro found before.
+        | - No mark but a control register set: a game has run and set its ports up.
+        |   On its warm path it expects its own screen and RAM: start it untouched.
+        | - Neither: power-on (or a reset before the game set a port up).
+        lea     ResetRecord,%a0
+        cmpi.l  #RecordMark,(%a0)
+        beq.s   ShowIntro
+        lea     Pad1Control,%a1
+        move.b  (%a1),%d0
+        move.b  2(%a1),%d1
+        move.b  4(%a1),%d2
+        move.b  %d0,%d3
+        or.b    %d1,%d3
+        or.b    %d2,%d3
+        bne.w   StartGame
+        move.b  %d0,4(%a0)
+        move.b  %d1,5(%a0)
+        move.b  %d2,6(%a0)
+        move.l  #RecordMark,(%a0)           | last: a marked record is whole
+
+ShowIntro:
+        movea.l #OwnStackTop,%sp
 
         | TMSS: consoles with the lock-out want 'SEGA' written before the VDP is used.
         move.b  VersionPort,%d0
@@ -58,21 +87,30 @@ _start:
 1:
         lea     VdpControl,%a5
         lea     VdpData,%a6
-        move.w  (%a5),%d0                   | clears a half-written command
+
+        | The sound chip starts with all four channels at full volume: silence tone
+        | channels 0 to 2 and the noise channel (0x9F, 0xBF, 0xDF, 0xFF). Its port lies
+        | in the range TMSS locks. The Z80 and the FM chip are left to the game.
+        moveq   #0x9F-0x100,%d0
+SilenceSound:
+        move.b  %d0,PsgPort-VdpData(%a6)
+        addi.b  #0x20,%d0
+        bcc.s   SilenceSound
+
+        | A DMA fill or copy started before the reset button runs on: wait for it to
+        | finish before the first VDP write. Reading the status also clears a
+        | half-written command.
+1:      move.w  (%a5),%d0
+        btst    #StatusDma,%d0
+        bne.s   1b
 
         lea     VdpRegisters(%pc),%a0
         moveq   #VdpRegisterCount-1,%d1
 1:      move.w  (%a0)+,(%a5)
         dbra    %d1,1b
 
-        | Colour memory all black: the display comes on before the fade starts.
-        moveq   #0,%d0
-        move.l  #0xC0000000,(%a5)
-        moveq   #64/2-1,%d1
-1:      move.l  %d0,(%a6)
-        dbra    %d1,1b
-
         | Vertical scroll 0 for both planes.
+        moveq   #0,%d0
         move.l  #0x40000010,(%a5)
         moveq   #80/4-1,%d1
 1:      move.l  %d0,(%a6)
@@ -118,8 +156,25 @@ _start:
         move.w  #0x1000/4-1,%d1
 1:      move.l  %d0,(%a6)
         dbra    %d1,1b
+        bra.w   SetUpEnd
 
-        move.b  #0x40,Pad1Control           | TH as an output, to read Start
+| ---------------------------------------------------------------------------------------
+        .org    VectorCopyOffset
+VectorCopy:
+        .long   0                           | the game's reset vector, written by the tool
+
+SetUpEnd:
+        | Colour memory all black (written in the blank like every colour): the
+        | display comes on before the fade starts.
+        lea     ColourBuffer,%a0
+        moveq   #64/2-1,%d1
+1:      move.l  %d0,(%a0)+
+        dbra    %d1,1b
+        bsr.w   WriteColours
+
+        | TH as an output on both pads, to read Start.
+        move.b  #0x40,Pad1Control
+        move.b  #0x40,Pad2Control
 
         | Steps of 16 - speed / 16 frames: 16 for 0x00, 1 for 0xF0.
         moveq   #0,%d0
@@ -133,14 +188,7 @@ _start:
         moveq   #0,%d7                      | black
         moveq   #7,%d0
         bsr.w   Fade
-        bra.w   ShowFull
 
-| ---------------------------------------------------------------------------------------
-        .org    VectorCopyOffset
-VectorCopy:
-        .long   0                           | the game's reset vector, written by the tool
-
-ShowFull:
         | Shown in full: wait for Start, or with auto-rewind at most five seconds, after
         | which the first fade step is one step's frames away.
         moveq   #0,%d6                      | no limit
@@ -172,12 +220,15 @@ Leave:
         bsr.s   Fade
         move.w  #DisplayOff,(%a5)
 
-        | Hand over as a reset would: controller ports as the intro found them,
-        | interrupts masked, the game's own stack.
-        move.b  (%sp)+,ExtControl
-        move.b  (%sp)+,Pad2Control
-        move.b  (%sp)+,Pad1Control
-        move.w  #0x2700,%sr
+        | Hand over as a reset would: the control registers as the intro found them,
+        | then the record's mark cleared (a reset from here on finds the ports as the
+        | game left them). Interrupts stay masked; the game gets its own stack.
+        lea     ResetRecord,%a0
+        move.b  4(%a0),Pad1Control
+        move.b  5(%a0),Pad2Control
+        move.b  6(%a0),ExtControl
+        clr.l   (%a0)
+StartGame:
         movea.l (0).w,%sp
         movea.l VectorCopy(%pc),%a0
         jmp     (%a0)
@@ -193,36 +244,40 @@ WaitFrame:
         beq.s   1b
         rts
 
-| Start on controller port 1 into %d0: 0 pressed, non-zero released. One TH cycle a
-| frame keeps a 6-button pad in its 3-button answers.
+| Start on either controller port into %d0: 0 pressed, non-zero released. One TH cycle
+| a frame keeps a 6-button pad in its 3-button answers.
 ReadStart:
         lea     Pad1Data,%a1
         move.b  #0x40,(%a1)                 | TH high
+        move.b  #0x40,2(%a1)
         nop
         nop
         move.b  #0x00,(%a1)                 | TH low: Start and A in bits 5 and 4
+        move.b  #0x00,2(%a1)
         nop
         nop
         move.b  (%a1),%d0
+        and.b   2(%a1),%d0                  | pressed on either pad: 0
         move.b  #0x40,(%a1)
+        move.b  #0x40,2(%a1)
         andi.w  #0x20,%d0
         rts
 
 | Fades one step at a time from step %d7 to step %d0 (0 black, 7 the palette itself),
-| each step after %a3 frames.
+| each step after %a3 frames. A step's colours are ready before its wait begins.
 Fade:
         move.w  %d0,-(%sp)
 1:      cmp.w   (%sp),%d7
         beq.s   3f
+        bhi.s   2f
+        addq.w  #2,%d7
+2:      subq.w  #1,%d7
+        bsr.w   ComputeStep
         move.w  %a3,%d6
 2:      bsr.s   WaitFrame
         subq.w  #1,%d6
         bne.s   2b
-        cmp.w   (%sp),%d7
-        bhi.s   2f
-        addq.w  #2,%d7
-2:      subq.w  #1,%d7
-        bsr.w   ShowFadeStep
+        bsr.w   WriteColours
         bra.s   1b
 3:      addq.l  #2,%sp
         rts
@@ -236,12 +291,12 @@ Speed:
         .byte   0x10                        | 0x00 slowest to 0xF0 fastest
         .even
 
-| Writes the palette (lines 0 and 1) at fade step %d7 (0 black to 7 full) into colour
-| memory: each 3-bit component c shows as min(c, step). Keeps %d7 and %a3.
-ShowFadeStep:
-        movem.l %d6-%d7,-(%sp)
+| The palette (lines 0 and 1) at fade step %d7 (0 black to 7 full) into ColourBuffer:
+| each 3-bit component c shows as min(c, step). Keeps %d7 and %a3.
+ComputeStep:
+        move.w  %d7,-(%sp)
         lea     Palette(%pc),%a0
-        move.l  #0xC0000000,(%a5)
+        lea     ColourBuffer,%a1
         move.w  %d7,%d2
         add.w   %d2,%d2                     | the limit in a component's bits 3-1
         moveq   #32-1,%d1
@@ -260,9 +315,42 @@ ShowFadeStep:
         lsl.w   #4,%d4
         lsl.w   #4,%d5
         dbra    %d6,2b
-        move.w  %d3,(%a6)
+        move.w  %d3,(%a1)+
         dbra    %d1,1b
-        movem.l (%sp)+,%d6-%d7
+        move.w  (%sp)+,%d7
+        rts
+
+| Writes ColourBuffer's 64 colours into colour memory while the beam draws nothing.
+| A real VDP shows every colour memory write as a dot of that colour where the beam
+| is, in the borders too (with the display off as well); only the lines between the
+| bottom and the top border are safe. At 224 lines an NTSC frame has 262 lines: the
+| picture 0-223, the bottom border 224-231, nothing 232-250, the top border 251-261; a
+| PAL frame has 313: the picture 0-223, the bottom border 224-255, nothing 256-274, the
+| top border 275-312. The 8-bit V counter runs 0x00-0xEA, then jumps back to 0xE5 at
+| line 235 (NTSC), or 0x00-0xFF, 0x00-0x02, then jumps to 0xCA at line 259 (PAL): each
+| time 3 lines into the safe stretch, with 16 lines to go. The jump is the one change
+| of the counter that is not a step of one, so it is found on either system with the
+| display on or off. The 32 long writes then take about 1,000 cycles, about 2 lines
+| of 488 cycles. Should the counter never jump, the wait gives up after 320 lines.
+| Uses %d0-%d3 and %a0.
+WriteColours:
+        move.w  #320,%d2
+        move.b  HvCounter-VdpControl(%a5),%d1
+1:      move.b  HvCounter-VdpControl(%a5),%d0
+        move.b  %d0,%d3
+        sub.b   %d1,%d3
+        move.b  %d0,%d1
+        cmpi.b  #1,%d3
+        bhi.s   2f                          | the jump
+        bne.s   1b                          | still the same line
+        dbra    %d2,1b                      | the next line
+2:      lea     ColourBuffer,%a0
+        moveq   #64/2-1,%d1
+ColourWrites:
+        move.l  #0xC0000000,(%a5)
+3:      move.l  (%a0)+,(%a6)
+        dbra    %d1,3b
+ColourWritesDone:
         rts
 
 VdpRegisters:
@@ -293,7 +381,7 @@ Palette:
 
         .org    IntroMarkOffset
         .ascii  "KESTRANE-INTRO"
-        .byte   1, 0                        | version 1.0
+        .byte   1, 1                        | version 1.1
 
         .org    PictureOffset
 Picture:

@@ -303,7 +303,8 @@ void TForm1::CheckRomBeforeInsert(const std::filesystem::path& payload) {
         return;
     }
     if (payloadSize < 0) return;
-    const std::vector<RomFinding> findings = CheckRom(image, IntroExtentAt(state_.RomSize, payloadSize));
+    const std::vector<RomFinding> findings =
+        CheckRom(image, IntroExtentAt(state_.RomSize, payloadSize), IntroWrite::Install);
     if (findings.empty()) return;
     const bool stop = HasRomCheckError(findings);
     std::string text = stop ? std::string() : Utf8(Tr(TextId::RomCheckWarnings));

@@ -169,7 +169,7 @@ int RunEdit(const std::vector<std::string>& args, Streams& streams) {
                                                    "Install one with \"kestrane-cli install\".");
         }
         warnings = CheckRomBeforeWrite(image, IntroExtentAt(*at, static_cast<int64_t>(image.size()) - *at),
-                                       parsed.rom);
+                                       IntroWrite::Edit, parsed.rom);
     }
 
     int64_t at = 0;

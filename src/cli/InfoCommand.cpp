@@ -111,7 +111,7 @@ RomFacts Gather(const InfoArgs& parsed) {
     }
     const IntroExtent extent = at ? IntroExtentAt(*at, facts.size - *at)
                                   : IntroExtentAt(facts.size + facts.size % 2, IntroBlockSpan);
-    facts.findings = CheckRom(image, extent);
+    facts.findings = CheckRom(image, extent, at ? IntroWrite::Edit : IntroWrite::Install);
     return facts;
 }
 

@@ -192,7 +192,7 @@ int RunInstall(const std::vector<std::string>& args, Streams& streams) {
     // The checks come before the first write: an error stops here, warnings follow success.
     const IntroExtent extent = IntroExtentAt(at, static_cast<int64_t>(payload.size()));
     const std::vector<std::string> warnings =
-        CheckRomBeforeWrite(ReadWholeFile(parsed.rom), extent, parsed.rom);
+        CheckRomBeforeWrite(ReadWholeFile(parsed.rom), extent, IntroWrite::Install, parsed.rom);
     uint32_t gameVector = 0;
     PreparedPatches patches;
     ModifyRomFileInto(parsed.rom, target, [&](Bytes& image) {

@@ -6,10 +6,10 @@
 namespace kestrane::cli {
 
 std::vector<std::string> CheckRomBeforeWrite(std::span<const uint8_t> image, IntroExtent intro,
-                                             const std::filesystem::path& rom) {
+                                             IntroWrite write, const std::filesystem::path& rom) {
     const std::string name = FileNameText(rom);
     std::vector<std::string> warnings;
-    for (const RomFinding& finding : CheckRom(image, intro)) {
+    for (const RomFinding& finding : CheckRom(image, intro, write)) {
         const std::string text = RomFindingText(finding);
         if (finding.severity == RomCheckSeverity::Error) {
             const ErrorKind kind =

@@ -16,7 +16,7 @@ namespace kestrane::cli {
 // They are printed once the command has succeeded, so that a failing command still says
 // exactly one line.
 std::vector<std::string> CheckRomBeforeWrite(std::span<const uint8_t> image, IntroExtent intro,
-                                             const std::filesystem::path& rom);
+                                             IntroWrite write, const std::filesystem::path& rom);
 void PrintRomWarnings(const std::vector<std::string>& warnings, std::ostream& err);
 
 }  // namespace kestrane::cli

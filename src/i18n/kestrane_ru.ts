@@ -312,8 +312,8 @@ Open it with &quot;Open Rom&quot; instead.</extracomment>
     </message>
     <message>
         <source>RomCheckSaveRamOverIntro</source>
-        <extracomment>The header declares save RAM at %1-%2, starting at or below the end of the intro block: on a cartridge the save RAM would hide the intro.</extracomment>
-        <translation>Заголовок объявляет память сохранений по адресам %1-%2, не выше конца блока интро: на картридже память сохранений скроет интро.</translation>
+        <extracomment>The header declares save RAM at %1-%2, over the intro block: on a cartridge the save RAM would hide the intro, and the console would start in the middle of save data.</extracomment>
+        <translation>Заголовок объявляет память сохранений по адресам %1-%2, поверх блока интро: на картридже память сохранений скроет интро, и приставка начнёт работу посреди данных сохранений.</translation>
     </message>
     <message>
         <source>RomCheckPastCartridgeWindow</source>

@@ -44,7 +44,7 @@ IntroExtent IntroExtentAt(int64_t start, int64_t payloadSize) {
     return {start, start + std::max(payloadSize, IntroBlockSpan)};
 }
 
-std::vector<RomFinding> CheckRom(std::span<const uint8_t> image, IntroExtent intro) {
+std::vector<RomFinding> CheckRom(std::span<const uint8_t> image, IntroExtent intro, IntroWrite write) {
     std::vector<RomFinding> findings;
     if (IsInterleavedSmd(image)) {
         findings.push_back({RomCheckKind::InterleavedSmd, RomCheckSeverity::Error});
@@ -58,10 +58,13 @@ std::vector<RomFinding> CheckRom(std::span<const uint8_t> image, IntroExtent int
     if (HasText(image, SaveRamMarkPosition, "RA") && FitsIn(SaveRamEndPosition, 4, image.size())) {
         const int64_t start = ReadBE32(image, SaveRamStartPosition);
         const int64_t end = ReadBE32(image, SaveRamEndPosition);
-        // Where save RAM is mapped the cartridge answers with it instead of the ROM; a
-        // range that starts at or below the block's last byte may hide the intro.
-        if (start < intro.end) {
-            findings.push_back({RomCheckKind::SaveRamOverIntro, RomCheckSeverity::Warning, start, end});
+        // Where save RAM is mapped the cartridge answers with it instead of the ROM. Only a
+        // range that shares a byte with the block hides the intro; one below it lies in the
+        // game's own ROM area, where a bank-switched cartridge maps its save RAM on request.
+        if (start < intro.end && end >= intro.start) {
+            const RomCheckSeverity severity =
+                write == IntroWrite::Install ? RomCheckSeverity::Error : RomCheckSeverity::Warning;
+            findings.push_back({RomCheckKind::SaveRamOverIntro, severity, start, end});
         }
     }
     if (intro.end > CartridgeWindow) {

@@ -13,7 +13,7 @@ namespace kestrane {
 enum class RomCheckKind {
     InterleavedSmd,       // a 512-byte SMD header and 16 KiB interleaved blocks: not a plain image
     MissingSega,          // no "SEGA" at 0x100: perhaps no Genesis ROM image at all
-    SaveRamOverIntro,     // the header maps save RAM over the intro block
+    SaveRamOverIntro,     // the header maps save RAM over (part of) the intro block
     PastCartridgeWindow,  // the intro block would end past the 4 MiB the 68000 sees
 };
 
@@ -42,8 +42,16 @@ struct IntroExtent {
 // which the intro program reads whatever the payload's length.
 IntroExtent IntroExtentAt(int64_t start, int64_t payloadSize);
 
-// The checks, in the order above; an empty list when nothing is wrong.
-std::vector<RomFinding> CheckRom(std::span<const uint8_t> image, IntroExtent intro);
+// What the write that follows the checks does with the intro block.
+enum class IntroWrite {
+    Install,  // appends a new one
+    Edit,     // changes one already in the image
+};
+
+// The checks, in the order above; an empty list when nothing is wrong. Save RAM over the
+// intro stops an install (the console would start in the middle of save data) but only
+// warns before an edit, which leaves an intro that is already there where it is.
+std::vector<RomFinding> CheckRom(std::span<const uint8_t> image, IntroExtent intro, IntroWrite write);
 
 // True when any finding stops the write.
 bool HasRomCheckError(const std::vector<RomFinding>& findings);
@@ -57,8 +65,8 @@ inline constexpr std::string_view InterleavedSmdText =
 inline constexpr std::string_view MissingSegaText =
     "The header has no \"SEGA\" at 100: this may not be a Genesis / Mega Drive ROM image.";
 inline constexpr std::string_view SaveRamOverIntroText =
-    "The header declares save RAM at %1-%2, starting at or below the end of the intro block: on a "
-    "cartridge the save RAM would hide the intro.";
+    "The header declares save RAM at %1-%2, over the intro block: on a cartridge the save RAM would hide "
+    "the intro, and the console would start in the middle of save data.";
 inline constexpr std::string_view PastCartridgeWindowText =
     "The intro block would lie at %1-%2, past the 4 MiB (400000) that the console can run.";
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QThread>
 #include <chrono>
 #include <csignal>
@@ -54,6 +55,20 @@ std::vector<pid_t> ChildrenOf(qint64 pid) {
     return children;
 }
 
+// The system's default configuration, which a configuration in HOME replaces whole.
+QString DefaultConfiguration() {
+    const QString besideProgram = QFileInfo(KESTRANE_BLASTEM).absolutePath() + "/default.cfg";
+    for (const QString& path : {QString("/etc/blastem/default.cfg"), besideProgram}) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) return QString::fromUtf8(file.readAll());
+    }
+    return {};
+}
+
+// The binding of Return to START on pad 1, in the default configuration.
+const QRegularExpression StartOnPad1(R"((^\s*enter\s+)gamepads\.1\.start\b)",
+                                     QRegularExpression::MultilineOption);
+
 bool Alive(pid_t pid) {
     return ::kill(pid, 0) == 0;
 }
@@ -66,6 +81,13 @@ void EndById(pid_t pid) {
 
 }  // namespace
 
+std::string BlastemSession::WhyNoPad2Configuration() {
+    const QString configuration = DefaultConfiguration();
+    if (configuration.isEmpty()) return "blastem's default configuration (default.cfg) is not found";
+    if (!configuration.contains(StartOnPad1)) return "blastem's default configuration binds no key to START";
+    return {};
+}
+
 std::string BlastemSession::WhyUnavailable() {
     if (!IsExecutable(KESTRANE_BLASTEM)) return "blastem is not installed";
     if (!IsExecutable(KESTRANE_XVFB)) return "Xvfb is not installed";
@@ -74,9 +96,21 @@ std::string BlastemSession::WhyUnavailable() {
     return {};
 }
 
-BlastemSession::BlastemSession(const std::filesystem::path& rom, const std::filesystem::path& workDir)
-    : home_(workDir / "blastem-home") {
+BlastemSession::BlastemSession(const std::filesystem::path& rom, const std::filesystem::path& workDir,
+                               const BlastemOptions& options)
+    : home_(workDir / "blastem-home"), debugger_(options.debugger) {
     std::filesystem::create_directories(home_);
+    if (options.startOnPad2) {
+        QString configuration = DefaultConfiguration();
+        if (!configuration.contains(StartOnPad1)) throw std::runtime_error(WhyNoPad2Configuration());
+        configuration.replace(StartOnPad1, "\\1gamepads.2.start");
+        const std::filesystem::path folder = home_ / ".config" / "blastem";
+        std::filesystem::create_directories(folder);
+        QFile file(QString::fromStdString((folder / "blastem.cfg").string()));
+        if (!file.open(QIODevice::WriteOnly) || file.write(configuration.toUtf8()) < 0) {
+            throw std::runtime_error("cannot write blastem's configuration");
+        }
+    }
 
     // A display number nobody holds; Xvfb refuses one that is taken, then try the next.
     for (int number = 90 + static_cast<int>(::getpid() % 50); number < 300 && display_.isEmpty(); ++number) {
@@ -106,9 +140,13 @@ BlastemSession::BlastemSession(const std::filesystem::path& rom, const std::file
     environment.insert("HOME", QString::fromStdString(home_.string()));  // screenshots land here
     blastem_.setProcessEnvironment(environment);
     blastem_.setProcessChannelMode(QProcess::MergedChannels);
-    blastem_.setStandardOutputFile(QString::fromStdString((workDir / "blastem.txt").string()));
-    const QString command =
-        QString("exec '%1' '%2'").arg(KESTRANE_BLASTEM, QString::fromStdString(rom.string()));
+    // The debugger talks through the pseudo-terminal; otherwise the output only goes to a log.
+    if (!debugger_) blastem_.setStandardOutputFile(QString::fromStdString((workDir / "blastem.txt").string()));
+    QString arguments;
+    for (const QString& argument : options.extraArguments) arguments += QString(" '%1'").arg(argument);
+    if (debugger_) arguments += " -d";
+    const QString command = QString("exec '%1'%2 '%3'").arg(KESTRANE_BLASTEM, arguments,
+                                                             QString::fromStdString(rom.string()));
     blastem_.start(KESTRANE_SCRIPT, {"-qec", command, "/dev/null"});
     if (!blastem_.waitForStarted(5000)) throw std::runtime_error("script (for blastem) does not start");
 
@@ -121,9 +159,14 @@ BlastemSession::BlastemSession(const std::filesystem::path& rom, const std::file
         },
         20000, 250);
     if (!found) throw std::runtime_error("the blastem window does not appear");
+    if (debugger_) ReadToPrompt(20000);  // paused at the first instruction
 }
 
 BlastemSession::~BlastemSession() {
+    if (debugger_ && blastem_.state() == QProcess::Running) {
+        blastem_.write("q\n");
+        blastem_.waitForFinished(2000);
+    }
     if (blastem_.state() != QProcess::NotRunning) {
         for (pid_t child : ChildrenOf(blastem_.processId())) EndById(child);
     }
@@ -164,6 +207,17 @@ QImage BlastemSession::Screenshot() {
     return {};
 }
 
+QImage BlastemSession::WaitForScreen(const QImage& expected, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    QImage shot;
+    do {
+        shot = Screenshot();
+        if (shot == expected) break;
+        QThread::msleep(300);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return shot;
+}
+
 QImage BlastemSession::TryScreenshot() {
     const QDir folder(QString::fromStdString(home_.string()));
     // Each screenshot is deleted once read: its name has a resolution of one second.
@@ -188,6 +242,42 @@ void BlastemSession::PressStart(int holdMilliseconds) {
     Xdotool({"windowfocus", "--sync", window_, "keydown", "Return"});
     QThread::msleep(holdMilliseconds);
     Xdotool({"windowfocus", "--sync", window_, "keyup", "Return"});
+}
+
+void BlastemSession::PressReset() {
+    Xdotool({"windowfocus", "--sync", window_, "key", "Tab"});
+}
+
+std::string BlastemSession::Debug(const std::string& command, int milliseconds) {
+    if (!debugger_) throw std::logic_error("blastem was started without its debugger");
+    blastem_.write(QByteArray::fromStdString(command + "\n"));
+    return ReadToPrompt(milliseconds);
+}
+
+std::string BlastemSession::ReadToPrompt(int milliseconds) {
+    // The prompt is a ">" that nothing but blanks follows; the terminal echoes the command
+    // before the answer.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    auto prompted = [&] {
+        const size_t end = pending_.find_last_not_of("\r\n ");
+        return end != std::string::npos && pending_[end] == '>';
+    };
+    while (!prompted()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || blastem_.state() != QProcess::Running) {
+            throw std::runtime_error("blastem's debugger did not answer; it printed: " + pending_);
+        }
+        if (blastem_.waitForReadyRead(static_cast<int>(std::min<int64_t>(left.count(), 500)))) {
+            const QByteArray text = blastem_.readAll();
+            for (char c : text) {
+                if (c != '\r') pending_ += c;
+            }
+        }
+    }
+    std::string answer;
+    answer.swap(pending_);
+    return answer;
 }
 
 }  // namespace kestrane::e2e

@@ -8,6 +8,15 @@
 
 namespace kestrane::e2e {
 
+struct BlastemOptions {
+    // Starts paused in blastem's debugger (-d), driven through Debug().
+    bool debugger = false;
+    // The Return key presses START on pad 2 instead of pad 1: a configuration in blastem's
+    // HOME, made from the system's default configuration.
+    bool startOnPad2 = false;
+    QStringList extraArguments;  // such as {"-r", "E"} for a PAL console
+};
+
 // blastem running a ROM in real time on its own Xvfb display, driven with xdotool.
 // blastem runs under a pseudo-terminal (script): with no terminal it shows its vsync
 // warning in a modal box and then ignores SIGTERM. Every process started here is ended
@@ -17,8 +26,12 @@ class BlastemSession {
     // Why blastem cannot run here (a missing program or no X server), or empty.
     static std::string WhyUnavailable();
 
+    // Why the configuration for START on pad 2 cannot be made here, or empty.
+    static std::string WhyNoPad2Configuration();
+
     // Throws std::runtime_error when the display or the emulator window does not come up.
-    BlastemSession(const std::filesystem::path& rom, const std::filesystem::path& workDir);
+    BlastemSession(const std::filesystem::path& rom, const std::filesystem::path& workDir,
+                   const BlastemOptions& options = {});
     ~BlastemSession();
     BlastemSession(const BlastemSession&) = delete;
     BlastemSession& operator=(const BlastemSession&) = delete;
@@ -26,10 +39,20 @@ class BlastemSession {
     // The active 320x224 area of blastem's internal frame (its screenshot key "p").
     // Null when no screenshot arrives.
     QImage Screenshot();
-    // Presses and releases START on pad 1 (the Return key).
+    // Takes screenshots until one equals `expected` or the time is up; returns the last.
+    QImage WaitForScreen(const QImage& expected, int seconds);
+    // Presses and releases START (the Return key: pad 1, or pad 2 with startOnPad2).
     void PressStart(int holdMilliseconds);
+    // The console's reset button: blastem's soft reset key, Tab.
+    void PressReset();
+
+    // Sends one command to the debugger and returns what it printed up to its next prompt;
+    // "c" returns when a breakpoint is hit. Throws std::runtime_error when no prompt comes
+    // within the time.
+    std::string Debug(const std::string& command, int milliseconds = 20000);
 
   private:
+    std::string ReadToPrompt(int milliseconds);
     QImage TryScreenshot();
     bool Xdotool(const QStringList& arguments, QString* output = nullptr);
     void EndProcess(QProcess& process);
@@ -37,6 +60,8 @@ class BlastemSession {
     std::filesystem::path home_;
     QString display_;
     QString window_;
+    bool debugger_ = false;
+    std::string pending_;  // debugger output not yet returned
     QProcess xvfb_;
     QProcess blastem_;
 };

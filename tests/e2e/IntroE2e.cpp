@@ -83,6 +83,30 @@ int RunInstall(const std::filesystem::path& rom, const std::filesystem::path& ou
     return cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
 }
 
+std::filesystem::path InstallTestIntro(const std::filesystem::path& game, const std::filesystem::path& folder,
+                                       int speed, bool autoRewind) {
+    const std::filesystem::path pixelMap = folder / "test-picture.bin";
+    const std::filesystem::path palette = folder / "test-palette.kstpal";
+    WriteBytes(pixelMap, TestPixelMap());
+    WriteBytes(palette, TestPalette());
+    const std::filesystem::path output = folder / ("with-intro-" + game.filename().string());
+    QStringList options{"--pixel-map", QString::fromStdString(pixelMap.string()),
+                        "--palette",   QString::fromStdString(palette.string()),
+                        "--speed",     QString::number(speed)};
+    if (autoRewind) options << "--auto-rewind";
+    std::string text;
+    if (RunInstall(game, output, options, text) != 0) throw std::runtime_error("install failed: " + text);
+    return output;
+}
+
+int64_t ResetVectorOf(const std::filesystem::path& rom) {
+    const Bytes bytes = ReadBytes(rom);
+    if (bytes.size() < 8) throw std::runtime_error(rom.string() + " has no reset vector");
+    int64_t vector = 0;
+    for (int i = 4; i < 8; ++i) vector = (vector << 8) | bytes[i];
+    return vector;
+}
+
 namespace {
 
 struct Expected {

@@ -31,6 +31,15 @@ Bytes TestPalette();
 int RunInstall(const std::filesystem::path& rom, const std::filesystem::path& output,
                const QStringList& extra, std::string& text);
 
+// Installs the test picture and palette into `game` with the given speed and auto-rewind,
+// as folder/with-intro-GAME. Throws std::runtime_error with what kestrane-cli printed when
+// it fails.
+std::filesystem::path InstallTestIntro(const std::filesystem::path& game, const std::filesystem::path& folder,
+                                       int speed, bool autoRewind);
+
+// Where the reset vector of a ROM image points: the intro, once installed.
+int64_t ResetVectorOf(const std::filesystem::path& rom);
+
 // Checks a timeline against the intro's: black (set-up and step 0), fade-in steps 1 to 6 of `stepFrames`
 // each, the full picture for `holdFrames`, fade-out 6 to 1, black, at most one partly
 // drawn frame, then `game` to the end (at least 5 frames). With holdFrames < 0 the full

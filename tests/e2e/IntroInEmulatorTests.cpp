@@ -22,19 +22,12 @@ int StepFrames(int speed) {
 class IntroInEmulator : public ::testing::Test {
   protected:
     std::filesystem::path Install(const std::filesystem::path& game, int speed, bool autoRewind) {
-        const std::filesystem::path pixelMap = temp_.Path() / "test-picture.bin";
-        const std::filesystem::path palette = temp_.Path() / "test-palette.kstpal";
-        WriteBytes(pixelMap, TestPixelMap());
-        WriteBytes(palette, TestPalette());
-        const std::filesystem::path output = temp_.Path() / ("with-intro-" + game.filename().string());
-        QStringList options{"--pixel-map", QString::fromStdString(pixelMap.string()),
-                            "--palette",   QString::fromStdString(palette.string()),
-                            "--speed",     QString::number(speed)};
-        if (autoRewind) options << "--auto-rewind";
-        std::string text;
-        const int status = RunInstall(game, output, options, text);
-        EXPECT_EQ(status, 0) << text;
-        return output;
+        try {
+            return InstallTestIntro(game, temp_.Path(), speed, autoRewind);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+            return {};
+        }
     }
 
     std::vector<Segment> TimelineOf(const std::filesystem::path& rom, int frames,
@@ -162,10 +155,10 @@ TEST_F(IntroInEmulator, TestGamesReportFailures) {
     EXPECT_EQ(timeline.back().what, "magenta") << Describe(timeline);
 }
 
-// The reset button restarts the intro with the controller port as the game set it up;
-// the game behind the intro must still see a warm start. The stand-in intro in front
-// plays the game that ran before the reset.
-TEST_F(IntroInEmulator, AfterAResetTheGameStillSeesAWarmStart) {
+// The reset button while the game runs restarts the intro with the controller port as
+// the game set it up (the stand-in intro in front plays the game that ran before). The
+// intro then starts the game at once, untouched, and the game sees its warm start.
+TEST_F(IntroInEmulator, AfterAResetDuringTheGameItStartsAtOnceAndWarm) {
     const std::filesystem::path withIntro = Install(GamePath("coldboot", false), 0xF0, true);
     ASSERT_FALSE(HasFailure());
     const std::filesystem::path rom = temp_.Path() / "reset.bin";
@@ -177,8 +170,12 @@ TEST_F(IntroInEmulator, AfterAResetTheGameStillSeesAWarmStart) {
 
     std::vector<KnownScreen> known = IntroScreens(TestPixelMap(), TestPalette(), "");
     known.push_back({"warm", SolidScreen(qRgb(238, 0, 238))});
-    const std::vector<Segment> timeline = TimelineOf(rom, 345, known);
-    EXPECT_EQ(MatchIntroTimeline(timeline, 1, NtscHoldFrames, "warm"), "");
+    const std::vector<Segment> timeline = TimelineOf(rom, 60, known);
+    ASSERT_GE(timeline.size(), 2u) << Describe(timeline);
+    EXPECT_EQ(timeline.front().what, "black") << Describe(timeline);
+    EXPECT_LE(timeline.front().count, 4) << Describe(timeline);
+    EXPECT_EQ(timeline.back().what, "warm") << Describe(timeline);
+    EXPECT_LE(timeline.back().first, 5) << Describe(timeline);
 }
 
 // Without auto-rewind the picture stays until Start, well past five seconds.

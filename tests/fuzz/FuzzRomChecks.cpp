@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int64_t payload = MinPayloadSize + static_cast<int64_t>(split.number & 0xFF) * 512;
     const IntroExtent extent = IntroExtentAt(start, payload);
     if (extent.end < start + IntroBlockSpan) std::abort();
-    const std::vector<RomFinding> findings = CheckRom(split.rest, extent);
+    const std::vector<RomFinding> findings = CheckRom(split.rest, extent, IntroWrite::Install);
     bool error = false;
     for (const RomFinding& finding : findings) {
         error = error || finding.severity == RomCheckSeverity::Error;
@@ -25,5 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (error != HasRomCheckError(findings)) std::abort();
     // A block past the window is always refused, whatever the image holds.
     if (extent.end > CartridgeWindow && !error) std::abort();
+    // An edit finds the same, save RAM over the intro as a warning rather than an error.
+    const std::vector<RomFinding> edit = CheckRom(split.rest, extent, IntroWrite::Edit);
+    if (edit.size() != findings.size()) std::abort();
+    for (size_t i = 0; i < edit.size(); ++i) {
+        if (edit[i].kind != findings[i].kind) std::abort();
+        const bool saveRam = edit[i].kind == RomCheckKind::SaveRamOverIntro;
+        if (saveRam && (edit[i].severity != RomCheckSeverity::Warning ||
+                        findings[i].severity != RomCheckSeverity::Error)) {
+            std::abort();
+        }
+        if (!saveRam && edit[i].severity != findings[i].severity) std::abort();
+    }
     return 0;
 }

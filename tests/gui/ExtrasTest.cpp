@@ -458,7 +458,7 @@ TEST_F(ExtrasTest, RomChecksBeforeInsertIntro) {
              const uint8_t header[] = {'R', 'A', 0xF8, 0x20, 0x00, 0x02, 0x00, 0x01, 0x00, 0x02, 0x7F, 0xFF};
              std::copy(std::begin(header), std::end(header), rom.begin() + 0x1B0);
          },
-         false, "save RAM at 20001-27FFF", "сохранений по адресам 20001-27FFF"},
+         true, "save RAM at 20001-27FFF", "сохранений по адресам 20001-27FFF"},
         {"interleaved SMD dump", 512 + 8 * 16384,
          [](Bytes& rom) {
              rom[8] = 0xAA;

@@ -94,30 +94,15 @@ TEST_F(InstallCommand, AnInterleavedSmdDumpIsRefusedWithTheAdviceAndNothingIsWri
 }
 
 TEST_F(InstallCommand, WarningsGoToStderrAndTheInstallGoesAhead) {
-    struct Case {
-        std::string name;
-        Bytes rom;
-        std::string warning;
-    };
     Bytes noSega = fixtures::MakeTestRom();
     noSega[0x100] = 'X';
-    Bytes saveRam = fixtures::MakeTestRom(0x200000);
-    saveRam[0x1B0] = 'R';
-    saveRam[0x1B1] = 'A';
-    WriteBE32(saveRam, 0x1B4, 0x200001);
-    WriteBE32(saveRam, 0x1B8, 0x203FFF);
-    const std::vector<Case> cases = {{"no-sega.bin", noSega, "no \"SEGA\" at 100"},
-                                     {"save-ram.bin", saveRam, "save RAM at 200001-203FFF"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const fs::path rom = temp_ / c.name;
-        WriteTestFile(rom, c.rom);
-        const CliResult result = Install(rom, {});
-        EXPECT_EQ(result.status, 0) << Describe(result);
-        EXPECT_NE(result.err.find("warning: " + c.name + ": "), std::string::npos) << Describe(result);
-        EXPECT_NE(result.err.find(c.warning), std::string::npos) << Describe(result);
-        EXPECT_EQ(ReadTestFile(rom).size(), c.rom.size() + fixtures::TestPayloadSize);
-    }
+    const fs::path rom = temp_ / "no-sega.bin";
+    WriteTestFile(rom, noSega);
+    const CliResult result = Install(rom, {});
+    EXPECT_EQ(result.status, 0) << Describe(result);
+    EXPECT_NE(result.err.find("warning: no-sega.bin: "), std::string::npos) << Describe(result);
+    EXPECT_NE(result.err.find("no \"SEGA\" at 100"), std::string::npos) << Describe(result);
+    EXPECT_EQ(ReadTestFile(rom).size(), noSega.size() + fixtures::TestPayloadSize);
 }
 
 TEST_F(InstallCommand, AnIntroPastTheCartridgeWindowIsRefusedByTheCheck) {

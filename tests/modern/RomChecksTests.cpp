@@ -41,6 +41,7 @@ struct CheckCase {
     Bytes image;
     IntroExtent intro;
     std::vector<RomFinding> expected;
+    IntroWrite write = IntroWrite::Install;
 };
 
 std::vector<CheckCase> CheckCases() {
@@ -64,25 +65,38 @@ std::vector<CheckCase> CheckCases() {
     cases.push_back({"TooShortForAHeaderWarns", tiny, AppendedTo(tiny), {{K::MissingSega, S::Warning}}});
 
     // A 2 MiB game with save RAM at 0x200001: the intro appended at 0x200000 lies under it.
+    // An install is refused; an edit of an intro already there is only warned about.
     const Bytes twoMiB = WithSaveRam(fixtures::MakeTestRom(0x200000), 0x200001, 0x20FFFF);
-    cases.push_back({"SaveRamOverTheIntroWarns",
+    cases.push_back({"SaveRamOverTheIntroRefusesAnInstall",
                      twoMiB,
                      AppendedTo(twoMiB),
-                     {{K::SaveRamOverIntro, S::Warning, 0x200001, 0x20FFFF}}});
+                     {{K::SaveRamOverIntro, S::Error, 0x200001, 0x20FFFF}}});
+    cases.push_back({"SaveRamOverTheIntroWarnsBeforeAnEdit",
+                     twoMiB,
+                     AppendedTo(twoMiB),
+                     {{K::SaveRamOverIntro, S::Warning, 0x200001, 0x20FFFF}},
+                     IntroWrite::Edit});
+    // Bank-switched cartridges map save RAM inside the game's ROM area, below the intro.
     const Bytes below = WithSaveRam(fixtures::MakeTestRom(0x300000), 0x200001, 0x203FFF);
-    cases.push_back({"SaveRamBelowTheIntroWarns",
-                     below,
-                     AppendedTo(below),
-                     {{K::SaveRamOverIntro, S::Warning, 0x200001, 0x203FFF}}});
+    cases.push_back({"SaveRamBelowTheIntroPasses", below, AppendedTo(below), {}});
+    const Bytes banked = WithSaveRam(fixtures::MakeTestRom(0x3D0000), 0x200001, 0x20FFFF);
+    cases.push_back({"BankSwitchedSaveRamInsideTheGamePasses", banked, AppendedTo(banked), {}});
     const Bytes small = WithSaveRam(fixtures::MakeTestRom(0x80000), 0x200001, 0x20FFFF);
     cases.push_back({"SaveRamAboveTheIntroPasses", small, AppendedTo(small), {}});
     const IntroExtent endsJustBelow{0x200001 - 37344, 0x200001};
     cases.push_back({"SaveRamRightAfterTheIntroPasses", small, endsJustBelow, {}});
     const IntroExtent lastByteCovered{0x200002 - 37344, 0x200002};
-    cases.push_back({"SaveRamAtTheIntrosLastBytePasses",
+    cases.push_back({"SaveRamFromTheIntrosLastByteIsRefused",
                      small,
                      lastByteCovered,
-                     {{K::SaveRamOverIntro, S::Warning, 0x200001, 0x20FFFF}}});
+                     {{K::SaveRamOverIntro, S::Error, 0x200001, 0x20FFFF}}});
+    const IntroExtent startsAtTheEnd{0x20FFFF, 0x20FFFF + 37344};
+    cases.push_back({"SaveRamToTheIntrosFirstByteIsRefused",
+                     small,
+                     startsAtTheEnd,
+                     {{K::SaveRamOverIntro, S::Error, 0x200001, 0x20FFFF}}});
+    const IntroExtent startsJustAfter{0x210000, 0x210000 + 37344};
+    cases.push_back({"SaveRamRightBeforeTheIntroPasses", small, startsJustAfter, {}});
     Bytes noMark = twoMiB;
     noMark[0x1B0] = ' ';
     cases.push_back({"SaveRamRangeWithoutRaMarkPasses", noMark, AppendedTo(noMark), {}});
@@ -105,7 +119,7 @@ class RomCheck : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(RomCheck, FindsWhatTheImageHolds) {
     const CheckCase& c = GetParam();
-    const std::vector<RomFinding> findings = CheckRom(c.image, c.intro);
+    const std::vector<RomFinding> findings = CheckRom(c.image, c.intro, c.write);
     EXPECT_EQ(findings, c.expected);
     EXPECT_EQ(HasRomCheckError(findings), HasRomCheckError(c.expected));
 }
@@ -150,8 +164,38 @@ class RomChecksOnTheCommandLine : public ::testing::Test {
     std::filesystem::path payload_ = temp_ / "int.dll";
 };
 
+// An intro put in before the header declared save RAM over it (or by an older version).
+std::filesystem::path UnderSaveRam(const std::filesystem::path& installed) {
+    WriteTestFile(installed, WithSaveRam(ReadTestFile(installed), 0x200001, 0x20FFFF));
+    return installed;
+}
+
+TEST_F(RomChecksOnTheCommandLine, InstallUnderSaveRamIsRefusedEvenWithForce) {
+    const Bytes original = WithSaveRam(fixtures::MakeTestRom(0x200000), 0x200001, 0x20FFFF);
+    const auto rom = temp_ / "sram.bin";
+    WriteTestFile(rom, original);
+    for (const bool force : {false, true}) {
+        SCOPED_TRACE(force ? "--force" : "without --force");
+        std::vector<std::string> args{"install", rom.string(), "--payload", payload_.string()};
+        if (force) args.push_back("--force");
+        const CliResult result = RunCliCommand(args);
+        EXPECT_EQ(result.status, 1) << Describe(result);
+        EXPECT_NE(result.err.find("save RAM at 200001-20FFFF, over the intro block"), std::string::npos)
+            << Describe(result);
+        EXPECT_EQ(ReadTestFile(rom), original);
+    }
+}
+
+TEST_F(RomChecksOnTheCommandLine, SaveRamInsideTheGamesRomAreaIsNoConcern) {
+    const auto rom = temp_ / "banked.bin";
+    WriteTestFile(rom, WithSaveRam(fixtures::MakeTestRom(0x3D0000), 0x200001, 0x20FFFF));
+    const CliResult result = RunCliCommand({"install", rom.string(), "--payload", payload_.string()});
+    EXPECT_EQ(result.status, 0) << Describe(result);
+    EXPECT_EQ(result.err, "") << Describe(result);
+}
+
 TEST_F(RomChecksOnTheCommandLine, EditWarnsAboutSaveRamOverTheIntroAndStillWrites) {
-    const auto rom = Installed(WithSaveRam(fixtures::MakeTestRom(0x200000), 0x200001, 0x20FFFF), "sram.bin");
+    const auto rom = UnderSaveRam(Installed(fixtures::MakeTestRom(0x200000), "sram.bin"));
     const CliResult result = RunCliCommand({"edit", rom.string(), "--speed", "64"});
     EXPECT_EQ(result.status, 0) << Describe(result);
     EXPECT_NE(result.err.find("warning"), std::string::npos) << Describe(result);
@@ -185,11 +229,16 @@ TEST_F(RomChecksOnTheCommandLine, InfoListsWhatTheChecksFind) {
             EXPECT_NE(result.out.find(c.expected), std::string::npos) << Describe(result);
         }
     }
-    // An installed intro is checked where it is.
-    const auto installed =
-        Installed(WithSaveRam(fixtures::MakeTestRom(0x200000), 0x200001, 0x20FFFF), "sram.bin");
-    const CliResult result = RunCliCommand({"info", installed.string()});
+    // An installed intro is checked where it is, as an edit would be; without one, as an
+    // install would be.
+    const auto installed = UnderSaveRam(Installed(fixtures::MakeTestRom(0x200000), "sram.bin"));
+    CliResult result = RunCliCommand({"info", installed.string()});
     EXPECT_NE(result.out.find("warning: The header declares save RAM at 200001-20FFFF"), std::string::npos)
+        << Describe(result);
+    const auto bare = temp_ / "bare-sram.bin";
+    WriteTestFile(bare, WithSaveRam(fixtures::MakeTestRom(0x200000), 0x200001, 0x20FFFF));
+    result = RunCliCommand({"info", bare.string()});
+    EXPECT_NE(result.out.find("error: The header declares save RAM at 200001-20FFFF"), std::string::npos)
         << Describe(result);
 }
 
