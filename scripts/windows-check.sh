@@ -6,7 +6,8 @@
 #   3. the ZIP package made and its contents listed;
 #   4. ROM images patched by kestrane-cli.exe under Wine compared byte for byte with the
 #      ones the Linux build makes from the same inputs (install with a BMP picture, a palette
-#      and parameters, then edit; the BPS and IPS patches of both).
+#      and parameters, then edit; the BPS and IPS patches of both), and the pixel maps of a
+#      PNG and a GIF picture.
 # Needs the release build (build/default) for the Linux side of step 4.
 set -eu
 cd "$(dirname "$0")/.."
@@ -67,8 +68,16 @@ for side in linux windows; do
   patch_both $side edit "правка.bin" --picture "картинка 2.bmp" --greyscale --speed 96 --no-auto-rewind \
     --bps "правка.bps" --ips "правка.ips"
 done
-for file in "с интро.bin" "установка.bps" "установка.ips" "правка.bin" "правка.bps" "правка.ips"; do
+# Lossless pictures decode to the same pixels on both (JPEG decoders may differ).
+for picture in title.png title.gif; do
+  for side in linux windows; do
+    cp "tests/fixtures/pictures/$picture" "$work/$side/"
+    patch_both $side convert "$picture" --output "$picture.map" --transparent 2
+  done
+done
+for file in "с интро.bin" "установка.bps" "установка.ips" "правка.bin" "правка.bps" "правка.ips" \
+            title.png.map title.gif.map; do
   cmp "$work/linux/$file" "$work/windows/$file"
 done
-echo "windows-check: kestrane-cli.exe under Wine patched the ROM image byte for byte as the Linux build"
+echo "windows-check: kestrane-cli.exe under Wine wrote every file byte for byte as the Linux build"
 echo "windows-check: took $(($(date +%s) - started)) s"

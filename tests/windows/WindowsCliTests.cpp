@@ -6,6 +6,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -183,6 +184,51 @@ TEST_F(WindowsCli, ReadOnlyAttributeRefusesTheWrite) {
     EXPECT_NE(run.err.find("read-only"), std::string::npos) << run.err;
     EXPECT_EQ(ReadTestFile(rom), fixtures::MakeTestRom());
     SetFileAttributesW(rom.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Pictures read by the Windows Imaging Component: whole ones converted, and the refusals
+// the readers of other systems make (damaged, too large, the wrong size, no picture).
+TEST_F(WindowsCli, PicturesThroughWindowsWithTheSameRefusals) {
+    const fs::path fixtures = KESTRANE_PICTURE_FIXTURES;
+    auto cut = [&](const char* name) {
+        Bytes bytes = ReadTestFile(fixtures / name);
+        bytes.resize(bytes.size() / 2);
+        return bytes;
+    };
+    struct Case {
+        std::string file;
+        Bytes bytes;
+        DWORD status;
+        const char* says;  // in the error line
+    };
+    const Case cases[] = {
+        {"title.png", ReadTestFile(fixtures / "title.png"), 0, ""},
+        {"title.jpg", ReadTestFile(fixtures / "title.jpg"), 0, ""},
+        {"title.gif", ReadTestFile(fixtures / "title.gif"), 0, ""},
+        {"половина.png", cut("title.png"), 1, "damaged PNG"},
+        {"половина.jpg", cut("title.jpg"), 1, "damaged JPEG"},
+        {"половина.gif", cut("title.gif"), 1, "damaged GIF"},
+        {"huge.png", ReadTestFile(fixtures / "huge.png"), 1, "too large"},
+        {"huge.jpg", ReadTestFile(fixtures / "huge.jpg"), 1, "too large"},
+        {"huge.gif", ReadTestFile(fixtures / "huge.gif"), 1, "too large"},
+        {"small.gif", ReadTestFile(fixtures / "frames.gif"), 1, "320x224"},
+        {"notes.png", Bytes{'n', 'o', 't', 'e', 's', '\n'}, 1, "not a picture"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteTestFile(folder_ / Utf8Path(c.file), c.bytes);
+        const fs::path map = folder_ / "map.bin";
+        fs::remove(map);
+        const CliRun run = RunCli({"convert", c.file, "--output", "map.bin"}, folder_);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        if (c.status == 0) {
+            EXPECT_EQ(fs::file_size(map), 35840u);
+        } else {
+            EXPECT_FALSE(fs::exists(map));
+            EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        }
+    }
 }
 
 TEST_F(WindowsCli, RunStartsTheEmulatorWithTheFullPathAsOneArgument) {
