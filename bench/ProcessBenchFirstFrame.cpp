@@ -11,7 +11,7 @@
 
 #include "app/QtUserDialogs.h"
 #include "app/TForm1.h"
-#include "imageio/QtImageDecoder.h"
+#include "imageio/ImageDecoders.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         layout->addWidget(new QLabel("Kestrane"));
         window->resize(640, 480);
     } else {
-        kestrane::RegisterQtImageDecoder();
+        kestrane::RegisterImageDecoders();
         dialogs = std::make_unique<kestrane::app::QtUserDialogs>(nullptr);
         kestrane::app::TForm1Options options;
         options.Dialogs = dialogs.get();

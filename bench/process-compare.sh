@@ -1,6 +1,8 @@
 #!/bin/sh
 # Times whole processes side by side, interleaved in one run, and prints the medians:
-#   kestrane-cli install (picture, palette, parameters) on a 4 MiB - 40 KiB ROM  vs  cp of that ROM
+#   kestrane-cli install (BMP or PNG picture, palette, parameters) on a 4 MiB - 40 KiB ROM
+#     vs  cp of that ROM followed by sync of the copy (install syncs what it writes)
+#   kestrane-cli info of that ROM  vs  cat of it
 #   kestrane-cli convert of a 320x224 picture  vs  ImageMagick convert -dither None -remap
 #   the window's start to its first shown frame  vs  a minimal Qt window (both offscreen)
 # Usage: bench/process-compare.sh [RUNS]   (default 9; KESTRANE_BENCH_BUILD picks the build
@@ -30,6 +32,7 @@ open(sys.argv[1], 'wb').write(rom)
 open(sys.argv[2], 'wb').write(bytes(random.getrandbits(8) & 0x0E for _ in range(64)))
 PY
 convert -seed 7 -size 320x224 plasma:fractal "$work/title.png"
+convert "$work/title.png" -type truecolor "BMP3:$work/title.bmp"
 convert xc:'#000000' xc:'#800000' xc:'#008000' xc:'#808000' xc:'#000080' xc:'#800080' xc:'#008080' \
   xc:'#C0C0C0' xc:'#808080' xc:'#FF0000' xc:'#00FF00' xc:'#FFFF00' xc:'#0000FF' xc:'#FF00FF' xc:'#00FFFF' \
   xc:'#FFFFFF' +append "$work/palette.png"
@@ -46,27 +49,33 @@ time_once() {
 }
 median() { sort -n "$1" | awk '{ v[NR] = $1 } END { m = int((NR + 1) / 2); printf "%.1f", v[m] / 1000 }'; }
 
+# install_kestrane PICTURE
 install_kestrane() {
   rm -f "$work/out.bin"
-  "$cli" install "$work/game.bin" --output "$work/out.bin" --picture "$work/title.png" \
+  "$cli" install "$work/game.bin" --output "$work/out.bin" --picture "$work/$1" \
     --palette "$work/title.kstpal" --speed 32 --auto-rewind
 }
+install_bmp() { install_kestrane title.bmp; }
+install_png() { install_kestrane title.png; }
 install_cp() {
   rm -f "$work/out.bin"
-  cp "$work/game.bin" "$work/out.bin"
+  cp "$work/game.bin" "$work/out.bin" && sync "$work/out.bin"
 }
+info_kestrane() { "$cli" info "$work/game.bin"; }
+info_cat() { cat "$work/game.bin"; }
 convert_kestrane() { "$cli" convert "$work/title.png" --output "$work/title.map"; }
 convert_magick() { convert "$work/title.png" -dither None -remap "$work/palette.png" "$work/remapped.png"; }
 frame_kestrane() { QT_QPA_PLATFORM=offscreen timeout 30 "$bin/kestrane_first_frame_bench"; }
 frame_minimal() { QT_QPA_PLATFORM=offscreen timeout 30 "$bin/kestrane_first_frame_bench" minimal; }
 
 # One warm-up of each, then the pairs interleaved so that both sides see the same machine.
-for f in install_kestrane install_cp convert_kestrane convert_magick frame_kestrane frame_minimal; do
+pairs="install_bmp install_cp install_png install_cp info_kestrane info_cat convert_kestrane convert_magick frame_kestrane frame_minimal"
+for f in $pairs; do
   "$f" >/dev/null 2>&1 || { echo "failed: $f" >&2; exit 1; }
 done
 i=0
 while [ "$i" -lt "$runs" ]; do
-  for f in install_kestrane install_cp convert_kestrane convert_magick frame_kestrane frame_minimal; do
+  for f in $pairs; do
     time_once "$work/$f.times" "$f"
   done
   i=$((i + 1))
@@ -82,6 +91,8 @@ echo "Medians of $runs runs, $(nproc) cores, load average $(cut -d' ' -f1 /proc/
 echo
 echo "| Comparison | Kestrane | Reference | Ratio |"
 echo "|---|---|---|---|"
-row "install (picture, palette, speed, rewind) vs cp, 4 MiB - 40 KiB ROM" install_kestrane install_cp
+row "install (BMP picture, palette, speed, rewind) vs cp + sync, 4 MiB - 40 KiB ROM" install_bmp install_cp
+row "install (PNG picture, palette, speed, rewind) vs cp + sync, 4 MiB - 40 KiB ROM" install_png install_cp
+row "info vs cat, 4 MiB - 40 KiB ROM" info_kestrane info_cat
 row "convert 320x224 PNG vs ImageMagick -dither None -remap" convert_kestrane convert_magick
 row "window start to first frame vs minimal Qt window (offscreen)" frame_kestrane frame_minimal

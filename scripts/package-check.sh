@@ -43,6 +43,9 @@ cp "$build/bin/demo-game.bin" "$work/demo game.bin"
   /usr/bin/kestrane-cli --version
   /usr/bin/kestrane-cli install "demo game.bin" --output "with intro.bin" --auto-rewind
   /usr/bin/kestrane-cli info "with intro.bin"
+  # A PNG written and read back: the picture libraries come with the package's dependencies.
+  /usr/bin/kestrane-cli preview "with intro.bin" --output screen.png
+  /usr/bin/kestrane-cli convert screen.png --output screen.map
 )
 test -f /usr/share/kestrane/int.dll
 test -f /usr/share/kestrane/kestrane_ru.qm

@@ -5,7 +5,9 @@
 #      UndefinedBehaviorSanitizer (the slow fault and emulator tests run once, in step 1);
 #   3. a bounded run of every fuzz target;
 #   4. the Debian package: built, checked by lintian (and the desktop entry and AppStream
-#      file by their validators), installed, used from its installed paths, removed.
+#      file by their validators), installed, used from its installed paths, removed;
+#   5. kestrane-cli.exe for Windows: cross-built, its tests run under Wine, packed, and its
+#      patched ROM images compared with the Linux build's (scripts/windows-check.sh).
 # KESTRANE_QUICK=1 stops after step 1.
 set -eu
 cd "$(dirname "$0")/.."
@@ -36,5 +38,9 @@ fi
 if [ -x scripts/package-check.sh ]; then
   echo "== Debian package"
   ./scripts/package-check.sh
+fi
+if [ -x scripts/windows-check.sh ]; then
+  echo "== Windows build, tests under Wine"
+  ./scripts/windows-check.sh
 fi
 echo "All stages passed."

@@ -4,14 +4,14 @@
 #include "app/SingleInstance.h"
 #include "app/TForm1.h"
 #include "i18n/Texts.h"
-#include "imageio/QtImageDecoder.h"
+#include "imageio/ImageDecoders.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     // The application title: message box captions and the single-instance key.
     QApplication::setApplicationName(QString::fromUtf8(
         kestrane::i18n::Text(kestrane::i18n::TextId::ApplicationTitle, kestrane::i18n::Language::English)));
-    kestrane::RegisterQtImageDecoder();
+    kestrane::RegisterImageDecoders();
 
     kestrane::app::SingleInstance instance;
     kestrane::app::QtUserDialogs dialogs(nullptr);

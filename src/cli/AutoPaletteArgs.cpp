@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "imageio/QtImageDecoder.h"
+#include "imageio/ImageDecoders.h"
 #include "palette/ColorWord.h"
 #include "picture/PixelMap.h"
 #include "util/Error.h"
@@ -105,7 +105,7 @@ void CheckAutoPaletteOptions(const AutoPaletteArgs& autoPalette, const PictureAr
 
 AutoPalettePicture LoadAutoPalettePicture(const std::filesystem::path& image,
                                           const AutoPaletteArgs& autoPalette, const PictureArgs& picture) {
-    RegisterQtImageDecoder();
+    RegisterImageDecoders();
     Bitmap bitmap = LoadPicture(image);
     if (!HasPictureSize(bitmap)) {
         throw Error(ErrorKind::WrongInput,

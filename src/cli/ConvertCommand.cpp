@@ -21,7 +21,7 @@ const char* const ConvertUsage =
     "                            [--dither none|floyd-steinberg|bayer] [--dither-strength 0..100]\n"
     "                            [--lines 1..4]\n"
     "\n"
-    "Reduces a 320x224 picture (BMP, PNG, GIF, JPEG...) to 16 colours and writes its Genesis pixel map\n"
+    "Reduces a 320x224 picture (BMP, PNG, GIF or JPEG) to 16 colours and writes its Genesis pixel map\n"
     "(35840 bytes of 8x8 tiles; 36352 with the palette lines 1 to 3 of --lines 2 to 4).\n"
     "\n"
     "  --output MAP.bin     the pixel map to write\n"

@@ -1,6 +1,6 @@
 #include "cli/PictureArgs.h"
 
-#include "imageio/QtImageDecoder.h"
+#include "imageio/ImageDecoders.h"
 #include "picture/PixelMap.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
@@ -80,7 +80,7 @@ std::size_t ConsumePictureOption(const std::vector<std::string>& args, std::size
 }
 
 PreparedPicture LoadPreparedPicture(const std::filesystem::path& image, const PictureArgs& picture) {
-    RegisterQtImageDecoder();
+    RegisterImageDecoders();
     Bitmap bitmap = LoadPicture(image);
     if (!HasPictureSize(bitmap)) {
         throw Error(ErrorKind::WrongInput,

@@ -1,7 +1,3 @@
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QImageWriter>
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -13,6 +9,7 @@
 #include "cli/Command.h"
 #include "cli/IntroLocation.h"
 #include "cli/PictureArgs.h"
+#include "imageio/PngEncoder.h"
 #include "picture/BmpFile.h"
 #include "rom/IntroBlock.h"
 #include "rom/Preview.h"
@@ -110,26 +107,6 @@ bool HasBmpExtension(const fs::path& file) {
     return extension == ".bmp";
 }
 
-Bytes EncodePng(const Bitmap& bitmap, const fs::path& file) {
-    QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_RGB32);
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < bitmap.Width(); ++x) {
-            const Rgb color = bitmap.GetPixel(x, y);
-            line[x] = qRgb(color.r, color.g, color.b);
-        }
-    }
-    QByteArray encoded;
-    QBuffer buffer(&encoded);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(image)) {
-        throw Error(ErrorKind::Io, "Cannot write the preview \"" + FileNameText(file) +
-                                       "\": " + writer.errorString().toStdString() + ".");
-    }
-    return Bytes(encoded.begin(), encoded.end());
-}
-
 int RunPreview(const std::vector<std::string>& args, Streams& streams) {
     const PreviewArgs parsed = ParseArgs(args);
     std::optional<Bytes> pixelMap;
@@ -149,8 +126,7 @@ int RunPreview(const std::vector<std::string>& args, Streams& streams) {
         throw Error(error.kind(), "Cannot preview \"" + romName + "\": " + error.what() + ".");
     }
     const Bitmap screen = ScaleBitmap(RenderInstalledIntro(image, at), parsed.scale);
-    const Bytes encoded =
-        HasBmpExtension(*parsed.output) ? WriteBmp(screen) : EncodePng(screen, *parsed.output);
+    const Bytes encoded = HasBmpExtension(*parsed.output) ? WriteBmp(screen) : EncodePng(screen);
     WriteFileAtomically(*parsed.output, encoded);
     const std::optional<PaletteLines> lines = ReadPictureLines(image, at);
     const int lineCount = lines ? LinesInUse(*lines) : 1;

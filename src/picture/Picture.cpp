@@ -110,6 +110,12 @@ bool HasPictureSize(const Bitmap& bitmap) {
     return bitmap.Width() == PictureWidth && bitmap.Height() == PictureHeight;
 }
 
+bool PictureSizeReadable(int64_t width, int64_t height) {
+    constexpr int64_t MaxSide = 16384;
+    constexpr int64_t MaxPixels = 64ll * 1024 * 1024;
+    return width <= MaxSide && height <= MaxSide && width * height <= MaxPixels;
+}
+
 void SetImageDecoder(ImageDecoder decoder) {
     RegisteredDecoder() = std::move(decoder);
 }
@@ -127,7 +133,14 @@ Bitmap LoadPicture(const std::filesystem::path& path) {
         }
     }
     if (RegisteredDecoder()) {
-        if (std::optional<Bitmap> decoded = RegisteredDecoder()(bytes)) return std::move(*decoded);
+        try {
+            if (std::optional<Bitmap> decoded = RegisteredDecoder()(bytes)) return std::move(*decoded);
+        } catch (const DecodeError& e) {
+            if (e.cause() == DecodeError::Cause::TooLarge)
+                throw Error(ErrorKind::InvalidGraphic, name + " is too large: " + e.what() + ".");
+            throw Error(ErrorKind::InvalidGraphic,
+                        name + " is a damaged " + e.format() + " picture: " + e.what() + ".");
+        }
     }
     throw Error(ErrorKind::InvalidGraphic, name + " is not a picture file that can be read.");
 }

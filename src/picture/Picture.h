@@ -6,7 +6,9 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "picture/Bitmap.h"
@@ -45,13 +47,33 @@ bool HasPictureSize(const Bitmap& bitmap);  // exactly 320 x 224
 
 // Decoders for picture files other than BMP (PNG, GIF, JPEG...), registered by the
 // program that has them (the core has none of its own). Returns nothing when the
-// bytes are not a picture it knows.
+// bytes are not a picture it knows; throws DecodeError when they are of a format it
+// knows but do not make a whole picture.
 using ImageDecoder = std::function<std::optional<Bitmap>(std::span<const uint8_t> bytes)>;
 void SetImageDecoder(ImageDecoder decoder);
 
+// A picture a decoder refuses: damaged (it ends early, or its data break the format's
+// rules; what() says how, in the decoder's words) or larger than this program reads
+// (what() gives the size). LoadPicture adds the file's name.
+class DecodeError : public std::runtime_error {
+  public:
+    enum class Cause { Damaged, TooLarge };
+    DecodeError(Cause cause, std::string format, const std::string& detail)
+        : std::runtime_error(detail), cause_(cause), format_(std::move(format)) {}
+    Cause cause() const noexcept { return cause_; }
+    const std::string& format() const noexcept { return format_; }  // "PNG", "JPEG", "GIF"
+
+  private:
+    Cause cause_;
+    std::string format_;
+};
+
+// The largest picture any reader accepts: 16384 pixels a side, 64 Mi pixels in all.
+bool PictureSizeReadable(int64_t width, int64_t height);
+
 // Loads a picture file: BMP through our own reader, anything else through the
 // registered decoder. Throws Error(Io) when it cannot be read, Error(InvalidGraphic)
-// when it is no picture we can read.
+// when it is no picture we can read, a damaged one or one too large.
 Bitmap LoadPicture(const std::filesystem::path& path);
 
 // The working copy's name: the picture's file name with "_сopy" (Cyrillic es) appended.

@@ -8,7 +8,11 @@
 #include "util/Error.h"
 #include "util/FileIo.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+
+#include "util/WideText.h"
+#else
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +29,26 @@ std::optional<std::vector<fs::path>>& ExtraFoldersOverride() {
     return folders;
 }
 
+#ifdef _WIN32
+constexpr char PathListSeparator = ';';
+#else
+constexpr char PathListSeparator = ':';
+#endif
+
+// UTF-8 text of a path, whatever the system's code page.
+std::string PathText(const fs::path& path) {
+    const auto text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+bool HasFolderPart(std::string_view name) {
+#ifdef _WIN32
+    return name.find_first_of("/\\:") != std::string_view::npos;
+#else
+    return name.find('/') != std::string_view::npos;
+#endif
+}
+
 bool IsExecutableFile(const fs::path& path) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return false;
@@ -39,11 +63,11 @@ std::vector<fs::path> SearchFolders(std::string_view searchPath) {
     std::vector<fs::path> folders;
     size_t start = 0;
     while (start <= searchPath.size()) {
-        size_t end = searchPath.find(':', start);
+        size_t end = searchPath.find(PathListSeparator, start);
         if (end == std::string_view::npos) end = searchPath.size();
         // An empty entry means the current folder in PATH; a launcher should not pick up
         // programs from wherever it happens to run, so empty entries are skipped.
-        if (end > start) folders.emplace_back(std::string(searchPath.substr(start, end - start)));
+        if (end > start) folders.emplace_back(std::u8string(searchPath.begin() + start, searchPath.begin() + end));
         start = end + 1;
     }
     if (const auto& extra = ExtraFoldersOverride()) {
@@ -54,10 +78,30 @@ std::vector<fs::path> SearchFolders(std::string_view searchPath) {
     return folders;
 }
 
+// PATH as UTF-8.
 std::string PathVariable() {
+#ifdef _WIN32
+    const wchar_t* path = _wgetenv(L"PATH");
+    return path ? Utf8FromWide(path) : "";
+#else
     const char* path = std::getenv("PATH");
     return path ? path : "";
+#endif
 }
+
+#ifdef _WIN32
+std::string WindowsReason(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string reason = length ? Utf8FromWide(std::wstring_view(text, length)) : "error " + std::to_string(error);
+    if (text) LocalFree(text);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.'))
+        reason.pop_back();
+    return reason;
+}
+#endif
 
 }  // namespace
 
@@ -68,10 +112,19 @@ void SetExtraEmulatorFolders(std::optional<std::vector<fs::path>> folders) {
 }  // namespace testing
 
 std::optional<fs::path> FindProgram(std::string_view name, std::string_view searchPath) {
-    if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
+    if (name.empty() || HasFolderPart(name)) return std::nullopt;
+    const fs::path file(std::u8string(name.begin(), name.end()));
     for (const fs::path& folder : SearchFolders(searchPath)) {
-        const fs::path candidate = folder / std::string(name);
+        const fs::path candidate = folder / file;
         if (IsExecutableFile(candidate)) return candidate;
+#ifdef _WIN32
+        // Programs are named without their extension, as on a command line.
+        if (!file.has_extension()) {
+            fs::path withExe = candidate;
+            withExe += ".exe";
+            if (IsExecutableFile(withExe)) return withExe;
+        }
+#endif
     }
     return std::nullopt;
 }
@@ -92,14 +145,28 @@ std::vector<std::string> EmulatorArguments(const fs::path& emulator, const fs::p
     std::error_code ec;
     fs::path absolute = fs::absolute(rom, ec);
     if (ec) absolute = rom;
-    return {emulator.string(), absolute.string()};
+    return {PathText(emulator), PathText(absolute)};
 }
 
 void StartDetached(const std::vector<std::string>& argv) {
     if (argv.empty()) throw Error(ErrorKind::Assertion, "no program to start");
     const std::string& program = argv.front();
 #ifdef _WIN32
-    throw Error(ErrorKind::Io, "Cannot start \"" + program + "\": starting programs is not supported here.");
+    const fs::path programPath(std::u8string(program.begin(), program.end()));
+    if (!IsExecutableFile(programPath)) {
+        throw Error(ErrorKind::Io, "Cannot start \"" + program + "\": it is not an executable file.");
+    }
+    std::wstring line = CommandLineText(argv);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    // No console of ours and no handles passed on: the emulator runs on its own.
+    if (!CreateProcessW(programPath.c_str(), line.data(), nullptr, nullptr, FALSE,
+                        DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup, &process)) {
+        throw Error(ErrorKind::Io, "Cannot start \"" + program + "\": " + WindowsReason(GetLastError()) + ".");
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
 #else
     if (!IsExecutableFile(program)) {
         throw Error(ErrorKind::Io, "Cannot start \"" + program + "\": it is not an executable file.");
@@ -166,8 +233,8 @@ fs::path RunInEmulator(const fs::path& rom, const std::optional<fs::path>& emula
     fs::path program;
     if (emulator) {
         // A bare name is looked up like the known ones; anything with a folder is taken as given.
-        const std::string text = emulator->string();
-        if (text.find('/') == std::string::npos) {
+        const std::string text = PathText(*emulator);
+        if (!HasFolderPart(text)) {
             auto found = FindProgram(text, PathVariable());
             if (!found) {
                 throw Error(ErrorKind::Io,

@@ -15,7 +15,8 @@ inline constexpr std::string_view KnownEmulators[] = {"blastem", "mednafen"};
 inline constexpr std::string_view ExtraEmulatorFolder = "/usr/games";
 
 // The first known emulator found as an executable file in the folders of searchPath
-// (a PATH-style list separated by ':'), then in ExtraEmulatorFolder. Nothing when none.
+// (a PATH-style list separated by ':', or ';' on Windows, where "NAME.exe" is found too),
+// then in ExtraEmulatorFolder. Nothing when none.
 std::optional<std::filesystem::path> FindEmulator(std::string_view searchPath);
 
 // A program of this name on searchPath or in ExtraEmulatorFolder.

@@ -19,9 +19,6 @@ struct BadInput {
     std::string name;
     std::vector<std::string> args;
     std::function<void(const fs::path&)> setup;  // beyond the common files
-    // libpng prints its own "libpng error: ..." line to stderr before Qt's reader gives up;
-    // only our line is checked then.
-    bool libpngLine = false;
 };
 
 // The files every case may use: a plain ROM image, one with the intro, a payload, a good
@@ -87,8 +84,8 @@ std::vector<BadInput> Table() {
          File("notes.png", Bytes{'h', 'e', 'l', 'l', 'o', '\n'})},
         {"PictureCutPng",
          {"convert", "cut.png", "--output", "map.bin"},
-         File("cut.png", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'}),
-         true},
+         File("cut.png",
+              Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'})},
         {"PictureIsFolder", {"convert", "a folder.bin", "--output", "map.bin"}, {}},
         {"ConvertOutputInMissingFolder", {"convert", "title.bmp", "--output", "no/map.bin"}, {}},
         {"ConvertOutputReadOnly",
@@ -135,10 +132,8 @@ TEST_P(BadInputTest, RefusedWithOneLine) {
     EXPECT_FALSE(result.signal.has_value()) << "killed by signal " << result.signal.value_or(0) << "\n"
                                             << result.err;
     EXPECT_EQ(result.exitStatus, std::optional<int>(1)) << result.err;
-    std::string ours = result.err;
-    if (c.libpngLine && ours.rfind("libpng error: ", 0) == 0) ours.erase(0, ours.find('\n') + 1);
-    EXPECT_EQ(std::count(ours.begin(), ours.end(), '\n'), 1) << result.err;
-    EXPECT_EQ(ours.rfind("kestrane-cli", 0), 0u) << result.err;
+    EXPECT_EQ(result.ErrLines(), 1) << result.err;
+    EXPECT_EQ(result.err.rfind("kestrane-cli", 0), 0u) << result.err;
     EXPECT_EQ(ReadFolder(folder.Path()), before);
 }
 

@@ -1,19 +1,19 @@
-// libFuzzer target for the picture files other than BMP: LoadPicture with Qt's image
-// readers registered, as both programs load pictures. Any bytes must give a picture or be
+// libFuzzer target for the picture files other than BMP: LoadPicture with the PNG, JPEG
+// and GIF readers registered, as both programs load pictures. Any bytes must give a picture or be
 // refused with Error(InvalidGraphic); a picture read must survive the 16-colour preparation.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "FuzzSupport.h"
-#include "imageio/QtImageDecoder.h"
+#include "imageio/ImageDecoders.h"
 #include "picture/Picture.h"
 #include "util/Error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace kestrane;
     static const bool registered = [] {
-        RegisterQtImageDecoder();
+        RegisterImageDecoders();
         return true;
     }();
     (void)registered;

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QImage>
 #include <map>
 
 #include "GuiFixture.h"
@@ -212,6 +213,24 @@ TEST_F(FailureTest, WorkingCopyThatCannotBeWrittenLeavesThePictureButtonsOff) {
     EXPECT_FALSE(fs::exists(WorkingCopyPath(PathOf("first.bmp"))));
     EXPECT_EQ(form->Tracks().Picture(), app::PictureTrack::NoPicture);
     EXPECT_EQ(Enabled(), Plus(AlwaysEnabled(), {"BitBtn5"}));
+}
+
+TEST_F(FailureTest, DamagedPicturesGiveLoadErrorAndKeepThePictureShown) {
+    OpenBitmap(WriteBitmap("first.bmp", Plain({255, 0, 0})));
+    ASSERT_EQ(dialogs.TakeLog(), QStringList());
+    const Bitmap shown = form->Image1Picture();
+    QImage blue(320, 224, QImage::Format_RGB32);
+    blue.fill(qRgb(0, 0, 255));
+    for (const char* format : {"png", "jpg"}) {
+        SCOPED_TRACE(format);
+        const auto whole = PathOf(std::string("blue.") + format);
+        ASSERT_TRUE(blue.save(app::FromPath(whole), format));
+        Bytes cut = ReadFile(whole);
+        cut.resize(cut.size() / 2);
+        OpenBitmap(WriteFile(std::string("cut.") + format, cut));
+        EXPECT_EQ(dialogs.TakeLog(), QStringList({QStringLiteral("message: Load Error!")}));
+        EXPECT_EQ(form->Image1Picture(), shown);
+    }
 }
 
 TEST_F(FailureTest, TheWindowGoesOnAfterAFailure) {

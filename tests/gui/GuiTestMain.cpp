@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QLocale>
 
-#include "imageio/QtImageDecoder.h"
+#include "imageio/ImageDecoders.h"
 
 int main(int argc, char** argv) {
     // Headless unless a platform is asked for (the screenshots run under Xvfb with xcb).
@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale::c());
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrane"));
-    kestrane::RegisterQtImageDecoder();
+    kestrane::RegisterImageDecoders();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

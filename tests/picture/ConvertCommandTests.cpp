@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <sstream>
 
 #include "PictureTestSupport.h"
 #include "cli/Command.h"
 #include "cli/PictureArgs.h"
+#include "imageio/PngEncoder.h"
 #include "picture/BmpFile.h"
 #include "picture/PixelMap.h"
 #include "util/Error.h"
@@ -95,10 +95,11 @@ TEST_F(ConvertCommandTest, WritesTheWorkingCopyAndTheReducedBitmapOnRequest) {
     EXPECT_EQ(test::ReadBytes(Path("small.bmp")), EncodeSavedPicture(prepared));
 }
 
-TEST_F(ConvertCommandTest, ReadsOtherFormatsThroughQt) {
-    QImage image(PictureWidth, PictureHeight, QImage::Format_RGB32);
-    image.fill(QColor(0, 0, 255));
-    ASSERT_TRUE(image.save(QString::fromStdString(Path("blue.png")), "PNG"));
+TEST_F(ConvertCommandTest, ReadsOtherFormats) {
+    Bitmap blue(PictureWidth, PictureHeight, PixelFormat::Bpp24);
+    for (int y = 0; y < PictureHeight; ++y)
+        for (int x = 0; x < PictureWidth; ++x) blue.SetPixel(x, y, Rgb{0, 0, 255});
+    test::WriteBytes(Path("blue.png"), EncodePng(blue));
     const Outcome o = Run({Path("blue.png"), "--invert", "--output", Path("map.bin")});
     ASSERT_EQ(o.status, cli::ExitOk) << o.err;
     EXPECT_EQ(test::ReadBytes(Path("map.bin")), std::vector<uint8_t>(PixelMapSize, 0xCC));

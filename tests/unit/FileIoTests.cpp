@@ -88,6 +88,9 @@ TEST(WriteFileAtomically, CreatesAndReplaces) {
 }
 
 TEST(WriteFileAtomically, KeepsThePermissionsOfTheFileItReplaces) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows files have no permission bits, only the read-only attribute";
+#endif
     TempFolder folder;
     const auto target = folder / "rom.bin";
     WriteTestFile(target, MakePattern(10, 1));

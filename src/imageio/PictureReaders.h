@@ -1,0 +1,20 @@
+#pragma once
+
+// The readers behind RegisterImageDecoders, one a format. Each is handed bytes that begin
+// with its format's signature and throws DecodeError when they do not make a whole picture.
+#include <cstdint>
+#include <span>
+
+#include "picture/Bitmap.h"
+
+namespace kestrane::imageio {
+
+Bitmap ReadPng(std::span<const uint8_t> bytes);
+Bitmap ReadJpeg(std::span<const uint8_t> bytes);
+Bitmap ReadGif(std::span<const uint8_t> bytes);
+
+// Throws DecodeError(TooLarge) for a size over the limit every reader shares, and
+// DecodeError(Damaged) for an empty one.
+void RequireReadableSize(const char* format, int64_t width, int64_t height);
+
+}  // namespace kestrane::imageio

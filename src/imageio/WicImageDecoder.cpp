@@ -1,0 +1,177 @@
+// The Windows Imaging Component as the core's decoder for PNG, JPEG and GIF, from the bytes
+// the core has already read. A file of these formats that Windows cannot decode whole is
+// refused as damaged.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "imageio/ImageDecoders.h"
+#include "imageio/WicSupport.h"
+#include "picture/Picture.h"
+
+namespace kestrane {
+
+namespace {
+
+using imageio::Com;
+using imageio::ComScope;
+
+bool SameFormat(const WICPixelFormatGUID& a, const WICPixelFormatGUID& b) {
+    return IsEqualGUID(a, b) != 0;
+}
+
+// Whether the frame carries transparency: a format with an alpha channel, or a colour
+// table with a transparent entry (GIF, indexed PNG). Such pictures become 32-bit
+// bitmaps, the others 24-bit, as with Qt's readers.
+bool HasAlpha(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame) {
+    WICPixelFormatGUID format{};
+    if (FAILED(frame->GetPixelFormat(&format))) return false;
+    for (const WICPixelFormatGUID& alpha :
+         {GUID_WICPixelFormat32bppBGRA, GUID_WICPixelFormat32bppRGBA, GUID_WICPixelFormat32bppPBGRA,
+          GUID_WICPixelFormat32bppPRGBA, GUID_WICPixelFormat64bppRGBA, GUID_WICPixelFormat64bppBGRA,
+          GUID_WICPixelFormat64bppPRGBA, GUID_WICPixelFormat16bppBGRA5551, GUID_WICPixelFormat128bppRGBAFloat}) {
+        if (SameFormat(format, alpha)) return true;
+    }
+    for (const WICPixelFormatGUID& indexed : {GUID_WICPixelFormat1bppIndexed, GUID_WICPixelFormat2bppIndexed,
+                                              GUID_WICPixelFormat4bppIndexed, GUID_WICPixelFormat8bppIndexed}) {
+        if (!SameFormat(format, indexed)) continue;
+        Com<IWICPalette> palette;
+        BOOL alpha = FALSE;
+        if (SUCCEEDED(factory->CreatePalette(palette.out())) && SUCCEEDED(frame->CopyPalette(palette.get())) &&
+            SUCCEEDED(palette->HasAlpha(&alpha))) {
+            return alpha != FALSE;
+        }
+    }
+    return false;
+}
+
+bool StartsWith(std::span<const uint8_t> bytes, std::string_view signature) {
+    return bytes.size() >= signature.size() &&
+           std::equal(signature.begin(), signature.end(), bytes.begin(),
+                      [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
+}
+
+// The format is told by the first bytes, whatever the file's name says; the formats are
+// those read on every system.
+const char* FormatOf(std::span<const uint8_t> bytes) {
+    if (StartsWith(bytes, "\x89PNG\r\n\x1A\n")) return "PNG";
+    if (StartsWith(bytes, "\xFF\xD8\xFF")) return "JPEG";
+    if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) return "GIF";
+    return nullptr;
+}
+
+// The size a PNG, GIF or JPEG header declares, read before Windows is asked, so that a
+// picture too large for this program is told apart from a damaged one whatever Windows
+// makes of it. Nothing when the header is cut before the size.
+std::optional<std::pair<int64_t, int64_t>> DeclaredSize(std::span<const uint8_t> bytes, std::string_view format) {
+    auto big16 = [&](size_t at) { return int64_t{bytes[at]} << 8 | bytes[at + 1]; };
+    if (format == "PNG") {
+        if (bytes.size() < 24) return std::nullopt;
+        return std::pair{big16(16) << 16 | big16(18), big16(20) << 16 | big16(22)};
+    }
+    if (format == "GIF") {
+        if (bytes.size() < 10) return std::nullopt;
+        return std::pair{int64_t{bytes[7]} << 8 | bytes[6], int64_t{bytes[9]} << 8 | bytes[8]};
+    }
+    // JPEG: the segments up to the first frame header (SOF0 to SOF15 but DHT, JPG, DAC).
+    size_t at = 2;
+    while (at + 4 <= bytes.size() && bytes[at] == 0xFF) {
+        const uint8_t marker = bytes[at + 1];
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        const size_t length = static_cast<size_t>(big16(at + 2));
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            if (at + 9 > bytes.size()) return std::nullopt;
+            return std::pair{big16(at + 7), big16(at + 5)};
+        }
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
+
+void RequireReadableSize(std::string_view format, int64_t width, int64_t height) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    if (width <= 0 || height <= 0) {
+        throw DecodeError(DecodeError::Cause::Damaged, std::string(format), "its size of " + size + " pixels is empty");
+    }
+    if (!PictureSizeReadable(width, height)) {
+        throw DecodeError(DecodeError::Cause::TooLarge, std::string(format),
+                          "its size of " + size + " pixels is larger than this program reads");
+    }
+}
+
+std::string Reason(HRESULT result) {
+    char code[16];
+    std::snprintf(code, sizeof code, "%08lX", static_cast<unsigned long>(result));
+    return std::string("Windows cannot decode it (0x") + code + ")";
+}
+
+std::optional<Bitmap> DecodeWithWic(std::span<const uint8_t> bytes) {
+    const char* format = FormatOf(bytes);
+    if (!format) return std::nullopt;
+    auto damaged = [&](HRESULT result) { return DecodeError(DecodeError::Cause::Damaged, format, Reason(result)); };
+    if (bytes.size() > std::numeric_limits<DWORD>::max()) {
+        throw DecodeError(DecodeError::Cause::TooLarge, format, "the file is larger than this program reads");
+    }
+    if (const auto declared = DeclaredSize(bytes, format)) RequireReadableSize(format, declared->first, declared->second);
+    ComScope com;
+    Com<IWICImagingFactory> factory;
+    HRESULT result = imageio::CreateWicFactory(factory);
+    if (FAILED(result)) throw damaged(result);
+    Com<IWICStream> stream;
+    if (FAILED(result = factory->CreateStream(stream.out())) ||
+        FAILED(result = stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
+                                                     static_cast<DWORD>(bytes.size())))) {
+        throw damaged(result);
+    }
+    Com<IWICBitmapDecoder> decoder;
+    Com<IWICBitmapFrameDecode> frame;
+    if (FAILED(result = factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                                         decoder.out())) ||
+        FAILED(result = decoder->GetFrame(0, frame.out()))) {
+        throw damaged(result);
+    }
+    UINT width = 0;
+    UINT height = 0;
+    if (FAILED(result = frame->GetSize(&width, &height))) throw damaged(result);
+    RequireReadableSize(format, width, height);
+    const bool alpha = HasAlpha(factory.get(), frame.get());
+
+    // Every format converts to 32-bit BGRA, 16-bit PNGs included (24-bit BGR does not
+    // take those everywhere).
+    Com<IWICBitmapSource> converted;
+    if (FAILED(result = WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, frame.get(), converted.out()))) {
+        throw damaged(result);
+    }
+    const UINT stride = width * 4;
+    std::vector<uint8_t> pixels(static_cast<size_t>(stride) * height);
+    if (FAILED(result = converted->CopyPixels(nullptr, stride, static_cast<UINT>(pixels.size()), pixels.data()))) {
+        throw damaged(result);
+    }
+    Bitmap bitmap(static_cast<int>(width), static_cast<int>(height), alpha ? PixelFormat::Bpp32 : PixelFormat::Bpp24);
+    for (UINT y = 0; y < height; ++y) {
+        const uint8_t* line = pixels.data() + static_cast<size_t>(y) * stride;
+        for (UINT x = 0; x < width; ++x) {
+            const uint8_t* bgra = line + x * 4;
+            bitmap.SetRawPixel(static_cast<int>(x), static_cast<int>(y),
+                               (uint32_t{bgra[2]} << 16) | (uint32_t{bgra[1]} << 8) | bgra[0]);
+        }
+    }
+    return bitmap;
+}
+
+}  // namespace
+
+void RegisterImageDecoders() {
+    SetImageDecoder(&DecodeWithWic);
+}
+
+}  // namespace kestrane

@@ -1,0 +1,266 @@
+// kestrane-cli.exe as a Windows user runs it: started with CreateProcessW, file names with
+// spaces and Cyrillic letters, the read-only attribute, an emulator it starts itself.
+#include <gtest/gtest.h>
+// windows.h first: shellapi.h builds on it.
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "RomFixtures.h"
+#include "util/WideText.h"
+
+namespace kestrane {
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::ReadTestFile;
+using fixtures::WriteTestFile;
+
+fs::path Utf8Path(const std::string& text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct CliRun {
+    DWORD status = 0;
+    std::string out;
+    std::string err;
+};
+
+// Runs kestrane-cli.exe in folder with these UTF-8 arguments, its output caught in files
+// of a folder of its own.
+CliRun RunCli(const std::vector<std::string>& args, const fs::path& folder) {
+    static fixtures::TempFolder outputs;
+    static int runs = 0;
+    ++runs;
+    const fs::path outFile = outputs.Path() / ("out" + std::to_string(runs) + ".txt");
+    const fs::path errFile = outputs.Path() / ("err" + std::to_string(runs) + ".txt");
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE out = CreateFileW(outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    HANDLE err = CreateFileW(errFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    EXPECT_NE(out, INVALID_HANDLE_VALUE);
+    EXPECT_NE(err, INVALID_HANDLE_VALUE);
+
+    const fs::path program = fs::absolute(KESTRANE_CLI_PATH);
+    std::vector<std::string> argv{Utf8FromWide(program.wstring())};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::wstring line = CommandLineText(argv);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = INVALID_HANDLE_VALUE;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    CliRun run;
+    const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                        nullptr, folder.c_str(), &startup, &process);
+    CloseHandle(out);
+    CloseHandle(err);
+    if (!started) {
+        ADD_FAILURE() << "cannot start " << program << ": error " << GetLastError();
+        return run;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &run.status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    run.out = ReadText(outFile);
+    run.err = ReadText(errFile);
+    return run;
+}
+
+// A 24-bit 320x224 BMP of stripes, written by hand so that the test needs no reader.
+Bytes StripesBmp() {
+    const int width = 320, height = 224, row = width * 3;
+    Bytes bmp(54 + row * height, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, static_cast<uint32_t>(bmp.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, height);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &bmp[54 + y * row + x * 3];
+            p[0] = static_cast<uint8_t>(x < 160 ? 255 : 0);
+            p[1] = static_cast<uint8_t>(y < 112 ? 255 : 0);
+            p[2] = static_cast<uint8_t>((x / 8 + y / 8) % 2 ? 255 : 0);
+        }
+    return bmp;
+}
+
+TEST(WindowsCommandLine, ArgumentsComeBackAsTheyWereGiven) {
+    const std::vector<std::string> args = {"C:\\Program Files\\kestrane-cli.exe",
+                                           "plain",
+                                           "with space",
+                                           "",
+                                           "say \"hi\"",
+                                           "ends in backslash\\",
+                                           "C:\\Games\\",
+                                           "two\\\\\"quotes\\\"",
+                                           "тест файл.bin",
+                                           "tab\there"};
+    const std::wstring line = CommandLineText(args);
+    int count = 0;
+    wchar_t** split = CommandLineToArgvW(line.c_str(), &count);
+    ASSERT_NE(split, nullptr);
+    std::vector<std::string> back;
+    for (int i = 0; i < count; ++i) back.push_back(Utf8FromWide(split[i]));
+    LocalFree(split);
+    EXPECT_EQ(back, args);
+}
+
+class WindowsCli : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = temp_.Path() / Utf8Path("папка с пробелом");
+        fs::create_directory(folder_);
+        WriteTestFile(folder_ / Utf8Path("игра 1.bin"), fixtures::MakeTestRom());
+        WriteTestFile(folder_ / Utf8Path("картинка.bmp"), StripesBmp());
+        WriteTestFile(folder_ / Utf8Path("палитра.kstpal"), Bytes(64, 0x0E));
+    }
+    fixtures::TempFolder temp_;
+    fs::path folder_;
+};
+
+TEST_F(WindowsCli, CyrillicNamesWithSpacesInAndOut) {
+    const CliRun install = RunCli({"install", "игра 1.bin", "--output", "с интро.bin", "--picture", "картинка.bmp",
+                                "--palette", "палитра.kstpal", "--speed", "32", "--bps", "патч.bps"},
+                               folder_);
+    ASSERT_EQ(install.status, 0u) << install.err;
+    EXPECT_TRUE(fs::is_regular_file(folder_ / Utf8Path("с интро.bin")));
+    EXPECT_TRUE(fs::is_regular_file(folder_ / Utf8Path("патч.bps")));
+    // The source is only read.
+    EXPECT_EQ(ReadTestFile(folder_ / Utf8Path("игра 1.bin")), fixtures::MakeTestRom());
+
+    const CliRun info = RunCli({"info", "с интро.bin"}, folder_);
+    ASSERT_EQ(info.status, 0u) << info.err;
+    EXPECT_NE(info.out.find("с интро.bin"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("installed at"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Speed:         32"), std::string::npos) << info.out;
+
+    // A full path with a drive letter and backslashes names the same file.
+    const fs::path full = fs::absolute(folder_ / Utf8Path("с интро.bin"));
+    const CliRun byPath = RunCli({"info", Utf8FromWide(full.wstring()), "--json"}, temp_.Path());
+    ASSERT_EQ(byPath.status, 0u) << byPath.err;
+    EXPECT_NE(byPath.out.find("\"file\":\"с интро.bin\""), std::string::npos) << byPath.out;
+    EXPECT_NE(byPath.out.find("\"offset\":524288"), std::string::npos) << byPath.out;
+}
+
+TEST_F(WindowsCli, ErrorsNameTheFileInUtf8) {
+    const CliRun run = RunCli({"info", "нет такого.bin"}, folder_);
+    EXPECT_EQ(run.status, 1u);
+    EXPECT_NE(run.err.find("нет такого.bin"), std::string::npos) << run.err;
+}
+
+TEST_F(WindowsCli, ReadOnlyAttributeRefusesTheWrite) {
+    const fs::path rom = folder_ / Utf8Path("игра 1.bin");
+    ASSERT_TRUE(SetFileAttributesW(rom.c_str(), FILE_ATTRIBUTE_READONLY));
+    const CliRun run = RunCli({"install", "игра 1.bin"}, folder_);
+    EXPECT_EQ(run.status, 1u);
+    EXPECT_NE(run.err.find("read-only"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadTestFile(rom), fixtures::MakeTestRom());
+    SetFileAttributesW(rom.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Pictures read by the Windows Imaging Component: whole ones converted, and the refusals
+// the readers of other systems make (damaged, too large, the wrong size, no picture).
+TEST_F(WindowsCli, PicturesThroughWindowsWithTheSameRefusals) {
+    const fs::path fixtures = KESTRANE_PICTURE_FIXTURES;
+    auto cut = [&](const char* name) {
+        Bytes bytes = ReadTestFile(fixtures / name);
+        bytes.resize(bytes.size() / 2);
+        return bytes;
+    };
+    struct Case {
+        std::string file;
+        Bytes bytes;
+        DWORD status;
+        const char* says;  // in the error line
+    };
+    const Case cases[] = {
+        {"title.png", ReadTestFile(fixtures / "title.png"), 0, ""},
+        {"title.jpg", ReadTestFile(fixtures / "title.jpg"), 0, ""},
+        {"title.gif", ReadTestFile(fixtures / "title.gif"), 0, ""},
+        {"половина.png", cut("title.png"), 1, "damaged PNG"},
+        {"половина.jpg", cut("title.jpg"), 1, "damaged JPEG"},
+        {"половина.gif", cut("title.gif"), 1, "damaged GIF"},
+        {"huge.png", ReadTestFile(fixtures / "huge.png"), 1, "too large"},
+        {"huge.jpg", ReadTestFile(fixtures / "huge.jpg"), 1, "too large"},
+        {"huge.gif", ReadTestFile(fixtures / "huge.gif"), 1, "too large"},
+        {"small.gif", ReadTestFile(fixtures / "frames.gif"), 1, "320x224"},
+        {"notes.png", Bytes{'n', 'o', 't', 'e', 's', '\n'}, 1, "not a picture"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteTestFile(folder_ / Utf8Path(c.file), c.bytes);
+        const fs::path map = folder_ / "map.bin";
+        fs::remove(map);
+        const CliRun run = RunCli({"convert", c.file, "--output", "map.bin"}, folder_);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        if (c.status == 0) {
+            EXPECT_EQ(fs::file_size(map), 35840u);
+        } else {
+            EXPECT_FALSE(fs::exists(map));
+            EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        }
+    }
+}
+
+TEST_F(WindowsCli, RunStartsTheEmulatorWithTheFullPathAsOneArgument) {
+    const fs::path emulatorFolder = temp_.Path() / Utf8Path("эмулятор с пробелом");
+    fs::create_directory(emulatorFolder);
+    const fs::path emulator = emulatorFolder / "fake emu.exe";
+    fs::copy_file(KESTRANE_FAKE_EMULATOR, emulator);
+
+    const CliRun run = RunCli({"run", "игра 1.bin", "--emulator", Utf8FromWide(emulator.wstring())}, folder_);
+    ASSERT_EQ(run.status, 0u) << run.err;
+    const fs::path recorded = emulatorFolder / "args.txt";
+    for (int i = 0; i < 400 && !fs::exists(recorded); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    std::istringstream lines(ReadText(recorded));
+    std::vector<std::string> args;
+    for (std::string line; std::getline(lines, line);) args.push_back(line);
+    ASSERT_EQ(args.size(), 2u);
+    EXPECT_TRUE(fs::equivalent(Utf8Path(args[1]), folder_ / Utf8Path("игра 1.bin"))) << args[1];
+    EXPECT_TRUE(Utf8Path(args[1]).is_absolute()) << args[1];
+}
+
+TEST_F(WindowsCli, RunFindsAnEmulatorOnPathWithoutItsExtension) {
+    const fs::path emulatorFolder = temp_.Path() / Utf8Path("на пути");
+    fs::create_directory(emulatorFolder);
+    fs::copy_file(KESTRANE_FAKE_EMULATOR, emulatorFolder / "blastem.exe");
+    const wchar_t* saved = _wgetenv(L"PATH");
+    const std::wstring oldPath = saved ? saved : L"";
+    SetEnvironmentVariableW(L"PATH", (emulatorFolder.wstring() + L";" + oldPath).c_str());
+    const CliRun run = RunCli({"run", "игра 1.bin"}, folder_);
+    SetEnvironmentVariableW(L"PATH", oldPath.c_str());
+    ASSERT_EQ(run.status, 0u) << run.err;
+    EXPECT_NE(run.out.find("blastem.exe"), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace kestrane
