@@ -51,6 +51,11 @@ void ControlTracks::RomOpened() {
     Set(Control::BitBtn2, true);
 }
 
+void ControlTracks::RomClosed() {
+    RomOpened();
+    Set(Control::BitBtn2, false);
+}
+
 void ControlTracks::IntroControlsEnabled() {
     for (Control c :
          {Control::BitBtn4, Control::Button1, Control::Button9, Control::Button5, Control::Button6}) {

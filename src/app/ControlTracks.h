@@ -42,6 +42,8 @@ class ControlTracks {
 
     // Open Rom with a chosen file: back to RomOpen from any state.
     void RomOpened();
+    // The ROM image vanished from disk: back to NoRom.
+    void RomClosed();
     // Insert Intro, before it runs Reload palette.
     void IntroControlsEnabled();
     // Reload palette, and Import palette through it.

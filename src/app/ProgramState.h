@@ -9,6 +9,7 @@
 #include "i18n/Texts.h"
 #include "picture/LineExtension.h"
 #include "rom/RomOperations.h"
+#include "rom/RomWatch.h"
 #include "util/FileIo.h"
 
 namespace kestrane::app {
@@ -35,6 +36,9 @@ struct ProgramState {
     // The ROM image's bytes as they were when Open Rom or Edit installed intro chose it:
     // the source of Export patch. Shared, so that the copies every handler takes are cheap.
     std::shared_ptr<const Bytes> OpenedRomBytes;
+    // What the window last read or wrote of the ROM image: checked before every command on
+    // it. Nothing when the image could not be read then.
+    std::optional<kestrane::RomMemory> RomRemembered;
     // The working copy came from Auto palette: its pixels index the palette directly, so
     // the next Convert bmp to bin must not complement them.
     bool WorkingCopyIndexesPalette = false;

@@ -217,34 +217,39 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::ConnectHandlers() {
-    auto on = [this](QAbstractButton* button, void (TForm1::*handler)()) {
+    // onRom: the handler reads or writes the ROM image the window has open.
+    auto on = [this](QAbstractButton* button, void (TForm1::*handler)(), bool onRom = false) {
         connect(button, &QAbstractButton::clicked, this,
-                [this, handler] { Run([this, handler] { (this->*handler)(); }); });
+                [this, handler, onRom] { Run([this, handler] { (this->*handler)(); }, true, onRom); });
     };
     on(BitBtn1, &TForm1::BitBtn1Click);
-    on(BitBtn2, &TForm1::BitBtn2Click);
+    on(BitBtn2, &TForm1::BitBtn2Click, true);
     on(BitBtn3, &TForm1::BitBtn3Click);
-    on(BitBtn4, &TForm1::BitBtn4Click);
+    on(BitBtn4, &TForm1::BitBtn4Click, true);
     on(BitBtn5, &TForm1::BitBtn5Click);
     on(BitBtn6, &TForm1::BitBtn6Click);
-    on(BitBtn7, &TForm1::BitBtn7Click);
+    on(BitBtn7, &TForm1::BitBtn7Click, true);
     on(BitBtn8, &TForm1::BitBtn8Click);
     on(BitBtn9, &TForm1::BitBtn9Click);
-    static constexpr std::array<void (TForm1::*)(), 12> ButtonHandlers = {
-        nullptr,
-        &TForm1::Button1Click,
-        &TForm1::Button2Click,
-        &TForm1::Button3Click,
-        &TForm1::Button4Click,
-        &TForm1::Button5Click,
-        &TForm1::Button6Click,
-        &TForm1::Button7Click,
-        &TForm1::Button8Click,
-        &TForm1::Button9Click,
-        &TForm1::Button10Click,
-        &TForm1::Button11Click,
+    struct ButtonHandler {
+        void (TForm1::*handler)();
+        bool onRom;
     };
-    for (int i = 1; i <= 11; ++i) on(Buttons[i], ButtonHandlers[i]);
+    static constexpr std::array<ButtonHandler, 12> ButtonHandlers = {{
+        {nullptr, false},
+        {&TForm1::Button1Click, true},
+        {&TForm1::Button2Click, true},
+        {&TForm1::Button3Click, false},
+        {&TForm1::Button4Click, false},
+        {&TForm1::Button5Click, true},
+        {&TForm1::Button6Click, true},
+        {&TForm1::Button7Click, false},
+        {&TForm1::Button8Click, false},
+        {&TForm1::Button9Click, true},
+        {&TForm1::Button10Click, false},
+        {&TForm1::Button11Click, false},
+    }};
+    for (int i = 1; i <= 11; ++i) on(Buttons[i], ButtonHandlers[i].handler, ButtonHandlers[i].onRom);
     for (int i = 1; i <= 16; ++i) {
         connect(Pallets[i], &PaletteCell::DoubleClicked, this,
                 [this](int cell) { Run([this, cell] { PalletDblClick(cell); }); });
@@ -253,9 +258,9 @@ void TForm1::ConnectHandlers() {
                 [this](int cell) { Run([this, cell] { PalletMouseMove(cell); }, false); });
     }
     on(EditIntroButton, &TForm1::EditIntroButtonClick);
-    on(PreviewButton, &TForm1::PreviewButtonClick);
-    on(ExportPatchButton, &TForm1::ExportPatchButtonClick);
-    on(RunEmulatorButton, &TForm1::RunEmulatorButtonClick);
+    on(PreviewButton, &TForm1::PreviewButtonClick, true);
+    on(ExportPatchButton, &TForm1::ExportPatchButtonClick, true);
+    on(RunEmulatorButton, &TForm1::RunEmulatorButtonClick, true);
     on(AutoPaletteButton, &TForm1::AutoPaletteButtonClick);
 }
 
@@ -266,7 +271,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 // ---- Running handlers.
 
-void TForm1::Run(const std::function<void()>& handler, bool refreshPreview) {
+void TForm1::Run(const std::function<void()>& handler, bool refreshPreview, bool onRom) {
     if (handlerDepth_ > 0) {
         // Run by another handler (Reload palette inside Insert Intro or Import palette):
         // the failure belongs to the outer handler, which reports it once.
@@ -283,7 +288,10 @@ void TForm1::Run(const std::function<void()>& handler, bool refreshPreview) {
     restorePoint_ = std::make_unique<Snapshot>(TakeSnapshot());
     QString failure;
     try {
-        handler();
+        if (!onRom || GuardRom()) {
+            handler();
+            if (onRom) RememberRom();
+        }
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
         if (failure.isEmpty()) failure = QStringLiteral("Unknown error.");

@@ -75,7 +75,9 @@ class TForm1 : public QWidget {
     // Runs one handler; a failure is shown in the error box and the window goes back to
     // its last restore point (the state before the handler, unless it committed since).
     // The preview is redrawn afterwards unless refreshPreview is false (mouse movements).
-    void Run(const std::function<void()>& handler, bool refreshPreview = true);
+    // A handler that works on the ROM image (onRom) runs only when GuardRom lets it, and
+    // the window remembers the file afterwards.
+    void Run(const std::function<void()>& handler, bool refreshPreview = true, bool onRom = false);
     struct Snapshot;
     Snapshot TakeSnapshot() const;
     void Restore(const Snapshot& snapshot);
@@ -96,6 +98,7 @@ class TForm1 : public QWidget {
     void FormCreate();
     void FormClose();
     void BitBtn1Click();
+    void OpenRomAt(const std::filesystem::path& path);
     void BitBtn2Click();
     void BitBtn3Click();
     void BitBtn4Click();
@@ -139,6 +142,12 @@ class TForm1 : public QWidget {
     void CheckRomBeforeInsert(const std::filesystem::path& payload);
     void RenderPreview();
     void RefreshPreview();
+
+    // ---- The ROM image the window works on (TForm1Guard.cpp).
+    bool GuardRom();
+    void RememberRom();
+    void ForgetRom();
+    void FollowOutsideChange(const Bytes& image);
 
     TForm1Options options_;
     ProgramState state_;

@@ -139,6 +139,7 @@ void TForm1::EditIntroButtonClick() {
     tracks_.CellsEnabled();
     tracks_.IntroInsertFinished();
     tracks_.PointerInserted();
+    RememberRom();
     ApplyEnabling();
 }
 

@@ -52,7 +52,12 @@ void TForm1::BitBtn1Click() {
         QStringLiteral("OpenDialog1"),
         QStringLiteral("Genesis (*.gen)|*.gen|Binary file (*.bin)|*.bin|All files|*.*"));
     if (!chosen) return;
-    const OpenedRom rom = OpenRom(ToPath(*chosen));
+    OpenRomAt(ToPath(*chosen));
+}
+
+// The steps of Open Rom once a file is chosen.
+void TForm1::OpenRomAt(const std::filesystem::path& path) {
+    const OpenedRom rom = OpenRom(path);
     state_.RomPath = rom.RomPath;
     state_.RomFileName = rom.RomFileName;
     state_.RomSize = rom.RomSize;
@@ -67,6 +72,7 @@ void TForm1::BitBtn1Click() {
     StaticTexts[2]->setText(Tr(TextId::PaletteAddressPlaceholder));
     tracks_.RomOpened();
     RememberOpenedRom();
+    RememberRom();
     ApplyEnabling();
 }
 

@@ -118,6 +118,15 @@ constexpr std::array<Entry, static_cast<size_t>(TextId::Count)> Table{{
      "This Rom already carries the intro at %1.\r\n\r\nAdd a second intro behind it?\r\n\r\n"
      "To change the intro it has, choose No and use \"Edit installed intro\".",
      true},
+    {KESTRANE_TEXT(RomGone), "The Rom %1 is gone, so nothing was done.\r\n\r\nOpen a Rom again.", true},
+    {KESTRANE_TEXT(RomReplaced),
+     "%1 is no longer the Rom the window opened: another program replaced it or changed its length, "
+     "so nothing was written.\r\n\r\nThe window now shows it as newly opened.",
+     true},
+    {KESTRANE_TEXT(RomChangedOutside),
+     "Another program changed the intro in %1.\r\n\r\nThe window now shows the intro as the file has it, "
+     "keeping what you changed here and have not saved. Choose the command again.",
+     true},
 }};
 #undef KESTRANE_TEXT
 

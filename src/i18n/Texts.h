@@ -101,6 +101,10 @@ enum class TextId {
     // Insert Intro on a ROM image whose reset vector already points at our intro; "%1"
     // stands for the intro's address.
     SecondIntroQuestion,
+    // A command on the ROM image that found the file changed on disk; "%1" stands for its name.
+    RomGone,
+    RomReplaced,
+    RomChangedOutside,
 
     Count  // not a text
 };

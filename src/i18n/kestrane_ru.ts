@@ -333,5 +333,32 @@ To change the intro it has, choose No and use &quot;Edit installed intro&quot;.<
 &#xd;
 Чтобы изменить уже установленное интро, выберите &quot;Нет&quot; и нажмите &quot;Редактировать интро&quot;.</translation>
     </message>
+    <message>
+        <source>RomGone</source>
+        <extracomment>The Rom %1 is gone, so nothing was done.&#xd;
+&#xd;
+Open a Rom again.</extracomment>
+        <translation>Rom %1 больше нет, поэтому ничего не сделано.&#xd;
+&#xd;
+Откройте Rom снова.</translation>
+    </message>
+    <message>
+        <source>RomReplaced</source>
+        <extracomment>%1 is no longer the Rom the window opened: another program replaced it or changed its length, so nothing was written.&#xd;
+&#xd;
+The window now shows it as newly opened.</extracomment>
+        <translation>%1 уже не тот Rom, который был открыт в окне: другая программа заменила его или изменила его длину, поэтому ничего не записано.&#xd;
+&#xd;
+Теперь окно показывает его как только что открытый.</translation>
+    </message>
+    <message>
+        <source>RomChangedOutside</source>
+        <extracomment>Another program changed the intro in %1.&#xd;
+&#xd;
+The window now shows the intro as the file has it, keeping what you changed here and have not saved. Choose the command again.</extracomment>
+        <translation>Другая программа изменила интро в %1.&#xd;
+&#xd;
+Теперь окно показывает интро таким, как оно записано в файле, а несохранённые изменения, сделанные здесь, остались. Выберите команду ещё раз.</translation>
+    </message>
 </context>
 </TS>

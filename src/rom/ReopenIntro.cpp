@@ -8,6 +8,10 @@
 
 namespace kestrane {
 
+IntroParameters ParametersOfBytes(uint8_t speedByte, uint8_t rewindByte) {
+    return {speedByte & 0xF0, rewindByte == RewindOn};
+}
+
 std::optional<ReopenedRom> OpenInstalledIntro(const std::filesystem::path& romPath) {
     ReopenedRom rom{OpenRom(romPath), {}, 1};
     const Bytes image = ReadWholeFile(rom.RomPath);
@@ -16,8 +20,7 @@ std::optional<ReopenedRom> OpenInstalledIntro(const std::filesystem::path& romPa
     rom.RomSize = *at;
     rom.RomSizeSwapped = Swap32(static_cast<uint32_t>(*at));
     // The mark at the intro's offset 928 lies past both bytes, so they are in the image.
-    rom.Parameters.Speed = ReadU8(image, *at + SpeedOffset) & 0xF0;
-    rom.Parameters.AutoRewind = ReadU8(image, *at + RewindOffset) == RewindOn;
+    rom.Parameters = ParametersOfBytes(ReadU8(image, *at + SpeedOffset), ReadU8(image, *at + RewindOffset));
     const std::optional<PaletteLines> lines = ReadPictureLines(image, *at);
     rom.PictureLines = lines ? LinesInUse(*lines) : 1;
     return rom;

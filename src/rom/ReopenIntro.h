@@ -14,6 +14,7 @@ struct IntroParameters {
     int Speed = 16;
     bool AutoRewind = false;
 };
+IntroParameters ParametersOfBytes(uint8_t speedByte, uint8_t rewindByte);
 
 // "Edit installed intro": what Open Rom records, but with RomSize at the intro that the
 // ROM image's reset vector points at, so that every later operation (palette, picture,

@@ -294,11 +294,13 @@ TEST_F(ExtrasTest, PreviewShowsTheInstalledIntroAndFollowsEveryChange) {
     EXPECT_FALSE(Find<QWidget>("PreviewButton")->isEnabled());
 }
 
-TEST_F(ExtrasTest, PreviewOfARomCutShortIsAnErrorAndShowsNoWindow) {
+TEST_F(ExtrasTest, PreviewOfARomThatCannotBeReadIsAnErrorAndShowsNoWindow) {
     const auto rom = WriteFile("game.bin", MakeRom(0x20000));
     OpenRom(rom);
     InsertIntro();
+    // A folder under the ROM image's name: nothing to read.
     fs::remove(rom);
+    fs::create_directory(rom);
     Click("PreviewButton");
     const QStringList log = dialogs.TakeLog();
     ASSERT_EQ(log.size(), 1);

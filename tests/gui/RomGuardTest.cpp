@@ -1,11 +1,18 @@
-// The window guards the ROM image it works on: a second intro is a question.
+// The window guards the ROM image it works on: a second intro is a question, a file
+// replaced under its name is never written, and what another program changed in the intro
+// is shown before the next command instead of being undone by it.
 #include <QCheckBox>
 
 #include "GuiFixture.h"
 #include "app/PathText.h"
 #include "i18n/Texts.h"
+#include "palette/ColorWord.h"
+#include "picture/BmpFile.h"
 #include "rom/InstalledIntro.h"
 #include "rom/IntroBlock.h"
+#include "rom/RomOperations.h"
+#include "util/ByteAccess.h"
+#include "util/HexText.h"
 
 namespace kestrane::test {
 namespace {
@@ -62,6 +69,157 @@ TEST_F(RomGuardTest, AnIntroNotYetPointedAtAsksNothing) {
     OpenRom(rom);
     InsertIntro();  // the strict fake fails on any question
     EXPECT_EQ(ReadFile(rom).size(), RomBytes + 2 * MakePayload().size());
+}
+
+struct Command {
+    const char* name;
+    int stage;  // 0: ROM opened, 1: intro inserted, 2: pointer set
+    const char* button;
+};
+
+struct Replacement {
+    const char* name;
+    std::function<void(RomGuardTest&, const fs::path&)> replace;
+    bool gone;
+};
+
+// Each command on the ROM image, after its file was replaced, cut short or removed:
+// nothing is written, the window says why and returns to the state after Open Rom on the
+// file now there (or to its start state). The language alternates through the table.
+TEST_F(RomGuardTest, AReplacedRomIsNotWrittenAndTheWindowSaysWhy) {
+    constexpr size_t Size = 0x20000;
+    const std::vector<Command> commands = {
+        {"Insert Intro", 0, "BitBtn2"},          {"Reload palette", 1, "Button1"},
+        {"Save palette", 1, "Button2"},          {"Insert intro pointer", 1, "BitBtn4"},
+        {"Save intro parameters", 2, "Button9"}, {"Import palette", 2, "Button5"},
+        {"Export palette", 2, "Button6"},        {"Own picture", 2, "BitBtn7"},
+        {"Export patch", 2, "ExportPatchButton"}, {"Preview", 2, "PreviewButton"},
+    };
+    const std::vector<Replacement> replacements = {
+        {"a picture saved under its name",
+         [](RomGuardTest& t, const fs::path& rom) { WriteFileAtomically(rom, WriteBmp(t.Plain({0, 0, 255}))); },
+         false},
+        {"cut short",
+         [](RomGuardTest& t, const fs::path& rom) {
+             // Inside the intro's program once there is an intro, else by two bytes.
+             fs::resize_file(rom, t.form->Tracks().Rom() == RomTrack::RomOpen ? Size - 2 : Size + 100);
+         },
+         false},
+        {"removed", [](RomGuardTest&, const fs::path& rom) { fs::remove(rom); }, true},
+    };
+    int run = 0;
+    for (const Command& command : commands) {
+        for (const Replacement& replacement : replacements) {
+            const Language language = run++ % 2 == 0 ? Language::English : Language::Russian;
+            SCOPED_TRACE(std::string(command.name) + ", " + replacement.name +
+                         (language == Language::Russian ? ", Russian" : ", English"));
+            MakeForm();
+            const auto rom = WriteFile("game.bin", MakeRom(Size));
+            OpenRom(rom);
+            if (command.stage >= 1) InsertIntro();
+            if (command.stage >= 2) InsertPointer();
+            if (language == Language::Russian) Click("BitBtn5");
+            replacement.replace(*this, rom);
+            const bool exists = fs::exists(rom);
+            const Bytes now = exists ? ReadFile(rom) : Bytes();
+
+            Click(command.button);
+
+            const TextId why = replacement.gone ? TextId::RomGone : TextId::RomReplaced;
+            EXPECT_EQ(dialogs.TakeLog(), QStringList{QStringLiteral("message: ") +
+                                                     QString::fromStdString(i18n::TextWith(why, language, "game.bin"))});
+            EXPECT_EQ(fs::exists(rom), exists);
+            if (exists) EXPECT_EQ(ReadFile(rom), now);
+            if (replacement.gone) {
+                EXPECT_EQ(form->Tracks().Rom(), RomTrack::NoRom);
+                EXPECT_EQ(Enabled(), Plus(AlwaysEnabled(), {language == Language::Russian ? "BitBtn6" : "BitBtn5"}));
+                EXPECT_EQ(TextOf("Edit1"), T(TextId::RomPlaceholder, language));
+                EXPECT_EQ(TextOf("Edit2"), T(TextId::IntroPointerPlaceholder, language));
+                EXPECT_EQ(TextOf("StaticText2"), T(TextId::PaletteAddressPlaceholder, language));
+                EXPECT_EQ(Cell(5)->text(), QString());
+                EXPECT_FALSE(Find<QWidget>("ExportPatchButton")->isEnabled());
+            } else {
+                EXPECT_EQ(form->Tracks().Rom(), RomTrack::RomOpen);
+                EXPECT_EQ(form->State().RomSize, static_cast<int64_t>(now.size() + now.size() % 2));
+                EXPECT_EQ(TextOf("Edit1"), QStringLiteral("game.bin"));
+                EXPECT_EQ(TextOf("StaticText2"), T(TextId::PaletteAddressPlaceholder, language));
+                EXPECT_EQ(Cell(1)->text(), QStringLiteral("  G"));
+            }
+        }
+    }
+    // The file now under the name is then the window's: Insert Intro goes on the new file.
+    MakeForm();
+    const auto rom = WriteFile("game.bin", MakeRom(Size));
+    OpenRom(rom);
+    WriteFile("game.bin", MakeRom(Size + 0x100));
+    Click("BitBtn2");
+    dialogs.TakeLog();
+    InsertIntro();
+    EXPECT_EQ(form->State().RomSize, static_cast<int64_t>(Size + 0x100));
+    EXPECT_TRUE(HasIntroMark(ReadFile(rom), Size + 0x100));
+}
+
+// What another program changed in the intro (here as kestrane-cli edit would) shows in the
+// window before its next command, which then does not run; the user's unsaved changes stay,
+// and the repeated command never writes the window's older values.
+TEST_F(RomGuardTest, AnOutsideEditIsShownBeforeTheNextCommandAndNeverUndone) {
+    for (Language language : {Language::English, Language::Russian}) {
+        SCOPED_TRACE(language == Language::Russian ? "Russian" : "English");
+        MakeForm();
+        const auto rom = WriteFile("game.bin", MakeRom(RomBytes));
+        OpenRom(rom);
+        InsertIntro();
+        InsertPointer();
+        if (language == Language::Russian) Click("BitBtn5");
+        const int64_t at = form->State().RomSize;
+        // The user's unsaved change: cell 3.
+        dialogs.ExpectColor(QColor(255, 0, 0));
+        DoubleClickCell(3);
+        const QString userCell3 = Cell(3)->text();
+        ModifyRomFile(rom, [at](Bytes& image) {
+            ApplyIntroParameters(image, at, 96, true);
+            WriteBE16(image, at + PaletteOffset + 2 * 2, 0x0AAA);  // cell 3, which the user changed too
+            WriteBE16(image, at + PaletteOffset + 2 * 4, 0x0246);  // cell 5
+        });
+        const Bytes edited = ReadFile(rom);
+        const QString changed =
+            QStringLiteral("message: ") + QString::fromStdString(i18n::TextWith(TextId::RomChangedOutside, language, "game.bin"));
+
+        Click("Button9");  // Save intro parameters
+        EXPECT_EQ(dialogs.TakeLog(), QStringList{changed});
+        EXPECT_EQ(ReadFile(rom), edited);
+        EXPECT_EQ(TextOf("Edit4"), QStringLiteral("96"));
+        EXPECT_TRUE(Find<QCheckBox>("CheckBox8")->isChecked());
+        EXPECT_EQ(Cell(5)->text(), QStringLiteral("246"));
+        EXPECT_EQ(Cell(5)->CellColor(), CellTextToColor("246") & 0xFFFFFFu);
+        EXPECT_EQ(Cell(3)->text(), userCell3);
+        EXPECT_EQ(Cell(1)->text().toStdString(), ColorWordToText(PayloadPalette[0]));
+
+        // Repeated, the commands keep the other program's values and add the user's.
+        Click("Button9");
+        Click("Button2");
+        EXPECT_EQ(dialogs.TakeLog().filter(QStringLiteral("message")).size(), 2);
+        const Bytes saved = ReadFile(rom);
+        EXPECT_EQ(saved[static_cast<size_t>(at + SpeedOffset)], 0x60);
+        EXPECT_EQ(saved[static_cast<size_t>(at + RewindOffset)], RewindOn);
+        EXPECT_EQ(ReadBE16(saved, at + PaletteOffset + 2 * 4), 0x0246);
+        EXPECT_EQ(ReadBE16(saved, at + PaletteOffset + 2 * 2), HexTextToInt(userCell3.toStdString()) & 0xFFFF);
+
+        // A speed the user chose and has not saved stays too; a change the window does not
+        // show (the picture) lets the command go on.
+        Click("Button11");  // 112
+        ModifyRomFile(rom, [at](Bytes& image) {
+            ApplyIntroSpeed(image, at, 16);
+            image[static_cast<size_t>(at + PictureOffset)] ^= 0xFF;
+        });
+        Click("Button2");
+        EXPECT_EQ(dialogs.TakeLog(), QStringList{changed});
+        EXPECT_EQ(TextOf("Edit4"), QStringLiteral("112"));
+        ModifyRomFile(rom, [at](Bytes& image) { image[static_cast<size_t>(at + PictureOffset)] ^= 0xFF; });
+        Click("Button9");
+        EXPECT_EQ(dialogs.TakeLog().size(), 2);  // the beep and the message
+        EXPECT_EQ(ReadFile(rom)[static_cast<size_t>(at + SpeedOffset)], 112);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+#include "rom/RomWatch.h"
+
+#include <algorithm>
+
+#include "palette/ColorWord.h"
+#include "rom/ReopenIntro.h"
+#include "util/ByteAccess.h"
+
+namespace kestrane {
+namespace {
+
+Bytes BytesAt(std::span<const uint8_t> image, int64_t offset, int64_t length) {
+    const auto slice = SliceOf(image, offset, length);
+    return Bytes(slice.begin(), slice.end());
+}
+
+bool SameBytesAt(std::span<const uint8_t> image, int64_t offset, const Bytes& expected) {
+    if (!FitsIn(offset, static_cast<int64_t>(expected.size()), image.size())) return false;
+    const auto slice = SliceOf(image, offset, static_cast<int64_t>(expected.size()));
+    return std::equal(slice.begin(), slice.end(), expected.begin(), expected.end());
+}
+
+}  // namespace
+
+std::optional<IntroValues> ReadIntroValues(std::span<const uint8_t> image, int64_t introAt) {
+    if (!FitsIn(introAt, PaletteOffset + PaletteSize, image.size())) return std::nullopt;
+    IntroValues values;
+    const auto palette = SliceOf(image, introAt + PaletteOffset, PaletteSize);
+    std::copy(palette.begin(), palette.end(), values.Palette.begin());
+    values.Speed = ReadU8(image, introAt + SpeedOffset);
+    values.Rewind = ReadU8(image, introAt + RewindOffset);
+    return values;
+}
+
+RomMemory RememberRom(std::span<const uint8_t> image, std::optional<int64_t> introAt) {
+    RomMemory memory;
+    memory.FileSize = static_cast<int64_t>(image.size());
+    memory.Head = BytesAt(image, 0, std::min<int64_t>(RomHeadSize, memory.FileSize));
+    if (!introAt || !FitsIn(*introAt, IntroHeadSize, image.size())) return memory;
+    const std::optional<IntroValues> values = ReadIntroValues(image, *introAt);
+    if (!values) return memory;
+    memory.IntroAt = introAt;
+    memory.IntroHead = BytesAt(image, *introAt, IntroHeadSize);
+    memory.Intro = *values;
+    return memory;
+}
+
+RomChange CompareWithMemory(const RomMemory& memory, std::span<const uint8_t> image) {
+    if (!SameBytesAt(image, 0, memory.Head)) return RomChange::Replaced;
+    if (!memory.IntroAt) {
+        return static_cast<int64_t>(image.size()) == memory.FileSize ? RomChange::None : RomChange::Replaced;
+    }
+    if (!SameBytesAt(image, *memory.IntroAt, memory.IntroHead)) return RomChange::Replaced;
+    const std::optional<IntroValues> values = ReadIntroValues(image, *memory.IntroAt);
+    if (!values) return RomChange::Replaced;
+    return *values == memory.Intro ? RomChange::None : RomChange::IntroValues;
+}
+
+ShownIntro FollowOutsideChange(const ShownIntro& shown, const IntroValues& before, const IntroValues& after) {
+    ShownIntro result = shown;
+    const std::array<std::string, 16> beforeTexts = CellTextsOf(before.Palette);
+    const std::array<std::string, 16> afterTexts = CellTextsOf(after.Palette);
+    for (size_t i = 0; i < result.CellTexts.size(); ++i) {
+        if (shown.CellTexts[i] == beforeTexts[i]) result.CellTexts[i] = afterTexts[i];
+    }
+    const IntroParameters was = ParametersOfBytes(before.Speed, before.Rewind);
+    const IntroParameters now = ParametersOfBytes(after.Speed, after.Rewind);
+    if (shown.Speed == was.Speed) result.Speed = now.Speed;
+    if (shown.AutoRewind == was.AutoRewind) result.AutoRewind = now.AutoRewind;
+    return result;
+}
+
+}  // namespace kestrane
