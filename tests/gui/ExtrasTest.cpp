@@ -7,7 +7,7 @@
 #include <QThread>
 #include <fstream>
 
-#include "../modern/PatchAppliers.h"
+#include "../extras/PatchAppliers.h"
 #include "GuiFixture.h"
 #include "app/PathText.h"
 #include "i18n/Texts.h"
@@ -315,8 +315,8 @@ TEST_F(ExtrasTest, ExportedPatchesRebuildThePatchedRom) {
         std::function<Bytes(const Bytes&, const Bytes&)> apply;
     };
     const std::vector<Case> cases = {
-        {"game.bps", [](const Bytes& patch, const Bytes& source) { return modern::ApplyBps(patch, source); }},
-        {"game.IPS", [](const Bytes& patch, const Bytes& source) { return modern::ApplyIps(patch, source); }},
+        {"game.bps", [](const Bytes& patch, const Bytes& source) { return extras::ApplyBps(patch, source); }},
+        {"game.IPS", [](const Bytes& patch, const Bytes& source) { return extras::ApplyIps(patch, source); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -354,7 +354,7 @@ TEST_F(ExtrasTest, ExportedPatchesRebuildThePatchedRom) {
     Click("ExportPatchButton");
     EXPECT_EQ(dialogs.TakeLog(),
               QStringList({QStringLiteral("beep"), QStringLiteral("message: Патч edit.bps экспортирован!")}));
-    EXPECT_EQ(modern::ApplyBps(ReadFile(PathOf("edit.bps")), patched), ReadFile(PathOf("game.bin")));
+    EXPECT_EQ(extras::ApplyBps(ReadFile(PathOf("edit.bps")), patched), ReadFile(PathOf("game.bin")));
 }
 
 TEST_F(ExtrasTest, ExportPatchRefusals) {

@@ -4,7 +4,7 @@
 
 #include <QImage>
 
-#include "ModernTestSupport.h"
+#include "ExtrasTestSupport.h"
 #include "RomFixtures.h"
 #include "TilePattern.h"
 #include "picture/BmpFile.h"
@@ -15,7 +15,7 @@
 #include "util/ByteAccess.h"
 #include "util/Error.h"
 
-namespace kestrane::modern {
+namespace kestrane::extras {
 namespace {
 
 using fixtures::TilePatternIndex;
@@ -260,4 +260,4 @@ TEST_F(PreviewCommand, RefusesWhatItCannotDo) {
 }
 
 }  // namespace
-}  // namespace kestrane::modern
+}  // namespace kestrane::extras

@@ -8,14 +8,14 @@
 #include <QImage>
 #include <string>
 
+#include "ExtrasTestSupport.h"
 #include "Mednafen.h"
-#include "ModernTestSupport.h"
 #include "RomFixtures.h"
 #include "TilePattern.h"
 #include "rom/InstalledIntro.h"
 #include "rom/Preview.h"
 
-namespace kestrane::modern {
+namespace kestrane::extras {
 namespace {
 
 using fixtures::TilePatternPixelMap;
@@ -93,7 +93,7 @@ TEST(PreviewInEmulator, MatchesMednafensFrameOnceTheIntroHasFadedIn) {
 }
 
 }  // namespace
-}  // namespace kestrane::modern
+}  // namespace kestrane::extras
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);  // for QProcess
