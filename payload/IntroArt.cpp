@@ -174,7 +174,7 @@ std::vector<uint8_t> DefaultPalette() {
     return area;
 }
 
-// The drawing as a true-colour picture, what a user would bring to the tool.
+// The drawing as a true-colour picture, what a user would bring to Kestrane.
 Bitmap ToBitmap(const Canvas& canvas) {
     Bitmap bitmap(PictureWidth, PictureHeight, PixelFormat::Bpp24);
     for (int y = 0; y < PictureHeight; ++y) {

@@ -1,12 +1,12 @@
 | Kestrane intro: shows a 320x224 picture with a fade from black, then starts the game.
 |
-| The tool appends this program to a cartridge image and points the reset vector at its
+| Kestrane appends this program to a cartridge image and points the reset vector at its
 | first byte, so it runs at whatever even address the image ended at. Everything it reads
 | of itself is addressed relative to the PC, and the build links it at two bases and
 | compares the results to prove it. It enables no interrupts (the vector table is the
 | game's) and finds the vertical blank by polling the VDP status.
 |
-| The offsets below are read and written by the tool; .org pins each one, so the build
+| The offsets below are read and written by Kestrane; .org pins each one, so the build
 | fails if code grows into a field.
 
         .equ    VectorCopyOffset, 320
@@ -161,7 +161,7 @@ SilenceSound:
 | ---------------------------------------------------------------------------------------
         .org    VectorCopyOffset
 VectorCopy:
-        .long   0                           | the game's reset vector, written by the tool
+        .long   0                           | the game's reset vector, written by Kestrane
 
 SetUpEnd:
         | Colour memory all black (written in the blank like every colour): the

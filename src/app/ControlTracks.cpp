@@ -2,42 +2,6 @@
 
 namespace kestrane::app {
 
-std::string_view ControlName(Control control) {
-    switch (control) {
-        case Control::BitBtn2:
-            return "BitBtn2";
-        case Control::BitBtn4:
-            return "BitBtn4";
-        case Control::BitBtn5:
-            return "BitBtn5";
-        case Control::BitBtn6:
-            return "BitBtn6";
-        case Control::BitBtn7:
-            return "BitBtn7";
-        case Control::BitBtn8:
-            return "BitBtn8";
-        case Control::BitBtn9:
-            return "BitBtn9";
-        case Control::Button1:
-            return "Button1";
-        case Control::Button2:
-            return "Button2";
-        case Control::Button4:
-            return "Button4";
-        case Control::Button5:
-            return "Button5";
-        case Control::Button6:
-            return "Button6";
-        case Control::Button9:
-            return "Button9";
-        case Control::Pallets:
-            return "Pallets";
-        case Control::Count:
-            break;
-    }
-    return "";
-}
-
 ControlTracks::ControlTracks() {
     // Only the Russian flag of the changing controls is usable at start.
     Set(Control::BitBtn5, true);

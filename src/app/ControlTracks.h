@@ -1,7 +1,7 @@
 #pragma once
 
 #include <array>
-#include <string_view>
+#include <cstddef>
 
 namespace kestrane::app {
 
@@ -24,8 +24,6 @@ enum class Control {
     Pallets,  // the 16 palette cells, always together
     Count
 };
-
-std::string_view ControlName(Control control);  // "BitBtn2"...; "Pallets" for the cells
 
 enum class RomTrack { NoRom, RomOpen, IntroInserted, PointerSet, Other };
 enum class PictureTrack { NoPicture, PictureLoaded, PictureConverted, Other };

@@ -13,7 +13,7 @@ PaletteCell::PaletteCell(int number, QWidget* parent) : QLineEdit(parent), numbe
     QFont bold = font();
     bold.setBold(true);
     setFont(bold);
-    // Cells 1 to 7 sit on bright design colours and carry white text.
+    // Cells 1 to 7 start on bright colours and carry white text.
     if (number <= 7) {
         QPalette p = palette();
         for (auto group : {QPalette::Active, QPalette::Inactive})

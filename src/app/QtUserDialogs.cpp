@@ -56,8 +56,7 @@ std::optional<QString> QtUserDialogs::RunFileDialog(bool save, const QString& di
     QFileDialog dialog(parent_);
     dialog.setObjectName(dialogName);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    // Open dialogs take any typed name, as the design's do: a missing file fails later
-    // with a clear message.
+    // Open dialogs take any typed name: a missing file fails later with a clear message.
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!save) dialog.setLabelText(QFileDialog::Accept, QFileDialog::tr("&Open"));
     dialog.setNameFilters(QtNameFilters(filter));

@@ -16,6 +16,7 @@
 #include "app/FlagButton.h"
 #include "app/PaletteCell.h"
 #include "app/QtTranslation.h"
+#include "app/WindowLayout.h"
 #include "util/Error.h"
 #include "util/HexText.h"
 
@@ -39,7 +40,7 @@ TForm1::TForm1(TForm1Options options, QWidget* parent)
     : QWidget(parent), options_(std::move(options)), qtTranslation_(std::make_unique<QtTranslation>()) {
     if (options_.Dialogs == nullptr) throw Error(ErrorKind::Assertion, "The window needs its dialogs.");
     setObjectName(QStringLiteral("Form1"));
-    // The design font, MS Sans Serif 8 pt, is not everywhere: the platform's sans-serif at 8 pt.
+    // The window is laid out for MS Sans Serif 8 pt, which few systems have: their sans-serif at 8 pt.
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(8);
@@ -52,95 +53,70 @@ TForm1::TForm1(TForm1Options options, QWidget* parent)
 
 TForm1::~TForm1() = default;
 
-QPushButton* TForm1::MakeButton(QWidget* parent, const char* name, TextId caption, QRect place) {
+void TForm1::Place(QWidget* control, const char* name) {
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(PlaceOf(name));
+}
+
+QPushButton* TForm1::MakeButton(QWidget* parent, const char* name, TextId caption) {
     auto* button = new QPushButton(Tr(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(place);
+    Place(button, name);
     button->setAutoDefault(false);
     return button;
 }
 
 QLabel* TForm1::MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect place) {
     auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(place);
+    Place(label, name);
+    if (!place.isNull()) label->setGeometry(place);
     label->setAlignment(Qt::AlignCenter);
     label->setTextFormat(Qt::PlainText);
     return label;
 }
 
-QLineEdit* TForm1::MakeEdit(QWidget* parent, const char* name, const QString& text, QRect place) {
+QLineEdit* TForm1::MakeEdit(QWidget* parent, const char* name, const QString& text) {
     auto* edit = new QLineEdit(text, parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(place);
+    Place(edit, name);
     edit->setReadOnly(true);  // every text is set by the handlers
     return edit;
 }
 
-QCheckBox* TForm1::MakeCheckBox(QWidget* parent, const char* name, TextId caption, QRect place) {
+QCheckBox* TForm1::MakeCheckBox(QWidget* parent, const char* name, TextId caption) {
     auto* box = new QCheckBox(Tr(caption), parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(place);
+    Place(box, name);
     return box;
 }
 
 void TForm1::CreateControls() {
-    // Places are those of the design: left, top, width, height inside each group box.
     GroupBox1 = new QGroupBox(Tr(TextId::GroupBox1), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(0, 0, 657, 89);
+    Place(GroupBox1, "GroupBox1");
     GroupBox2 = new QGroupBox(Tr(TextId::GroupBox2), this);
-    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    GroupBox2->setGeometry(0, 88, 657, 318);
+    Place(GroupBox2, "GroupBox2");
     GroupBox3 = new QGroupBox(Tr(TextId::GroupBox3), GroupBox2);
-    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
-    GroupBox3->setGeometry(2, 192, 201, 120);
+    Place(GroupBox3, "GroupBox3");
 
     // Main menu.
-    BitBtn1 = MakeButton(GroupBox1, "BitBtn1", TextId::BitBtn1, {8, 17, 113, 25});
-    Edit1 = MakeEdit(GroupBox1, "Edit1", Tr(TextId::RomPlaceholder), {128, 18, 305, 21});
-    BitBtn2 = MakeButton(GroupBox1, "BitBtn2", TextId::BitBtn2, {8, 51, 113, 25});
-    BitBtn3 = MakeButton(GroupBox1, "BitBtn3", TextId::BitBtn3, {440, 17, 121, 25});
-    Edit2 = MakeEdit(GroupBox1, "Edit2", Tr(TextId::IntroPointerPlaceholder), {128, 50, 137, 21});
-    BitBtn4 = MakeButton(GroupBox1, "BitBtn4", TextId::BitBtn4, {400, 51, 121, 25});
-    StaticTexts[3] =
-        MakeLabel(GroupBox1, "StaticText3", Tr(TextId::LogoAddressPlaceholder), {272, 56, 121, 17});
+    BitBtn1 = MakeButton(GroupBox1, "BitBtn1", TextId::BitBtn1);
+    Edit1 = MakeEdit(GroupBox1, "Edit1", Tr(TextId::RomPlaceholder));
+    BitBtn2 = MakeButton(GroupBox1, "BitBtn2", TextId::BitBtn2);
+    BitBtn3 = MakeButton(GroupBox1, "BitBtn3", TextId::BitBtn3);
+    Edit2 = MakeEdit(GroupBox1, "Edit2", Tr(TextId::IntroPointerPlaceholder));
+    BitBtn4 = MakeButton(GroupBox1, "BitBtn4", TextId::BitBtn4);
+    StaticTexts[3] = MakeLabel(GroupBox1, "StaticText3", Tr(TextId::LogoAddressPlaceholder));
     BitBtn5 = new FlagButton(Flag::Russia, GroupBox1);
-    BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
-    BitBtn5->setGeometry(570, 16, 35, 26);
+    Place(BitBtn5, "BitBtn5");
     BitBtn6 = new FlagButton(Flag::Britain, GroupBox1);
-    BitBtn6->setObjectName(QStringLiteral("BitBtn6"));
-    BitBtn6->setGeometry(613, 16, 35, 26);
-    BitBtn7 = MakeButton(GroupBox1, "BitBtn7", TextId::BitBtn7, {528, 51, 121, 25});
+    Place(BitBtn6, "BitBtn6");
+    BitBtn7 = MakeButton(GroupBox1, "BitBtn7", TextId::BitBtn7);
 
     // Palette cells and the colour numbers above them (which double as colour-use marks).
-    static constexpr std::array<ColorValue, 17> DesignColors = {
-        0,
-        MakeColor(255, 255, 255),
-        MakeColor(0, 255, 255),
-        MakeColor(255, 0, 255),
-        MakeColor(0, 0, 255),
-        MakeColor(255, 255, 0),
-        MakeColor(0, 255, 0),
-        MakeColor(255, 0, 0),
-        MakeColor(192, 192, 192),
-        MakeColor(128, 128, 128),
-        MakeColor(0, 128, 128),
-        MakeColor(128, 0, 128),
-        MakeColor(0, 0, 128),
-        MakeColor(128, 128, 0),
-        MakeColor(0, 128, 0),
-        MakeColor(128, 0, 0),
-        MakeColor(58, 110, 165),  // the classic desktop colour
-    };
     for (int i = 1; i <= 16; ++i) {
         Pallets[i] = new PaletteCell(i, GroupBox2);
-        Pallets[i]->setGeometry(8 + 40 * (i - 1), 26, 41, 21);
-        Pallets[i]->setProperty("designColor", static_cast<uint>(DesignColors[i]));
+        Pallets[i]->setGeometry(CellPlace(i));
         const int number = 20 - i;  // StaticText19 above cell 1 down to StaticText4 above cell 16
         const QString caption = i == 1 ? Tr(TextId::StaticText19) : QString::number(i);
         const QByteArray name = "StaticText" + QByteArray::number(number);
-        QLabel* label = MakeLabel(GroupBox2, name.constData(), caption, {12 + 40 * (i - 1), 13, 33, 12});
+        QLabel* label = MakeLabel(GroupBox2, name.constData(), caption, CellNumberPlace(i));
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, QColor(128, 128, 128));
         label->setPalette(p);
@@ -148,68 +124,63 @@ void TForm1::CreateControls() {
         StaticTexts[number] = label;
     }
 
-    Buttons[1] = MakeButton(GroupBox2, "Button1", TextId::Button1, {8, 55, 97, 25});
-    Buttons[2] = MakeButton(GroupBox2, "Button2", TextId::Button2, {112, 55, 99, 25});
-    StaticTexts[2] =
-        MakeLabel(GroupBox2, "StaticText2", Tr(TextId::PaletteAddressPlaceholder), {229, 61, 134, 17});
-    Buttons[5] = MakeButton(GroupBox2, "Button5", TextId::Button5, {384, 55, 129, 25});
-    Buttons[6] = MakeButton(GroupBox2, "Button6", TextId::Button6, {520, 55, 129, 25});
+    Buttons[1] = MakeButton(GroupBox2, "Button1", TextId::Button1);
+    Buttons[2] = MakeButton(GroupBox2, "Button2", TextId::Button2);
+    StaticTexts[2] = MakeLabel(GroupBox2, "StaticText2", Tr(TextId::PaletteAddressPlaceholder));
+    Buttons[5] = MakeButton(GroupBox2, "Button5", TextId::Button5);
+    Buttons[6] = MakeButton(GroupBox2, "Button6", TextId::Button6);
 
     // Transparent colour number and the picture controls.
-    StaticTexts[1] =
-        MakeLabel(GroupBox2, "StaticText1", Tr(TextId::TransparentDesignCaption), {2, 85, 201, 17});
-    Buttons[7] = MakeButton(GroupBox2, "Button7", TextId::ArrowLeft, {13, 103, 57, 25});
-    Edit3 = MakeEdit(GroupBox2, "Edit3", QStringLiteral("1"), {77, 105, 33, 21});
-    Buttons[8] = MakeButton(GroupBox2, "Button8", TextId::ArrowRight, {117, 103, 57, 25});
-    Buttons[3] = MakeButton(GroupBox2, "Button3", TextId::Button3, {205, 85, 121, 25});
-    Buttons[4] = MakeButton(GroupBox2, "Button4", TextId::Button4, {205, 116, 121, 25});
-    BitBtn8 = MakeButton(GroupBox2, "BitBtn8", TextId::BitBtn8, {13, 132, 160, 25});
+    StaticTexts[1] = MakeLabel(GroupBox2, "StaticText1", Tr(TextId::TransparentStartCaption));
+    Buttons[7] = MakeButton(GroupBox2, "Button7", TextId::ArrowLeft);
+    Edit3 = MakeEdit(GroupBox2, "Edit3", QStringLiteral("1"));
+    Buttons[8] = MakeButton(GroupBox2, "Button8", TextId::ArrowRight);
+    Buttons[3] = MakeButton(GroupBox2, "Button3", TextId::Button3);
+    Buttons[4] = MakeButton(GroupBox2, "Button4", TextId::Button4);
+    BitBtn8 = MakeButton(GroupBox2, "BitBtn8", TextId::BitBtn8);
     BitBtn8->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    BitBtn9 = MakeButton(GroupBox2, "BitBtn9", TextId::BitBtn9, {13, 162, 160, 25});
+    BitBtn9 = MakeButton(GroupBox2, "BitBtn9", TextId::BitBtn9);
     BitBtn9->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
 
-    struct BoxPlace {
+    struct Box {
         int number;
         TextId caption;
     };
-    static constexpr std::array<BoxPlace, 8> BoxColumn = {{{9, TextId::CheckBox9},
-                                                           {1, TextId::CheckBox1},
-                                                           {2, TextId::CheckBox2},
-                                                           {3, TextId::CheckBox3},
-                                                           {4, TextId::CheckBox4},
-                                                           {5, TextId::CheckBox5},
-                                                           {6, TextId::CheckBox6},
-                                                           {7, TextId::CheckBox7}}};
-    for (size_t row = 0; row < BoxColumn.size(); ++row) {
-        const QByteArray name = "CheckBox" + QByteArray::number(BoxColumn[row].number);
-        CheckBoxes[BoxColumn[row].number] = MakeCheckBox(GroupBox2, name.constData(), BoxColumn[row].caption,
-                                                         {232, 149 + 20 * static_cast<int>(row), 81, 17});
+    static constexpr std::array<Box, 8> BoxColumn = {{{9, TextId::CheckBox9},
+                                                      {1, TextId::CheckBox1},
+                                                      {2, TextId::CheckBox2},
+                                                      {3, TextId::CheckBox3},
+                                                      {4, TextId::CheckBox4},
+                                                      {5, TextId::CheckBox5},
+                                                      {6, TextId::CheckBox6},
+                                                      {7, TextId::CheckBox7}}};
+    for (const Box& box : BoxColumn) {
+        const QByteArray name = "CheckBox" + QByteArray::number(box.number);
+        CheckBoxes[box.number] = MakeCheckBox(GroupBox2, name.constData(), box.caption);
     }
     // The final 4-bit reduction always happens.
     CheckBoxes[6]->setChecked(true);
     CheckBoxes[6]->setEnabled(false);
 
     Image1 = new QLabel(GroupBox2);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(329, 86, 320, 224);
+    Place(Image1, "Image1");
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image2 = new QLabel(GroupBox2);
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setGeometry(337, 89, 320, 224);
+    Place(Image2, "Image2");
     Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image2->hide();
 
     // Intro parameters.
-    StaticTexts[20] = MakeLabel(GroupBox3, "StaticText20", Tr(TextId::StaticText20), {8, 16, 169, 17});
-    Buttons[10] = MakeButton(GroupBox3, "Button10", TextId::ArrowLeft, {10, 34, 57, 25});
-    Edit4 = MakeEdit(GroupBox3, "Edit4", QStringLiteral("16"), {74, 36, 33, 21});
-    Buttons[11] = MakeButton(GroupBox3, "Button11", TextId::ArrowRight, {114, 34, 57, 25});
-    CheckBoxes[8] = MakeCheckBox(GroupBox3, "CheckBox8", TextId::CheckBox8, {13, 67, 161, 17});
-    Buttons[9] = MakeButton(GroupBox3, "Button9", TextId::Button9, {10, 89, 161, 25});
+    StaticTexts[20] = MakeLabel(GroupBox3, "StaticText20", Tr(TextId::StaticText20));
+    Buttons[10] = MakeButton(GroupBox3, "Button10", TextId::ArrowLeft);
+    Edit4 = MakeEdit(GroupBox3, "Edit4", QStringLiteral("16"));
+    Buttons[11] = MakeButton(GroupBox3, "Button11", TextId::ArrowRight);
+    CheckBoxes[8] = MakeCheckBox(GroupBox3, "CheckBox8", TextId::CheckBox8);
+    Buttons[9] = MakeButton(GroupBox3, "Button9", TextId::Button9);
 
     CreateExtraControls();
 
-    // The window takes the size of its contents and the design's place on the screen.
+    // The window takes the size of its contents and its usual place on the screen.
     setFixedSize(childrenRect().united(QRect(0, 0, 657, 406)).size());
     move(227, 250);
     ApplyEnabling();
@@ -356,7 +327,7 @@ void TForm1::ApplyEnabling() {
     Buttons[6]->setEnabled(tracks_.Enabled(Control::Button6));
     Buttons[9]->setEnabled(tracks_.Enabled(Control::Button9));
     for (int i = 1; i <= 16; ++i) Pallets[i]->setEnabled(tracks_.Enabled(Control::Pallets));
-    // The extra commands follow the design's controls: Preview needs an intro block to
+    // The Extras row follows the main window's controls: Preview needs an intro block to
     // show, the patch and the emulator a ROM image, Auto palette a loaded picture.
     if (PreviewButton != nullptr) {
         PreviewButton->setEnabled(tracks_.Enabled(Control::Button1));

@@ -53,7 +53,6 @@ class TForm1 : public QWidget {
     const ProgramState& State() const { return state_; }
     const ControlTracks& Tracks() const { return tracks_; }
     const Bitmap& Image1Picture() const { return image1_; }
-    QColor ColorDialogColor() const { return colorDialogColor_; }
     // The preview window (null until Preview was first clicked) and the intro screen it
     // shows, unscaled.
     QWidget* PreviewWindow() const { return previewWindow_; }
@@ -65,10 +64,13 @@ class TForm1 : public QWidget {
   private:
     // ---- Construction and layout (TForm1.cpp).
     void CreateControls();
-    QPushButton* MakeButton(QWidget* parent, const char* name, i18n::TextId caption, QRect place);
-    QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect place);
-    QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, QRect place);
-    QCheckBox* MakeCheckBox(QWidget* parent, const char* name, i18n::TextId caption, QRect place);
+    // Names a control and puts it at its place in ControlPlaces (WindowLayout.h).
+    static void Place(QWidget* control, const char* name);
+    QPushButton* MakeButton(QWidget* parent, const char* name, i18n::TextId caption);
+    // A label at its place in ControlPlaces, or at place when one is given.
+    QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect place = {});
+    QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text);
+    QCheckBox* MakeCheckBox(QWidget* parent, const char* name, i18n::TextId caption);
     void ConnectHandlers();
 
     // ---- Running handlers (TForm1.cpp).
@@ -186,7 +188,7 @@ class TForm1 : public QWidget {
     QLabel* Image1 = nullptr;
     QLabel* Image2 = nullptr;
 
-    // The extra commands, below the design's window.
+    // The Extras row, below the main window's controls.
     QGroupBox* GroupBox4 = nullptr;
     QPushButton* EditIntroButton = nullptr;
     QPushButton* PreviewButton = nullptr;

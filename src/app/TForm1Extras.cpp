@@ -1,4 +1,4 @@
-// The extra commands below the design's window: editing an installed intro, the preview
+// The Extras row below the main window's controls: editing an installed intro, the preview
 // of the intro screen, patches, the emulator, the automatic palette, and the ROM checks
 // that Insert Intro runs first.
 #include <QCheckBox>
@@ -62,22 +62,17 @@ TextId FindingTextId(RomCheckKind kind) {
 }  // namespace
 
 void TForm1::CreateExtraControls() {
-    // One row of buttons in a group box of its own, under the design's window.
+    // One row of buttons in a group box of its own, under the main window's controls.
     GroupBox4 = new QGroupBox(Tr(TextId::GroupBox4), this);
-    GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
-    GroupBox4->setGeometry(0, 406, 657, 50);
-    EditIntroButton = MakeButton(GroupBox4, "EditIntroButton", TextId::EditIntroButton, {8, 17, 125, 25});
-    PreviewButton = MakeButton(GroupBox4, "PreviewButton", TextId::PreviewButton, {137, 17, 125, 25});
-    ExportPatchButton =
-        MakeButton(GroupBox4, "ExportPatchButton", TextId::ExportPatchButton, {266, 17, 125, 25});
-    RunEmulatorButton =
-        MakeButton(GroupBox4, "RunEmulatorButton", TextId::RunEmulatorButton, {395, 17, 125, 25});
-    AutoPaletteButton =
-        MakeButton(GroupBox4, "AutoPaletteButton", TextId::AutoPaletteButton, {524, 17, 85, 25});
+    Place(GroupBox4, "GroupBox4");
+    EditIntroButton = MakeButton(GroupBox4, "EditIntroButton", TextId::EditIntroButton);
+    PreviewButton = MakeButton(GroupBox4, "PreviewButton", TextId::PreviewButton);
+    ExportPatchButton = MakeButton(GroupBox4, "ExportPatchButton", TextId::ExportPatchButton);
+    RunEmulatorButton = MakeButton(GroupBox4, "RunEmulatorButton", TextId::RunEmulatorButton);
+    AutoPaletteButton = MakeButton(GroupBox4, "AutoPaletteButton", TextId::AutoPaletteButton);
     // Beside it, how many palette lines it chooses: four show the most colours.
     AutoPaletteLines = new QComboBox(GroupBox4);
-    AutoPaletteLines->setObjectName(QStringLiteral("AutoPaletteLines"));
-    AutoPaletteLines->setGeometry(611, 17, 40, 25);
+    Place(AutoPaletteLines, "AutoPaletteLines");
     for (int lines = 1; lines <= PaletteLineCount; ++lines) AutoPaletteLines->addItem(QString::number(lines));
     AutoPaletteLines->setCurrentIndex(PaletteLineCount - 1);
     AutoPaletteLines->setToolTip(Tr(TextId::AutoPaletteLinesHint));

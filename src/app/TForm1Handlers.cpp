@@ -11,6 +11,7 @@
 #include "app/PathText.h"
 #include "app/QtTranslation.h"
 #include "app/TForm1.h"
+#include "app/WindowLayout.h"
 #include "palette/ColorWord.h"
 #include "picture/Picture.h"
 #include "rom/IntroBlock.h"
@@ -26,7 +27,7 @@ using i18n::TextId;
 // FormCreate: colours the cells, refuses a second copy, disables the cells, paints the
 // empty preview and writes the transparent colour caption.
 void TForm1::FormCreate() {
-    for (int i = 1; i <= 16; ++i) Pallets[i]->SetCellColor(Pallets[i]->property("designColor").toUInt());
+    for (int i = 1; i <= 16; ++i) Pallets[i]->SetCellColor(StartingCellColors[i]);
     if (options_.AnotherCopyRunning && options_.AnotherCopyRunning()) {
         startRefused_ = true;
         return;

@@ -75,7 +75,7 @@ constexpr std::array<Entry, static_cast<size_t>(TextId::Count)> Table{{
      "Kestrane  version {version}\r\n\r\nWeb site: {web}\r\nForum: {forum}\r\n\r\n(c) Kestrane developers",
      true},
 
-    {KESTRANE_TEXT(TransparentDesignCaption), "The transparent color = palette color:", false},
+    {KESTRANE_TEXT(TransparentStartCaption), "The transparent color = palette color:", false},
     {KESTRANE_TEXT(CheckBox1), "32bit image", false},
     {KESTRANE_TEXT(CheckBox2), "24bit image", false},
     {KESTRANE_TEXT(CheckBox3), "16bit image", false},
@@ -190,10 +190,6 @@ std::string TextWith(TextId id, Language language, std::string_view arg) {
     const size_t at = text.find("%1");
     if (at != std::string::npos) text.replace(at, 2, arg);
     return text;
-}
-
-bool IsTranslated(TextId id) {
-    return Table.at(static_cast<size_t>(id)).translated;
 }
 
 }  // namespace kestrane::i18n

@@ -62,7 +62,7 @@ enum class TextId {
     AboutText,
 
     // The same in both languages.
-    TransparentDesignCaption,  // StaticText1 until start-up replaces it
+    TransparentStartCaption,  // StaticText1 until start-up replaces it
     CheckBox1,
     CheckBox2,
     CheckBox3,
@@ -78,7 +78,7 @@ enum class TextId {
     ErrorsPrefix,
     ApplicationTitle,
 
-    // The extra commands below the design's window, and their messages.
+    // The Extras row below the main window's controls, and its messages.
     GroupBox4,
     EditIntroButton,
     PreviewButton,
@@ -119,9 +119,6 @@ std::string_view Text(TextId id, Language language);
 
 // The text with its "%1" replaced by arg (the argument itself is not scanned).
 std::string TextWith(TextId id, Language language, std::string_view arg);
-
-// Whether the text is translated (the others read the same in both languages).
-bool IsTranslated(TextId id);
 
 // Where the About box points; kept here so that the addresses live in one place.
 inline constexpr std::string_view WebSiteAddress = "https://kestrane.example.org";

@@ -29,7 +29,7 @@ inline constexpr int64_t IntroBlockSpan = PictureOffset + PictureAreaLimit;  // 
 // The 68000 sees at most 4 MiB of cartridge; code above it never runs.
 inline constexpr int64_t CartridgeWindow = 0x400000;
 
-// ROM header positions the tool touches.
+// ROM header positions Kestrane touches.
 inline constexpr int64_t StackPointerHighByte = 0;
 inline constexpr int64_t ResetVectorPosition = 4;
 

@@ -153,7 +153,9 @@ void ApplyIntroParameters(Bytes& image, int64_t romSize, int speed, bool autoRew
 void ApplyPaletteWords(Bytes& image, int64_t romSize, const PaletteWords& words) {
     RequireIntroBlock(image, romSize);
     for (size_t i = 0; i < words.size(); ++i) {
-        WriteBE16(image, romSize + PaletteOffset + 2 * static_cast<int64_t>(i), words[i]);
+        // The byte-swapped word written lowest byte first: the colour word high byte first.
+        const auto swapped = static_cast<uint16_t>(Swap16(words[i]));
+        WriteLE16(image, romSize + PaletteOffset + 2 * static_cast<int64_t>(i), swapped);
     }
 }
 

@@ -56,6 +56,19 @@ void WriteBE32(std::span<uint8_t> bytes, int64_t offset, uint32_t value) {
     bytes[at + 3] = static_cast<uint8_t>(value);
 }
 
+void WriteLE16(std::span<uint8_t> bytes, int64_t offset, uint16_t value) {
+    RequireRange(offset, 2, bytes.size());
+    const auto at = static_cast<size_t>(offset);
+    bytes[at] = static_cast<uint8_t>(value);
+    bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void WriteLE32(std::span<uint8_t> bytes, int64_t offset, uint32_t value) {
+    RequireRange(offset, 4, bytes.size());
+    const auto at = static_cast<size_t>(offset);
+    for (size_t k = 0; k < 4; ++k) bytes[at + k] = static_cast<uint8_t>(value >> (8 * k));
+}
+
 std::span<const uint8_t> SliceOf(std::span<const uint8_t> bytes, int64_t offset, int64_t length) {
     RequireRange(offset, length, bytes.size());
     return bytes.subspan(static_cast<size_t>(offset), static_cast<size_t>(length));

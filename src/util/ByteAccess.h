@@ -26,6 +26,10 @@ uint32_t ReadBE32(std::span<const uint8_t> bytes, int64_t offset);
 void WriteU8(std::span<uint8_t> bytes, int64_t offset, uint8_t value);
 void WriteBE16(std::span<uint8_t> bytes, int64_t offset, uint16_t value);
 void WriteBE32(std::span<uint8_t> bytes, int64_t offset, uint32_t value);
+// Lowest byte first: a value byte-swapped with Swap16 or Swap32 written this way lands
+// as the unswapped number's big-endian bytes.
+void WriteLE16(std::span<uint8_t> bytes, int64_t offset, uint16_t value);
+void WriteLE32(std::span<uint8_t> bytes, int64_t offset, uint32_t value);
 
 // The length bytes at offset, as a sub-span.
 std::span<const uint8_t> SliceOf(std::span<const uint8_t> bytes, int64_t offset, int64_t length);

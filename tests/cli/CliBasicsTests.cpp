@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CliRun.h"
+#include "util/AppPaths.h"
 
 namespace kestrane::cli {
 namespace {
@@ -20,7 +21,7 @@ TEST(CliBasics, HelpListsTheCommandsInOrder) {
 }
 
 TEST(CliBasics, VersionAndCommandHelp) {
-    EXPECT_EQ(RunCommandLine({"--version"}).out, "kestrane-cli 1.02\n");
+    EXPECT_EQ(RunCommandLine({"--version"}).out, std::string("kestrane-cli ") + VersionText() + "\n");
     for (const char* command : {"install", "info", "palette", "convert"}) {
         SCOPED_TRACE(command);
         const CliResult result = RunCommandLine({command, "--help"});

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "TilePattern.h"
+
 namespace kestrane::e2e {
 
 Bytes ReadBytes(const std::filesystem::path& path) {
@@ -36,17 +38,7 @@ QImage GameScreen(const std::string& game, int (*level)(int)) {
 }
 
 Bytes TestPixelMap() {
-    Bytes map(35840, 0);
-    for (int y = 0; y < 224; ++y) {
-        for (int x = 0; x < 320; ++x) {
-            // Varies with the pixel inside its tile and with the tile's column and row,
-            // so a misplaced tile, row or nibble shows.
-            const int index = (x + 3 * y + 5 * (x / 8) + 7 * (y / 8) + (x / 8) * (y / 8)) & 15;
-            const size_t offset = 1280 * (y / 8) + 32 * (x / 8) + 4 * (y % 8) + (x % 8) / 2;
-            map[offset] |= static_cast<uint8_t>(x % 2 == 0 ? index << 4 : index);
-        }
-    }
-    return map;
+    return fixtures::TilePatternPixelMap();
 }
 
 Bytes TestPalette() {

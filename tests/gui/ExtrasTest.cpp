@@ -1,4 +1,4 @@
-// The extra commands below the design's window: Edit installed intro, Preview, Export
+// The Extras row below the main window's controls: Edit installed intro, Preview, Export
 // patch..., Run in emulator, Auto palette, and the ROM checks of Insert Intro.
 #include <QCheckBox>
 #include <QComboBox>
@@ -7,7 +7,7 @@
 #include <QThread>
 #include <fstream>
 
-#include "../modern/PatchAppliers.h"
+#include "../extras/PatchAppliers.h"
 #include "GuiFixture.h"
 #include "app/PathText.h"
 #include "i18n/Texts.h"
@@ -317,8 +317,8 @@ TEST_F(ExtrasTest, ExportedPatchesRebuildThePatchedRom) {
         std::function<Bytes(const Bytes&, const Bytes&)> apply;
     };
     const std::vector<Case> cases = {
-        {"game.bps", [](const Bytes& patch, const Bytes& source) { return modern::ApplyBps(patch, source); }},
-        {"game.IPS", [](const Bytes& patch, const Bytes& source) { return modern::ApplyIps(patch, source); }},
+        {"game.bps", [](const Bytes& patch, const Bytes& source) { return extras::ApplyBps(patch, source); }},
+        {"game.IPS", [](const Bytes& patch, const Bytes& source) { return extras::ApplyIps(patch, source); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -356,7 +356,7 @@ TEST_F(ExtrasTest, ExportedPatchesRebuildThePatchedRom) {
     Click("ExportPatchButton");
     EXPECT_EQ(dialogs.TakeLog(),
               QStringList({QStringLiteral("beep"), QStringLiteral("message: Патч edit.bps экспортирован!")}));
-    EXPECT_EQ(modern::ApplyBps(ReadFile(PathOf("edit.bps")), patched), ReadFile(PathOf("game.bin")));
+    EXPECT_EQ(extras::ApplyBps(ReadFile(PathOf("edit.bps")), patched), ReadFile(PathOf("game.bin")));
 }
 
 TEST_F(ExtrasTest, ExportPatchRefusals) {
@@ -603,27 +603,27 @@ TEST_F(ExtrasTest, FourLinesByDefaultGoThroughConvertAndOwnPictureAndStayWhenReo
     dialogs.TakeLog();
 }
 
-TEST_F(ExtrasTest, AutoPaletteLeavesTheDesignConversionToTheOtherCommands) {
+TEST_F(ExtrasTest, AutoPaletteLeavesTheStandardConversionToTheOtherCommands) {
     const Bitmap source = Gradient();
     const auto bitmap = WriteBitmap("photo.bmp", source);
-    // The design's conversion alone, for comparison.
+    // The conversion to the 16 standard colours alone, for comparison.
     OpenBitmap(bitmap);
-    dialogs.ExpectSave(QStringLiteral("SaveDialog2"), QPathOf("design.bin"));
+    dialogs.ExpectSave(QStringLiteral("SaveDialog2"), QPathOf("standard.bin"));
     Click("Button4");
-    // Auto palette, then Reload bmp: the design's picture again, complemented as before.
+    // Auto palette, then Reload bmp: the standard-colour picture again, complemented as before.
     OpenBitmap(bitmap);
     Click("AutoPaletteButton");
     Click("BitBtn8");
     dialogs.ExpectSave(QStringLiteral("SaveDialog2"), QPathOf("reloaded.bin"));
     Click("Button4");
-    EXPECT_EQ(ReadFile(PathOf("reloaded.bin")), ReadFile(PathOf("design.bin")));
+    EXPECT_EQ(ReadFile(PathOf("reloaded.bin")), ReadFile(PathOf("standard.bin")));
     // Auto palette, then another picture opened: the same.
     OpenBitmap(bitmap);
     Click("AutoPaletteButton");
     OpenBitmap(bitmap);
     dialogs.ExpectSave(QStringLiteral("SaveDialog2"), QPathOf("reopened.bin"));
     Click("Button4");
-    EXPECT_EQ(ReadFile(PathOf("reopened.bin")), ReadFile(PathOf("design.bin")));
+    EXPECT_EQ(ReadFile(PathOf("reopened.bin")), ReadFile(PathOf("standard.bin")));
     dialogs.TakeLog();
 }
 
@@ -635,7 +635,7 @@ TEST_F(ExtrasTest, AutoPaletteOfAPictureThatChangedOrVanishedKeepsTheWindow) {
     std::array<QString, 16> texts;
     for (int i = 1; i <= 16; ++i) texts[i - 1] = Cell(i)->text();
 
-    // Replaced by a picture of another size: the design's size message.
+    // Replaced by a picture of another size: the usual size message.
     WriteBitmap("photo.bmp", Plain({1, 2, 3}, 100, 100));
     Click("AutoPaletteButton");
     EXPECT_EQ(dialogs.TakeLog(),

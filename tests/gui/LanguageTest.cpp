@@ -1,7 +1,10 @@
 // The language switch: every fixed caption, the state-dependent texts before and after a
 // ROM is opened, and the language of messages.
+#include <set>
+
 #include "GuiFixture.h"
 #include "i18n/Texts.h"
+#include "util/AppPaths.h"
 
 namespace kestrane::test {
 namespace {
@@ -87,7 +90,7 @@ TEST_F(LanguageTest, PlaceholdersStayPlaceholdersBeforeARomIsOpened) {
     ExpectCaptions(Language::English);
     Click("BitBtn5");
     ExpectCaptions(Language::Russian);
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Kestrane версия 1.02"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Kestrane версия ") + QString::fromUtf8(VersionText()));
     ExpectStateTexts(QStringLiteral("Пожалуйста, выберите Rom..."), QStringLiteral("Указатель: hex"),
                      QStringLiteral("Адрес лого: hex"), QStringLiteral("Адрес палитры: hex"));
     EXPECT_EQ(TextOf("StaticText1"), QStringLiteral("Прозрачный цвет = 1 цвету палитры"));
@@ -190,13 +193,30 @@ TEST(Texts, AboutTextHasItsSixLines) {
               "Palette file a%1b.kstpal exported!");
 }
 
-TEST(Texts, EveryTranslatedTextDiffersAndEveryTextExists) {
+TEST(Texts, EveryTextExistsAndOnlyTheFixedEnglishOnesReadTheSameInRussian) {
+    // The captions and messages that stay English in the Russian window; every other text
+    // must come from the translation file.
+    const std::set<TextId> sameInBoth = {TextId::TransparentStartCaption,
+                                         TextId::CheckBox1,
+                                         TextId::CheckBox2,
+                                         TextId::CheckBox3,
+                                         TextId::CheckBox4,
+                                         TextId::CheckBox5,
+                                         TextId::CheckBox6,
+                                         TextId::CheckBox7,
+                                         TextId::CheckBox9,
+                                         TextId::ArrowLeft,
+                                         TextId::ArrowRight,
+                                         TextId::LoadError,
+                                         TextId::CopyError,
+                                         TextId::ErrorsPrefix,
+                                         TextId::ApplicationTitle};
     for (int i = 0; i < static_cast<int>(TextId::Count); ++i) {
         const auto id = static_cast<TextId>(i);
         SCOPED_TRACE(i);
         EXPECT_FALSE(i18n::Text(id, Language::English).empty());
-        EXPECT_EQ(i18n::IsTranslated(id),
-                  i18n::Text(id, Language::English) != i18n::Text(id, Language::Russian));
+        EXPECT_EQ(i18n::Text(id, Language::English) == i18n::Text(id, Language::Russian),
+                  sameInBoth.contains(id));
     }
 }
 

@@ -1,4 +1,4 @@
-// The Qt side of the dialogs: filters in the design's "Name|*.ext" form become Qt's, and
+// The Qt side of the dialogs: filters in the window's "Name|*.ext" form become Qt's, and
 // Qt's own texts follow the window's language.
 #include <gtest/gtest.h>
 
@@ -19,9 +19,9 @@
 namespace kestrane::test {
 namespace {
 
-TEST(QtUserDialogs, DesignFiltersBecomeQtNameFilters) {
+TEST(QtUserDialogs, NameBarPatternFiltersBecomeQtNameFilters) {
     struct Case {
-        const char* design;
+        const char* filter;
         QStringList qt;
     };
     const std::vector<Case> cases = {
@@ -34,8 +34,8 @@ TEST(QtUserDialogs, DesignFiltersBecomeQtNameFilters) {
         {"Pictures|*.bmp;*.png", {"Pictures (*.bmp *.png)"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.design);
-        EXPECT_EQ(app::QtNameFilters(QString::fromLatin1(c.design)), c.qt);
+        SCOPED_TRACE(c.filter);
+        EXPECT_EQ(app::QtNameFilters(QString::fromLatin1(c.filter)), c.qt);
     }
     EXPECT_EQ(app::QtDefaultSuffix(QStringLiteral("*.kstpal")), QStringLiteral("kstpal"));
     EXPECT_EQ(app::QtDefaultSuffix(QStringLiteral("*.bin")), QStringLiteral("bin"));

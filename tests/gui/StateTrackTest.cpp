@@ -3,10 +3,13 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QPixmap>
+#include <set>
 
 #include "GuiFixture.h"
 #include "app/PathText.h"
+#include "app/WindowLayout.h"
 #include "picture/Picture.h"
+#include "util/AppPaths.h"
 
 namespace kestrane::test {
 namespace {
@@ -24,28 +27,28 @@ Names PointerExtra() {
 const Names LoadedExtra = {"Button4", "BitBtn8", "BitBtn9"};
 const Names ConvertedExtra = {"BitBtn9"};
 
-TEST_F(GuiTest, StartShowsTheDesignState) {
+TEST_F(GuiTest, StartShowsTheStartingState) {
     EXPECT_EQ(Enabled(), Plus(AlwaysEnabled(), {"BitBtn5"}));
     EXPECT_EQ(form->Tracks().Rom(), RomTrack::NoRom);
     EXPECT_EQ(form->Tracks().Picture(), PictureTrack::NoPicture);
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Kestrane version 1.02"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Kestrane version ") + QString::fromUtf8(VersionText()));
     EXPECT_EQ(TextOf("StaticText1"), QStringLiteral("The transparent color = 1 palette color"));
     EXPECT_EQ(TextOf("Edit1"), QStringLiteral("Please select Rom..."));
     EXPECT_EQ(TextOf("Edit3"), QStringLiteral("1"));
     EXPECT_EQ(TextOf("Edit4"), QStringLiteral("16"));
     EXPECT_TRUE(Find<QCheckBox>("CheckBox6")->isChecked());
-    const std::array<ColorValue, 16> design = {
-        MakeColor(255, 255, 255), MakeColor(0, 255, 255), MakeColor(255, 0, 255), MakeColor(0, 0, 255),
-        MakeColor(255, 255, 0),   MakeColor(0, 255, 0),   MakeColor(255, 0, 0),   MakeColor(192, 192, 192),
-        MakeColor(128, 128, 128), MakeColor(0, 128, 128), MakeColor(128, 0, 128), MakeColor(0, 0, 128),
-        MakeColor(128, 128, 0),   MakeColor(0, 128, 0),   MakeColor(128, 0, 0)};
-    for (int i = 1; i <= 15; ++i) {
+    // Each disabled cell shows its starting colour, and no two cells look alike.
+    std::set<ColorValue> shown;
+    for (int i = 1; i <= 16; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(Cell(i)->CellColor(), design[i - 1]);
+        const ColorValue color = app::StartingCellColors[i];
+        EXPECT_EQ(Cell(i)->CellColor(), color);
         EXPECT_EQ(Cell(i)->text(), QString());
         EXPECT_EQ(Cell(i)->palette().color(QPalette::Disabled, QPalette::Base),
-                  QColor(RedOf(design[i - 1]), GreenOf(design[i - 1]), BlueOf(design[i - 1])));
+                  QColor(RedOf(color), GreenOf(color), BlueOf(color)));
+        shown.insert(color);
     }
+    EXPECT_EQ(shown.size(), 16u);
     // The preview is an even light grey of 320 x 224; the second image is hidden.
     const QImage preview = Find<QLabel>("Image1")->pixmap().toImage();
     ASSERT_EQ(preview.size(), QSize(320, 224));

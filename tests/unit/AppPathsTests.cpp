@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "util/AppPaths.h"
@@ -31,8 +32,12 @@ TEST(AppPaths, DataFilesAreFoundByNameAndMissingOnesAreNot) {
     EXPECT_EQ(FindDataFile("no-such-file.kestrane"), std::nullopt);
 }
 
-TEST(AppPaths, VersionText) {
-    EXPECT_STREQ(VersionText(), "1.02");
+TEST(AppPaths, VersionTextIsThePackageVersionWithATwoDigitMinor) {
+    // The package and the window caption must not disagree: project version 1.2.0 reads "1.02".
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%d.%02d", KESTRANE_PROJECT_VERSION_MAJOR,
+                  KESTRANE_PROJECT_VERSION_MINOR);
+    EXPECT_STREQ(VersionText(), expected);
 }
 
 }  // namespace

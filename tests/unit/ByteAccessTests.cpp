@@ -5,6 +5,7 @@
 
 #include "util/ByteAccess.h"
 #include "util/Error.h"
+#include "util/HexText.h"
 
 namespace kestrane {
 namespace {
@@ -31,6 +32,15 @@ TEST(ByteAccess, ReadsAndWritesBigEndian) {
     EXPECT_EQ(ReadU8(bytes, 7), 0xF1);
 }
 
+TEST(ByteAccess, SwappedValuesWrittenLowByteFirstLandBigEndian) {
+    std::vector<uint8_t> bytes(6, 0);
+    WriteLE32(bytes, 0, Swap32(0x00080000));
+    WriteLE16(bytes, 4, static_cast<uint16_t>(Swap16(0x0EEE)));
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{0x00, 0x08, 0x00, 0x00, 0x0E, 0xEE}));
+    WriteLE32(bytes, 1, 0x11223344);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{0x00, 0x44, 0x33, 0x22, 0x11, 0xEE}));
+}
+
 TEST(ByteAccess, RefusesEveryFieldPastTheEnd) {
     std::vector<uint8_t> bytes(6, 0xAA);
     const std::vector<uint8_t> before = bytes;
@@ -39,6 +49,8 @@ TEST(ByteAccess, RefusesEveryFieldPastTheEnd) {
     EXPECT_THROW(ReadU8(bytes, 6), Error);
     EXPECT_THROW(ReadU8(bytes, -1), Error);
     EXPECT_THROW(WriteBE32(bytes, 4, 0), Error);
+    EXPECT_THROW(WriteLE32(bytes, 3, 0), Error);
+    EXPECT_THROW(WriteLE16(bytes, 5, 0), Error);
     EXPECT_THROW(CopyInto(bytes, 5, std::vector<uint8_t>(2)), Error);
     EXPECT_THROW(SliceOf(bytes, 2, 5), Error);
     EXPECT_EQ(bytes, before);

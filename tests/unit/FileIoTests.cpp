@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "RomFixtures.h"
+#include "TestErrors.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
 
@@ -10,20 +11,11 @@ namespace kestrane {
 namespace {
 
 namespace fs = std::filesystem;
+using fixtures::KindOf;
 using fixtures::MakePattern;
 using fixtures::ReadTestFile;
 using fixtures::TempFolder;
 using fixtures::WriteTestFile;
-
-ErrorKind KindOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& e) {
-        return e.kind();
-    }
-    ADD_FAILURE() << "no error";
-    return ErrorKind::Assertion;
-}
 
 class FaultHookGuard {
   public:

@@ -110,15 +110,11 @@ TEST(Swap, ExchangesBytes) {
     EXPECT_EQ(Swap16(0xABCD), 0xCDABu);
     EXPECT_EQ(Swap16(0x12345678), 0x12347856u);
     EXPECT_EQ(Swap32(0x12345678), 0x78563412u);
-    // The swapped ROM size lies in memory (little-endian) in big-endian order.
-    const uint32_t swapped = Swap32(0x80000);
-    EXPECT_EQ(swapped, 0x00000800u);
-    const uint8_t memory[4] = {static_cast<uint8_t>(swapped), static_cast<uint8_t>(swapped >> 8),
-                               static_cast<uint8_t>(swapped >> 16), static_cast<uint8_t>(swapped >> 24)};
-    EXPECT_EQ(memory[0], 0x00);
-    EXPECT_EQ(memory[1], 0x08);
-    EXPECT_EQ(memory[2], 0x00);
-    EXPECT_EQ(memory[3], 0x00);
+    EXPECT_EQ(Swap32(0x00080000), 0x00000800u);
+    for (uint32_t value : {0u, 0x80360u, 0xFFFFFFFFu, 0x01020304u}) {
+        EXPECT_EQ(Swap32(Swap32(value)), value);
+        EXPECT_EQ(Swap16(Swap16(value)), value);
+    }
 }
 
 TEST(FileSizeOf, MeasuresFilesFoldersAndMissingNames) {

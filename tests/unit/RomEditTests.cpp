@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "RomFixtures.h"
+#include "TestErrors.h"
 #include "palette/ColorWord.h"
 #include "rom/IntroBlock.h"
 #include "rom/RomOperations.h"
@@ -10,20 +11,11 @@
 namespace kestrane {
 namespace {
 
+using fixtures::KindOf;
 using fixtures::MakePattern;
 using fixtures::MakeTestPayload;
 using fixtures::MakeTestRom;
 using fixtures::TestRomSize;
-
-ErrorKind KindOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& e) {
-        return e.kind();
-    }
-    ADD_FAILURE() << "no error";
-    return ErrorKind::Assertion;
-}
 
 // Bytes that differ between two images, as [first, last] ranges, to say "nothing else changed".
 std::vector<std::pair<size_t, size_t>> ChangedRanges(const Bytes& a, const Bytes& b) {

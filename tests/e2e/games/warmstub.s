@@ -1,6 +1,6 @@
 | A stand-in intro for the cold-boot game's own test: it starts the game the way the
 | intro does, but leaves controller port 1 set up as a game that ran before would, so
-| the game must report a warm start. Laid out like the intro where the tool writes.
+| the game must report a warm start. Laid out like the intro where Kestrane writes.
         .text
         .globl  _start
 _start:
@@ -13,4 +13,4 @@ _start:
         .org    320
 VectorCopy:
         .long   0
-        .org    928                         | the smallest payload the tool accepts
+        .org    928                         | the smallest payload Kestrane accepts

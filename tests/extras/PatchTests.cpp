@@ -13,7 +13,7 @@
 #include "rom/RomOperations.h"
 #include "util/Error.h"
 
-namespace kestrane::modern {
+namespace kestrane::extras {
 namespace {
 
 ByteVector Random(size_t size, uint32_t seed) {
@@ -216,4 +216,4 @@ TEST(IpsPatch, CuttingAnImageToExactly16MiBCannotBeSaid) {
 }
 
 }  // namespace
-}  // namespace kestrane::modern
+}  // namespace kestrane::extras

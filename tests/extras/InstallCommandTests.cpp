@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "ModernTestSupport.h"
+#include "ExtrasTestSupport.h"
 #include "PatchAppliers.h"
 #include "RomFixtures.h"
 #include "rom/IntroBlock.h"
 #include "util/ByteAccess.h"
 
-namespace kestrane::modern {
+namespace kestrane::extras {
 namespace {
 
 namespace fs = std::filesystem;
@@ -115,4 +115,4 @@ TEST_F(InstallCommand, AnIntroPastTheCartridgeWindowIsRefusedByTheCheck) {
 }
 
 }  // namespace
-}  // namespace kestrane::modern
+}  // namespace kestrane::extras

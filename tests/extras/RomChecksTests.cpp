@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "ModernTestSupport.h"
+#include "ExtrasTestSupport.h"
 #include "RomFixtures.h"
 #include "rom/IntroBlock.h"
 #include "rom/RomChecks.h"
 #include "util/ByteAccess.h"
 
-namespace kestrane::modern {
+namespace kestrane::extras {
 namespace {
 
 Bytes WithSaveRam(Bytes rom, uint32_t start, uint32_t end) {
@@ -243,4 +243,4 @@ TEST_F(RomChecksOnTheCommandLine, InfoListsWhatTheChecksFind) {
 }
 
 }  // namespace
-}  // namespace kestrane::modern
+}  // namespace kestrane::extras

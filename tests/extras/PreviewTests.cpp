@@ -4,8 +4,9 @@
 
 #include <QImage>
 
-#include "ModernTestSupport.h"
+#include "ExtrasTestSupport.h"
 #include "RomFixtures.h"
+#include "TilePattern.h"
 #include "picture/BmpFile.h"
 #include "picture/LineExtension.h"
 #include "rom/IntroBlock.h"
@@ -14,25 +15,11 @@
 #include "util/ByteAccess.h"
 #include "util/Error.h"
 
-namespace kestrane::modern {
+namespace kestrane::extras {
 namespace {
 
-// Each pixel's colour index follows from its position in a way that differs between
-// neighbouring tiles, rows and nibbles, so a misplaced one shows.
-int IndexAt(int x, int y) {
-    return (x + 3 * y + 5 * (x / 8) + 7 * (y / 8) + (x / 8) * (y / 8)) & 15;
-}
-
-Bytes PatternPixelMap() {
-    Bytes map(35840, 0);
-    for (int y = 0; y < 224; ++y) {
-        for (int x = 0; x < 320; ++x) {
-            const size_t at = 1280 * (y / 8) + 32 * (x / 8) + 4 * (y % 8) + (x % 8) / 2;
-            map[at] |= static_cast<uint8_t>(x % 2 == 0 ? IndexAt(x, y) << 4 : IndexAt(x, y));
-        }
-    }
-    return map;
-}
+using fixtures::TilePatternIndex;
+using fixtures::TilePatternPixelMap;
 
 PaletteWords DistinctPalette() {
     return {0x0000, 0x000E, 0x00E0, 0x0E00, 0x00EE, 0x0E0E, 0x0EE0, 0x0246,
@@ -60,14 +47,14 @@ TEST(ShownColor, ConsoleLevelsAndOddNibblesAsTheConsoleShowsThem) {
 
 TEST(RenderIntroScreen, PlacesTileNAtColumnNMod40RowNDiv40) {
     const PaletteWords palette = DistinctPalette();
-    const Bitmap screen = RenderIntroScreen(PatternPixelMap(), palette);
+    const Bitmap screen = RenderIntroScreen(TilePatternPixelMap(), palette);
     ASSERT_EQ(screen.Width(), 320);
     ASSERT_EQ(screen.Height(), 224);
     EXPECT_EQ(screen.Format(), PixelFormat::Bpp24);
     int wrong = 0;
     for (int y = 0; y < 224; ++y) {
         for (int x = 0; x < 320; ++x) {
-            if (screen.GetPixel(x, y) != ShownColor(palette[IndexAt(x, y)])) ++wrong;
+            if (screen.GetPixel(x, y) != ShownColor(palette[TilePatternIndex(x, y)])) ++wrong;
         }
     }
     EXPECT_EQ(wrong, 0);
@@ -129,10 +116,10 @@ TEST(RenderInstalledIntro, ReadsThePaletteAndTilesOfTheBlockAtItsPosition) {
     Bytes image = fixtures::MakeTestRom(0x8001);
     const int64_t at = 0x8002;
     ApplyInsertIntro(image, at, fixtures::MakeTestPayload());
-    ApplyPicture(image, at, PatternPixelMap());
+    ApplyPicture(image, at, TilePatternPixelMap());
     const PaletteWords palette = DistinctPalette();
     ApplyPaletteWords(image, at, palette);
-    EXPECT_EQ(RenderInstalledIntro(image, at), RenderIntroScreen(PatternPixelMap(), palette));
+    EXPECT_EQ(RenderInstalledIntro(image, at), RenderIntroScreen(TilePatternPixelMap(), palette));
 }
 
 TEST(RenderInstalledIntro, AnImageEndingBeforeThePaletteIsWrongInput) {
@@ -165,7 +152,7 @@ class PreviewCommand : public ::testing::Test {
         Bytes image = fixtures::MakeTestRom();
         ApplyInsertIntro(image, fixtures::TestRomSize, fixtures::MakeTestPayload());
         ApplyIntroPointer(image, fixtures::TestRomSize);
-        ApplyPicture(image, fixtures::TestRomSize, PatternPixelMap());
+        ApplyPicture(image, fixtures::TestRomSize, TilePatternPixelMap());
         WriteTestFile(rom_, image);
         image_ = image;
     }
@@ -273,4 +260,4 @@ TEST_F(PreviewCommand, RefusesWhatItCannotDo) {
 }
 
 }  // namespace
-}  // namespace kestrane::modern
+}  // namespace kestrane::extras

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace kestrane::modern {
+namespace kestrane::extras {
 
 uint32_t ReferenceCrc32(const ByteVector& bytes) {
     uint32_t crc = 0xFFFFFFFFu;
@@ -157,4 +157,4 @@ ByteVector ApplyIps(const ByteVector& patch, const ByteVector& source, std::vect
     return target;
 }
 
-}  // namespace kestrane::modern
+}  // namespace kestrane::extras

@@ -1,7 +1,6 @@
-// Pictures of the window after the whole workflow, for the documentation. Runs only when
-// KESTRANE_SCREENSHOT_DIR names a folder (see docs/README or the commit that made them):
-//   KESTRANE_SCREENSHOT_DIR=docs QT_QPA_PLATFORM=xcb xvfb-run -a kestrane_gui_tests
-//   --gtest_filter='Screenshot*'
+// The pictures of the window in README.md (docs/window-en.png, docs/window-ru.png): the
+// window after the whole workflow, in both languages. Not a test: scripts/docs-screenshots.sh
+// runs it under a virtual display with KESTRANE_SCREENSHOT_DIR naming the folder.
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -12,13 +11,13 @@
 namespace kestrane::test {
 namespace {
 
-class Screenshot : public GuiTest {};
+class DocsScreenshots : public GuiTest {};
 
-TEST_F(Screenshot, WindowInEnglishAndRussianAfterTheWorkflow) {
+TEST_F(DocsScreenshots, WindowInEnglishAndRussianAfterTheWorkflow) {
     const QString folder = qEnvironmentVariable("KESTRANE_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "KESTRANE_SCREENSHOT_DIR is not set";
+    ASSERT_FALSE(folder.isEmpty()) << "KESTRANE_SCREENSHOT_DIR names no folder";
     form->show();
-    const auto rom = WriteFile("sonic.bin", MakeRom(0x80000));
+    const auto rom = WriteFile("my-game.bin", MakeRom(0x80000));
     OpenRom(rom);
     InsertIntro();
     InsertPointer();

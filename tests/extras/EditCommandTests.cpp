@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ModernTestSupport.h"
+#include "ExtrasTestSupport.h"
 #include "PatchAppliers.h"
 #include "RomFixtures.h"
 #include "rom/InstalledIntro.h"
@@ -11,7 +11,7 @@
 #include "rom/RomOperations.h"
 #include "util/Error.h"
 
-namespace kestrane::modern {
+namespace kestrane::extras {
 namespace {
 
 namespace fs = std::filesystem;
@@ -207,4 +207,4 @@ TEST_F(EditCommand, ReopeningARomWithoutTheIntroGivesNothing) {
 }
 
 }  // namespace
-}  // namespace kestrane::modern
+}  // namespace kestrane::extras

@@ -8,7 +8,7 @@
 #include "RomFixtures.h"
 #include "cli/Command.h"
 
-namespace kestrane::modern {
+namespace kestrane::extras {
 
 using fixtures::ReadTestFile;
 using fixtures::TempFolder;
@@ -36,4 +36,4 @@ inline std::string Describe(const CliResult& result) {
     return "status " + std::to_string(result.status) + "\nstdout: " + result.out + "\nstderr: " + result.err;
 }
 
-}  // namespace kestrane::modern
+}  // namespace kestrane::extras

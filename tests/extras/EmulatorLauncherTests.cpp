@@ -8,12 +8,12 @@
 #include <fstream>
 #include <thread>
 
-#include "ModernTestSupport.h"
+#include "ExtrasTestSupport.h"
 #include "RomFixtures.h"
 #include "util/EmulatorLauncher.h"
 #include "util/Error.h"
 
-namespace kestrane::modern {
+namespace kestrane::extras {
 namespace {
 
 namespace fs = std::filesystem;
@@ -189,4 +189,4 @@ TEST_F(EmulatorLauncher, StartDetachedReportsAProgramThatCannotRun) {
 }
 
 }  // namespace
-}  // namespace kestrane::modern
+}  // namespace kestrane::extras

@@ -8,14 +8,17 @@
 #include <QImage>
 #include <string>
 
+#include "ExtrasTestSupport.h"
 #include "Mednafen.h"
-#include "ModernTestSupport.h"
 #include "RomFixtures.h"
+#include "TilePattern.h"
 #include "rom/InstalledIntro.h"
 #include "rom/Preview.h"
 
-namespace kestrane::modern {
+namespace kestrane::extras {
 namespace {
+
+using fixtures::TilePatternPixelMap;
 
 namespace fs = std::filesystem;
 
@@ -30,19 +33,6 @@ QImage ToQImage(const Bitmap& bitmap) {
         }
     }
     return image;
-}
-
-// Every tile, row and nibble position different, all 16 colours in use.
-Bytes PatternPixelMap() {
-    Bytes map(35840, 0);
-    for (int y = 0; y < 224; ++y) {
-        for (int x = 0; x < 320; ++x) {
-            const int index = (x + 3 * y + 5 * (x / 8) + 7 * (y / 8) + (x / 8) * (y / 8)) & 15;
-            const size_t at = 1280 * (y / 8) + 32 * (x / 8) + 4 * (y % 8) + (x % 8) / 2;
-            map[at] |= static_cast<uint8_t>(x % 2 == 0 ? index << 4 : index);
-        }
-    }
-    return map;
 }
 
 // 16 distinct colours, two of them with odd nibbles that the console drops.
@@ -69,7 +59,7 @@ TEST(PreviewInEmulator, MatchesMednafensFrameOnceTheIntroHasFadedIn) {
     const fs::path pixelMap = temp.Path() / "picture.bin";
     const fs::path palette = temp.Path() / "colours.kstpal";
     WriteTestFile(rom, game);
-    WriteTestFile(pixelMap, PatternPixelMap());
+    WriteTestFile(pixelMap, TilePatternPixelMap());
     WriteTestFile(palette, DistinctPalette());
     // The fastest fade (one frame a step) and no auto-rewind: the picture stays.
     const CliResult installed = RunCliCommand({"install", rom.string(), "--payload", KESTRANE_PAYLOAD,
@@ -103,7 +93,7 @@ TEST(PreviewInEmulator, MatchesMednafensFrameOnceTheIntroHasFadedIn) {
 }
 
 }  // namespace
-}  // namespace kestrane::modern
+}  // namespace kestrane::extras
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);  // for QProcess

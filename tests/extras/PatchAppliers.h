@@ -5,7 +5,7 @@
 
 // Patch appliers written for the tests from the published descriptions of the two
 // formats, sharing no code with the writers they check.
-namespace kestrane::modern {
+namespace kestrane::extras {
 
 using ByteVector = std::vector<uint8_t>;
 
@@ -29,4 +29,4 @@ struct IpsRecord {
 ByteVector ApplyIps(const ByteVector& patch, const ByteVector& source,
                     std::vector<IpsRecord>* records = nullptr);
 
-}  // namespace kestrane::modern
+}  // namespace kestrane::extras
