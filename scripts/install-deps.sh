@@ -9,6 +9,7 @@ PACKAGES="
   qt6-translations-l10n
   libgl-dev libglx-dev libvulkan-dev
   libpng-dev libjpeg-dev libgif-dev
+  libcli11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   binutils-m68k-linux-gnu

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "imageio/ImageDecoders.h"
+#include "cli/CliSupport.h"
+#include "cli/CommandLine.h"
 #include "palette/ColorWord.h"
 #include "picture/PixelMap.h"
 #include "util/Error.h"
@@ -10,97 +12,77 @@
 
 namespace kestrane::cli {
 
-const char* const DitherOptionsHelp =
-    "  --dither MODE      none (default), floyd-steinberg or bayer: mixes palette colours in fine\n"
-    "                     patterns where the picture has shades between them\n"
-    "  --dither-strength N  0 (the same as none) to 100 (default)\n"
-    "  --lines N          1 (default) to 4 palette lines of 16 colours, each 8x8 tile showing one\n"
-    "                     of them: up to 61 colours; line 0 is the palette, the others go into the\n"
-    "                     pixel map (36352 bytes) behind its tiles\n";
-
-namespace {
-
-// "--name VALUE" or "--name=VALUE" at args[i]: the value and how many arguments it took.
-bool TakeValue(const std::vector<std::string>& args, std::size_t i, const std::string& name,
-               std::string& value, std::size_t& used) {
-    const std::string& arg = args[i];
-    if (arg == name) {
-        if (i + 1 >= args.size()) throw PictureUsageError(name + " needs a value");
-        value = args[i + 1];
-        used = 2;
-        return true;
-    }
-    if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=') {
-        value = arg.substr(name.size() + 1);
-        used = 1;
-        return true;
-    }
-    return false;
+void AddDitherOptions(CLI::App& command, AutoPaletteArgs& autoPalette) {
+    AddValueOption(
+        command, "--dither", "MODE",
+        "none (default), floyd-steinberg or bayer: mixes palette colours in fine patterns where the "
+        "picture has shades between them",
+        [&autoPalette](const std::string& value) {
+            if (value == "none") {
+                autoPalette.dither.mode = DitherMode::None;
+            } else if (value == "floyd-steinberg") {
+                autoPalette.dither.mode = DitherMode::FloydSteinberg;
+            } else if (value == "bayer") {
+                autoPalette.dither.mode = DitherMode::Bayer;
+            } else {
+                throw UsageError("--dither must be none, floyd-steinberg or bayer, not \"" + value + "\"");
+            }
+            autoPalette.ditherGiven = true;
+        });
+    AddValueOption(
+        command, "--dither-strength", "N", "0 (the same as none) to 100 (default)",
+        [&autoPalette](const std::string& value) {
+            bool valid = value.size() <= 3;
+            for (char c : value) {
+                if (c < '0' || c > '9') valid = false;
+            }
+            const int strength = valid ? std::stoi(value) : 0;
+            if (!valid || strength > 100) {
+                throw UsageError("--dither-strength must be a number from 0 to 100, not \"" + value + "\"");
+            }
+            autoPalette.dither.strength = strength;
+            autoPalette.ditherGiven = true;
+        });
+    AddValueOption(
+        command, "--lines", "N",
+        "1 (default) to 4 palette lines of 16 colours, each 8x8 tile showing one of them: up to 61 "
+        "colours; line 0 is the palette, the others go into the pixel map (36352 bytes) behind its "
+        "tiles",
+        [&autoPalette](const std::string& value) {
+            if (value.size() != 1 || value[0] < '1' || value[0] > '4') {
+                throw UsageError("--lines must be 1, 2, 3 or 4, not \"" + value + "\"");
+            }
+            autoPalette.lines = value[0] - '0';
+            autoPalette.linesGiven = true;
+        });
 }
 
-}  // namespace
-
-std::size_t ConsumeDitherOption(const std::vector<std::string>& args, std::size_t i,
-                                AutoPaletteArgs& autoPalette) {
-    if (i >= args.size()) return 0;
-    std::string value;
-    std::size_t used = 0;
-    if (TakeValue(args, i, "--dither", value, used)) {
-        if (value == "none") {
-            autoPalette.dither.mode = DitherMode::None;
-        } else if (value == "floyd-steinberg") {
-            autoPalette.dither.mode = DitherMode::FloydSteinberg;
-        } else if (value == "bayer") {
-            autoPalette.dither.mode = DitherMode::Bayer;
-        } else {
-            throw PictureUsageError("--dither must be none, floyd-steinberg or bayer, not \"" + value + "\"");
-        }
-        autoPalette.ditherGiven = true;
-        return used;
-    }
-    if (TakeValue(args, i, "--dither-strength", value, used)) {
-        int strength = 0;
-        bool valid = !value.empty() && value.size() <= 3;
-        for (char c : value) {
-            if (c < '0' || c > '9') valid = false;
-        }
-        if (valid) strength = std::stoi(value);
-        if (!valid || strength > 100) {
-            throw PictureUsageError("--dither-strength must be a number from 0 to 100, not \"" + value +
-                                    "\"");
-        }
-        autoPalette.dither.strength = strength;
-        autoPalette.ditherGiven = true;
-        return used;
-    }
-    if (TakeValue(args, i, "--lines", value, used)) {
-        if (value.size() != 1 || value[0] < '1' || value[0] > '4') {
-            throw PictureUsageError("--lines must be 1, 2, 3 or 4, not \"" + value + "\"");
-        }
-        autoPalette.lines = value[0] - '0';
-        autoPalette.linesGiven = true;
-        return used;
-    }
-    return 0;
+void AddAutoPaletteOptions(CLI::App& command, AutoPaletteArgs& autoPalette) {
+    StartOptionGroup(command, "Auto palette, with --picture");
+    AddFlag(command, "--auto-palette",
+            "choose the 16 console colours that show the picture best and put them in as the intro's palette "
+            "(instead of the fixed table; not with --palette); with --lines 2 to 4 the picture carries its "
+            "other lines itself",
+            autoPalette.enabled);
+    AddDitherOptions(command, autoPalette);
 }
 
 void CheckAutoPaletteOptions(const AutoPaletteArgs& autoPalette, const PictureArgs& picture) {
     if (!autoPalette.enabled) {
-        if (autoPalette.ditherGiven)
-            throw PictureUsageError("--dither and --dither-strength need --auto-palette");
-        if (autoPalette.linesGiven) throw PictureUsageError("--lines needs --auto-palette");
+        if (autoPalette.ditherGiven) throw UsageError("--dither and --dither-strength need --auto-palette");
+        if (autoPalette.linesGiven) throw UsageError("--lines needs --auto-palette");
         return;
     }
     const PictureOptions& o = picture.options;
     // The fixed table's recolouring, depth chain and complement have no meaning for a
     // palette of the picture's own.
     if (o.transparentNumber != PictureOptions{}.transparentNumber) {
-        throw PictureUsageError("--transparent cannot be used with --auto-palette");
+        throw UsageError("--transparent cannot be used with --auto-palette");
     }
     if (o.depth32 || o.depth24 || o.depth16 || o.depth15 || o.depth8) {
-        throw PictureUsageError("--depth cannot be used with --auto-palette");
+        throw UsageError("--depth cannot be used with --auto-palette");
     }
-    if (picture.invert) throw PictureUsageError("--invert cannot be used with --auto-palette");
+    if (picture.invert) throw UsageError("--invert cannot be used with --auto-palette");
 }
 
 AutoPalettePicture LoadAutoPalettePicture(const std::filesystem::path& image,

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,16 +20,14 @@ struct AutoPaletteArgs {
     bool linesGiven = false;
 };
 
-// The lines the help texts list for the dithering options and --lines.
-extern const char* const DitherOptionsHelp;
+// Declares --dither MODE, --dither-strength N and --lines N on a command.
+void AddDitherOptions(CLI::App& command, AutoPaletteArgs& autoPalette);
 
-// Tries to take "--dither MODE", "--dither-strength N" or "--lines N" (also "--name=VALUE") at args[i]:
-// returns how many arguments it used (1 or 2), or 0 when args[i] is neither. Throws
-// PictureUsageError for a bad or missing value.
-std::size_t ConsumeDitherOption(const std::vector<std::string>& args, std::size_t i,
-                                AutoPaletteArgs& autoPalette);
+// Declares the flag --auto-palette and the options above, under their heading: the auto
+// palette of "install" and "edit".
+void AddAutoPaletteOptions(CLI::App& command, AutoPaletteArgs& autoPalette);
 
-// Refuses option mixes that make no sense with PictureUsageError: dithering without the
+// Refuses option mixes that make no sense with UsageError: dithering without the
 // auto palette, --lines without it, and the fixed table's own options (--transparent, --depth, --invert)
 // with it. --greyscale works with both.
 void CheckAutoPaletteOptions(const AutoPaletteArgs& autoPalette, const PictureArgs& picture);

@@ -6,50 +6,6 @@
 
 namespace kestrane::cli {
 
-bool ArgReader::Flag(std::string_view name) {
-    if (AtEnd() || optionsEnded_) return false;
-    if (args_[index_] == "--") {
-        optionsEnded_ = true;
-        ++index_;
-        return false;
-    }
-    if (args_[index_] != name) return false;
-    ++index_;
-    return true;
-}
-
-bool ArgReader::Option(std::string_view name, std::string& value) {
-    if (AtEnd() || optionsEnded_) return false;
-    const std::string& arg = args_[index_];
-    if (arg == name) {
-        if (index_ + 1 >= args_.size()) throw UsageError(std::string(name) + " needs a value");
-        value = args_[index_ + 1];
-        index_ += 2;
-        return true;
-    }
-    if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=') {
-        value = arg.substr(name.size() + 1);
-        ++index_;
-        return true;
-    }
-    return false;
-}
-
-bool ArgReader::AtUnknownOption() const {
-    if (AtEnd() || optionsEnded_) return false;
-    const std::string& arg = args_[index_];
-    return arg.size() > 1 && arg[0] == '-' && arg != "--";
-}
-
-std::optional<std::string> ArgReader::Positional() {
-    if (!optionsEnded_ && !AtEnd() && args_[index_] == "--") {
-        optionsEnded_ = true;
-        ++index_;
-    }
-    if (AtEnd()) return std::nullopt;
-    return args_[index_++];
-}
-
 std::filesystem::path PathArgument(const std::string& text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
@@ -96,11 +52,11 @@ int ParseSpeed(const std::string& text) {
     return speed;
 }
 
-void TakeRomName(const std::string& positional, std::filesystem::path& rom, bool& haveRom) {
-    if (haveRom) throw UsageError("more than one ROM image given (" + positional + ")");
-    if (positional.empty()) throw UsageError("the ROM image name is empty");
-    rom = PathArgument(positional);
-    haveRom = true;
+std::filesystem::path OneFileOperand(const std::vector<std::string>& operands, const std::string& what) {
+    if (operands.empty()) throw UsageError("no " + what + " given");
+    if (operands.size() > 1) throw UsageError("more than one " + what + " given (" + operands[1] + ")");
+    if (operands.front().empty()) throw UsageError("the " + what + " name is empty");
+    return PathArgument(operands.front());
 }
 
 std::string HexAddress(int64_t position) {

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+namespace CLI {
+class App;
+}
 
 namespace kestrane::cli {
 
@@ -17,12 +22,18 @@ struct Streams {
     std::ostream& err;
 };
 
+// Runs a command once its options are parsed. The operands are its arguments that are
+// no options (the ROM image, the picture...), in the order given.
+using CommandRunner = std::function<int(const std::vector<std::string>& operands, Streams& streams)>;
+
 // One sub-command ("install", "info", "convert", ...).
 struct Command {
     std::string name;
-    std::string summary;  // one line for the general help
-    std::string usage;    // full help text of "kestrane-cli NAME --help"
-    int (*run)(const std::vector<std::string>& args, Streams& streams);
+    std::string summary;   // one line for the general help
+    std::string usage;     // its help above the options: the usage lines and what it does
+    std::string examples;  // its help below the options
+    // Declares the command's options on its CLI11 sub-command and returns what runs it.
+    CommandRunner (*declare)(CLI::App& command);
 };
 
 // Every command, in the order the help lists them. Each command file contributes its

@@ -1,10 +1,11 @@
+#include <CLI/CLI.hpp>
 #include <exception>
 #include <ostream>
 #include <string>
 
 #include "cli/CliSupport.h"
 #include "cli/Command.h"
-#include "cli/PictureArgs.h"
+#include "cli/CommandLine.h"
 #include "util/AppPaths.h"
 #include "util/Error.h"
 
@@ -55,6 +56,52 @@ std::string OneLine(std::string text) {
     return text;
 }
 
+// kestrane-cli's parser: a CLI11 sub-command for each command; the one command run
+// declares its options on its own. Made when the program runs, never before main.
+class Program {
+  public:
+    explicit Program(const Command& command) : command_(command) {
+        program_.set_help_flag();
+        program_.require_subcommand(1);
+        for (const Command& each : AllCommands()) {
+            CLI::App* declared = program_.add_subcommand(each.name, each.summary);
+            declared->set_help_flag();
+            if (&each != &command) continue;
+            // An unknown option is left over, and reported in the command's words.
+            declared->allow_extras();
+            declared_ = declared;
+            run_ = command.declare(*declared);
+        }
+    }
+
+    std::string Help() const {
+        return command_.usage + OptionsHelp(*declared_) +
+               (command_.examples.empty() ? "" : "\n" + command_.examples);
+    }
+
+    int Run(const std::vector<std::string>& args, Streams& streams) {
+        const CommandArguments sorted = SortArguments(*declared_, args);
+        std::vector<std::string> reversed{sorted.options.rbegin(), sorted.options.rend()};
+        reversed.push_back(command_.name);
+        program_.parse(reversed);
+        const std::vector<std::string> unknown = declared_->remaining();
+        if (!unknown.empty()) throw UsageError("unknown option " + unknown.front());
+        return run_(sorted.operands, streams);
+    }
+
+  private:
+    const Command& command_;
+    CLI::App program_{"", "kestrane-cli"};
+    CLI::App* declared_ = nullptr;
+    CommandRunner run_;
+};
+
+int UsageFault(const Command& command, const std::string& what, Streams& streams) {
+    streams.err << "kestrane-cli " << command.name << ": " << OneLine(what) << "\n"
+                << "Try 'kestrane-cli " << command.name << " --help'.\n";
+    return ExitUsage;
+}
+
 }  // namespace
 
 const std::vector<Command>& AllCommands() {
@@ -85,7 +132,7 @@ int RunCli(const std::vector<std::string>& args, Streams& streams) {
             return ExitOk;
         }
         if (const Command* command = FindCommand(args[1])) {
-            streams.out << command->usage;
+            streams.out << Program(*command).Help();
             return ExitOk;
         }
     }
@@ -96,20 +143,17 @@ int RunCli(const std::vector<std::string>& args, Streams& streams) {
         return ExitUsage;
     }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (AsksForHelp(rest)) {
-        streams.out << command->usage;
-        return ExitOk;
-    }
     try {
-        return command->run(rest, streams);
+        Program program(*command);
+        if (AsksForHelp(rest)) {
+            streams.out << program.Help();
+            return ExitOk;
+        }
+        return program.Run(rest, streams);
     } catch (const UsageError& e) {
-        streams.err << "kestrane-cli " << command->name << ": " << OneLine(e.what()) << "\n"
-                    << "Try 'kestrane-cli " << command->name << " --help'.\n";
-        return ExitUsage;
-    } catch (const PictureUsageError& e) {
-        streams.err << "kestrane-cli " << command->name << ": " << OneLine(e.what()) << "\n"
-                    << "Try 'kestrane-cli " << command->name << " --help'.\n";
-        return ExitUsage;
+        return UsageFault(*command, e.what(), streams);
+    } catch (const CLI::ParseError& e) {
+        return UsageFault(*command, e.what(), streams);
     } catch (const std::exception& e) {
         streams.err << "kestrane-cli: " << OneLine(e.what()) << "\n";
         return ExitError;

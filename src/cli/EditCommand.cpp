@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -6,6 +7,8 @@
 #include "cli/AutoPaletteArgs.h"
 #include "cli/CliSupport.h"
 #include "cli/Command.h"
+#include "cli/CommandLine.h"
+#include "cli/IntroOptions.h"
 #include "cli/PatchOutput.h"
 #include "cli/PictureArgs.h"
 #include "cli/RomCheckReport.h"
@@ -31,120 +34,31 @@ const char* const EditUsage =
     "\n"
     "Changes the intro already installed in a ROM image (the one its reset vector points at):\n"
     "its picture, palette and parameters, in place, without appending a second intro. All of it\n"
-    "is written at once: on any error the ROM image is unchanged.\n"
-    "\n"
-    "  --output FILE      write the result to FILE; the ROM image itself is only read\n"
-    "  --pixel-map FILE   a pixel map (at most 36352 bytes, see \"convert\") for the intro's picture\n"
-    "  --picture IMAGE    a 320x224 picture to convert and put in, with these options:\n"
-    "%PICTURE%"
-    "    --auto-palette   choose the 16 console colours that show the picture best and put them in\n"
-    "                     as the intro's palette (instead of the fixed table; not with --palette);\n"
-    "                     with --lines 2 to 4 the picture carries its other lines itself\n"
-    "%DITHER%"
-    "  --palette FILE     a palette file (.kstpal, at most 64 bytes) for the intro's palette\n"
-    "  --speed N          speed of the picture's appearance: 0 to 256 in steps of 16\n"
-    "  --auto-rewind      the picture rewinds by itself; --no-auto-rewind: it does not\n"
-    "%PATCH%"
-    "\n"
+    "is written at once: on any error the ROM image is unchanged.\n";
+
+const char* const EditExamples =
     "Examples:\n"
     "  kestrane-cli edit game-intro.bin --picture title.png --speed 48\n"
     "  kestrane-cli edit game-intro.bin --picture title.png --auto-palette --lines 4\n"
     "  kestrane-cli edit game-intro.bin --palette night.kstpal --bps night.bps\n";
 
-std::string Indented(const std::string& lines) {
-    std::string text;
-    size_t start = 0;
-    while (start < lines.size()) {
-        size_t end = lines.find('\n', start);
-        if (end == std::string::npos) end = lines.size();
-        text += "  " + lines.substr(start, end - start) + "\n";
-        start = end + 1;
-    }
-    return text;
-}
-
-std::string UsageText() {
-    std::string text = EditUsage;
-    const std::string picture = "%PICTURE%";
-    text.replace(text.find(picture), picture.size(), Indented(PictureOptionsHelp));
-    const std::string dither = "%DITHER%";
-    text.replace(text.find(dither), dither.size(), Indented(DitherOptionsHelp));
-    const std::string patch = "%PATCH%";
-    text.replace(text.find(patch), patch.size(), PatchOptionsHelp);
-    return text;
-}
-
-struct EditArgs {
+struct EditArgs : IntroContentArgs, PlaybackArgs {
     fs::path rom;
     std::optional<fs::path> output;
-    std::optional<fs::path> pixelMap;
-    std::optional<fs::path> picture;
-    PictureArgs pictureArgs;
-    bool pictureOptionGiven = false;
     AutoPaletteArgs autoPalette;
-    std::optional<fs::path> palette;
-    std::optional<int> speed;
-    std::optional<bool> autoRewind;
     PatchRequest patches;
 };
 
-EditArgs ParseArgs(const std::vector<std::string>& args) {
-    EditArgs parsed;
-    bool haveRom = false;
-    ArgReader reader(args);
-    std::string value;
-    while (!reader.AtEnd()) {
-        if (reader.Option("--output", value) || reader.Option("-o", value)) {
-            parsed.output = PathArgument(value);
-        } else if (reader.Option("--pixel-map", value)) {
-            parsed.pixelMap = PathArgument(value);
-        } else if (reader.Option("--picture", value)) {
-            parsed.picture = PathArgument(value);
-        } else if (reader.Option("--palette", value)) {
-            parsed.palette = PathArgument(value);
-        } else if (reader.Option("--speed", value)) {
-            parsed.speed = ParseSpeed(value);
-        } else if (reader.Flag("--auto-rewind")) {
-            parsed.autoRewind = true;
-        } else if (reader.Flag("--no-auto-rewind")) {
-            parsed.autoRewind = false;
-        } else if (ConsumePatchOption(reader, parsed.patches)) {
-        } else if (reader.Flag("--auto-palette")) {
-            parsed.autoPalette.enabled = true;
-        } else if (size_t ditherTaken = ConsumeDitherOption(args, reader.Index(), parsed.autoPalette)) {
-            reader.Skip(ditherTaken);
-        } else if (size_t taken = ConsumePictureOption(args, reader.Index(), parsed.pictureArgs)) {
-            reader.Skip(taken);
-            parsed.pictureOptionGiven = true;
-        } else if (reader.AtUnknownOption()) {
-            throw UsageError("unknown option " + args[reader.Index()]);
-        } else {
-            const std::optional<std::string> positional = reader.Positional();
-            if (!positional) break;
-            TakeRomName(*positional, parsed.rom, haveRom);
-        }
-    }
-    if (!haveRom) throw UsageError("no ROM image given");
-    if (parsed.pixelMap && parsed.picture) throw UsageError("give either --pixel-map or --picture, not both");
-    if (parsed.autoPalette.enabled && !parsed.picture) {
-        throw UsageError("--auto-palette needs a --picture IMAGE");
-    }
-    if (parsed.autoPalette.enabled && parsed.palette) {
-        throw UsageError("give either --palette or --auto-palette, not both");
-    }
-    CheckAutoPaletteOptions(parsed.autoPalette, parsed.pictureArgs);
-    if (parsed.pictureOptionGiven && !parsed.picture) {
-        throw UsageError("picture options need a --picture IMAGE to apply to");
-    }
+void CheckArgs(const EditArgs& parsed) {
+    CheckIntroContent(parsed);
+    CheckIntroAutoPalette(parsed, parsed.autoPalette);
     if (!parsed.pixelMap && !parsed.picture && !parsed.palette && !parsed.speed && !parsed.autoRewind) {
         throw UsageError("nothing to change: give a picture, a palette, --speed or an auto-rewind option");
     }
     CheckPatchTargets(parsed.patches, parsed.rom, parsed.output.value_or(parsed.rom));
-    return parsed;
 }
 
-int RunEdit(const std::vector<std::string>& args, Streams& streams) {
-    const EditArgs parsed = ParseArgs(args);
+int RunEdit(const EditArgs& parsed, Streams& streams) {
     const fs::path target = parsed.output.value_or(parsed.rom);
     // Every input is read and checked before the ROM image is touched.
     std::optional<Bytes> pixelMap;
@@ -205,11 +119,26 @@ int RunEdit(const std::vector<std::string>& args, Streams& streams) {
     return ExitOk;
 }
 
+CommandRunner DeclareEdit(CLI::App& command) {
+    auto parsed = std::make_shared<EditArgs>();
+    AddPathOption(command, "-o,--output", "FILE",
+                  "write the result to FILE; the ROM image itself is only read", parsed->output);
+    AddIntroContentOptions(command, *parsed);
+    AddAutoPaletteOptions(command, parsed->autoPalette);
+    AddPlaybackOptions(command, *parsed);
+    AddPatchOptions(command, parsed->patches);
+    return [parsed](const std::vector<std::string>& operands, Streams& streams) {
+        parsed->rom = OneFileOperand(operands, "ROM image");
+        CheckArgs(*parsed);
+        return RunEdit(*parsed, streams);
+    };
+}
+
 }  // namespace
 
 Command EditCommand() {
     return {"edit", "change the picture, palette or parameters of the intro installed in a ROM image",
-            UsageText(), &RunEdit};
+            EditUsage, EditExamples, &DeclareEdit};
 }
 
 }  // namespace kestrane::cli

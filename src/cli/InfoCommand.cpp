@@ -1,11 +1,13 @@
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "cli/CliSupport.h"
 #include "cli/Command.h"
+#include "cli/CommandLine.h"
 #include "cli/IntroLocation.h"
 #include "palette/ColorWord.h"
 #include "rom/InstalledIntro.h"
@@ -30,37 +32,13 @@ const char* const InfoUsage =
     "where, its 16 palette colour words (and the picture's own palette lines 1 to 3 when it uses\n"
     "them), its speed and auto-rewind bytes. Addresses are ROM file positions in hex. Lines\n"
     "starting \"Check:\" tell what install and edit would warn about or refuse (an SMD dump, no\n"
-    "\"SEGA\" in the header, save RAM over the intro, the 4 MiB limit).\n"
-    "\n"
-    "  --json             the same as one JSON object, for scripts\n"
-    "  --intro-at OFFSET  look for the intro block there (hex with 0x, or decimal) instead of where\n"
-    "                     the reset vector points\n";
+    "\"SEGA\" in the header, save RAM over the intro, the 4 MiB limit).\n";
 
 struct InfoArgs {
     fs::path rom;
     bool json = false;
     std::optional<int64_t> introAt;
 };
-
-InfoArgs ParseArgs(const std::vector<std::string>& args) {
-    InfoArgs parsed;
-    bool haveRom = false;
-    ArgReader reader(args);
-    std::string value;
-    while (!reader.AtEnd()) {
-        if (reader.Flag("--json")) {
-            parsed.json = true;
-        } else if (reader.Option("--intro-at", value)) {
-            parsed.introAt = ParseOffset(value, "--intro-at");
-        } else if (reader.AtUnknownOption()) {
-            throw UsageError("unknown option " + args[reader.Index()]);
-        } else if (auto positional = reader.Positional()) {
-            TakeRomName(*positional, parsed.rom, haveRom);
-        }
-    }
-    if (!haveRom) throw UsageError("no ROM image given");
-    return parsed;
-}
 
 struct IntroFacts {
     int64_t offset = 0;
@@ -244,8 +222,7 @@ void PrintJson(const RomFacts& facts, std::ostream& out) {
         << "}}\n";
 }
 
-int RunInfo(const std::vector<std::string>& args, Streams& streams) {
-    const InfoArgs parsed = ParseArgs(args);
+int RunInfo(const InfoArgs& parsed, Streams& streams) {
     const RomFacts facts = Gather(parsed);
     if (parsed.json) {
         PrintJson(facts, streams.out);
@@ -255,10 +232,20 @@ int RunInfo(const std::vector<std::string>& args, Streams& streams) {
     return ExitOk;
 }
 
+CommandRunner DeclareInfo(CLI::App& command) {
+    auto parsed = std::make_shared<InfoArgs>();
+    AddFlag(command, "--json", "the same as one JSON object, for scripts", parsed->json);
+    AddIntroAtOption(command, parsed->introAt);
+    return [parsed](const std::vector<std::string>& operands, Streams& streams) {
+        parsed->rom = OneFileOperand(operands, "ROM image");
+        return RunInfo(*parsed, streams);
+    };
+}
+
 }  // namespace
 
 Command InfoCommand() {
-    return {"info", "show a ROM image's header and the intro installed in it", InfoUsage, &RunInfo};
+    return {"info", "show a ROM image's header and the intro installed in it", InfoUsage, "", &DeclareInfo};
 }
 
 }  // namespace kestrane::cli

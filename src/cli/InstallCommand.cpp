@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -6,6 +7,8 @@
 #include "cli/AutoPaletteArgs.h"
 #include "cli/CliSupport.h"
 #include "cli/Command.h"
+#include "cli/CommandLine.h"
+#include "cli/IntroOptions.h"
 #include "cli/PatchOutput.h"
 #include "cli/PictureArgs.h"
 #include "cli/RomCheckReport.h"
@@ -33,129 +36,27 @@ const char* const InstallUsage =
     "\n"
     "Appends the intro to a Genesis / Mega Drive ROM image, keeps the game's reset vector in it and\n"
     "points the reset vector at the intro; then puts in the picture, the palette and the intro\n"
-    "parameters that are given. All of it is written at once: on any error the ROM image is unchanged.\n"
-    "\n"
-    "  --output FILE      write the result to FILE; the ROM image itself is only read\n"
-    "  --payload FILE     the intro payload to append (default: int.dll beside kestrane-cli,\n"
-    "                     then in the installed data folder)\n"
-    "  --pixel-map FILE   a pixel map (at most 36352 bytes, see \"convert\") for the intro's picture\n"
-    "  --picture IMAGE    a 320x224 picture to convert and put in, with these options:\n"
-    "%PICTURE%"
-    "    --auto-palette   choose the 16 console colours that show the picture best and put them in\n"
-    "                     as the intro's palette (instead of the fixed table; not with --palette);\n"
-    "                     with --lines 2 to 4 the picture carries its other lines itself\n"
-    "%DITHER%"
-    "  --palette FILE     a palette file (.kstpal, at most 64 bytes) for the intro's palette\n"
-    "  --speed N          speed of the picture's appearance: 0 to 256 in steps of 16\n"
-    "  --auto-rewind      the picture rewinds by itself; --no-auto-rewind: it does not\n"
-    "                     (without these options the payload's own settings stay)\n"
-    "  --force            install even when the ROM image already carries the intro\n"
-    "%PATCH%"
-    "\n"
+    "parameters that are given. All of it is written at once: on any error the ROM image is unchanged.\n";
+
+const char* const InstallExamples =
     "Examples:\n"
     "  kestrane-cli install game.bin --output game-intro.bin\n"
     "  kestrane-cli install game.bin --picture title.png --palette title.kstpal --speed 32 --auto-rewind\n"
     "  kestrane-cli install game.bin --picture title.png --auto-palette --lines 4\n";
 
-std::string UsageText() {
-    std::string text = InstallUsage;
-    const std::string marker = "%PICTURE%";
-    std::string pictureHelp;
-    // The picture options, indented under --picture.
-    std::string lines = PictureOptionsHelp;
-    size_t start = 0;
-    while (start < lines.size()) {
-        size_t end = lines.find('\n', start);
-        if (end == std::string::npos) end = lines.size();
-        pictureHelp += "  " + lines.substr(start, end - start) + "\n";
-        start = end + 1;
-    }
-    text.replace(text.find(marker), marker.size(), pictureHelp);
-    const std::string ditherMarker = "%DITHER%";
-    std::string ditherHelp;
-    const std::string ditherLines = DitherOptionsHelp;
-    for (size_t from = 0; from < ditherLines.size();) {
-        size_t end = ditherLines.find('\n', from);
-        if (end == std::string::npos) end = ditherLines.size();
-        ditherHelp += "  " + ditherLines.substr(from, end - from) + "\n";
-        from = end + 1;
-    }
-    text.replace(text.find(ditherMarker), ditherMarker.size(), ditherHelp);
-    const std::string patchMarker = "%PATCH%";
-    text.replace(text.find(patchMarker), patchMarker.size(), PatchOptionsHelp);
-    return text;
-}
-
-struct InstallArgs {
+struct InstallArgs : IntroContentArgs, PlaybackArgs {
     fs::path rom;
     std::optional<fs::path> output;
     std::optional<fs::path> payload;
-    std::optional<fs::path> pixelMap;
-    std::optional<fs::path> picture;
-    PictureArgs pictureArgs;
-    bool pictureOptionGiven = false;
     AutoPaletteArgs autoPalette;
-    std::optional<fs::path> palette;
-    std::optional<int> speed;
-    std::optional<bool> autoRewind;
     bool force = false;
     PatchRequest patches;
 };
 
-InstallArgs ParseArgs(const std::vector<std::string>& args) {
-    InstallArgs parsed;
-    bool haveRom = false;
-    ArgReader reader(args);
-    std::string value;
-    while (!reader.AtEnd()) {
-        if (reader.Option("--output", value) || reader.Option("-o", value)) {
-            parsed.output = PathArgument(value);
-        } else if (reader.Option("--payload", value)) {
-            parsed.payload = PathArgument(value);
-        } else if (reader.Option("--pixel-map", value)) {
-            parsed.pixelMap = PathArgument(value);
-        } else if (reader.Option("--picture", value)) {
-            parsed.picture = PathArgument(value);
-        } else if (reader.Option("--palette", value)) {
-            parsed.palette = PathArgument(value);
-        } else if (reader.Option("--speed", value)) {
-            parsed.speed = ParseSpeed(value);
-        } else if (reader.Flag("--auto-rewind")) {
-            parsed.autoRewind = true;
-        } else if (reader.Flag("--no-auto-rewind")) {
-            parsed.autoRewind = false;
-        } else if (reader.Flag("--force")) {
-            parsed.force = true;
-        } else if (ConsumePatchOption(reader, parsed.patches)) {
-        } else if (reader.Flag("--auto-palette")) {
-            parsed.autoPalette.enabled = true;
-        } else if (size_t ditherTaken = ConsumeDitherOption(args, reader.Index(), parsed.autoPalette)) {
-            reader.Skip(ditherTaken);
-        } else if (size_t taken = ConsumePictureOption(args, reader.Index(), parsed.pictureArgs)) {
-            reader.Skip(taken);
-            parsed.pictureOptionGiven = true;
-        } else if (reader.AtUnknownOption()) {
-            throw UsageError("unknown option " + args[reader.Index()]);
-        } else {
-            const std::optional<std::string> positional = reader.Positional();
-            if (!positional) break;
-            TakeRomName(*positional, parsed.rom, haveRom);
-        }
-    }
-    if (!haveRom) throw UsageError("no ROM image given");
-    if (parsed.pixelMap && parsed.picture) throw UsageError("give either --pixel-map or --picture, not both");
-    if (parsed.autoPalette.enabled && !parsed.picture) {
-        throw UsageError("--auto-palette needs a --picture IMAGE");
-    }
-    if (parsed.autoPalette.enabled && parsed.palette) {
-        throw UsageError("give either --palette or --auto-palette, not both");
-    }
-    CheckAutoPaletteOptions(parsed.autoPalette, parsed.pictureArgs);
-    if (parsed.pictureOptionGiven && !parsed.picture) {
-        throw UsageError("picture options need a --picture IMAGE to apply to");
-    }
+void CheckArgs(const InstallArgs& parsed) {
+    CheckIntroContent(parsed);
+    CheckIntroAutoPalette(parsed, parsed.autoPalette);
     CheckPatchTargets(parsed.patches, parsed.rom, parsed.output.value_or(parsed.rom));
-    return parsed;
 }
 
 fs::path PayloadPath(const InstallArgs& parsed) {
@@ -167,8 +68,7 @@ fs::path PayloadPath(const InstallArgs& parsed) {
         "give one with --payload FILE.");
 }
 
-int RunInstall(const std::vector<std::string>& args, Streams& streams) {
-    const InstallArgs parsed = ParseArgs(args);
+int RunInstall(const InstallArgs& parsed, Streams& streams) {
     const OpenedRom rom = OpenRom(parsed.rom);
     if (rom.RomSize < 0) {
         throw Error(ErrorKind::Io, "Cannot read \"" + rom.RomFileName + "\": the file does not exist.");
@@ -238,11 +138,31 @@ int RunInstall(const std::vector<std::string>& args, Streams& streams) {
     return ExitOk;
 }
 
+CommandRunner DeclareInstall(CLI::App& command) {
+    auto parsed = std::make_shared<InstallArgs>();
+    AddPathOption(command, "-o,--output", "FILE",
+                  "write the result to FILE; the ROM image itself is only read", parsed->output);
+    AddPathOption(command, "--payload", "FILE",
+                  "the intro payload to append (default: int.dll beside kestrane-cli, then in the installed "
+                  "data folder)",
+                  parsed->payload);
+    AddFlag(command, "--force", "install even when the ROM image already carries the intro", parsed->force);
+    AddIntroContentOptions(command, *parsed);
+    AddAutoPaletteOptions(command, parsed->autoPalette);
+    AddPlaybackOptions(command, *parsed);
+    AddPatchOptions(command, parsed->patches);
+    return [parsed](const std::vector<std::string>& operands, Streams& streams) {
+        parsed->rom = OneFileOperand(operands, "ROM image");
+        CheckArgs(*parsed);
+        return RunInstall(*parsed, streams);
+    };
+}
+
 }  // namespace
 
 Command InstallCommand() {
-    return {"install", "put the intro into a ROM image, with a picture, palette and parameters", UsageText(),
-            &RunInstall};
+    return {"install", "put the intro into a ROM image, with a picture, palette and parameters", InstallUsage,
+            InstallExamples, &DeclareInstall};
 }
 
 }  // namespace kestrane::cli

@@ -1,10 +1,12 @@
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "cli/CliSupport.h"
 #include "cli/Command.h"
+#include "cli/CommandLine.h"
 #include "cli/IntroLocation.h"
 #include "palette/ColorWord.h"
 #include "rom/RomOperations.h"
@@ -22,11 +24,9 @@ const char* const PaletteUsage =
     "\n"
     "Copies the intro's palette area (the 16 colour words and the 32 bytes behind them) between a\n"
     "ROM image and a 64-byte palette file (.kstpal). Import takes a file of at most 64 bytes; a\n"
-    "shorter one replaces only as many bytes as it holds.\n"
-    "\n"
-    "  --intro-at OFFSET  where the intro block starts (hex with 0x, or decimal); by default the\n"
-    "                     intro the reset vector points at\n"
-    "\n"
+    "shorter one replaces only as many bytes as it holds.\n";
+
+const char* const PaletteExamples =
     "Examples:\n"
     "  kestrane-cli palette export game.bin title.kstpal\n"
     "  kestrane-cli palette import other.bin title.kstpal\n";
@@ -38,35 +38,21 @@ struct PaletteArgs {
     std::optional<int64_t> introAt;
 };
 
-PaletteArgs ParseArgs(const std::vector<std::string>& args) {
-    PaletteArgs parsed;
-    std::vector<std::string> positionals;
-    ArgReader reader(args);
-    std::string value;
-    while (!reader.AtEnd()) {
-        if (reader.Option("--intro-at", value)) {
-            parsed.introAt = ParseOffset(value, "--intro-at");
-        } else if (reader.AtUnknownOption()) {
-            throw UsageError("unknown option " + args[reader.Index()]);
-        } else if (auto positional = reader.Positional()) {
-            positionals.push_back(*positional);
-        }
-    }
-    if (positionals.empty()) throw UsageError("say export or import");
-    parsed.action = positionals[0];
+// The operands: export or import, the ROM image, the palette file.
+void TakeOperands(const std::vector<std::string>& operands, PaletteArgs& parsed) {
+    if (operands.empty()) throw UsageError("say export or import");
+    parsed.action = operands[0];
     if (parsed.action != "export" && parsed.action != "import") {
         throw UsageError("unknown action \"" + parsed.action + "\" (export or import)");
     }
-    if (positionals.size() < 3) throw UsageError(parsed.action + " needs a ROM image and a palette file");
-    if (positionals.size() > 3) throw UsageError("too many arguments (" + positionals[3] + ")");
-    if (positionals[1].empty() || positionals[2].empty()) throw UsageError("a file name is empty");
-    parsed.rom = PathArgument(positionals[1]);
-    parsed.file = PathArgument(positionals[2]);
-    return parsed;
+    if (operands.size() < 3) throw UsageError(parsed.action + " needs a ROM image and a palette file");
+    if (operands.size() > 3) throw UsageError("too many arguments (" + operands[3] + ")");
+    if (operands[1].empty() || operands[2].empty()) throw UsageError("a file name is empty");
+    parsed.rom = PathArgument(operands[1]);
+    parsed.file = PathArgument(operands[2]);
 }
 
-int RunPalette(const std::vector<std::string>& args, Streams& streams) {
-    const PaletteArgs parsed = ParseArgs(args);
+int RunPalette(const PaletteArgs& parsed, Streams& streams) {
     const Bytes image = ReadWholeFile(parsed.rom);
     const int64_t at = LocateIntro(image, FileNameText(parsed.rom), parsed.introAt);
     if (parsed.action == "export") {
@@ -83,11 +69,20 @@ int RunPalette(const std::vector<std::string>& args, Streams& streams) {
     return ExitOk;
 }
 
+CommandRunner DeclarePalette(CLI::App& command) {
+    auto parsed = std::make_shared<PaletteArgs>();
+    AddIntroAtOption(command, parsed->introAt);
+    return [parsed](const std::vector<std::string>& operands, Streams& streams) {
+        TakeOperands(operands, *parsed);
+        return RunPalette(*parsed, streams);
+    };
+}
+
 }  // namespace
 
 Command PaletteCommand() {
     return {"palette", "export the intro's palette to a .kstpal file, or import one", PaletteUsage,
-            &RunPalette};
+            PaletteExamples, &DeclarePalette};
 }
 
 }  // namespace kestrane::cli

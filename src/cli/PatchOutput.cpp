@@ -2,29 +2,18 @@
 
 #include <system_error>
 
+#include "cli/CommandLine.h"
 #include "util/FileIo.h"
 
 namespace kestrane::cli {
 
 namespace fs = std::filesystem;
 
-const char* const PatchOptionsHelp =
-    "  --bps FILE         also write a BPS patch from the ROM image as it was to the result\n"
-    "  --ips FILE         also write an IPS patch (ROM images up to 16 MiB)\n";
-
-bool ConsumePatchOption(ArgReader& reader, PatchRequest& request) {
-    std::string value;
-    if (reader.Option("--bps", value)) {
-        if (value.empty()) throw UsageError("--bps needs a file name");
-        request.bps = PathArgument(value);
-        return true;
-    }
-    if (reader.Option("--ips", value)) {
-        if (value.empty()) throw UsageError("--ips needs a file name");
-        request.ips = PathArgument(value);
-        return true;
-    }
-    return false;
+void AddPatchOptions(CLI::App& command, PatchRequest& request) {
+    StartOptionGroup(command, "Patches");
+    AddPathOption(command, "--bps", "FILE",
+                  "also write a BPS patch from the ROM image as it was to the result", request.bps);
+    AddPathOption(command, "--ips", "FILE", "also write an IPS patch (ROM images up to 16 MiB)", request.ips);
 }
 
 namespace {

@@ -11,6 +11,10 @@
 #include "cli/CliSupport.h"
 #include "rom/Patch.h"
 
+namespace CLI {
+class App;
+}
+
 namespace kestrane::cli {
 
 // The patch files a command that changes a ROM image was asked for ("--bps FILE",
@@ -21,11 +25,8 @@ struct PatchRequest {
     bool Any() const { return bps || ips; }
 };
 
-// The help lines of the two options.
-extern const char* const PatchOptionsHelp;
-
-// Takes "--bps FILE" or "--ips FILE" at the reader's position; false when it is neither.
-bool ConsumePatchOption(ArgReader& reader, PatchRequest& request);
+// Declares --bps FILE and --ips FILE on a command, under their own heading.
+void AddPatchOptions(CLI::App& command, PatchRequest& request);
 
 // Refuses (UsageError) a patch file that is the ROM image or the output itself, or both
 // patches in one file: writing it would destroy the image.

@@ -1,18 +1,13 @@
 #include "cli/PictureArgs.h"
 
 #include "imageio/ImageDecoders.h"
+#include "cli/CliSupport.h"
+#include "cli/CommandLine.h"
 #include "picture/PixelMap.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
 
 namespace kestrane::cli {
-
-const char* const PictureOptionsHelp =
-    "  --transparent N    palette colour (1 to 16) that white pixels take, default 1\n"
-    "  --greyscale        turn the picture grey before the 16-colour reduction\n"
-    "  --depth D          convert to D bits per pixel first (32, 24, 16, 15 or 8); may be repeated,\n"
-    "                     applied in the order 32, 24, 16, 15, 8\n"
-    "  --invert           the \"invert colors\" box checked: colour numbers are kept as they are\n";
 
 namespace {
 
@@ -26,57 +21,54 @@ int ParseSmallNumber(const std::string& text) {
     return value;
 }
 
-const std::string& ValueOf(const std::vector<std::string>& args, std::size_t i) {
-    if (i + 1 >= args.size()) throw PictureUsageError(args[i] + " needs a value");
-    return args[i + 1];
-}
-
 }  // namespace
 
-std::size_t ConsumePictureOption(const std::vector<std::string>& args, std::size_t i, PictureArgs& picture) {
-    if (i >= args.size()) return 0;
-    const std::string& arg = args[i];
-    if (arg == "--greyscale") {
+void AddPictureOptions(CLI::App& command, PictureArgs& picture) {
+    AddValueOption(
+        command, "--transparent", "N", "palette colour (1 to 16) that white pixels take, default 1",
+        [&picture](const std::string& value) {
+            const int number = ParseSmallNumber(value);
+            if (number < 1 || number > 16) {
+                throw UsageError("--transparent must be a number from 1 to 16, not \"" + value + "\"");
+            }
+            picture.options.transparentNumber = number;
+            picture.given = true;
+        });
+    AddFlag(command, "--greyscale", "turn the picture grey before the 16-colour reduction", [&picture]() {
         picture.options.greyscale = true;
-        return 1;
-    }
-    if (arg == "--invert") {
-        picture.invert = true;
-        return 1;
-    }
-    if (arg == "--transparent") {
-        const std::string& value = ValueOf(args, i);
-        int number = ParseSmallNumber(value);
-        if (number < 1 || number > 16) {
-            throw PictureUsageError("--transparent must be a number from 1 to 16, not \"" + value + "\"");
-        }
-        picture.options.transparentNumber = number;
-        return 2;
-    }
-    if (arg == "--depth") {
-        const std::string& value = ValueOf(args, i);
-        switch (ParseSmallNumber(value)) {
-            case 32:
-                picture.options.depth32 = true;
-                break;
-            case 24:
-                picture.options.depth24 = true;
-                break;
-            case 16:
-                picture.options.depth16 = true;
-                break;
-            case 15:
-                picture.options.depth15 = true;
-                break;
-            case 8:
-                picture.options.depth8 = true;
-                break;
-            default:
-                throw PictureUsageError("--depth must be 32, 24, 16, 15 or 8, not \"" + value + "\"");
-        }
-        return 2;
-    }
-    return 0;
+        picture.given = true;
+    });
+    AddValueOption(command, "--depth", "D",
+                   "convert to D bits per pixel first (32, 24, 16, 15 or 8); may be repeated, applied in the "
+                   "order 32, 24, 16, 15, 8",
+                   [&picture](const std::string& value) {
+                       PictureOptions& o = picture.options;
+                       switch (ParseSmallNumber(value)) {
+                           case 32:
+                               o.depth32 = true;
+                               break;
+                           case 24:
+                               o.depth24 = true;
+                               break;
+                           case 16:
+                               o.depth16 = true;
+                               break;
+                           case 15:
+                               o.depth15 = true;
+                               break;
+                           case 8:
+                               o.depth8 = true;
+                               break;
+                           default:
+                               throw UsageError("--depth must be 32, 24, 16, 15 or 8, not \"" + value + "\"");
+                       }
+                       picture.given = true;
+                   });
+    AddFlag(command, "--invert", "the \"invert colors\" box checked: colour numbers are kept as they are",
+            [&picture]() {
+                picture.invert = true;
+                picture.given = true;
+            });
 }
 
 PreparedPicture LoadPreparedPicture(const std::filesystem::path& image, const PictureArgs& picture) {

@@ -1,13 +1,16 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "cli/CliSupport.h"
 #include "cli/Command.h"
+#include "cli/CommandLine.h"
 #include "cli/IntroLocation.h"
+#include "cli/IntroOptions.h"
 #include "cli/PictureArgs.h"
 #include "imageio/PngEncoder.h"
 #include "picture/BmpFile.h"
@@ -32,72 +35,23 @@ const char* const PreviewUsage =
     "Draws the intro screen as the console shows it once the picture has faded in: the tiles and\n"
     "the palette of the installed intro (every palette line the picture uses), through the\n"
     "console's colour levels. The picture is 320x224 (times the scale); FILE ending in .bmp gets a\n"
-    "Windows bitmap, anything else PNG.\n"
-    "\n"
-    "  --output FILE      the picture to write (.png or .bmp)\n"
-    "  --scale N          make every pixel N x N (1 to 8, default 1)\n"
-    "  --intro-at OFFSET  the intro block is there (hex with 0x, or decimal), not where the\n"
-    "                     reset vector points\n"
-    "  --pixel-map FILE   show this pixel map instead of the one in the ROM image\n"
-    "  --picture IMAGE    show this 320x224 picture as \"install\" and \"edit\" would put it in, with\n"
-    "                     their picture options\n"
-    "  --palette FILE     show this palette file instead of the ROM image's palette\n"
-    "\n"
+    "Windows bitmap, anything else PNG. A pixel map, picture or palette given is shown instead of\n"
+    "the ROM image's own, as \"install\" and \"edit\" would put it in; the ROM image is only read.\n";
+
+const char* const PreviewExamples =
     "Example:\n"
     "  kestrane-cli preview game-intro.bin --output intro.png --scale 2\n";
 
-struct PreviewArgs {
+struct PreviewArgs : IntroContentArgs {
     fs::path rom;
     std::optional<fs::path> output;
     int scale = 1;
     std::optional<int64_t> introAt;
-    std::optional<fs::path> pixelMap;
-    std::optional<fs::path> picture;
-    PictureArgs pictureArgs;
-    bool pictureOptionGiven = false;
-    std::optional<fs::path> palette;
 };
 
-PreviewArgs ParseArgs(const std::vector<std::string>& args) {
-    PreviewArgs parsed;
-    bool haveRom = false;
-    ArgReader reader(args);
-    std::string value;
-    while (!reader.AtEnd()) {
-        if (reader.Option("--output", value) || reader.Option("-o", value)) {
-            if (value.empty()) throw UsageError("--output needs a file name");
-            parsed.output = PathArgument(value);
-        } else if (reader.Option("--scale", value)) {
-            parsed.scale = ParseDecimal(value, "--scale");
-            if (parsed.scale < 1 || parsed.scale > 8) {
-                throw UsageError("--scale must be 1 to 8, not \"" + value + "\"");
-            }
-        } else if (reader.Option("--intro-at", value)) {
-            parsed.introAt = ParseOffset(value, "--intro-at");
-        } else if (reader.Option("--pixel-map", value)) {
-            parsed.pixelMap = PathArgument(value);
-        } else if (reader.Option("--picture", value)) {
-            parsed.picture = PathArgument(value);
-        } else if (reader.Option("--palette", value)) {
-            parsed.palette = PathArgument(value);
-        } else if (size_t taken = ConsumePictureOption(args, reader.Index(), parsed.pictureArgs)) {
-            reader.Skip(taken);
-            parsed.pictureOptionGiven = true;
-        } else if (reader.AtUnknownOption()) {
-            throw UsageError("unknown option " + args[reader.Index()]);
-        } else {
-            const std::optional<std::string> positional = reader.Positional();
-            if (!positional) break;
-            TakeRomName(*positional, parsed.rom, haveRom);
-        }
-    }
-    if (!haveRom) throw UsageError("no ROM image given");
+void CheckArgs(const PreviewArgs& parsed) {
     if (!parsed.output) throw UsageError("no picture to write given: add --output FILE.png");
-    if (parsed.pixelMap && parsed.picture) throw UsageError("give either --pixel-map or --picture, not both");
-    if (parsed.pictureOptionGiven && !parsed.picture) {
-        throw UsageError("picture options need a --picture IMAGE to apply to");
-    }
-    return parsed;
+    CheckIntroContent(parsed);
 }
 
 bool HasBmpExtension(const fs::path& file) {
@@ -107,8 +61,7 @@ bool HasBmpExtension(const fs::path& file) {
     return extension == ".bmp";
 }
 
-int RunPreview(const std::vector<std::string>& args, Streams& streams) {
-    const PreviewArgs parsed = ParseArgs(args);
+int RunPreview(const PreviewArgs& parsed, Streams& streams) {
     std::optional<Bytes> pixelMap;
     if (parsed.pixelMap) pixelMap = ReadPixelMapFile(*parsed.pixelMap);
     if (parsed.picture) pixelMap = LoadPixelMap(*parsed.picture, parsed.pictureArgs);
@@ -137,11 +90,29 @@ int RunPreview(const std::vector<std::string>& args, Streams& streams) {
     return ExitOk;
 }
 
+CommandRunner DeclarePreview(CLI::App& command) {
+    auto parsed = std::make_shared<PreviewArgs>();
+    AddPathOption(command, "-o,--output", "FILE", "the picture to write (.png or .bmp)", parsed->output);
+    AddValueOption(command, "--scale", "N", "make every pixel N x N (1 to 8, default 1)",
+                   [&scale = parsed->scale](const std::string& value) {
+                       scale = ParseDecimal(value, "--scale");
+                       if (scale < 1 || scale > 8)
+                           throw UsageError("--scale must be 1 to 8, not \"" + value + "\"");
+                   });
+    AddIntroAtOption(command, parsed->introAt);
+    AddIntroContentOptions(command, *parsed);
+    return [parsed](const std::vector<std::string>& operands, Streams& streams) {
+        parsed->rom = OneFileOperand(operands, "ROM image");
+        CheckArgs(*parsed);
+        return RunPreview(*parsed, streams);
+    };
+}
+
 }  // namespace
 
 Command PreviewCommand() {
     return {"preview", "draw the installed intro's screen as the console shows it, to a PNG or BMP file",
-            PreviewUsage, &RunPreview};
+            PreviewUsage, PreviewExamples, &DeclarePreview};
 }
 
 }  // namespace kestrane::cli

@@ -109,6 +109,8 @@ TEST_F(InstallCommand, ChangesOnlyTheParametersThatAreGiven) {
         {{"--speed", "240"}, 0xF0, fixtures::TestPayloadRewind},
         {{"--auto-rewind"}, fixtures::TestPayloadSpeed, 0xF1},
         {{"--no-auto-rewind", "--speed", "32"}, 0x20, 0x01},
+        // The last one given counts.
+        {{"--auto-rewind", "--speed=16", "--no-auto-rewind", "--speed", "48"}, 0x30, 0x01},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options.size());

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <CLI/CLI.hpp>
 #include <sstream>
 
 #include "PictureTestSupport.h"
+#include "cli/CliSupport.h"
 #include "cli/Command.h"
+#include "cli/CommandLine.h"
 #include "cli/PictureArgs.h"
 #include "imageio/PngEncoder.h"
 #include "picture/BmpFile.h"
@@ -24,7 +27,8 @@ class ConvertCommandTest : public ::testing::Test {
     Outcome Run(std::vector<std::string> args) {
         std::ostringstream out, err;
         cli::Streams streams{out, err};
-        const int status = cli::ConvertCommand().run(args, streams);
+        args.insert(args.begin(), "convert");
+        const int status = cli::RunCli(args, streams);
         return {status, out.str(), err.str()};
     }
     std::string Path(const std::string& name) { return (folder_ / name).string(); }
@@ -191,25 +195,34 @@ TEST_F(ConvertCommandTest, IsReachedThroughTheCommandLine) {
     EXPECT_EQ(test::ReadBytes(Path("map.bin")), std::vector<uint8_t>(PixelMapSize, 0x66));
 }
 
-TEST(PictureArgsTest, ConsumesOnlyPictureOptions) {
+// The picture options as install, edit, preview and convert declare them, parsed alone.
+cli::PictureArgs ParsePictureOptions(const std::vector<std::string>& args) {
+    CLI::App command;
     cli::PictureArgs picture;
-    const std::vector<std::string> args = {"--depth",       "15", "--greyscale", "--rom",   "x",
-                                           "--transparent", "16", "--invert",    "--depth", "32"};
-    EXPECT_EQ(cli::ConsumePictureOption(args, 0, picture), 2u);
-    EXPECT_EQ(cli::ConsumePictureOption(args, 2, picture), 1u);
-    EXPECT_EQ(cli::ConsumePictureOption(args, 3, picture), 0u);
-    EXPECT_EQ(cli::ConsumePictureOption(args, 5, picture), 2u);
-    EXPECT_EQ(cli::ConsumePictureOption(args, 7, picture), 1u);
-    EXPECT_EQ(cli::ConsumePictureOption(args, 8, picture), 2u);
-    EXPECT_EQ(cli::ConsumePictureOption(args, 10, picture), 0u);
-    EXPECT_TRUE(picture.options.depth15 && picture.options.depth32 && picture.options.greyscale &&
-                picture.invert);
-    EXPECT_FALSE(picture.options.depth8 || picture.options.depth16 || picture.options.depth24);
-    EXPECT_EQ(picture.options.transparentNumber, 16);
-    for (const char* bad : {"+5", "1000", "", "5 "}) {
-        EXPECT_THROW(cli::ConsumePictureOption({"--transparent", bad}, 0, picture), cli::PictureUsageError)
-            << bad;
+    cli::AddPictureOptions(command, picture);
+    const cli::CommandArguments sorted = cli::SortArguments(command, args);
+    command.parse(std::vector<std::string>(sorted.options.rbegin(), sorted.options.rend()));
+    return picture;
+}
+
+TEST(PictureArgsTest, TakesEveryPictureOptionInBothSpellings) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--depth", "15", "--greyscale", "--transparent", "16", "--invert",
+                                   "--depth", "32"},
+          std::vector<std::string>{"--depth=15", "--greyscale", "--transparent=16", "--invert",
+                                   "--depth=32"}}) {
+        const cli::PictureArgs picture = ParsePictureOptions(args);
+        EXPECT_TRUE(picture.options.depth15 && picture.options.depth32 && picture.options.greyscale &&
+                    picture.invert && picture.given);
+        EXPECT_FALSE(picture.options.depth8 || picture.options.depth16 || picture.options.depth24);
+        EXPECT_EQ(picture.options.transparentNumber, 16);
     }
+    EXPECT_FALSE(ParsePictureOptions({}).given);
+    for (const char* bad : {"+5", "1000", "", "5 ", "0", "17"}) {
+        EXPECT_THROW(ParsePictureOptions({"--transparent", bad}), cli::UsageError) << bad;
+        EXPECT_THROW(ParsePictureOptions({std::string("--transparent=") + bad}), cli::UsageError) << bad;
+    }
+    EXPECT_THROW(ParsePictureOptions({"--invert=1"}), cli::UsageError);
 }
 
 TEST(PictureArgsTest, LoadPixelMapRefusesOtherSizes) {

@@ -1,0 +1,47 @@
+#include "cli/IntroOptions.h"
+
+#include "cli/CliSupport.h"
+#include "cli/CommandLine.h"
+
+namespace kestrane::cli {
+
+void AddIntroContentOptions(CLI::App& command, IntroContentArgs& content) {
+    StartOptionGroup(command, "Picture and palette");
+    AddPathOption(command, "--pixel-map", "FILE",
+                  "a pixel map (at most 36352 bytes, see \"convert\") for the intro's picture",
+                  content.pixelMap);
+    AddPathOption(command, "--picture", "IMAGE",
+                  "a 320x224 picture to convert, with the picture options below", content.picture);
+    AddPathOption(command, "--palette", "FILE",
+                  "a palette file (.kstpal, at most 64 bytes) for the intro's palette", content.palette);
+    StartOptionGroup(command, "Picture options, with --picture");
+    AddPictureOptions(command, content.pictureArgs);
+}
+
+void CheckIntroContent(const IntroContentArgs& content) {
+    if (content.pixelMap && content.picture)
+        throw UsageError("give either --pixel-map or --picture, not both");
+    if (content.pictureArgs.given && !content.picture) {
+        throw UsageError("picture options need a --picture IMAGE to apply to");
+    }
+}
+
+void CheckIntroAutoPalette(const IntroContentArgs& content, const AutoPaletteArgs& autoPalette) {
+    if (autoPalette.enabled && !content.picture) throw UsageError("--auto-palette needs a --picture IMAGE");
+    if (autoPalette.enabled && content.palette) {
+        throw UsageError("give either --palette or --auto-palette, not both");
+    }
+    CheckAutoPaletteOptions(autoPalette, content.pictureArgs);
+}
+
+void AddPlaybackOptions(CLI::App& command, PlaybackArgs& playback) {
+    StartOptionGroup(command, "Playback");
+    AddValueOption(command, "--speed", "N", "speed of the picture's appearance: 0 to 256 in steps of 16",
+                   [&playback](const std::string& value) { playback.speed = ParseSpeed(value); });
+    AddFlag(command, "--auto-rewind", "the picture rewinds by itself",
+            [&playback]() { playback.autoRewind = true; });
+    AddFlag(command, "--no-auto-rewind", "it does not (without either, the setting stays as it is)",
+            [&playback]() { playback.autoRewind = false; });
+}
+
+}  // namespace kestrane::cli

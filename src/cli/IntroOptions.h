@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "cli/AutoPaletteArgs.h"
+#include "cli/PictureArgs.h"
+
+namespace CLI {
+class App;
+}
+
+namespace kestrane::cli {
+
+// The picture and palette that "install" and "edit" put into the intro and "preview"
+// shows in it: a pixel map, or a picture converted with the picture options; a palette
+// file.
+struct IntroContentArgs {
+    std::optional<std::filesystem::path> pixelMap;
+    std::optional<std::filesystem::path> picture;
+    PictureArgs pictureArgs;
+    std::optional<std::filesystem::path> palette;
+};
+
+// Declares --pixel-map, --picture and --palette, then the picture options, each under
+// its heading.
+void AddIntroContentOptions(CLI::App& command, IntroContentArgs& content);
+
+// Refuses (UsageError) --pixel-map with --picture, and picture options without --picture.
+void CheckIntroContent(const IntroContentArgs& content);
+
+// Refuses (UsageError) what "install" and "edit" cannot do with --auto-palette: use it
+// without --picture or with --palette, or mix it with the fixed table's picture options.
+void CheckIntroAutoPalette(const IntroContentArgs& content, const AutoPaletteArgs& autoPalette);
+
+// The playback parameters that "install" and "edit" set; what is not given stays as the
+// payload or the ROM image has it.
+struct PlaybackArgs {
+    std::optional<int> speed;
+    std::optional<bool> autoRewind;
+};
+
+// Declares --speed N, --auto-rewind and --no-auto-rewind under their heading.
+void AddPlaybackOptions(CLI::App& command, PlaybackArgs& playback);
+
+}  // namespace kestrane::cli
