@@ -79,12 +79,12 @@ TEST(RenderIntroScreen, FourLinesShowEachTileThroughItsLineAndEntryZeroAsTheBack
     }
     for (int tile = 0; tile < PictureTileCount; ++tile)
         lines.tileLine[tile] = static_cast<uint8_t>((tile + tile / 40) % 4);
-    const Bytes map = PixelMapWithLines(PatternPixelMap(), lines);
+    const Bytes map = PixelMapWithLines(TilePatternPixelMap(), lines);
     const Bitmap screen = RenderIntroScreen(map, palette);
     for (int y = 0; y < 224; ++y) {
         for (int x = 0; x < 320; ++x) {
             const int line = lines.tileLine[(y / 8) * 40 + x / 8];
-            const int index = IndexAt(x, y);
+            const int index = TilePatternIndex(x, y);
             const uint16_t word = index == 0  ? palette[0]
                                   : line == 0 ? palette[index]
                                               : lines.extra[line - 1][index];
@@ -94,7 +94,7 @@ TEST(RenderIntroScreen, FourLinesShowEachTileThroughItsLineAndEntryZeroAsTheBack
     // Without the mark the same bytes show through line 0 alone.
     Bytes unmarked = map;
     unmarked[35840] = 0;
-    EXPECT_EQ(RenderIntroScreen(unmarked, palette), RenderIntroScreen(PatternPixelMap(), palette));
+    EXPECT_EQ(RenderIntroScreen(unmarked, palette), RenderIntroScreen(TilePatternPixelMap(), palette));
 }
 
 TEST(RenderInstalledIntro, ShowsTheLinesOfAnInstalledFourLinePicture) {
@@ -106,10 +106,10 @@ TEST(RenderInstalledIntro, ShowsTheLinesOfAnInstalledFourLinePicture) {
     PaletteLines lines;
     lines.extra[2].fill(0x0E0E);
     lines.tileLine.fill(3);
-    const Bytes map = PixelMapWithLines(PatternPixelMap(), lines);
+    const Bytes map = PixelMapWithLines(TilePatternPixelMap(), lines);
     std::copy(map.begin(), map.end(), image.begin() + at + PictureOffset);
     EXPECT_EQ(RenderInstalledIntro(image, at), RenderIntroScreen(map, palette));
-    EXPECT_NE(RenderInstalledIntro(image, at), RenderIntroScreen(PatternPixelMap(), palette));
+    EXPECT_NE(RenderInstalledIntro(image, at), RenderIntroScreen(TilePatternPixelMap(), palette));
 }
 
 TEST(RenderInstalledIntro, ReadsThePaletteAndTilesOfTheBlockAtItsPosition) {
