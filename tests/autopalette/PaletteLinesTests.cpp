@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TestErrors.h"
 #include "picture/AutoPalette.h"
 #include "picture/ColorSpace.h"
 #include "picture/Picture.h"
@@ -85,15 +86,7 @@ double MeanDifference(const Bitmap& source, const Bitmap& shown) {
     return sum / (static_cast<double>(source.Width()) * source.Height());
 }
 
-ErrorKind KindOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& e) {
-        return e.kind();
-    }
-    ADD_FAILURE() << "no error";
-    return ErrorKind::Assertion;
-}
+using fixtures::KindOf;
 
 TEST(PaletteLines, OneLineIsTheOnePaletteWithEveryTileOnIt) {
     const Bitmap source = Rainbow();

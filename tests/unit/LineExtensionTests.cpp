@@ -7,6 +7,7 @@
 #include <string>
 
 #include "RomFixtures.h"
+#include "TestErrors.h"
 #include "picture/LineExtension.h"
 #include "rom/RomOperations.h"
 #include "util/Error.h"
@@ -15,16 +16,6 @@ namespace kestrane {
 namespace {
 
 using namespace fixtures;
-
-ErrorKind KindOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& e) {
-        return e.kind();
-    }
-    ADD_FAILURE() << "no error";
-    return ErrorKind::Assertion;
-}
 
 // Lines whose words and tiles all differ, so that a misplaced one shows.
 PaletteLines TracedLines() {
