@@ -19,6 +19,7 @@
 #include "util/Error.h"
 #include "util/FileIo.h"
 #include "util/HexText.h"
+#include "util/WritePlan.h"
 
 namespace kestrane::app {
 
@@ -56,7 +57,8 @@ void TForm1::Button4Click() {
         ConvertWorkingCopy(
             WorkingCopyPath(state_.BitmapPath), output,
             state_.WorkingCopyIndexesPalette || CheckBoxes[7]->isChecked(),
-            state_.WorkingCopyLines ? std::span<const uint8_t>(extension) : std::span<const uint8_t>());
+            state_.WorkingCopyLines ? std::span<const uint8_t>(extension) : std::span<const uint8_t>(),
+            state_.RomPath);
         state_.WorkingCopyIndexesPalette = false;
         state_.WorkingCopyLines.reset();
         options_.Dialogs->Message(TrWith(TextId::PixelMapSaved, FromPath(output.filename())));
@@ -95,7 +97,15 @@ void TForm1::BitBtn9Click() {
         options_.Dialogs->SaveFile(QStringLiteral("SaveDialog3"),
                                    QStringLiteral("Bmp file|*.bmp|All files|*.*"), QStringLiteral("*.bmp"));
     if (!chosen) return;
-    WriteFileAtomically(ToPath(*chosen), EncodeSavedPicture(image1_));
+    // Never over the open ROM image or the working copy the next Convert reads: the plan
+    // refuses them before anything is written.
+    WritePlan plan;
+    if (!state_.RomPath.empty()) plan.Protect(state_.RomPath, "ROM image");
+    if (!state_.BitmapPath.empty()) plan.Protect(WorkingCopyPath(state_.BitmapPath), "working copy");
+    const WritePlan::Output output = plan.AddOutput(ToPath(*chosen));
+    plan.Check();
+    plan.Set(output, EncodeSavedPicture(image1_));
+    plan.Commit();
 }
 
 // Loads and reduces the chosen bitmap. Its loading errors are reported here, in English,

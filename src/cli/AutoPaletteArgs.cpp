@@ -87,12 +87,17 @@ void CheckAutoPaletteOptions(const AutoPaletteArgs& autoPalette, const PictureAr
 
 AutoPalettePicture LoadAutoPalettePicture(const std::filesystem::path& image,
                                           const AutoPaletteArgs& autoPalette, const PictureArgs& picture) {
+    return AutoPaletteOfLoaded(ReadWholeFile(image), FileNameText(image), autoPalette, picture);
+}
+
+AutoPalettePicture AutoPaletteOfLoaded(std::span<const uint8_t> bytes, const std::string& name,
+                                       const AutoPaletteArgs& autoPalette, const PictureArgs& picture) {
     RegisterImageDecoders();
-    Bitmap bitmap = LoadPicture(image);
+    Bitmap bitmap = DecodePictureFile(bytes, name);
     if (!HasPictureSize(bitmap)) {
-        throw Error(ErrorKind::WrongInput,
-                    "The image " + FileNameText(image) + " is " + std::to_string(bitmap.Width()) + "x" +
-                        std::to_string(bitmap.Height()) + " pixels; it should be 320x224 pixels.");
+        throw Error(ErrorKind::WrongInput, "The image " + name + " is " + std::to_string(bitmap.Width()) + "x" +
+                                               std::to_string(bitmap.Height()) +
+                                               " pixels; it should be 320x224 pixels.");
     }
     if (picture.options.greyscale) {
         // The same grey as the fixed table's preparation gives.
@@ -111,8 +116,13 @@ AutoPalettePicture LoadAutoPalettePicture(const std::filesystem::path& image,
 
 IntroPicture LoadIntroPicture(const std::filesystem::path& image, const AutoPaletteArgs& autoPalette,
                               const PictureArgs& picture) {
-    if (!autoPalette.enabled) return {LoadPixelMap(image, picture), std::nullopt, {}};
-    const AutoPalettePicture prepared = LoadAutoPalettePicture(image, autoPalette, picture);
+    return IntroPictureOfLoaded(ReadWholeFile(image), FileNameText(image), autoPalette, picture);
+}
+
+IntroPicture IntroPictureOfLoaded(std::span<const uint8_t> bytes, const std::string& name,
+                                  const AutoPaletteArgs& autoPalette, const PictureArgs& picture) {
+    if (!autoPalette.enabled) return {LoadedPixelMap(bytes, name, picture), std::nullopt, {}};
+    const AutoPalettePicture prepared = AutoPaletteOfLoaded(bytes, name, autoPalette, picture);
     return {AutoPalettePixelMap(prepared), prepared.words, PaletteLinesText(prepared)};
 }
 

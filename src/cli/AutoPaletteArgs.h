@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ void CheckAutoPaletteOptions(const AutoPaletteArgs& autoPalette, const PictureAr
 // but 320x224 with Error(WrongInput), turns it grey when asked, and gives it its own palette.
 AutoPalettePicture LoadAutoPalettePicture(const std::filesystem::path& image,
                                           const AutoPaletteArgs& autoPalette, const PictureArgs& picture);
+// The same for a picture file already read (through a write plan); name is its file name.
+AutoPalettePicture AutoPaletteOfLoaded(std::span<const uint8_t> bytes, const std::string& name,
+                                       const AutoPaletteArgs& autoPalette, const PictureArgs& picture);
 
 // The picture that install and edit put in from --picture IMAGE: its pixel map, and with
 // --auto-palette line 0's words and the texts of its other lines (PaletteLinesText).
@@ -46,6 +50,8 @@ struct IntroPicture {
 };
 IntroPicture LoadIntroPicture(const std::filesystem::path& image, const AutoPaletteArgs& autoPalette,
                               const PictureArgs& picture);
+IntroPicture IntroPictureOfLoaded(std::span<const uint8_t> bytes, const std::string& name,
+                                  const AutoPaletteArgs& autoPalette, const PictureArgs& picture);
 
 // The 16 words as the window's palette cells write them ("000 222 ... EEE").
 std::string PaletteWordsText(const ConsolePalette& words);

@@ -64,4 +64,20 @@ std::string HexAddress(int64_t position) {
     return "0x" + IntToHexText(static_cast<int32_t>(position));
 }
 
+std::string OneLine(const std::string& text) {
+    std::string line;
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            static const char* const digits = "0123456789ABCDEF";
+            line += "\\x";
+            line += digits[byte >> 4];
+            line += digits[byte & 15];
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
 }  // namespace kestrane::cli

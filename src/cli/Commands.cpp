@@ -48,14 +48,6 @@ bool AsksForHelp(const std::vector<std::string>& args) {
     return false;
 }
 
-// Errors are one line: a message never spreads over several.
-std::string OneLine(std::string text) {
-    for (char& c : text) {
-        if (c == '\n' || c == '\r') c = ' ';
-    }
-    return text;
-}
-
 // kestrane-cli's parser: a CLI11 sub-command for each command; the one command run
 // declares its options on its own. Made when the program runs, never before main.
 class Program {
@@ -154,6 +146,11 @@ int RunCli(const std::vector<std::string>& args, Streams& streams) {
         return UsageFault(*command, e.what(), streams);
     } catch (const CLI::ParseError& e) {
         return UsageFault(*command, e.what(), streams);
+    } catch (const Error& e) {
+        // Naming one file twice, or an empty name, is wrong usage as a bad option is.
+        if (e.kind() == ErrorKind::Usage) return UsageFault(*command, e.what(), streams);
+        streams.err << "kestrane-cli: " << OneLine(e.what()) << "\n";
+        return ExitError;
     } catch (const std::exception& e) {
         streams.err << "kestrane-cli: " << OneLine(e.what()) << "\n";
         return ExitError;

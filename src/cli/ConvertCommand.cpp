@@ -12,6 +12,7 @@
 #include "picture/PixelMap.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
+#include "util/WritePlan.h"
 
 namespace kestrane::cli {
 
@@ -51,37 +52,46 @@ void CheckArgs(ConvertArgs& parsed) {
     }
 }
 
-void RequireReplaceable(const std::filesystem::path& path) {
-    if (std::filesystem::exists(path)) RequireWritableFile(path);
-}
-
 int RunConvert(const ConvertArgs& parsed, Streams& streams) {
     try {
+        // Every file is declared and checked before the picture is read: no output may be
+        // the picture or another output, and a refused one stops the command before it
+        // has changed anything. All outputs are then written together.
+        WritePlan plan;
+        const WritePlan::Input imageInput = plan.AddInput(parsed.image, PictureFileRole);
+        const WritePlan::Output mapOutput = plan.AddOutput(*parsed.output);
+        std::optional<WritePlan::Output> paletteOutput;
+        std::optional<WritePlan::Output> workingCopyOutput;
+        std::optional<WritePlan::Output> savedOutput;
+        if (parsed.autoPaletteFile) paletteOutput = plan.AddOutput(*parsed.autoPaletteFile);
+        if (parsed.workingCopy) workingCopyOutput = plan.AddOutput(*parsed.workingCopy);
+        if (parsed.savedBitmap) savedOutput = plan.AddOutput(*parsed.savedBitmap);
+        plan.Check();
+
+        const std::string name = FileNameText(parsed.image);
         Bitmap picture;
         std::vector<uint8_t> map;
         std::optional<ConsolePalette> words;
         std::string lineTexts;
         if (parsed.autoPaletteFile) {
             const AutoPalettePicture prepared =
-                LoadAutoPalettePicture(parsed.image, parsed.autoPalette, parsed.picture);
+                AutoPaletteOfLoaded(plan.Read(imageInput), name, parsed.autoPalette, parsed.picture);
             picture = prepared.bitmap;
             map = AutoPalettePixelMap(prepared);
             words = prepared.words;
             lineTexts = PaletteLinesText(prepared);
         } else {
-            picture = LoadPreparedPicture(parsed.image, parsed.picture).bitmap;
+            picture = PrepareLoadedPicture(plan.Read(imageInput), name, parsed.picture).bitmap;
             map = PictureToPixelMap(picture, parsed.picture.invert);
         }
-        // Every output is checked before the first is written, so a refused one stops the
-        // command before it has changed anything.
-        RequireReplaceable(*parsed.output);
-        if (parsed.autoPaletteFile) RequireReplaceable(*parsed.autoPaletteFile);
-        if (parsed.workingCopy) RequireReplaceable(*parsed.workingCopy);
-        if (parsed.savedBitmap) RequireReplaceable(*parsed.savedBitmap);
-        if (parsed.savedBitmap) WriteFileAtomically(*parsed.savedBitmap, EncodeSavedPicture(picture));
-        if (parsed.workingCopy) WriteWorkingCopy(picture, *parsed.workingCopy);
-        if (words) WriteFileAtomically(*parsed.autoPaletteFile, PaletteFileOf(*words));
-        WriteFileAtomically(*parsed.output, map);
+        if (savedOutput) plan.Set(*savedOutput, EncodeSavedPicture(picture));
+        if (workingCopyOutput) plan.Set(*workingCopyOutput, EncodeWorkingCopy(picture));
+        if (words) {
+            const auto paletteFile = PaletteFileOf(*words);
+            plan.Set(*paletteOutput, Bytes(paletteFile.begin(), paletteFile.end()));
+        }
+        plan.Set(mapOutput, std::move(map));
+        plan.Commit();
         if (words) {
             streams.out << "Palette file " << FileNameText(*parsed.autoPaletteFile)
                         << " saved: " << PaletteWordsText(*words) << "\n";
@@ -90,10 +100,15 @@ int RunConvert(const ConvertArgs& parsed, Streams& streams) {
         streams.out << "Pixel Map " << FileNameText(*parsed.output) << " saved!\n";
         return ExitOk;
     } catch (const Error& e) {
-        streams.err << "kestrane-cli: " << e.what() << "\n";
+        if (e.kind() == ErrorKind::Usage) {
+            streams.err << "kestrane-cli convert: " << OneLine(e.what()) << "\n"
+                        << "Try 'kestrane-cli convert --help'.\n";
+            return ExitUsage;
+        }
+        streams.err << "kestrane-cli: " << OneLine(e.what()) << "\n";
         return ExitError;
     } catch (const std::exception& e) {
-        streams.err << "kestrane-cli: " << e.what() << "\n";
+        streams.err << "kestrane-cli: " << OneLine(e.what()) << "\n";
         return ExitError;
     }
 }

@@ -19,6 +19,7 @@
 #include "util/Error.h"
 #include "util/FileIo.h"
 #include "util/HexText.h"
+#include "util/WritePlan.h"
 
 namespace kestrane::cli {
 
@@ -60,48 +61,52 @@ void CheckArgs(const EditArgs& parsed) {
 
 int RunEdit(const EditArgs& parsed, Streams& streams) {
     const fs::path target = parsed.output.value_or(parsed.rom);
-    // Every input is read and checked before the ROM image is touched.
-    std::optional<Bytes> pixelMap;
-    if (parsed.pixelMap) pixelMap = ReadPixelMapFile(*parsed.pixelMap);
+    // Every file is declared and checked before the first is read; each is read once.
+    WritePlan plan;
+    const WritePlan::Input romInput = plan.AddInput(parsed.rom, RomImageRole);
+    const PictureInputs pictureInputs = AddPictureInputs(plan, parsed.pixelMap, parsed.picture, parsed.palette);
+    const WritePlan::Output output = plan.AddOutput(target, romInput);
+    const PatchOutputs patchOutputs = AddPatchOutputs(plan, parsed.patches);
+    plan.Check();
+
+    PictureBytes given = ReadPictureInputs(plan, pictureInputs, parsed.picture, parsed.pictureArgs, false);
     IntroPicture picture;
-    if (parsed.picture) {
-        picture = LoadIntroPicture(*parsed.picture, parsed.autoPalette, parsed.pictureArgs);
-        pixelMap = picture.pixelMap;
+    if (pictureInputs.picture) {
+        picture = IntroPictureOfLoaded(plan.Read(*pictureInputs.picture), FileNameText(*parsed.picture),
+                                       parsed.autoPalette, parsed.pictureArgs);
+        given.pixelMap = picture.pixelMap;
     }
+    const std::optional<Bytes>& pixelMap = given.pixelMap;
+    const std::optional<Bytes>& palette = given.palette;
     const std::optional<PaletteWords>& autoWords = picture.words;
-    std::optional<Bytes> palette;
-    if (parsed.palette) palette = ReadPaletteFile(*parsed.palette);
 
+    // The ROM image last: when it is edited in place, it is locked from here on.
     const std::string romName = FileNameText(parsed.rom);
-    std::vector<std::string> warnings;
-    {
-        const Bytes image = ReadWholeFile(parsed.rom);
-        const std::optional<int64_t> at = FindInstalledIntro(std::span<const uint8_t>(image));
-        if (!at) {
-            throw Error(ErrorKind::WrongInput, "No intro installed in \"" + romName +
-                                                   "\": its reset vector does not point at a Kestrane intro. "
-                                                   "Install one with \"kestrane-cli install\".");
-        }
-        warnings = CheckRomBeforeWrite(image, IntroExtentAt(*at, static_cast<int64_t>(image.size()) - *at),
-                                       IntroWrite::Edit, parsed.rom);
+    const Bytes& read = plan.Read(romInput);
+    const std::optional<int64_t> found = FindInstalledIntro(std::span<const uint8_t>(read));
+    if (!found) {
+        throw Error(ErrorKind::WrongInput, "No intro installed in \"" + romName +
+                                               "\": its reset vector does not point at a Kestrane intro. "
+                                               "Install one with \"kestrane-cli install\".");
     }
+    const int64_t at = *found;
+    // A ROM image padded after its intro is checked by the intro's own extent.
+    const std::vector<std::string> warnings =
+        CheckRomBeforeWrite(read, IntroExtentAt(at, InstalledIntroLength(read, at)), IntroWrite::Edit,
+                            parsed.rom);
 
-    int64_t at = 0;
     PreparedPatches patches;
-    ModifyRomFileInto(parsed.rom, target, [&](Bytes& image) {
-        // Found again in what is being edited, in case the file changed meanwhile.
-        const std::optional<int64_t> found = FindInstalledIntro(std::span<const uint8_t>(image));
-        if (!found) throw Error(ErrorKind::WrongInput, "it no longer carries an installed intro");
-        at = *found;
+    EditRomImage(plan, romInput, output, parsed.rom, [&](Bytes& image) {
         const Bytes original = parsed.patches.Any() ? image : Bytes{};
         if (pixelMap) ApplyPicture(image, at, *pixelMap);
         if (palette) ApplyPaletteFile(image, at, *palette);
         if (autoWords) ApplyPaletteWords(image, at, *autoWords);
         if (parsed.speed) ApplyIntroSpeed(image, at, *parsed.speed);
         if (parsed.autoRewind) ApplyAutoRewind(image, at, *parsed.autoRewind);
-        if (parsed.patches.Any()) patches = PreparePatches(parsed.patches, original, image);
+        if (parsed.patches.Any()) patches = SetPatches(plan, patchOutputs, parsed.patches, original, image);
     });
-    WritePatches(patches, streams.out);
+    plan.Commit();
+    ReportPatches(patches, streams.out);
 
     auto hex = [](int64_t value) { return IntToHexText(static_cast<int32_t>(value)); };
     std::ostream& out = streams.out;

@@ -42,6 +42,7 @@ struct InfoArgs {
 
 struct IntroFacts {
     int64_t offset = 0;
+    bool marked = true;  // false: --intro-at named a place without the intro's mark
     std::optional<IntroVersion> version;
     std::array<std::string, 16> palette;
     std::vector<std::array<std::string, 16>> pictureLines;  // lines 1 and up that tiles use
@@ -73,6 +74,7 @@ RomFacts Gather(const InfoArgs& parsed) {
     if (at) {
         IntroFacts intro;
         intro.offset = *at;
+        intro.marked = HasIntroMark(image, *at);
         intro.version = IntroVersionAt(image, *at);
         intro.palette = CellTextsOf(ReadPaletteBytes(image, *at));
         if (const auto lines = ReadPictureLines(image, *at)) {
@@ -87,7 +89,8 @@ RomFacts Gather(const InfoArgs& parsed) {
         intro.rewindByte = ReadU8(image, *at + RewindOffset);
         facts.intro = intro;
     }
-    const IntroExtent extent = at ? IntroExtentAt(*at, facts.size - *at)
+    // A ROM image padded past its intro is measured by the intro, not by the padding.
+    const IntroExtent extent = at ? IntroExtentAt(*at, InstalledIntroLength(image, *at))
                                   : IntroExtentAt(facts.size + facts.size % 2, IntroBlockSpan);
     facts.findings = CheckRom(image, extent, at ? IntroWrite::Edit : IntroWrite::Install);
     return facts;
@@ -133,8 +136,12 @@ void PrintText(const RomFacts& facts, std::ostream& out) {
         return;
     }
     const IntroFacts& intro = *facts.intro;
-    out << "Intro:         installed at " << Hex(intro.offset);
-    if (intro.version) out << " (intro version " << VersionText(intro.version) << ")";
+    if (intro.marked) {
+        out << "Intro:         installed at " << Hex(intro.offset);
+        if (intro.version) out << " (intro version " << VersionText(intro.version) << ")";
+    } else {
+        out << "Intro:         no intro mark at " << Hex(intro.offset) << "; the bytes there read as follows";
+    }
     out << "\n";
     out << "Palette:       at " << Hex(intro.offset + PaletteOffset) << ":";
     for (const std::string& text : intro.palette) out << ' ' << text;
@@ -164,19 +171,59 @@ void PrintText(const RomFacts& facts, std::ostream& out) {
         << ByteText(intro.rewindByte) << ")\n";
 }
 
+// The length of the UTF-8 sequence at text[i], or 0 when the bytes there are not one
+// (a stray continuation byte, a sequence cut short, an overlong form, a surrogate).
+size_t Utf8SequenceLength(const std::string& text, size_t i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    size_t length = 0;
+    uint32_t code = 0;
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, code = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) return 0;
+    for (size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(i + k) & 0x3F);
+    }
+    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+    if (overlong || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
+    return length;
+}
+
+// A JSON string: valid UTF-8 whatever the bytes (a file name or header title that is no
+// UTF-8 gets U+FFFD for each byte that is not), control characters escaped.
 std::string JsonString(const std::string& text) {
     std::string json = "\"";
-    for (char c : text) {
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
+        const size_t length = Utf8SequenceLength(text, i);
+        if (length == 0) {
+            json += "\xEF\xBF\xBD";
+            ++i;
+        } else if (length > 1) {
+            json.append(text, i, length);
+            i += length;
+        } else if (c == '"' || c == '\\') {
             json += '\\';
             json += c;
-        } else if (byte < 0x20) {
+            ++i;
+        } else if (byte < 0x20 || byte == 0x7F) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
             json += escaped;
+            ++i;
         } else {
             json += c;
+            ++i;
         }
     }
     return json + "\"";
@@ -196,7 +243,8 @@ void PrintJson(const RomFacts& facts, std::ostream& out) {
         return;
     }
     const IntroFacts& intro = *facts.intro;
-    out << "{\"offset\":" << intro.offset << ",\"address\":" << JsonString(Hex(intro.offset))
+    out << "{\"offset\":" << intro.offset << ",\"mark\":" << (intro.marked ? "true" : "false")
+        << ",\"address\":" << JsonString(Hex(intro.offset))
         << ",\"version\":" << (intro.version ? JsonString(VersionText(intro.version)) : "null")
         << ",\"paletteAddress\":" << JsonString(Hex(intro.offset + PaletteOffset)) << ",\"palette\":[";
     for (size_t i = 0; i < intro.palette.size(); ++i) {

@@ -21,6 +21,7 @@
 #include "util/Error.h"
 #include "util/FileIo.h"
 #include "util/HexText.h"
+#include "util/WritePlan.h"
 
 namespace kestrane::cli {
 
@@ -69,33 +70,40 @@ fs::path PayloadPath(const InstallArgs& parsed) {
 }
 
 int RunInstall(const InstallArgs& parsed, Streams& streams) {
-    const OpenedRom rom = OpenRom(parsed.rom);
-    if (rom.RomSize < 0) {
-        throw Error(ErrorKind::Io, "Cannot read \"" + rom.RomFileName + "\": the file does not exist.");
-    }
     const fs::path target = parsed.output.value_or(parsed.rom);
-    // Every input is read and checked before the ROM image is touched.
     const fs::path payloadPath = PayloadPath(parsed);
-    const Bytes payload = ReadPayloadFile(payloadPath);
-    std::optional<Bytes> pixelMap;
-    if (parsed.pixelMap) pixelMap = ReadPixelMapFile(*parsed.pixelMap);
-    IntroPicture picture;
-    if (parsed.picture) {
-        picture = LoadIntroPicture(*parsed.picture, parsed.autoPalette, parsed.pictureArgs);
-        pixelMap = picture.pixelMap;
-    }
-    const std::optional<PaletteWords>& autoWords = picture.words;
-    std::optional<Bytes> palette;
-    if (parsed.palette) palette = ReadPaletteFile(*parsed.palette);
+    // Every file is declared and checked before the first is read; each is read once.
+    WritePlan plan;
+    const WritePlan::Input romInput = plan.AddInput(parsed.rom, RomImageRole);
+    const WritePlan::Input payloadInput = plan.AddInput(payloadPath, PayloadRole);
+    const PictureInputs pictureInputs = AddPictureInputs(plan, parsed.pixelMap, parsed.picture, parsed.palette);
+    const WritePlan::Output output = plan.AddOutput(target, romInput);
+    const PatchOutputs patchOutputs = AddPatchOutputs(plan, parsed.patches);
+    plan.Check();
 
-    const int64_t at = rom.RomSize;
+    const Bytes& payload = plan.Read(payloadInput);
+    CheckPayloadSize(payload, payloadPath);
+    PictureBytes given = ReadPictureInputs(plan, pictureInputs, parsed.picture, parsed.pictureArgs, false);
+    IntroPicture picture;
+    if (pictureInputs.picture) {
+        picture = IntroPictureOfLoaded(plan.Read(*pictureInputs.picture), FileNameText(*parsed.picture),
+                                       parsed.autoPalette, parsed.pictureArgs);
+        given.pixelMap = picture.pixelMap;
+    }
+    const std::optional<Bytes>& pixelMap = given.pixelMap;
+    const std::optional<Bytes>& palette = given.palette;
+    const std::optional<PaletteWords>& autoWords = picture.words;
+
+    // The ROM image last: when it is edited in place, it is locked from here on.
+    const Bytes& read = plan.Read(romInput);
+    // An odd-sized image gets one filler byte: the intro must start at an even address.
+    const auto at = static_cast<int64_t>(read.size() + read.size() % 2);
     // The checks come before the first write: an error stops here, warnings follow success.
     const IntroExtent extent = IntroExtentAt(at, static_cast<int64_t>(payload.size()));
-    const std::vector<std::string> warnings =
-        CheckRomBeforeWrite(ReadWholeFile(parsed.rom), extent, IntroWrite::Install, parsed.rom);
+    const std::vector<std::string> warnings = CheckRomBeforeWrite(read, extent, IntroWrite::Install, parsed.rom);
     uint32_t gameVector = 0;
     PreparedPatches patches;
-    ModifyRomFileInto(parsed.rom, target, [&](Bytes& image) {
+    EditRomImage(plan, romInput, output, parsed.rom, [&](Bytes& image) {
         const Bytes original = parsed.patches.Any() ? image : Bytes{};
         if (!parsed.force) {
             if (auto installed = FindInstalledIntro(std::span<const uint8_t>(image))) {
@@ -112,9 +120,10 @@ int RunInstall(const InstallArgs& parsed, Streams& streams) {
         if (autoWords) ApplyPaletteWords(image, at, *autoWords);
         if (parsed.speed) ApplyIntroSpeed(image, at, *parsed.speed);
         if (parsed.autoRewind) ApplyAutoRewind(image, at, *parsed.autoRewind);
-        // Made before the ROM image is written, so a change a format cannot hold stops it all.
-        if (parsed.patches.Any()) patches = PreparePatches(parsed.patches, original, image);
+        // Made before anything is written, so a change a format cannot hold stops it all.
+        if (parsed.patches.Any()) patches = SetPatches(plan, patchOutputs, parsed.patches, original, image);
     });
+    plan.Commit();
 
     auto hex = [](int64_t value) { return IntToHexText(static_cast<int32_t>(value)); };
     std::ostream& out = streams.out;
@@ -133,7 +142,7 @@ int RunInstall(const InstallArgs& parsed, Streams& streams) {
     out << picture.lineTexts;
     if (parsed.speed) out << "Speed: " << *parsed.speed << ".\n";
     if (parsed.autoRewind) out << "Auto-rewind: " << (*parsed.autoRewind ? "on" : "off") << ".\n";
-    WritePatches(patches, out);
+    ReportPatches(patches, out);
     PrintRomWarnings(warnings, streams.err);
     return ExitOk;
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -10,7 +11,9 @@
 #include "cli/IntroLocation.h"
 #include "palette/ColorWord.h"
 #include "rom/RomOperations.h"
+#include "util/Error.h"
 #include "util/FileIo.h"
+#include "util/WritePlan.h"
 
 namespace kestrane::cli {
 
@@ -53,18 +56,40 @@ void TakeOperands(const std::vector<std::string>& operands, PaletteArgs& parsed)
 }
 
 int RunPalette(const PaletteArgs& parsed, Streams& streams) {
-    const Bytes image = ReadWholeFile(parsed.rom);
-    const int64_t at = LocateIntro(image, FileNameText(parsed.rom), parsed.introAt);
-    if (parsed.action == "export") {
-        ExportPalette(parsed.rom, at, parsed.file);
-        streams.out << "Palette file " << FileNameText(parsed.file) << " exported!\n";
+    const bool exporting = parsed.action == "export";
+    WritePlan plan;
+    const WritePlan::Input romInput = plan.AddInput(parsed.rom, RomImageRole);
+    std::optional<WritePlan::Input> fileInput;
+    if (!exporting) fileInput = plan.AddInput(parsed.file, PaletteFileRole);
+    // An exported palette file must be a file of its own; an import edits the ROM image in place.
+    const WritePlan::Output output = exporting ? plan.AddOutput(parsed.file) : plan.AddOutput(parsed.rom, romInput);
+    plan.Check();
+    // The ROM image first: one without an intro is what is reported, whatever the file.
+    const std::string romName = FileNameText(parsed.rom);
+    const Bytes& read = plan.Read(romInput);
+    const int64_t at = LocateIntro(read, romName, parsed.introAt);
+    std::optional<Bytes> paletteFile;
+    if (fileInput) paletteFile = plan.Read(*fileInput);
+    PaletteBytes shown{};
+    if (exporting) {
+        PaletteArea area;
+        try {
+            area = ReadPaletteArea(read, at);
+        } catch (const Error& error) {
+            throw Error(error.kind(), "Cannot read the intro of \"" + romName + "\": " + error.what() + ".");
+        }
+        std::copy_n(area.begin(), shown.size(), shown.begin());
+        plan.Set(output, Bytes(area.begin(), area.end()));
     } else {
-        ImportPalette(parsed.rom, at, parsed.file);
-        streams.out << "Palette file " << FileNameText(parsed.file) << " imported!\n";
+        EditRomImage(plan, romInput, output, parsed.rom, [&](Bytes& image) {
+            ApplyPaletteFile(image, at, *paletteFile);
+            shown = ReadPaletteBytes(image, at);
+        });
     }
-    const auto texts = CellTextsOf(ReadPalette(parsed.rom, at));
+    plan.Commit();
+    streams.out << "Palette file " << FileNameText(parsed.file) << (exporting ? " exported!\n" : " imported!\n");
     streams.out << "Palette:";
-    for (const std::string& text : texts) streams.out << ' ' << text;
+    for (const std::string& text : CellTextsOf(shown)) streams.out << ' ' << text;
     streams.out << "\n";
     return ExitOk;
 }

@@ -44,18 +44,32 @@ void CheckPatchTargets(const PatchRequest& request, const fs::path& rom, const f
     }
 }
 
-PreparedPatches PreparePatches(const PatchRequest& request, std::span<const uint8_t> source,
-                               std::span<const uint8_t> target) {
+PatchOutputs AddPatchOutputs(WritePlan& plan, const PatchRequest& request) {
+    PatchOutputs outputs;
+    if (request.bps) outputs.bps = plan.AddOutput(*request.bps);
+    if (request.ips) outputs.ips = plan.AddOutput(*request.ips);
+    return outputs;
+}
+
+PreparedPatches SetPatches(WritePlan& plan, const PatchOutputs& outputs, const PatchRequest& request,
+                           std::span<const uint8_t> source, std::span<const uint8_t> target) {
     PreparedPatches prepared;
-    if (request.bps) prepared.files.emplace_back(*request.bps, MakeBpsPatch(source, target));
-    if (request.ips) prepared.files.emplace_back(*request.ips, MakeIpsPatch(source, target));
+    if (request.bps && outputs.bps) {
+        Bytes patch = MakeBpsPatch(source, target);
+        prepared.files.emplace_back(*request.bps, patch.size());
+        plan.Set(*outputs.bps, std::move(patch));
+    }
+    if (request.ips && outputs.ips) {
+        Bytes patch = MakeIpsPatch(source, target);
+        prepared.files.emplace_back(*request.ips, patch.size());
+        plan.Set(*outputs.ips, std::move(patch));
+    }
     return prepared;
 }
 
-void WritePatches(const PreparedPatches& patches, std::ostream& out) {
-    for (const auto& [file, bytes] : patches.files) {
-        WriteFileAtomically(file, bytes);
-        out << "Patch written to " << FileNameText(file) << " (" << bytes.size() << " bytes).\n";
+void ReportPatches(const PreparedPatches& patches, std::ostream& out) {
+    for (const auto& [file, size] : patches.files) {
+        out << "Patch written to " << FileNameText(file) << " (" << size << " bytes).\n";
     }
 }
 

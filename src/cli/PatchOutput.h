@@ -10,6 +10,7 @@
 
 #include "cli/CliSupport.h"
 #include "rom/Patch.h"
+#include "util/WritePlan.h"
 
 namespace CLI {
 class App;
@@ -33,15 +34,24 @@ void AddPatchOptions(CLI::App& command, PatchRequest& request);
 void CheckPatchTargets(const PatchRequest& request, const std::filesystem::path& rom,
                        const std::filesystem::path& output);
 
-// The patches made in memory, before anything is written, so that a change a format
-// cannot represent stops the command while the ROM image is still untouched.
-struct PreparedPatches {
-    std::vector<std::pair<std::filesystem::path, std::vector<uint8_t>>> files;
+// The patch files as outputs of the command's write plan, so that they are written
+// together with the ROM image, all or nothing.
+struct PatchOutputs {
+    std::optional<WritePlan::Output> bps;
+    std::optional<WritePlan::Output> ips;
 };
-PreparedPatches PreparePatches(const PatchRequest& request, std::span<const uint8_t> source,
-                               std::span<const uint8_t> target);
+PatchOutputs AddPatchOutputs(WritePlan& plan, const PatchRequest& request);
 
-// Writes each patch atomically and says so on out.
-void WritePatches(const PreparedPatches& patches, std::ostream& out);
+// The patches' names and sizes, for the lines that report them.
+struct PreparedPatches {
+    std::vector<std::pair<std::filesystem::path, size_t>> files;
+};
+// Makes the patches in memory and gives them to the plan: a change a format cannot
+// represent stops the command before anything is written.
+PreparedPatches SetPatches(WritePlan& plan, const PatchOutputs& outputs, const PatchRequest& request,
+                           std::span<const uint8_t> source, std::span<const uint8_t> target);
+
+// Says on out which patches were written.
+void ReportPatches(const PreparedPatches& patches, std::ostream& out);
 
 }  // namespace kestrane::cli

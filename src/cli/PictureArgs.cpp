@@ -4,6 +4,7 @@
 #include "cli/CliSupport.h"
 #include "cli/CommandLine.h"
 #include "picture/PixelMap.h"
+#include "rom/RomOperations.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
 
@@ -72,18 +73,50 @@ void AddPictureOptions(CLI::App& command, PictureArgs& picture) {
 }
 
 PreparedPicture LoadPreparedPicture(const std::filesystem::path& image, const PictureArgs& picture) {
-    RegisterImageDecoders();
-    Bitmap bitmap = LoadPicture(image);
-    if (!HasPictureSize(bitmap)) {
-        throw Error(ErrorKind::WrongInput,
-                    "The image " + FileNameText(image) + " is " + std::to_string(bitmap.Width()) + "x" +
-                        std::to_string(bitmap.Height()) + " pixels; it should be 320x224 pixels.");
-    }
-    return PreparePicture(bitmap, picture.options);
+    return PrepareLoadedPicture(ReadWholeFile(image), FileNameText(image), picture);
 }
 
 std::vector<uint8_t> LoadPixelMap(const std::filesystem::path& image, const PictureArgs& picture) {
     return PictureToPixelMap(LoadPreparedPicture(image, picture).bitmap, picture.invert);
+}
+
+PreparedPicture PrepareLoadedPicture(std::span<const uint8_t> bytes, const std::string& name,
+                                     const PictureArgs& picture) {
+    RegisterImageDecoders();
+    Bitmap bitmap = DecodePictureFile(bytes, name);
+    if (!HasPictureSize(bitmap)) {
+        throw Error(ErrorKind::WrongInput, "The image " + name + " is " + std::to_string(bitmap.Width()) + "x" +
+                                               std::to_string(bitmap.Height()) +
+                                               " pixels; it should be 320x224 pixels.");
+    }
+    return PreparePicture(bitmap, picture.options);
+}
+
+std::vector<uint8_t> LoadedPixelMap(std::span<const uint8_t> bytes, const std::string& name,
+                                    const PictureArgs& picture) {
+    return PictureToPixelMap(PrepareLoadedPicture(bytes, name, picture).bitmap, picture.invert);
+}
+
+PictureInputs AddPictureInputs(WritePlan& plan, const std::optional<std::filesystem::path>& pixelMap,
+                               const std::optional<std::filesystem::path>& picture,
+                               const std::optional<std::filesystem::path>& palette) {
+    PictureInputs inputs;
+    if (pixelMap) inputs.pixelMap = plan.AddInput(*pixelMap, PixelMapRole);
+    if (picture) inputs.picture = plan.AddInput(*picture, PictureFileRole);
+    if (palette) inputs.palette = plan.AddInput(*palette, PaletteFileRole);
+    return inputs;
+}
+
+PictureBytes ReadPictureInputs(WritePlan& plan, const PictureInputs& inputs,
+                               const std::optional<std::filesystem::path>& picture, const PictureArgs& options,
+                               bool convertPicture) {
+    PictureBytes bytes;
+    if (inputs.pixelMap) bytes.pixelMap = plan.Read(*inputs.pixelMap);
+    if (inputs.picture && picture && convertPicture) {
+        bytes.pixelMap = LoadedPixelMap(plan.Read(*inputs.picture), FileNameText(*picture), options);
+    }
+    if (inputs.palette) bytes.palette = plan.Read(*inputs.palette);
+    return bytes;
 }
 
 }  // namespace kestrane::cli

@@ -20,6 +20,7 @@
 #include "util/Error.h"
 #include "util/FileIo.h"
 #include "util/HexText.h"
+#include "util/WritePlan.h"
 
 namespace kestrane::cli {
 
@@ -62,16 +63,21 @@ bool HasBmpExtension(const fs::path& file) {
 }
 
 int RunPreview(const PreviewArgs& parsed, Streams& streams) {
-    std::optional<Bytes> pixelMap;
-    if (parsed.pixelMap) pixelMap = ReadPixelMapFile(*parsed.pixelMap);
-    if (parsed.picture) pixelMap = LoadPixelMap(*parsed.picture, parsed.pictureArgs);
-    std::optional<Bytes> palette;
-    if (parsed.palette) palette = ReadPaletteFile(*parsed.palette);
+    // Every file is declared and checked before the first is read: the preview can never
+    // be written over one of them.
+    WritePlan plan;
+    const WritePlan::Input romInput = plan.AddInput(parsed.rom, RomImageRole);
+    const PictureInputs pictureInputs = AddPictureInputs(plan, parsed.pixelMap, parsed.picture, parsed.palette);
+    const WritePlan::Output output = plan.AddOutput(*parsed.output);
+    plan.Check();
+    const PictureBytes given = ReadPictureInputs(plan, pictureInputs, parsed.picture, parsed.pictureArgs);
+    const std::optional<Bytes>& pixelMap = given.pixelMap;
+    const std::optional<Bytes>& palette = given.palette;
 
-    Bytes image = ReadWholeFile(parsed.rom);
+    Bytes image = plan.Take(romInput);
     const std::string romName = FileNameText(parsed.rom);
     const int64_t at = LocateIntro(image, romName, parsed.introAt);
-    // What is about to be written shows on a copy; the ROM image stays as it is.
+    // What is about to be written shows in the bytes read; the ROM image stays as it is.
     try {
         if (pixelMap) ApplyPicture(image, at, *pixelMap);
         if (palette) ApplyPaletteFile(image, at, *palette);
@@ -79,8 +85,8 @@ int RunPreview(const PreviewArgs& parsed, Streams& streams) {
         throw Error(error.kind(), "Cannot preview \"" + romName + "\": " + error.what() + ".");
     }
     const Bitmap screen = ScaleBitmap(RenderInstalledIntro(image, at), parsed.scale);
-    const Bytes encoded = HasBmpExtension(*parsed.output) ? WriteBmp(screen) : EncodePng(screen);
-    WriteFileAtomically(*parsed.output, encoded);
+    plan.Set(output, HasBmpExtension(*parsed.output) ? WriteBmp(screen) : EncodePng(screen));
+    plan.Commit();
     const std::optional<PaletteLines> lines = ReadPictureLines(image, at);
     const int lineCount = lines ? LinesInUse(*lines) : 1;
     streams.out << "Preview of the intro at " << IntToHexText(static_cast<int32_t>(at)) << " in " << romName

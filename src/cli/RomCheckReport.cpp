@@ -1,5 +1,6 @@
 #include "cli/RomCheckReport.h"
 
+#include "cli/CliSupport.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
 
@@ -22,7 +23,7 @@ std::vector<std::string> CheckRomBeforeWrite(std::span<const uint8_t> image, Int
 }
 
 void PrintRomWarnings(const std::vector<std::string>& warnings, std::ostream& err) {
-    for (const std::string& line : warnings) err << line << "\n";
+    for (const std::string& line : warnings) err << OneLine(line) << "\n";
 }
 
 }  // namespace kestrane::cli

@@ -121,8 +121,10 @@ void SetImageDecoder(ImageDecoder decoder) {
 }
 
 Bitmap LoadPicture(const std::filesystem::path& path) {
-    const Bytes bytes = ReadWholeFile(path);
-    const std::string name = FileNameText(path);
+    return DecodePictureFile(ReadWholeFile(path), FileNameText(path));
+}
+
+Bitmap DecodePictureFile(std::span<const uint8_t> bytes, const std::string& name) {
     if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
         try {
             return ReadBmp(bytes);
@@ -161,9 +163,7 @@ std::vector<uint8_t> EncodeWorkingCopy(const Bitmap& picture) {
 }
 
 void WriteWorkingCopy(const Bitmap& picture, const std::filesystem::path& workingCopyPath) {
-    const std::vector<uint8_t> bytes = EncodeWorkingCopy(picture);
-    if (std::filesystem::exists(workingCopyPath)) RequireWritableFile(workingCopyPath);
-    WriteFileAtomically(workingCopyPath, bytes);
+    WriteFileAtomically(workingCopyPath, EncodeWorkingCopy(picture));
 }
 
 std::vector<uint8_t> EncodeSavedPicture(const Bitmap& picture) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "picture/Bitmap.h"
+#include "util/WritePlan.h"
 
 namespace kestrane {
 
@@ -75,6 +76,10 @@ bool PictureSizeReadable(int64_t width, int64_t height);
 // registered decoder. Throws Error(Io) when it cannot be read, Error(InvalidGraphic)
 // when it is no picture we can read, a damaged one or one too large.
 Bitmap LoadPicture(const std::filesystem::path& path);
+// A picture file as a write plan's input.
+inline const InputRole PictureFileRole{"picture", "a", 64u * 1024 * 1024};
+// The same for a picture file already read; name is its file name for messages.
+Bitmap DecodePictureFile(std::span<const uint8_t> bytes, const std::string& name);
 
 // The working copy's name: the picture's file name with "_сopy" (Cyrillic es) appended.
 std::filesystem::path WorkingCopyPath(const std::filesystem::path& picturePath);

@@ -6,6 +6,7 @@
 #include "picture/LittleEndian.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
+#include "util/WritePlan.h"
 
 namespace kestrane {
 
@@ -46,8 +47,14 @@ std::vector<uint8_t> PixelDataToPixelMap(std::span<const uint8_t> pixelData, boo
 }
 
 void ConvertWorkingCopy(const std::filesystem::path& workingCopy, const std::filesystem::path& output,
-                        bool invertChecked, std::span<const uint8_t> trailer) {
-    const Bytes copy = ReadWholeFile(workingCopy);
+                        bool invertChecked, std::span<const uint8_t> trailer,
+                        const std::filesystem::path& openRom) {
+    WritePlan plan;
+    const WritePlan::Input input = plan.AddInput(workingCopy, InputRole{"working copy", "a", 64u * 1024 * 1024});
+    if (!openRom.empty()) plan.Protect(openRom, "ROM image");
+    const WritePlan::Output mapOutput = plan.AddOutput(output);
+    plan.Check();
+    const Bytes& copy = plan.Read(input);
     if (copy.size() < static_cast<size_t>(WorkingCopyPixelOffset + PixelDataSize)) {
         throw Error(ErrorKind::WrongInput, "The working copy " + FileNameText(workingCopy) + " holds " +
                                                std::to_string(copy.size()) + " bytes, fewer than the " +
@@ -62,8 +69,8 @@ void ConvertWorkingCopy(const std::filesystem::path& workingCopy, const std::fil
         std::span<const uint8_t>(copy).subspan(WorkingCopyPixelOffset, PixelDataSize), invertChecked);
     map.resize(map.size() + trailer.size());
     std::copy(trailer.begin(), trailer.end(), map.end() - static_cast<std::ptrdiff_t>(trailer.size()));
-    if (std::filesystem::exists(output)) RequireWritableFile(output);
-    WriteFileAtomically(output, map);
+    plan.Set(mapOutput, map);
+    plan.Commit();
     RemoveFileQuietly(workingCopy);
 }
 

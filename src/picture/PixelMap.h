@@ -22,9 +22,11 @@ std::vector<uint8_t> PixelDataToPixelMap(std::span<const uint8_t> pixelData, boo
 // 4-bit 320x224 bitmap of at least 35958 bytes, its pixels at byte 118), writes the pixel
 // map atomically, with trailer behind its tiles (a picture's palette lines), then deletes
 // the working copy. On any failure the output file is as it was and the working copy is
-// kept. Throws Error.
+// kept. The output may be neither the working copy nor openRom, the ROM image the window
+// has open (when given). Throws Error.
 void ConvertWorkingCopy(const std::filesystem::path& workingCopy, const std::filesystem::path& output,
-                        bool invertChecked, std::span<const uint8_t> trailer = {});
+                        bool invertChecked, std::span<const uint8_t> trailer = {},
+                        const std::filesystem::path& openRom = {});
 
 // A prepared 4-bit 320x224 picture straight to its pixel map (what the conversion of
 // its working copy gives).

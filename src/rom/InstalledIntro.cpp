@@ -29,4 +29,14 @@ std::optional<int64_t> FindInstalledIntro(std::span<const uint8_t> image) {
     return vector;
 }
 
+int64_t InstalledIntroLength(std::span<const uint8_t> image, int64_t offset) {
+    auto end = static_cast<int64_t>(image.size());
+    if (offset < 0 || end <= offset) return 0;
+    const uint8_t filler = image[static_cast<size_t>(end - 1)];
+    if (filler == 0xFF || filler == 0x00) {
+        while (end > offset + IntroBlockSpan && image[static_cast<size_t>(end - 1)] == filler) --end;
+    }
+    return end - offset;
+}
+
 }  // namespace kestrane

@@ -24,4 +24,9 @@ std::optional<IntroVersion> IntroVersionAt(std::span<const uint8_t> image, int64
 // (no intro, an intro inserted but not yet pointed at, or a foreign program).
 std::optional<int64_t> FindInstalledIntro(std::span<const uint8_t> image);
 
+// How many bytes from offset the intro block at offset takes up: up to the end of the
+// image, less a run of filler bytes (0xFF or 0x00) that pads the image past the intro's
+// picture area, as images padded to a cartridge size are.
+int64_t InstalledIntroLength(std::span<const uint8_t> image, int64_t offset);
+
 }  // namespace kestrane

@@ -6,6 +6,7 @@
 
 #include "util/Error.h"
 #include "util/FileIo.h"
+#include "util/WritePlan.h"
 
 namespace kestrane {
 
@@ -229,7 +230,11 @@ std::vector<uint8_t> MakeIpsPatch(std::span<const uint8_t> source, std::span<con
 }
 
 void WritePatchFile(const std::filesystem::path& file, PatchFormat format, std::span<const uint8_t> source,
-                    std::span<const uint8_t> target) {
+                    std::span<const uint8_t> target, const std::filesystem::path& openRom) {
+    WritePlan plan;
+    if (!openRom.empty()) plan.Protect(openRom, "ROM image");
+    const WritePlan::Output output = plan.AddOutput(file);
+    plan.Check();
     PatchBytes patch;
     try {
         patch = format == PatchFormat::Bps ? MakeBpsPatch(source, target) : MakeIpsPatch(source, target);
@@ -237,7 +242,8 @@ void WritePatchFile(const std::filesystem::path& file, PatchFormat format, std::
         throw Error(error.kind(),
                     "Cannot write the patch \"" + FileNameText(file) + "\": " + error.what() + ".");
     }
-    WriteFileAtomically(file, patch);
+    plan.Set(output, std::move(patch));
+    plan.Commit();
 }
 
 }  // namespace kestrane

@@ -35,8 +35,9 @@ std::vector<uint8_t> MakeIpsPatch(std::span<const uint8_t> source, std::span<con
 
 enum class PatchFormat { Bps, Ips };
 
-// The patch of the chosen format written atomically to file.
+// The patch of the chosen format written atomically to file, which may not be openRom,
+// the ROM image the patch is made from (when given).
 void WritePatchFile(const std::filesystem::path& file, PatchFormat format, std::span<const uint8_t> source,
-                    std::span<const uint8_t> target);
+                    std::span<const uint8_t> target, const std::filesystem::path& openRom = {});
 
 }  // namespace kestrane

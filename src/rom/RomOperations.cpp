@@ -53,21 +53,17 @@ void RequireIntroBlock(std::span<const uint8_t> image, int64_t romSize) {
     }
 }
 
-// Reads a small input file read-only, refusing it when it holds more than limit bytes.
-Bytes ReadLimitedInput(const fs::path& file, int64_t limit, const std::string& what) {
-    try {
-        return ReadWholeFile(file, static_cast<uint64_t>(limit));
-    } catch (const Error& error) {
-        if (error.kind() != ErrorKind::TooBig) throw;
-        throw Error(ErrorKind::TooBig, "Cannot use " + Quoted(file) + " as " + what + ": it is larger than " +
-                                           std::to_string(limit) + " bytes, the most " + what + " may hold.");
-    }
+// Reads one input file through a plan of its own.
+Bytes ReadInput(const fs::path& file, const InputRole& role) {
+    WritePlan plan;
+    const WritePlan::Input input = plan.AddInput(file, role);
+    return plan.Take(input);
 }
 
 // Reads the ROM image and runs read on it; errors of read come back naming the file.
 template <typename Result, typename Read>
 Result ReadFromRom(const fs::path& rom, Read read) {
-    const Bytes image = ReadWholeFile(rom);
+    const Bytes image = ReadInput(rom, RomImageRole);
     try {
         return read(std::span<const uint8_t>(image));
     } catch (const Error& error) {
@@ -213,34 +209,69 @@ PaletteArea ReadPaletteArea(std::span<const uint8_t> image, int64_t romSize) {
     return bytes;
 }
 
-Bytes ReadPayloadFile(const fs::path& payload) {
-    Bytes bytes = ReadLimitedInput(payload, CartridgeWindow, "an intro payload");
-    if (static_cast<int64_t>(bytes.size()) < MinPayloadSize) {
-        throw Error(ErrorKind::WrongInput, "Cannot use " + Quoted(payload) + " as the intro payload: it is " +
-                                               std::to_string(bytes.size()) +
+void CheckPayloadSize(std::span<const uint8_t> payload, const fs::path& file) {
+    if (static_cast<int64_t>(payload.size()) < MinPayloadSize) {
+        throw Error(ErrorKind::WrongInput, "Cannot use " + Quoted(file) + " as the intro payload: it is " +
+                                               std::to_string(payload.size()) +
                                                " bytes long, and a payload holds at least " +
                                                std::to_string(MinPayloadSize) + " bytes.");
     }
+}
+
+Bytes ReadPayloadFile(const fs::path& payload) {
+    Bytes bytes = ReadInput(payload, PayloadRole);
+    CheckPayloadSize(bytes, payload);
     return bytes;
 }
 
 Bytes ReadPaletteFile(const fs::path& file) {
-    return ReadLimitedInput(file, PaletteAreaSize, "a palette file");
+    return ReadInput(file, PaletteFileRole);
 }
 
 Bytes ReadPixelMapFile(const fs::path& file) {
-    return ReadLimitedInput(file, PictureAreaLimit, "a pixel map");
+    return ReadInput(file, PixelMapRole);
 }
 
+void EditRomImage(WritePlan& plan, WritePlan::Input rom, WritePlan::Output output, const fs::path& romPath,
+                  const std::function<void(Bytes&)>& edit) {
+    Bytes image = plan.Take(rom);
+    try {
+        edit(image);
+    } catch (const Error& error) {
+        throw Error(error.kind(), "Cannot change " + Quoted(romPath) + ": " + error.what() + ".");
+    }
+    plan.Set(output, std::move(image));
+}
+
+namespace {
+
+// One ROM image edited in place, with one more input read first (a payload, palette
+// file or pixel map): every file is checked before the first is read.
+void EditWithInput(const fs::path& rom, const fs::path& file, const InputRole& role,
+                   const std::function<void(const Bytes&, Bytes&)>& edit,
+                   const std::function<void(const Bytes&)>& checkInput = {}) {
+    WritePlan plan;
+    const WritePlan::Input image = plan.AddInput(rom, RomImageRole);
+    const WritePlan::Input extra = plan.AddInput(file, role);
+    const WritePlan::Output output = plan.AddOutput(rom, image);
+    plan.Check();
+    const Bytes bytes = plan.Take(extra);
+    if (checkInput) checkInput(bytes);
+    EditRomImage(plan, image, output, rom, [&](Bytes& target) { edit(bytes, target); });
+    plan.Commit();
+}
+
+}  // namespace
+
 PaletteBytes InsertIntro(const fs::path& rom, int64_t romSize, const fs::path& payload) {
-    // Check the ROM first: a ROM the user may not write is refused before anything else.
-    RequireWritableFile(rom);
-    const Bytes bytes = ReadPayloadFile(payload);
     PaletteBytes palette{};
-    ModifyRomFile(rom, [&](Bytes& image) {
-        ApplyInsertIntro(image, romSize, bytes);
-        palette = ReadPaletteBytes(image, romSize);
-    });
+    EditWithInput(
+        rom, payload, PayloadRole,
+        [&](const Bytes& bytes, Bytes& image) {
+            ApplyInsertIntro(image, romSize, bytes);
+            palette = ReadPaletteBytes(image, romSize);
+        },
+        [&](const Bytes& bytes) { CheckPayloadSize(bytes, payload); });
     return palette;
 }
 
@@ -262,28 +293,28 @@ void SavePalette(const fs::path& rom, int64_t romSize, const PaletteWords& words
 }
 
 void ExportPalette(const fs::path& rom, int64_t romSize, const fs::path& file) {
-    std::error_code ec;
-    if (fs::equivalent(rom, file, ec)) {
-        throw Error(ErrorKind::WrongInput,
-                    "Cannot export the palette to " + Quoted(file) + ": it is the ROM image itself.");
+    WritePlan plan;
+    const WritePlan::Input image = plan.AddInput(rom, RomImageRole);
+    const WritePlan::Output output = plan.AddOutput(file);
+    plan.Check();
+    PaletteArea area;
+    try {
+        area = ReadPaletteArea(plan.Read(image), romSize);
+    } catch (const Error& error) {
+        throw Error(error.kind(), "Cannot read the intro of " + Quoted(rom) + ": " + error.what() + ".");
     }
-    const PaletteArea area = ReadFromRom<PaletteArea>(
-        rom, [&](std::span<const uint8_t> image) { return ReadPaletteArea(image, romSize); });
-    // An existing palette file is replaced, unless it is marked read-only.
-    if (fs::exists(file, ec)) RequireWritableFile(file);
-    WriteFileAtomically(file, area);
+    plan.Set(output, Bytes(area.begin(), area.end()));
+    plan.Commit();
 }
 
 void ImportPalette(const fs::path& rom, int64_t romSize, const fs::path& file) {
-    RequireWritableFile(rom);
-    const Bytes bytes = ReadPaletteFile(file);
-    ModifyRomFile(rom, [&](Bytes& image) { ApplyPaletteFile(image, romSize, bytes); });
+    EditWithInput(rom, file, PaletteFileRole,
+                  [&](const Bytes& bytes, Bytes& image) { ApplyPaletteFile(image, romSize, bytes); });
 }
 
 void InsertPicture(const fs::path& rom, int64_t romSize, const fs::path& pixelMap) {
-    RequireWritableFile(rom);
-    const Bytes bytes = ReadPixelMapFile(pixelMap);
-    ModifyRomFile(rom, [&](Bytes& image) { ApplyPicture(image, romSize, bytes); });
+    EditWithInput(rom, pixelMap, PixelMapRole,
+                  [&](const Bytes& bytes, Bytes& image) { ApplyPicture(image, romSize, bytes); });
 }
 
 bool PictureSizeAllowed(int64_t pictureSize) {
@@ -296,18 +327,12 @@ void ModifyRomFile(const fs::path& rom, const std::function<void(Bytes&)>& edit)
 
 void ModifyRomFileInto(const fs::path& source, const fs::path& target,
                        const std::function<void(Bytes&)>& edit) {
-    std::error_code ec;
-    const bool inPlace = source == target || fs::equivalent(source, target, ec);
-    if (inPlace || fs::exists(target, ec)) RequireWritableFile(target);
-    Bytes image = ReadWholeFile(source);
-    const Bytes original = inPlace ? image : Bytes{};
-    try {
-        edit(image);
-    } catch (const Error& error) {
-        throw Error(error.kind(), "Cannot change " + Quoted(source) + ": " + error.what() + ".");
-    }
-    if (inPlace && image == original) return;
-    WriteFileAtomically(target, image);
+    WritePlan plan;
+    const WritePlan::Input image = plan.AddInput(source, RomImageRole);
+    const WritePlan::Output output = plan.AddOutput(target, image);
+    plan.Check();
+    EditRomImage(plan, image, output, source, edit);
+    plan.Commit();
 }
 
 }  // namespace kestrane

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "picture/LineExtension.h"
+#include "rom/IntroBlock.h"
 #include "util/FileIo.h"
+#include "util/WritePlan.h"
 
 namespace kestrane {
 
@@ -56,8 +58,24 @@ PaletteBytes ReadPaletteBytes(std::span<const uint8_t> image, int64_t romSize);
 std::optional<PaletteLines> ReadPictureLines(std::span<const uint8_t> image, int64_t romSize);
 PaletteArea ReadPaletteArea(std::span<const uint8_t> image, int64_t romSize);
 
-// ---- The same on files: read the ROM, check it may be written, edit, and replace it
-// ---- atomically. After any failure the ROM file is byte for byte as it was.
+// ---- The inputs of the ROM operations, as a write plan declares them: what each file is,
+// ---- and the most bytes it may hold.
+inline const InputRole RomImageRole{"ROM image", "a", 64u * 1024 * 1024};
+inline const InputRole PayloadRole{"intro payload", "an", CartridgeWindow};
+inline const InputRole PaletteFileRole{"palette file", "a", PaletteAreaSize};
+inline const InputRole PixelMapRole{"pixel map", "a", PictureAreaLimit};
+
+// Refuses a payload shorter than MinPayloadSize, naming its file.
+void CheckPayloadSize(std::span<const uint8_t> payload, const std::filesystem::path& file);
+
+// Takes the ROM image of a plan, applies edit and sets it as output's bytes: one buffer,
+// read once. Errors that edit throws come back naming the ROM image.
+void EditRomImage(WritePlan& plan, WritePlan::Input rom, WritePlan::Output output,
+                  const std::filesystem::path& romPath, const std::function<void(Bytes&)>& edit);
+
+// ---- The same on files, each through a write plan: check every file, read the ROM image
+// ---- (locked while it is edited), edit, and replace it atomically. After any failure
+// ---- every file is byte for byte as it was.
 
 // Insert Intro. Returns the 32 palette bytes of the appended block.
 PaletteBytes InsertIntro(const std::filesystem::path& rom, int64_t romSize,
@@ -80,8 +98,8 @@ void InsertPicture(const std::filesystem::path& rom, int64_t romSize, const std:
 bool PictureSizeAllowed(int64_t pictureSize);
 
 // Reads a ROM image, applies edit, writes it back atomically. For chaining several
-// edits into one all-or-nothing write (the command line's install). Errors that edit
-// throws come back naming the ROM image. Nothing is written when edit changed nothing.
+// edits into one all-or-nothing write. Errors that edit throws come back naming the ROM
+// image.
 void ModifyRomFile(const std::filesystem::path& rom, const std::function<void(Bytes&)>& edit);
 
 // The same, but the edited image goes to target (created or replaced atomically); the

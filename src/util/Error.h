@@ -16,6 +16,7 @@ enum class ErrorKind {
     Assertion,       // a precondition of a routine was broken by its caller
     Convert,         // a text is not a number of the expected form
     InvalidGraphic,  // a picture file that no reader understands
+    Usage,           // the files a command names do not fit together (one file twice, an empty name)
 };
 
 // The one exception type of the core. what() is a complete English sentence

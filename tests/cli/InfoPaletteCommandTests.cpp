@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include "CliRun.h"
 #include "RomFixtures.h"
 #include "rom/RomOperations.h"
@@ -58,7 +61,7 @@ TEST_F(InstalledRom, InfoAsJson) {
     EXPECT_EQ(
         result.out,
         "{\"file\":\"game.bin\",\"size\":526336,\"title\":\"KESTRANE TEST ROM\",\"resetVector\":524288,"
-        "\"intro\":{\"offset\":524288,\"address\":\"80000\",\"version\":\"1.0\",\"paletteAddress\":\"80360\","
+        "\"intro\":{\"offset\":524288,\"mark\":true,\"address\":\"80000\",\"version\":\"1.0\",\"paletteAddress\":\"80360\","
         "\"palette\":[\"000\",\"EEE\",\"E00\",\"0E0\",\"00E\",\"E0E\",\"111\",\"FFF\",\"222\",\"444\","
         "\"666\",\"888\",\"AAA\",\"CCC\",\"246\",\"ACE\"],\"lines\":1,\"pictureLines\":[],"
         "\"speed\":32,\"speedByte\":32,\"autoRewind\":false,\"autoRewindByte\":1}}\n");
@@ -75,6 +78,54 @@ TEST_F(InstalledRom, InfoAtAGivenOffset) {
     const CliResult past = RunCommandLine({"info", path("nopointer.bin"), "--intro-at", "0x80000000"});
     EXPECT_EQ(past.status, ExitError);
     EXPECT_EQ(past.ErrLines(), 1);
+    // A place inside the file without the intro's mark is no installed intro.
+    const CliResult unmarked = RunCommandLine({"info", path("nopointer.bin"), "--intro-at", "0x40000"});
+    ASSERT_EQ(unmarked.status, ExitOk) << unmarked.err;
+    EXPECT_NE(unmarked.out.find("no intro mark at 40000"), std::string::npos) << unmarked.out;
+    EXPECT_EQ(unmarked.out.find("installed"), std::string::npos) << unmarked.out;
+    const CliResult json = RunCommandLine({"info", path("nopointer.bin"), "--intro-at", "0x40000", "--json"});
+    EXPECT_NE(json.out.find("\"offset\":262144,\"mark\":false,"), std::string::npos) << json.out;
+}
+
+// Any file name gives valid UTF-8: bytes that are no UTF-8 become U+FFFD. (POSIX names
+// are bytes; Windows names are UTF-16 and cannot hold these.)
+#ifndef _WIN32
+TEST_F(InstalledRom, InfoAsJsonIsValidUtf8ForAnyName) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    // é, a stray byte, a cut pair, a surrogate, an overlong slash, a control character.
+    const std::string name = "caf\xC3\xA9\xFF\xC3(\xED\xA0\x80\xC0\xAF\x01.bin";
+    WriteTestFile(folder.Path() / name, ReadTestFile(rom()));
+    const CliResult result = RunCommandLine({"info", "--json", (folder.Path() / name).string()});
+    ASSERT_EQ(result.status, ExitOk) << result.err;
+    const std::string expected = "\"file\":\"caf\xC3\xA9" + fffd + fffd + "(" + fffd + fffd + fffd + fffd + fffd +
+                                 "\\u0001.bin\"";
+    EXPECT_NE(result.out.find(expected), std::string::npos) << result.out;
+}
+#endif
+
+// Save RAM far past the intro is no finding, even when the image is padded to 4 MiB
+// after the intro: the intro's own extent counts, not the padding.
+TEST_F(InstalledRom, AnImagePaddedPastItsIntroIsMeasuredByTheIntro) {
+    Bytes image = ReadTestFile(rom());
+    image[0x1B0] = 'R';
+    image[0x1B1] = 'A';
+    image[0x1B2] = 0xF8;
+    image[0x1B3] = 0x20;
+    const std::array<uint8_t, 8> range = {0x00, 0x30, 0x00, 0x01, 0x00, 0x30, 0xFF, 0xFF};
+    std::copy(range.begin(), range.end(), image.begin() + 0x1B4);
+    image.resize(0x400000, 0xFF);
+    WriteTestFile(path("padded.bin"), image);
+    const CliResult info = RunCommandLine({"info", path("padded.bin")});
+    ASSERT_EQ(info.status, ExitOk) << info.err;
+    EXPECT_EQ(info.out.find("Check:"), std::string::npos) << info.out;
+    const CliResult edit = RunCommandLine({"edit", path("padded.bin"), "--speed", "48"});
+    ASSERT_EQ(edit.status, ExitOk) << edit.err;
+    EXPECT_EQ(edit.err, "");
+    // Save RAM inside the intro block is still found.
+    const std::array<uint8_t, 4> inside = {0x00, 0x08, 0x01, 0x01};
+    std::copy(inside.begin(), inside.end(), image.begin() + 0x1B4);
+    WriteTestFile(path("padded.bin"), image);
+    EXPECT_NE(RunCommandLine({"info", path("padded.bin")}).out.find("save RAM"), std::string::npos);
 }
 
 TEST_F(InstalledRom, PaletteExportAndImport) {

@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 FolderState ReadFolder(const fs::path& folder) {
     FolderState state;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        if (!entry.is_regular_file()) continue;
+        std::error_code ec;  // a symbolic link loop is no regular file
+        if (!entry.is_regular_file(ec)) continue;
         state[FileNameText(entry.path())] = fixtures::ReadTestFile(entry.path());
     }
     return state;
@@ -31,10 +32,13 @@ fs::path Utf8Path(const std::string& text) {
 
 bool IsWriterTemporary(const std::string& name) {
     const size_t kst = name.rfind(".kst");
-    if (name.empty() || name[0] != '.' || kst == std::string::npos || name.size() < kst + 9) return false;
+    if (name.empty() || name[0] != '.' || kst == std::string::npos || name.size() < kst + 10) return false;
     if (name.compare(name.size() - 4, 4, ".tmp") != 0) return false;
-    const std::string digits = name.substr(kst + 4, name.size() - kst - 8);
-    return !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
+    const std::string middle = name.substr(kst + 4, name.size() - kst - 8);
+    const size_t dash = middle.find('-');
+    return dash != std::string::npos && dash > 0 && dash + 1 < middle.size() &&
+           middle.find_first_not_of("0123456789-") == std::string::npos &&
+           middle.find('-', dash + 1) == std::string::npos;
 }
 
 Bitmap TestPicture(uint32_t seed) {
@@ -100,6 +104,28 @@ ChildResult RunChild(const fs::path& program, const std::vector<std::string>& ar
     result.out = ReadText(streams / "out");
     result.err = ReadText(streams / "err");
     return result;
+}
+
+std::vector<ChildResult> RunChildrenAtOnce(const fs::path& program,
+                                           const std::vector<std::vector<std::string>>& runs,
+                                           const fs::path& folder) {
+    fixtures::TempFolder streams;
+    std::vector<pid_t> pids;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const std::string n = std::to_string(i);
+        pids.push_back(Spawn(program, runs[i], folder, streams / ("out" + n), streams / ("err" + n)));
+    }
+    std::vector<ChildResult> results(runs.size());
+    for (size_t i = 0; i < runs.size(); ++i) {
+        int status = 0;
+        if (pids[i] < 0 || ::waitpid(pids[i], &status, 0) != pids[i]) continue;
+        if (WIFEXITED(status)) results[i].exitStatus = WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) results[i].signal = WTERMSIG(status);
+        const std::string n = std::to_string(i);
+        results[i].out = ReadText(streams / ("out" + n));
+        results[i].err = ReadText(streams / ("err" + n));
+    }
+    return results;
 }
 
 bool RunAndKill(const fs::path& program, const std::vector<std::string>& args, const fs::path& folder,

@@ -19,7 +19,7 @@ FolderState ReadFolder(const std::filesystem::path& folder);
 // A path from UTF-8 text, so that Cyrillic names mean the same on every system.
 std::filesystem::path Utf8Path(const std::string& text);
 
-// True for the atomic writer's temporary name of a file in the folder: ".NAME.kstDIGITS.tmp".
+// True for a commit's temporary name of a file in the folder: ".NAME.kstPID-DIGITS.tmp".
 bool IsWriterTemporary(const std::string& name);
 
 // A 24-bit 320x224 picture of varied colours, the same for the same seed.
@@ -40,6 +40,11 @@ struct ChildResult {
 // Runs program with args in folder and waits for it.
 ChildResult RunChild(const std::filesystem::path& program, const std::vector<std::string>& args,
                      const std::filesystem::path& folder);
+
+// Starts program once for each list of args, all at once in folder, and waits for them all.
+std::vector<ChildResult> RunChildrenAtOnce(const std::filesystem::path& program,
+                                           const std::vector<std::vector<std::string>>& runs,
+                                           const std::filesystem::path& folder);
 
 // Starts program with args in folder, sends it SIGKILL after delayMicros, and waits for it.
 // Returns true when the kill ended it (false when it had finished before).

@@ -1,13 +1,15 @@
-// Every operation that writes a ROM image or an output file, with a write failure injected
-// at each step of the atomic writer in turn: after each failure the operation reports an
-// error and every file of the folder is byte for byte what it was before or what an
-// undisturbed run leaves; no temporary file stays behind. File names with spaces and
+// Every operation that writes a ROM image or output files, with a write failure injected
+// at each step of its commit in turn (each file's writing, keeping the old files, each
+// rename): after each failure the operation reports an error and every file of the folder
+// is byte for byte what it was before; no temporary file stays behind. File names with spaces and
 // Cyrillic letters run through the same table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <sstream>
+
+#include <unistd.h>
 
 #include "FaultSupport.h"
 #include "cli/Command.h"
@@ -36,9 +38,6 @@ struct FaultCase {
     std::function<void(const fs::path& folder, const Names&)> setup;
     // Runs the operation; false (or an exception of ours) when it reports failure.
     std::function<bool(const fs::path& folder, const Names&)> run;
-    // True when all outputs go in one write: a failure then leaves the folder as it was.
-    // Commands writing several files replace each one atomically, one after the other.
-    bool singleWrite = true;
 };
 
 Bytes PaletteFileBytes() {
@@ -152,9 +151,7 @@ std::vector<FaultCase> Cases() {
          [=](const fs::path& f, const Names& n) {
              ConvertWorkingCopy(f / "title.bmp_copy", output(f, n), false);
              return true;
-         },
-         // Success deletes the working copy after the pixel map is written.
-         false},
+         }},
         {"SavedBmp", PlainRom,
          [=](const fs::path& f, const Names& n) {
              const PreparedPicture prepared = PreparePicture(TestPicture(11), PictureOptions{});
@@ -175,8 +172,7 @@ std::vector<FaultCase> Cases() {
          [](const fs::path& f, const Names& n) {
              return Cli(f, {"convert", "@title.bmp", "--output", "@" + n.output, "--working-copy",
                             "@title.bmp_copy", "--save-bmp", "@saved.bmp", "--greyscale"});
-         },
-         false},
+         }},
         {"CliEditInPlace", InstalledRom,
          [](const fs::path& f, const Names& n) {
              return Cli(f, {"edit", "@" + n.rom, "--picture", "@title.bmp", "--palette", "@night.kstpal",
@@ -186,8 +182,29 @@ std::vector<FaultCase> Cases() {
          [](const fs::path& f, const Names& n) {
              return Cli(f, {"edit", "@" + n.rom, "--output", "@" + n.output, "--pixel-map", "@title.map",
                             "--bps", "@edit.bps", "--ips", "@edit.ips"});
+         }},
+        // Several outputs replacing old files: a failed rename puts back those before it.
+        {"CliInstallWithPatchesOverOldFiles",
+         [=](const fs::path& f, const Names& n) {
+             PlainRom(f, n);
+             WriteTestFile(f / "old.bps", fixtures::MakePattern(300, 4));
+             WriteTestFile(f / "old.ips", fixtures::MakePattern(200, 6));
          },
-         false},
+         [](const fs::path& f, const Names& n) {
+             return Cli(f, {"install", "@" + n.rom, "--payload", "@payload.bin", "--pixel-map", "@title.map",
+                            "--bps", "@old.bps", "--ips", "@old.ips"});
+         }},
+        {"CliConvertAutoPaletteOverOldFiles",
+         [=](const fs::path& f, const Names& n) {
+             PlainRom(f, n);
+             WriteTestFile(output(f, n), fixtures::MakePattern(100, 3));
+             WriteTestFile(f / "auto.kstpal", fixtures::MakePattern(64, 8));
+             WriteTestFile(f / "saved.bmp", fixtures::MakePattern(500, 9));
+         },
+         [](const fs::path& f, const Names& n) {
+             return Cli(f, {"convert", "@title.bmp", "--output", "@" + n.output, "--auto-palette", "@auto.kstpal",
+                            "--save-bmp", "@saved.bmp"});
+         }},
         {"CliPaletteImport", InstalledRom,
          [](const fs::path& f, const Names& n) {
              return Cli(f, {"palette", "import", "@" + n.rom, "@night.kstpal"});
@@ -209,13 +226,6 @@ class WriteFaultTest : public ::testing::TestWithParam<FaultCase> {
   protected:
     void TearDown() override { testing::SetWriteFaultHook({}); }
 };
-
-// A file's state: its bytes, or nothing when it is absent.
-std::optional<Bytes> StateOf(const FolderState& folder, const std::string& name) {
-    const auto it = folder.find(name);
-    if (it == folder.end()) return std::nullopt;
-    return it->second;
-}
 
 TEST_P(WriteFaultTest, EveryStepFailsCleanly) {
     const FaultCase& c = GetParam();
@@ -254,20 +264,8 @@ TEST_P(WriteFaultTest, EveryStepFailsCleanly) {
                 continue;
             }
             EXPECT_FALSE(succeeded) << "an injected fault was reported as success";
-            if (c.singleWrite) {
-                EXPECT_EQ(now, before);
-            }
-            // Each file is whole: the old one or the new one, and nothing else appeared.
-            for (const auto& [name, bytes] : now) {
-                EXPECT_TRUE(before.count(name) || after.count(name)) << "stray file " << name;
-            }
-            for (const auto& source : {before, after}) {
-                for (const auto& [name, bytes] : source) {
-                    const std::optional<Bytes> state = StateOf(now, name);
-                    EXPECT_TRUE(state == StateOf(before, name) || state == StateOf(after, name))
-                        << name << " is neither the old nor the new file";
-                }
-            }
+            // All outputs go in one commit: a failure, at a rename too, leaves the folder as it was.
+            EXPECT_EQ(now, before);
         }
         EXPECT_TRUE(reachedEnd);
     }
@@ -277,23 +275,27 @@ INSTANTIATE_TEST_SUITE_P(Writes, WriteFaultTest, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return info.param.name; });
 
 // What a writer killed before its rename leaves is removed by the next write of the same
-// target; files that only look similar, and other targets' leftovers, stay.
-TEST(StaleTemporaries, NextWriteOfTheTargetRemovesOnlyItsOwn) {
+// target once its process has ended; files that only look similar, other targets'
+// leftovers and the temporary files of running processes stay.
+TEST(StaleTemporaries, NextWriteOfTheTargetRemovesOnlyLeftoversOfEndedRuns) {
     for (const Names& names : NameTable) {
         SCOPED_TRACE(names.rom);
         fixtures::TempFolder folder;
         const std::string rom = names.rom;
-        const std::vector<std::string> leftovers = {"." + rom + ".kst123456789.tmp", "." + rom + ".kst7.tmp"};
-        const std::vector<std::string> kept = {"." + rom + ".kstx1.tmp", "." + rom + ".kst1.tmp.bak",
-                                               "." + names.output + ".kst5.tmp", rom + ".kst5.tmp"};
+        // No process has these ids (Linux ids stay below 2^22).
+        const std::vector<std::string> leftovers = {"." + rom + ".kst99999999-123456789.tmp",
+                                                    "." + rom + ".kst99999998-7.tmp"};
+        const std::vector<std::string> kept = {"." + rom + ".kstx1-1.tmp", "." + rom + ".kst99999999-1.tmp.bak",
+                                               "." + names.output + ".kst99999999-5.tmp", rom + ".kst99999999-5.tmp",
+                                               "." + rom + ".kst" + std::to_string(::getpid()) + "-5.tmp"};
         for (const auto& name : leftovers) WriteTestFile(folder / Utf8Path(name), Bytes(3, 1));
         for (const auto& name : kept) WriteTestFile(folder / Utf8Path(name), Bytes(3, 2));
-        fs::create_directory(folder / Utf8Path("." + rom + ".kst99.tmp"));
+        fs::create_directory(folder / Utf8Path("." + rom + ".kst99999999-9.tmp"));
         WriteFileAtomically(folder / Utf8Path(rom), Bytes(10, 7));
         const FolderState now = ReadFolder(folder.Path());
         for (const auto& name : leftovers) EXPECT_FALSE(now.count(name)) << name;
         for (const auto& name : kept) EXPECT_TRUE(now.count(name)) << name;
-        EXPECT_TRUE(fs::is_directory(folder / Utf8Path("." + rom + ".kst99.tmp")));
+        EXPECT_TRUE(fs::is_directory(folder / Utf8Path("." + rom + ".kst99999999-9.tmp")));
         EXPECT_EQ(now.at(rom), Bytes(10, 7));
     }
 }

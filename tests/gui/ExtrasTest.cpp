@@ -373,7 +373,11 @@ TEST_F(ExtrasTest, ExportPatchRefusals) {
         {"cancelled", std::nullopt, nullptr},
         {"neither .bps nor .ips", QPathOf("game.patch"), ".bps or .ips"},
         {"into a missing folder", QPathOf("no/such/game.bps"), "game.bps"},
+        // A patch name that is the ROM image under another spelling would replace it.
+        {"onto the ROM image through a link", QPathOf("link.bps"), "same file"},
     };
+    fs::create_symlink(rom, PathOf("link.bps"));
+    const Bytes romBefore = ReadFile(rom);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.ExpectSave(QStringLiteral("SaveDialog4"), c.answer);
@@ -387,6 +391,8 @@ TEST_F(ExtrasTest, ExportPatchRefusals) {
             EXPECT_TRUE(log[0].contains(QString::fromUtf8(c.errorPart))) << log[0].toStdString();
         }
         EXPECT_FALSE(fs::exists(PathOf("game.patch")));
+        EXPECT_EQ(ReadFile(rom), romBefore);
+        EXPECT_TRUE(fs::is_symlink(PathOf("link.bps")));
     }
     // A ROM image that could not be read when it was opened leaves nothing to compare with:
     // said before any dialog.

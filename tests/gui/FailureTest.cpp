@@ -48,7 +48,8 @@ class FailureTest : public GuiTest {
 struct FailureCase {
     const char* name;
     size_t romSize;
-    int stage;  // 0: ROM opened, 1: intro inserted, 2: pointer set, 3: picture opened (no ROM)
+    int stage;  // 0: ROM opened, 1: intro inserted, 2: pointer set, 3: picture opened (no ROM),
+                // 4: ROM opened and picture opened
     std::function<void(FailureTest&)> breakIt;
     std::function<void(FailureTest&)> act;
     const char* errorPart;  // a part of the core's message
@@ -124,24 +125,50 @@ TEST_F(FailureTest, FailedHandlersLeaveWindowAndFilesAsTheyWere) {
              t.Click("BitBtn9");
          },
          "s.bmp"},
+        // The working copy is what the next Convert reads: no output may replace it.
+        {"convert onto its own working copy", 0, 3, [](FailureTest&) {},
+         [](FailureTest& t) {
+             t.dialogs.ExpectSave(QStringLiteral("SaveDialog2"), app::FromPath(WorkingCopyPath(t.PathOf("pic.bmp"))));
+             t.Click("Button4");
+         },
+         "working copy"},
+        {"save bmp onto the working copy", 0, 3, [](FailureTest&) {},
+         [](FailureTest& t) {
+             t.dialogs.ExpectSave(QStringLiteral("SaveDialog3"), app::FromPath(WorkingCopyPath(t.PathOf("pic.bmp"))));
+             t.Click("BitBtn9");
+         },
+         "working copy"},
+        {"save bmp onto the open ROM image", 0x20000, 4, [](FailureTest&) {},
+         [](FailureTest& t) {
+             t.dialogs.ExpectSave(QStringLiteral("SaveDialog3"), t.QPathOf("game.bin"));
+             t.Click("BitBtn9");
+         },
+         "ROM image"},
+        {"convert onto the open ROM image", 0x20000, 4, [](FailureTest&) {},
+         [](FailureTest& t) {
+             t.dialogs.ExpectSave(QStringLiteral("SaveDialog2"), t.QPathOf("./game.bin"));
+             t.Click("Button4");
+         },
+         "ROM image"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
         payload = WriteFile("int.dll", MakePayload());
         MakeForm();
         fs::path rom;
-        if (c.stage == 3) {
-            OpenBitmap(WriteBitmap("pic.bmp", Plain({0, 0, 255})));
-        } else {
+        if (c.stage != 3) {
             if (fs::exists(PathOf("game.bin"))) fs::permissions(PathOf("game.bin"), fs::perms::owner_all);
             rom = WriteFile("game.bin", MakeRom(c.romSize));
             OpenRom(rom);
-            if (c.stage >= 1) InsertIntro();
-            if (c.stage >= 2) InsertPointer();
+            if (c.stage == 1 || c.stage == 2) InsertIntro();
+            if (c.stage == 2) InsertPointer();
         }
+        if (c.stage >= 3) OpenBitmap(WriteBitmap("pic.bmp", Plain({0, 0, 255})));
         dialogs.TakeLog();
         c.breakIt(*this);
         const Bytes romBefore = rom.empty() || !fs::exists(rom) ? Bytes() : ReadFile(rom);
+        const fs::path workingCopy = WorkingCopyPath(PathOf("pic.bmp"));
+        const Bytes workingCopyBefore = c.stage >= 3 && fs::exists(workingCopy) ? ReadFile(workingCopy) : Bytes();
         const WindowLook before = Look();
 
         c.act(*this);
@@ -154,6 +181,9 @@ TEST_F(FailureTest, FailedHandlersLeaveWindowAndFilesAsTheyWere) {
         EXPECT_TRUE(Look() == before) << "the window changed";
         if (!romBefore.empty()) {
             EXPECT_EQ(ReadFile(rom), romBefore);
+        }
+        if (!workingCopyBefore.empty()) {
+            EXPECT_EQ(ReadFile(workingCopy), workingCopyBefore);
         }
         EXPECT_TRUE(dialogs.ScriptDone());
     }

@@ -129,7 +129,9 @@ TEST_F(RomGuardTest, AReplacedRomIsNotWrittenAndTheWindowSaysWhy) {
             EXPECT_EQ(dialogs.TakeLog(), QStringList{QStringLiteral("message: ") +
                                                      QString::fromStdString(i18n::TextWith(why, language, "game.bin"))});
             EXPECT_EQ(fs::exists(rom), exists);
-            if (exists) EXPECT_EQ(ReadFile(rom), now);
+            if (exists) {
+                EXPECT_EQ(ReadFile(rom), now);
+            }
             if (replacement.gone) {
                 EXPECT_EQ(form->Tracks().Rom(), RomTrack::NoRom);
                 EXPECT_EQ(Enabled(), Plus(AlwaysEnabled(), {language == Language::Russian ? "BitBtn6" : "BitBtn5"}));

@@ -179,8 +179,8 @@ TEST_F(RomFolder, RefusalsLeaveEveryFileAsItWas) {
          ErrorKind::WrongInput, "game.bin"},
         {"export over a read-only file", [&] { ExportPalette(rom(), TestRomSize, folder / "ro.kstpal"); },
          ErrorKind::Io, "ro.kstpal"},
-        {"export over the ROM image", [&] { ExportPalette(rom(), TestRomSize, rom()); },
-         ErrorKind::WrongInput, "game.bin"},
+        {"export over the ROM image", [&] { ExportPalette(rom(), TestRomSize, rom()); }, ErrorKind::Usage,
+         "game.bin"},
         {"missing ROM", [&] { InsertIntroPointer(folder / "none.gen", TestRomSize); }, ErrorKind::Io,
          "none.gen"},
     };

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "RomFixtures.h"
+#include "rom/InstalledIntro.h"
+#include "rom/IntroBlock.h"
 #include "util/WideText.h"
 
 namespace kestrane {
@@ -43,17 +46,26 @@ struct CliRun {
     std::string err;
 };
 
-// Runs kestrane-cli.exe in folder with these UTF-8 arguments, its output caught in files
+// kestrane-cli.exe started and not yet waited for.
+struct StartedCli {
+    PROCESS_INFORMATION process{};
+    bool started = false;
+    fs::path outFile;
+    fs::path errFile;
+};
+
+// Starts kestrane-cli.exe in folder with these UTF-8 arguments, its output caught in files
 // of a folder of its own.
-CliRun RunCli(const std::vector<std::string>& args, const fs::path& folder) {
+StartedCli StartCli(const std::vector<std::string>& args, const fs::path& folder) {
     static fixtures::TempFolder outputs;
     static int runs = 0;
     ++runs;
-    const fs::path outFile = outputs.Path() / ("out" + std::to_string(runs) + ".txt");
-    const fs::path errFile = outputs.Path() / ("err" + std::to_string(runs) + ".txt");
+    StartedCli cli;
+    cli.outFile = outputs.Path() / ("out" + std::to_string(runs) + ".txt");
+    cli.errFile = outputs.Path() / ("err" + std::to_string(runs) + ".txt");
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE out = CreateFileW(outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-    HANDLE err = CreateFileW(errFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    HANDLE out = CreateFileW(cli.outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    HANDLE err = CreateFileW(cli.errFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
     EXPECT_NE(out, INVALID_HANDLE_VALUE);
     EXPECT_NE(err, INVALID_HANDLE_VALUE);
 
@@ -67,23 +79,31 @@ CliRun RunCli(const std::vector<std::string>& args, const fs::path& folder) {
     startup.hStdInput = INVALID_HANDLE_VALUE;
     startup.hStdOutput = out;
     startup.hStdError = err;
-    PROCESS_INFORMATION process{};
-    CliRun run;
-    const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                                        nullptr, folder.c_str(), &startup, &process);
+    cli.started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                 folder.c_str(), &startup, &cli.process);
+    if (!cli.started) ADD_FAILURE() << "cannot start " << program << ": error " << GetLastError();
     CloseHandle(out);
     CloseHandle(err);
-    if (!started) {
-        ADD_FAILURE() << "cannot start " << program << ": error " << GetLastError();
-        return run;
-    }
-    WaitForSingleObject(process.hProcess, INFINITE);
-    GetExitCodeProcess(process.hProcess, &run.status);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    run.out = ReadText(outFile);
-    run.err = ReadText(errFile);
+    return cli;
+}
+
+// Waits for a started kestrane-cli.exe and gives what it did.
+CliRun FinishCli(StartedCli& cli) {
+    CliRun run;
+    if (!cli.started) return run;
+    WaitForSingleObject(cli.process.hProcess, INFINITE);
+    GetExitCodeProcess(cli.process.hProcess, &run.status);
+    CloseHandle(cli.process.hThread);
+    CloseHandle(cli.process.hProcess);
+    cli.started = false;
+    run.out = ReadText(cli.outFile);
+    run.err = ReadText(cli.errFile);
     return run;
+}
+
+CliRun RunCli(const std::vector<std::string>& args, const fs::path& folder) {
+    StartedCli cli = StartCli(args, folder);
+    return FinishCli(cli);
 }
 
 // A 24-bit 320x224 BMP of stripes, written by hand so that the test needs no reader.
@@ -260,6 +280,119 @@ TEST_F(WindowsCli, RunFindsAnEmulatorOnPathWithoutItsExtension) {
     SetEnvironmentVariableW(L"PATH", oldPath.c_str());
     ASSERT_EQ(run.status, 0u) << run.err;
     EXPECT_NE(run.out.find("blastem.exe"), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace kestrane
+
+namespace kestrane {
+namespace {
+
+// Every file of a folder and its bytes, one level deep (a folder shows as a name alone).
+std::map<fs::path, Bytes> FolderState(const fs::path& folder) {
+    std::map<fs::path, Bytes> state;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        state[entry.path().filename()] = entry.is_regular_file() ? ReadTestFile(entry.path()) : Bytes{};
+    }
+    return state;
+}
+
+struct WindowsFileCase {
+    const char* name;
+    std::vector<std::string> args;  // "@NAME": the full Windows path of NAME in the folder
+    DWORD status;
+    const char* says;
+};
+
+class WindowsFileSafety : public WindowsCli {
+  protected:
+    void SetUp() override {
+        WindowsCli::SetUp();
+        WriteTestFile(folder_ / "game.bin", fixtures::MakeTestRom());
+        const CliRun install = RunCli({"install", "game.bin", "--output", "intro.bin"}, folder_);
+        ASSERT_EQ(install.status, 0u) << install.err;
+        ASSERT_TRUE(CreateHardLinkW((folder_ / "hard.bin").c_str(), (folder_ / "intro.bin").c_str(), nullptr));
+        fs::create_directory(folder_ / "sub");
+        WriteTestFile(folder_ / "old.bps", Bytes(40, 7));
+        ASSERT_TRUE(SetFileAttributesW((folder_ / "old.bps").c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+    void TearDown() override { SetFileAttributesW((folder_ / "old.bps").c_str(), FILE_ATTRIBUTE_NORMAL); }
+};
+
+// A command that fails, or names one file twice under any Windows spelling, changes no file
+// and leaves no temporary file: the rows of the all-or-nothing table that Windows has.
+TEST_F(WindowsFileSafety, RefusedCommandsChangeNoFile) {
+    const std::vector<WindowsFileCase> cases = {
+        {"preview over the ROM image in capitals", {"preview", "intro.bin", "--output", "INTRO.BIN"}, 2, "same file"},
+        {"preview over the ROM image with a backslash", {"preview", "intro.bin", "--output", ".\\intro.bin"}, 2,
+         "same file"},
+        {"preview over the ROM image by its full path", {"preview", "intro.bin", "--output", "@intro.bin"}, 2,
+         "same file"},
+        {"preview over the ROM image by a hard link", {"preview", "intro.bin", "--output", "hard.bin"}, 2,
+         "same file"},
+        {"convert over the picture", {"convert", "картинка.bmp", "--output", ".\\картинка.bmp"}, 2,
+         "the same file as the picture"},
+        {"output and patch one file",
+         {"install", "game.bin", "--output", "out.bin", "--bps", ".\\OUT.bin"}, 2, "which is written too"},
+        {"output is a folder", {"preview", "intro.bin", "--output", "sub"}, 1, "folder, not a file"},
+        {"output is a device", {"preview", "intro.bin", "--output", "NUL"}, 1, "device"},
+        {"patch in a missing folder", {"install", "game.bin", "--bps", "none\\x.bps"}, 1, "folder does not exist"},
+        {"one output of three in a missing folder",
+         {"convert", "картинка.bmp", "--output", "map.bin", "--working-copy", "copy.bmp", "--save-bmp",
+          "none\\s.bmp"},
+         1, "folder does not exist"},
+        {"read-only patch", {"edit", "intro.bin", "--speed", "64", "--bps", "old.bps"}, 1, "read-only"},
+    };
+    for (const WindowsFileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        for (std::string& arg : args) {
+            if (!arg.empty() && arg[0] == '@') arg = Utf8FromWide(fs::absolute(folder_ / arg.substr(1)).wstring());
+        }
+        const auto before = FolderState(folder_);
+        const CliRun run = RunCli(args, folder_);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.status == 2 ? 2 : 1) << run.err;
+        EXPECT_TRUE(FolderState(folder_) == before) << "a file changed, appeared or was left behind";
+    }
+}
+
+// Edits of different fields run at once on one ROM image: each waits for the lock of the
+// one before (LockFileEx past the end of the file), so every reported success is in the
+// result.
+TEST_F(WindowsFileSafety, ParallelEditsKeepEveryReportedChange) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Bytes palette = fixtures::MakePattern(64, static_cast<uint8_t>(round + 1));
+        const Bytes map = fixtures::MakePattern(35840, static_cast<uint8_t>(round + 11));
+        WriteTestFile(folder_ / "p.kstpal", palette);
+        WriteTestFile(folder_ / "p.map", map);
+        const int speed = 16 * (round + 1);
+        const bool rewind = round == 0;
+        const std::vector<std::vector<std::string>> runs = {
+            {"edit", "intro.bin", "--speed", std::to_string(speed)},
+            {"edit", "intro.bin", rewind ? "--auto-rewind" : "--no-auto-rewind"},
+            {"palette", "import", "intro.bin", "p.kstpal"},
+            {"edit", "intro.bin", "--pixel-map", "p.map"},
+        };
+        std::vector<StartedCli> started;
+        for (const auto& args : runs) started.push_back(StartCli(args, folder_));
+        for (StartedCli& cli : started) {
+            const CliRun run = FinishCli(cli);
+            EXPECT_EQ(run.status, 0u) << run.err;
+        }
+        const Bytes now = ReadTestFile(folder_ / "intro.bin");
+        const std::optional<int64_t> at = FindInstalledIntro(now);
+        ASSERT_TRUE(at);
+        EXPECT_EQ(now[*at + SpeedOffset], speed);
+        EXPECT_EQ(now[*at + RewindOffset], rewind ? RewindOn : RewindOff);
+        EXPECT_TRUE(std::equal(palette.begin(), palette.end(), now.begin() + *at + PaletteOffset));
+        EXPECT_TRUE(std::equal(map.begin(), map.end(), now.begin() + *at + PictureOffset));
+        for (const auto& [name, bytes] : FolderState(folder_)) {
+            EXPECT_EQ(name.string().find(".tmp"), std::string::npos) << "left behind: " << name.string();
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,86 @@
+#pragma once
+
+// The operating system's side of the file routines: what a name refers to, reading a file
+// without ever blocking on it, advisory locks, links, processes. The write plan and the
+// atomic writer build on these alone; each system has one source file implementing them
+// (PlatformFilesPosix.cpp, PlatformFilesWindows.cpp). Failures come back as std::error_code in the generic category
+// where the system has a matching errno value, so that callers can word them.
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace kestrane::platform {
+
+enum class FileKind { Missing, Regular, Folder, Device, Fifo, Socket, Other };
+
+// What a name refers to, after symbolic links.
+struct FileFacts {
+    FileKind kind = FileKind::Missing;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    bool ownerWritable = false;  // the owner's write permission (the read-only mark)
+};
+
+// The facts of the file path names. A name that refers to nothing (a missing file, a
+// missing folder on the way, a dangling symbolic link) gives kind Missing and no error;
+// a symbolic link loop, an over-long name or a folder that may not be searched is an error.
+std::error_code StatPath(const std::filesystem::path& path, FileFacts& facts);
+
+// A file opened for reading (and for an advisory lock). Closing releases the lock.
+class OpenedFile {
+  public:
+    OpenedFile() = default;
+    ~OpenedFile();
+    OpenedFile(OpenedFile&& other) noexcept;
+    OpenedFile& operator=(OpenedFile&& other) noexcept;
+    OpenedFile(const OpenedFile&) = delete;
+    OpenedFile& operator=(const OpenedFile&) = delete;
+
+    // Opens path for reading without ever blocking (a FIFO opens at once).
+    std::error_code Open(const std::filesystem::path& path);
+    bool IsOpen() const { return handle_ >= 0; }
+    void Close();
+    std::error_code Facts(FileFacts& facts) const;
+    // Reads from the start to the end into bytes, sized first to expectedSize. Reading
+    // stops with tooBig set once more than maxSize bytes are there.
+    std::error_code ReadAll(std::vector<uint8_t>& bytes, uint64_t expectedSize, uint64_t maxSize,
+                            bool& tooBig) const;
+    // Takes the exclusive advisory lock if no one holds it; locked tells whether it did.
+    std::error_code TryLock(bool& locked) const;
+
+  private:
+    intptr_t handle_ = -1;
+};
+
+// A file name as the file system compares names in a folder: as it is on POSIX systems,
+// in capitals on Windows, whose file systems ignore case ("OUT.bin" is "out.bin").
+std::string NameKey(const std::filesystem::path& name);
+
+// Whether a new file may be created in folder (write and search permission).
+std::error_code FolderAllowsNewFiles(const std::filesystem::path& folder);
+// Whether the existing file may be written by this process.
+std::error_code FileAllowsWriting(const std::filesystem::path& file);
+
+// Flushes a written file's data to the disk, so that a rename cannot overtake it.
+std::error_code SyncFile(std::FILE* file);
+// Makes the renames in folder durable; failures are ignored (not every file system can).
+void SyncFolder(const std::filesystem::path& folder) noexcept;
+// Gives the temporary file the owner of the file it will replace, where this process may.
+void KeepOwner(const std::filesystem::path& original, const std::filesystem::path& temporary) noexcept;
+// A second name for an existing file (a hard link), for putting it back after a failure.
+std::error_code LinkFile(const std::filesystem::path& existing, const std::filesystem::path& newName);
+
+// Renames from over to, replacing to if it exists, in one step: a reader sees the old file
+// or the new one, never a mix. On Windows the rename is written through to the disk.
+std::error_code RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// This process's id, and whether the process of that id has ended.
+int64_t CurrentProcessId();
+bool ProcessIsGone(int64_t id);
+
+}  // namespace kestrane::platform

@@ -1,0 +1,200 @@
+// The POSIX side of the file routines (Linux, the BSDs, macOS).
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include <cerrno>
+#include <utility>
+
+#include "util/PlatformFiles.h"
+
+namespace kestrane::platform {
+
+namespace {
+
+std::error_code LastError() {
+    return {errno, std::generic_category()};
+}
+
+FileFacts FactsOfStat(const struct stat& info) {
+    FileFacts facts;
+    if (S_ISREG(info.st_mode)) {
+        facts.kind = FileKind::Regular;
+    } else if (S_ISDIR(info.st_mode)) {
+        facts.kind = FileKind::Folder;
+    } else if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
+        facts.kind = FileKind::Device;
+    } else if (S_ISFIFO(info.st_mode)) {
+        facts.kind = FileKind::Fifo;
+    } else if (S_ISSOCK(info.st_mode)) {
+        facts.kind = FileKind::Socket;
+    } else {
+        facts.kind = FileKind::Other;
+    }
+    facts.device = static_cast<uint64_t>(info.st_dev);
+    facts.inode = static_cast<uint64_t>(info.st_ino);
+    facts.size = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    facts.ownerWritable = (info.st_mode & S_IWUSR) != 0;
+    return facts;
+}
+
+}  // namespace
+
+std::error_code StatPath(const std::filesystem::path& path, FileFacts& facts) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        facts = FileFacts{};
+        if (errno == ENOENT || errno == ENOTDIR) return {};
+        return LastError();
+    }
+    facts = FactsOfStat(info);
+    return {};
+}
+
+OpenedFile::~OpenedFile() {
+    Close();
+}
+
+OpenedFile::OpenedFile(OpenedFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+
+OpenedFile& OpenedFile::operator=(OpenedFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        handle_ = std::exchange(other.handle_, -1);
+    }
+    return *this;
+}
+
+std::error_code OpenedFile::Open(const std::filesystem::path& path) {
+    Close();
+    // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer; regular files ignore it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return LastError();
+    handle_ = fd;
+    return {};
+}
+
+void OpenedFile::Close() {
+    if (handle_ >= 0) ::close(static_cast<int>(handle_));
+    handle_ = -1;
+}
+
+std::error_code OpenedFile::Facts(FileFacts& facts) const {
+    struct stat info {};
+    if (::fstat(static_cast<int>(handle_), &info) != 0) return LastError();
+    facts = FactsOfStat(info);
+    return {};
+}
+
+std::error_code OpenedFile::ReadAll(std::vector<uint8_t>& bytes, uint64_t expectedSize, uint64_t maxSize,
+                                    bool& tooBig) const {
+    tooBig = false;
+    const int fd = static_cast<int>(handle_);
+    bytes.clear();
+    if (expectedSize > maxSize) {
+        tooBig = true;
+        return {};
+    }
+    // One buffer of the file's size; one more byte shows whether it grew meanwhile.
+    bytes.resize(static_cast<size_t>(expectedSize) + 1);
+    size_t have = 0;
+    for (;;) {
+        if (have == bytes.size()) {
+            if (have > maxSize) {
+                tooBig = true;
+                bytes.clear();
+                return {};
+            }
+            bytes.resize(have + std::max<size_t>(have / 2, 64 * 1024));
+        }
+        const ssize_t got = ::pread(fd, bytes.data() + have, bytes.size() - have, static_cast<off_t>(have));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            const std::error_code error = LastError();
+            bytes.clear();
+            return error;
+        }
+        if (got == 0) break;
+        have += static_cast<size_t>(got);
+    }
+    if (have > maxSize) {
+        tooBig = true;
+        bytes.clear();
+        return {};
+    }
+    bytes.resize(have);
+    return {};
+}
+
+std::error_code OpenedFile::TryLock(bool& locked) const {
+    locked = false;
+    for (;;) {
+        if (::flock(static_cast<int>(handle_), LOCK_EX | LOCK_NB) == 0) {
+            locked = true;
+            return {};
+        }
+        if (errno == EINTR) continue;
+        if (errno == EWOULDBLOCK) return {};
+        return LastError();
+    }
+}
+
+std::string NameKey(const std::filesystem::path& name) {
+    return name.string();
+}
+
+std::error_code FolderAllowsNewFiles(const std::filesystem::path& folder) {
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return LastError();
+    return {};
+}
+
+std::error_code FileAllowsWriting(const std::filesystem::path& file) {
+    if (::access(file.c_str(), W_OK) != 0) return LastError();
+    return {};
+}
+
+std::error_code SyncFile(std::FILE* file) {
+    // EINVAL and EROFS: a file system that cannot sync has nothing to sync.
+    if (::fsync(::fileno(file)) != 0 && errno != EINVAL && errno != EROFS) return LastError();
+    return {};
+}
+
+void SyncFolder(const std::filesystem::path& folder) noexcept {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+void KeepOwner(const std::filesystem::path& original, const std::filesystem::path& temporary) noexcept {
+    // Root editing another user's file keeps that user as its owner; ordinary users may not
+    // change owners, and need not: their new file is theirs.
+    struct stat info {};
+    if (::stat(original.c_str(), &info) == 0) (void)::chown(temporary.c_str(), info.st_uid, info.st_gid);
+}
+
+std::error_code LinkFile(const std::filesystem::path& existing, const std::filesystem::path& newName) {
+    if (::link(existing.c_str(), newName.c_str()) != 0) return LastError();
+    return {};
+}
+
+std::error_code RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return LastError();
+    return {};
+}
+
+int64_t CurrentProcessId() {
+    return static_cast<int64_t>(::getpid());
+}
+
+bool ProcessIsGone(int64_t id) {
+    if (id <= 0) return false;
+    // EPERM: the process exists but belongs to someone else.
+    return ::kill(static_cast<pid_t>(id), 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace kestrane::platform

@@ -1,0 +1,287 @@
+// The Windows side of the file routines. Every file is opened with FILE_SHARE_DELETE as
+// well as read and write sharing, so that another Kestrane run can rename a new file over
+// it while it is open; a file's identity is its volume's serial number and its file index.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <io.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include "util/PlatformFiles.h"
+
+namespace kestrane::platform {
+
+namespace {
+
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The system's error as the errno value callers word, where one matches; the Windows code
+// itself (worded by the system) for the rest.
+std::error_code ErrorOf(DWORD code) {
+    switch (code) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+            return {ENOENT, std::generic_category()};
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+            return {EACCES, std::generic_category()};
+        case ERROR_LOCK_VIOLATION:
+            return {EBUSY, std::generic_category()};
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return {ENOSPC, std::generic_category()};
+        case ERROR_FILENAME_EXCED_RANGE:
+            return {ENAMETOOLONG, std::generic_category()};
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_DIRECTORY:
+            return {EINVAL, std::generic_category()};
+        case ERROR_WRITE_PROTECT:
+            return {EROFS, std::generic_category()};
+        case ERROR_NOT_SAME_DEVICE:
+            return {EXDEV, std::generic_category()};
+        case ERROR_ALREADY_EXISTS:
+        case ERROR_FILE_EXISTS:
+            return {EEXIST, std::generic_category()};
+        case ERROR_CANT_RESOLVE_FILENAME:
+            return {ELOOP, std::generic_category()};
+        default:
+            return {static_cast<int>(code), std::system_category()};
+    }
+}
+
+std::error_code LastError() {
+    return ErrorOf(::GetLastError());
+}
+
+HANDLE HandleOf(intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+// Opens path for queries only (no read or write access), following links; a folder opens
+// too. INVALID_HANDLE_VALUE with the system's error otherwise.
+HANDLE OpenForQuery(const std::filesystem::path& path) {
+    return ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+std::error_code FactsOfHandle(HANDLE handle, FileFacts& facts) {
+    facts = FileFacts{};
+    const DWORD type = ::GetFileType(handle);
+    if (type == FILE_TYPE_CHAR) {
+        facts.kind = FileKind::Device;
+        return {};
+    }
+    if (type == FILE_TYPE_PIPE) {
+        facts.kind = FileKind::Fifo;
+        return {};
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle, &info)) return LastError();
+    facts.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::Folder : FileKind::Regular;
+    facts.device = info.dwVolumeSerialNumber;
+    facts.inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    facts.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    facts.ownerWritable = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
+    return {};
+}
+
+// The lock is one byte far past any file's end: it blocks no reader and no writer of
+// the file's bytes, only another Kestrane run that asks for the same byte.
+constexpr DWORD LockOffsetLow = 0xFFFFFFFEu;
+constexpr DWORD LockOffsetHigh = 0x7FFFFFFFu;
+
+}  // namespace
+
+std::error_code StatPath(const std::filesystem::path& path, FileFacts& facts) {
+    facts = FileFacts{};
+    const HANDLE handle = OpenForQuery(path);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD code = ::GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {};
+        return ErrorOf(code);
+    }
+    const std::error_code error = FactsOfHandle(handle, facts);
+    ::CloseHandle(handle);
+    return error;
+}
+
+OpenedFile::~OpenedFile() {
+    Close();
+}
+
+OpenedFile::OpenedFile(OpenedFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+
+OpenedFile& OpenedFile::operator=(OpenedFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        handle_ = std::exchange(other.handle_, -1);
+    }
+    return *this;
+}
+
+std::error_code OpenedFile::Open(const std::filesystem::path& path) {
+    Close();
+    const HANDLE handle =
+        ::CreateFileW(path.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return LastError();
+    handle_ = reinterpret_cast<intptr_t>(handle);
+    return {};
+}
+
+void OpenedFile::Close() {
+    if (handle_ >= 0) ::CloseHandle(HandleOf(handle_));
+    handle_ = -1;
+}
+
+std::error_code OpenedFile::Facts(FileFacts& facts) const {
+    return FactsOfHandle(HandleOf(handle_), facts);
+}
+
+std::error_code OpenedFile::ReadAll(std::vector<uint8_t>& bytes, uint64_t expectedSize, uint64_t maxSize,
+                                    bool& tooBig) const {
+    tooBig = false;
+    bytes.clear();
+    if (expectedSize > maxSize) {
+        tooBig = true;
+        return {};
+    }
+    // One buffer of the file's size; one more byte shows whether it grew meanwhile.
+    bytes.resize(static_cast<size_t>(expectedSize) + 1);
+    size_t have = 0;
+    for (;;) {
+        if (have == bytes.size()) {
+            if (have > maxSize) {
+                tooBig = true;
+                bytes.clear();
+                return {};
+            }
+            bytes.resize(have + std::max<size_t>(have / 2, 64 * 1024));
+        }
+        // Each read names its offset, so the handle's own position never matters.
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(have);
+        at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(have) >> 32);
+        const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - have, 1u << 30));
+        DWORD got = 0;
+        if (!::ReadFile(HandleOf(handle_), bytes.data() + have, want, &got, &at)) {
+            const DWORD code = ::GetLastError();
+            if (code == ERROR_HANDLE_EOF) break;
+            bytes.clear();
+            return ErrorOf(code);
+        }
+        if (got == 0) break;
+        have += got;
+    }
+    if (have > maxSize) {
+        tooBig = true;
+        bytes.clear();
+        return {};
+    }
+    bytes.resize(have);
+    return {};
+}
+
+std::error_code OpenedFile::TryLock(bool& locked) const {
+    locked = false;
+    OVERLAPPED at{};
+    at.Offset = LockOffsetLow;
+    at.OffsetHigh = LockOffsetHigh;
+    if (::LockFileEx(HandleOf(handle_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        locked = true;
+        return {};
+    }
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) return {};
+    return ErrorOf(code);
+}
+
+std::string NameKey(const std::filesystem::path& name) {
+    std::wstring key = name.wstring();
+    if (!key.empty()) ::CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
+    const std::u8string text = std::filesystem::path(key).u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::error_code FolderAllowsNewFiles(const std::filesystem::path& folder) {
+    // Windows grants the right through the folder's access list, which only an attempt
+    // shows; a folder that refuses it is reported when its temporary file is made.
+    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return {ENOTDIR, std::generic_category()};
+    return {};
+}
+
+std::error_code FileAllowsWriting(const std::filesystem::path& file) {
+    // Opening for writing changes nothing and tells what the access list allows.
+    const HANDLE handle =
+        ::CreateFileW(file.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return LastError();
+    ::CloseHandle(handle);
+    return {};
+}
+
+std::error_code SyncFile(std::FILE* file) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
+    if (handle == INVALID_HANDLE_VALUE) return {EBADF, std::generic_category()};
+    if (!::FlushFileBuffers(handle)) return LastError();
+    return {};
+}
+
+void SyncFolder(const std::filesystem::path&) noexcept {
+    // Nothing to do: each rename was made with MOVEFILE_WRITE_THROUGH.
+}
+
+void KeepOwner(const std::filesystem::path&, const std::filesystem::path&) noexcept {
+    // A new file takes its folder's inherited access list, as one saved by any program does.
+}
+
+std::error_code LinkFile(const std::filesystem::path& existing, const std::filesystem::path& newName) {
+    if (!::CreateHardLinkW(newName.c_str(), existing.c_str(), nullptr)) return LastError();
+    return {};
+}
+
+std::error_code RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+    constexpr DWORD Flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+    if (::MoveFileExW(from.c_str(), to.c_str(), Flags)) return {};
+    const DWORD code = ::GetLastError();
+    if (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) return ErrorOf(code);
+    // Windows replaces no file that is open, even with FILE_SHARE_DELETE, and the ROM image
+    // a command edits is: its lock stays on it until the new file is in place, so that a
+    // command waiting for the lock then finds the new file. An open file may be renamed,
+    // though: the old file steps aside under a name of its own, the new one takes its
+    // place, and the old one is deleted (gone for good when its last handle closes). Should
+    // the second rename fail, the old file goes back.
+    std::filesystem::path aside = to.parent_path();
+    aside /= L"." + to.filename().wstring() + L".kst" + std::to_wstring(::GetCurrentProcessId()) + L"-aside.old";
+    if (!::MoveFileExW(to.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) return ErrorOf(code);
+    if (!::MoveFileExW(from.c_str(), to.c_str(), Flags)) {
+        const std::error_code error = LastError();
+        ::MoveFileExW(aside.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
+        return error;
+    }
+    ::DeleteFileW(aside.c_str());
+    return {};
+}
+
+int64_t CurrentProcessId() {
+    return static_cast<int64_t>(::GetCurrentProcessId());
+}
+
+bool ProcessIsGone(int64_t id) {
+    if (id <= 0) return false;
+    const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
+    if (!process) return ::GetLastError() == ERROR_INVALID_PARAMETER;  // no process of that id
+    DWORD status = 0;
+    const bool ended = ::GetExitCodeProcess(process, &status) && status != STILL_ACTIVE;
+    ::CloseHandle(process);
+    return ended;
+}
+
+}  // namespace kestrane::platform
