@@ -17,6 +17,10 @@
         .equ    PictureOffset, 992
         .equ    PictureAreaSize, 36352      | 1136 tiles; the picture uses 1120
         .equ    PictureTiles, 1120
+        .equ    ExtensionOffset, PictureOffset+PictureTiles*32  | palette lines 1 to 3
+        .equ    ExtensionMark, 0x4B504C34   | "KPL4", then the version byte 1
+        .equ    ExtensionLines, 6           | palette lines 1 to 3: 48 colour words
+        .equ    ExtensionTileLines, 102     | 2 bits a tile, tile 4k in bits 7-6 of byte k
 
         .equ    RewindOn, 0xF1
 
@@ -42,7 +46,8 @@
         | Work RAM, used only while the intro shows, when the game has not run yet. The
         | reset button leaves work RAM as it was: the record tells a reset during the
         | intro from one during the game (see _start).
-        .equ    OwnStackTop, 0x00FFFF00
+        .equ    OwnStackTop, 0x00FFFE80
+        .equ    Colours, 0x00FFFE80         | the 64 colour words the fade leads to
         .equ    ColourBuffer, 0x00FFFF00    | the next fade step's 64 colour words
         .equ    ResetRecord, 0x00FFFFF0     | mark, then the three control registers found
         .equ    RecordMark, 0x4B535452      | "KSTR"
@@ -129,12 +134,36 @@ SilenceSound:
 1:      move.l  %d0,(%a6)
         dbra    %d1,1b
 
-        | Plane A, 64x32 cells: tile n at column n mod 40, row n div 40.
+        | The four-line extension behind the tiles (%a4, kept until the colours are
+        | loaded): with its mark and version 1 each tile takes its palette line from
+        | there (%d7 = 3), else line 0 (%d7 = 0). It lies beyond the reach of a 16-bit
+        | PC displacement, which the assembler would let wrap round without a word.
+        lea     Picture(%pc),%a4
+        adda.l  #PictureTiles*32,%a4
+        moveq   #0,%d7
+        cmpi.l  #ExtensionMark,(%a4)
+        bne.s   1f
+        cmpi.b  #1,4(%a4)
+        bne.s   1f
+        moveq   #3,%d7
+1:      lea     ExtensionTileLines(%a4),%a2
+
+        | Plane A, 64x32 cells: tile n at column n mod 40, row n div 40, its palette line
+        | in bits 14-13 of the entry.
         move.w  #BlankTile,%d3
         moveq   #0,%d2
         moveq   #28-1,%d4
 2:      moveq   #40-1,%d5
-1:      move.w  %d2,(%a6)
+1:      moveq   #3,%d1
+        and.w   %d2,%d1
+        bne.s   3f
+        move.b  (%a2)+,%d6                  | every fourth tile: the next four tiles' lines
+3:      rol.b   #2,%d6                      | this tile's line in bits 1-0
+        move.w  %d6,%d1
+        and.w   %d7,%d1
+        ror.w   #3,%d1                      | to bits 14-13
+        or.w    %d2,%d1
+        move.w  %d1,(%a6)
         addq.w  #1,%d2
         dbra    %d5,1b
         moveq   #64-40-1,%d5
@@ -164,11 +193,25 @@ VectorCopy:
         .long   0                           | the game's reset vector, written by Kestrane
 
 SetUpEnd:
-        | Colour memory all black (written in the blank like every colour): the
-        | display comes on before the fade starts.
-        lea     ColourBuffer,%a0
-        moveq   #64/2-1,%d1
-1:      move.l  %d0,(%a0)+
+        | The colours the fade leads to: line 0 from the palette area, then lines 1 to 3
+        | from the extension, or without it the palette area's second half as line 1
+        | and lines 2 and 3 black. The step buffer behind them all black: colour memory
+        | is cleared (in the blank like every colour) before the display comes on.
+        lea     Colours,%a1
+        moveq   #(64+64)/2-1,%d1
+1:      move.l  %d0,(%a1)+
+        dbra    %d1,1b
+        lea     Colours,%a1
+        lea     Palette(%pc),%a0
+        moveq   #16/2-1,%d1
+1:      move.l  (%a0)+,(%a1)+
+        dbra    %d1,1b
+        moveq   #16/2-1,%d1                 | %a0: the palette area's line 1
+        tst.w   %d7
+        beq.s   1f
+        lea     ExtensionLines(%a4),%a0
+        moveq   #48/2-1,%d1
+1:      move.l  (%a0)+,(%a1)+
         dbra    %d1,1b
         bsr.w   WriteColours
 
@@ -291,15 +334,15 @@ Speed:
         .byte   0x10                        | 0x00 slowest to 0xF0 fastest
         .even
 
-| The palette (lines 0 and 1) at fade step %d7 (0 black to 7 full) into ColourBuffer:
-| each 3-bit component c shows as min(c, step). Keeps %d7 and %a3.
+| The 64 colours at fade step %d7 (0 black to 7 full) into ColourBuffer: each 3-bit
+| component c shows as min(c, step). Keeps %d7 and %a3.
 ComputeStep:
         move.w  %d7,-(%sp)
-        lea     Palette(%pc),%a0
+        lea     Colours,%a0
         lea     ColourBuffer,%a1
         move.w  %d7,%d2
         add.w   %d2,%d2                     | the limit in a component's bits 3-1
-        moveq   #32-1,%d1
+        moveq   #64-1,%d1
 1:      move.w  (%a0)+,%d0
         andi.w  #0x0EEE,%d0
         moveq   #0,%d3
@@ -377,13 +420,15 @@ VdpRegisters:
 
         .org    PaletteOffset
 Palette:
-        .incbin "default-palette.bin"       | line 0, then line 1
+        .incbin "default-palette.bin"       | line 0, then line 1 (shown without the extension)
 
         .org    IntroMarkOffset
         .ascii  "KESTRANE-INTRO"
-        .byte   1, 1                        | version 1.1
+        .byte   1, 2                        | version 1.2
 
         .org    PictureOffset
 Picture:
         .incbin "default-picture.bin"
+        .org    ExtensionOffset
+Extension:                                  | all zero in the default picture: no mark
         .org    PictureOffset+PictureAreaSize

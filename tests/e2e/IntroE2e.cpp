@@ -57,13 +57,38 @@ Bytes TestPalette() {
     return palette;
 }
 
-int RunInstall(const std::filesystem::path& rom, const std::filesystem::path& output,
-               const QStringList& extra, std::string& text) {
+Bytes TestFourLinePixelMap() {
+    Bytes map = TestPixelMap();
+    const Bytes mark{'K', 'P', 'L', '4', 1, 0};
+    map.insert(map.end(), mark.begin(), mark.end());
+    // Lines 1 to 3: 48 colours, none of them in line 0 or each other, odd nibbles in some.
+    for (int line = 1; line < 4; ++line) {
+        for (int entry = 0; entry < 16; ++entry) {
+            const int red = (2 * entry + line) & 0xF;
+            const int green = (3 * line + entry) & 0xF;
+            const int blue = (2 * line + 5 * (entry / 4)) & 0xF;
+            const int word = (blue << 8) | (green << 4) | red;
+            map.push_back(static_cast<uint8_t>(word >> 8));
+            map.push_back(static_cast<uint8_t>(word & 0xFF));
+        }
+    }
+    // Tile n's line: a pattern that differs between neighbours and rows and uses all four.
+    for (int byte = 0; byte < 1120 / 4; ++byte) {
+        int packed = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int tile = 4 * byte + k;
+            const int line = (tile + tile / 40 + (tile / 7) % 3) & 3;
+            packed |= line << (6 - 2 * k);
+        }
+        map.push_back(static_cast<uint8_t>(packed));
+    }
+    map.resize(35840 + 512, 0);
+    return map;
+}
+
+int RunCli(const QStringList& arguments, std::string& text) {
     QProcess cli;
     cli.setProcessChannelMode(QProcess::MergedChannels);
-    QStringList arguments{"install", QString::fromStdString(rom.string()), "--output",
-                          QString::fromStdString(output.string())};
-    arguments += extra;
     cli.start(KESTRANE_CLI, arguments);
     if (!cli.waitForFinished(30000)) {
         cli.kill();
@@ -75,11 +100,19 @@ int RunInstall(const std::filesystem::path& rom, const std::filesystem::path& ou
     return cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
 }
 
+int RunInstall(const std::filesystem::path& rom, const std::filesystem::path& output,
+               const QStringList& extra, std::string& text) {
+    QStringList arguments{"install", QString::fromStdString(rom.string()), "--output",
+                          QString::fromStdString(output.string())};
+    arguments += extra;
+    return RunCli(arguments, text);
+}
+
 std::filesystem::path InstallTestIntro(const std::filesystem::path& game, const std::filesystem::path& folder,
-                                       int speed, bool autoRewind) {
+                                       int speed, bool autoRewind, const Bytes& map) {
     const std::filesystem::path pixelMap = folder / "test-picture.bin";
     const std::filesystem::path palette = folder / "test-palette.kstpal";
-    WriteBytes(pixelMap, TestPixelMap());
+    WriteBytes(pixelMap, map);
     WriteBytes(palette, TestPalette());
     const std::filesystem::path output = folder / ("with-intro-" + game.filename().string());
     QStringList options{"--pixel-map", QString::fromStdString(pixelMap.string()),

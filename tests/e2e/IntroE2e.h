@@ -25,17 +25,24 @@ QImage GameScreen(const std::string& game, int (*level)(int) = MednafenLevel);
 // palette of 16 distinct colours (one with odd nibbles) whose line 1 differs from line 0.
 Bytes TestPixelMap();
 Bytes TestPalette();
+// The same picture with the four-line extension behind its tiles: 48 more distinct colours
+// as lines 1 to 3, and each tile's line varying between neighbouring tiles and rows.
+Bytes TestFourLinePixelMap();
+
+// Runs kestrane-cli with these arguments; returns its exit status and puts what it
+// printed in `text`.
+int RunCli(const QStringList& arguments, std::string& text);
 
 // Runs kestrane-cli install ROM --output OUT with the extra arguments; returns its
 // exit status and puts what it printed in `text`.
 int RunInstall(const std::filesystem::path& rom, const std::filesystem::path& output,
                const QStringList& extra, std::string& text);
 
-// Installs the test picture and palette into `game` with the given speed and auto-rewind,
-// as folder/with-intro-GAME. Throws std::runtime_error with what kestrane-cli printed when
-// it fails.
+// Installs the test picture (or the given pixel map) and palette into `game` with the
+// given speed and auto-rewind, as folder/with-intro-GAME. Throws std::runtime_error with
+// what kestrane-cli printed when it fails.
 std::filesystem::path InstallTestIntro(const std::filesystem::path& game, const std::filesystem::path& folder,
-                                       int speed, bool autoRewind);
+                                       int speed, bool autoRewind, const Bytes& pixelMap = TestPixelMap());
 
 // Where the reset vector of a ROM image points: the intro, once installed.
 int64_t ResetVectorOf(const std::filesystem::path& rom);

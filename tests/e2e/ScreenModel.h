@@ -15,7 +15,9 @@ int BlastemLevel(int nibble);   // 0, 49, 87, 119, 146, 174, 206, 255
 
 // What the intro shows at fade step `step` (0 black to 7 the palette itself) for a
 // pixel map (1120 tiles, tile n at column n mod 40, row n div 40) and palette line 0
-// (32 bytes, big-endian colour words), through the given level table.
+// (32 bytes, big-endian colour words), through the given level table. A pixel map with
+// the four-line extension behind its tiles gives each tile its line, lines 1 to 3 coming
+// from the extension; colour 0 of every line shows the backdrop, line 0's colour 0.
 QImage PredictIntroScreen(std::span<const uint8_t> pixelMap, std::span<const uint8_t> palette, int step,
                           int (*level)(int) = MednafenLevel);
 
