@@ -13,6 +13,7 @@
 #include "app/UserDialogs.h"
 #include "i18n/Texts.h"
 #include "picture/Bitmap.h"
+#include "util/WritePlan.h"
 
 class QCheckBox;
 class QComboBox;
@@ -128,6 +129,9 @@ class TForm1 : public QWidget {
     enum class PrepareOutcome { Prepared, Rejected, Failed };
     PrepareOutcome PreparePicture(bool checkSize);
     void WriteWorkingCopy();
+    // The files the window works on, which none of its saves may replace: the open ROM
+    // image and the current picture's working copy.
+    std::vector<KeptFile> KeptFiles() const;
     void ShowPicture(const Bitmap& picture);
     void SetMarks(const std::array<bool, 16>& unused);
 

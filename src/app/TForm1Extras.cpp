@@ -211,7 +211,7 @@ void TForm1::ExportPatchButtonClick() {
         throw Error(ErrorKind::WrongInput, Utf8(Tr(TextId::PatchNameWrong)));
     }
     const Bytes target = ReadWholeFile(state_.RomPath);
-    WritePatchFile(file, format, *state_.OpenedRomBytes, target, state_.RomPath);
+    WritePatchFile(file, format, *state_.OpenedRomBytes, target, KeptFiles());
     options_.Dialogs->Beep();
     options_.Dialogs->Message(TrWith(TextId::PatchExported, FromPath(file.filename())));
 }

@@ -109,7 +109,7 @@ void TForm1::BitBtn3Click() {
 
 // Insert intro pointer: points the reset vector at the intro block.
 void TForm1::BitBtn4Click() {
-    InsertIntroPointer(state_.RomPath, state_.RomSize);
+    InsertIntroPointer(state_.RomPath, state_.RomSize, state_.RomSizeSwapped);
     options_.Dialogs->Message(Tr(TextId::PointerInserted));
     tracks_.PointerInserted();
     ApplyEnabling();
@@ -228,7 +228,7 @@ void TForm1::Button6Click() {
                                                    QStringLiteral("*.kstpal"));
     if (!chosen) return;
     const std::filesystem::path file = ToPath(*chosen);
-    ExportPalette(state_.RomPath, state_.RomSize, file);
+    ExportPalette(state_.RomPath, state_.RomSize, file, KeptFiles());
     options_.Dialogs->Beep();
     options_.Dialogs->Message(TrWith(TextId::PaletteExported, FromPath(file.filename())));
 }

@@ -100,12 +100,18 @@ void TForm1::BitBtn9Click() {
     // Never over the open ROM image or the working copy the next Convert reads: the plan
     // refuses them before anything is written.
     WritePlan plan;
-    if (!state_.RomPath.empty()) plan.Protect(state_.RomPath, "ROM image");
-    if (!state_.BitmapPath.empty()) plan.Protect(WorkingCopyPath(state_.BitmapPath), "working copy");
+    plan.Protect(KeptFiles());
     const WritePlan::Output output = plan.AddOutput(ToPath(*chosen));
     plan.Check();
     plan.Set(output, EncodeSavedPicture(image1_));
     plan.Commit();
+}
+
+std::vector<KeptFile> TForm1::KeptFiles() const {
+    std::vector<KeptFile> kept;
+    if (!state_.RomPath.empty()) kept.push_back({state_.RomPath, "ROM image"});
+    if (!state_.BitmapPath.empty()) kept.push_back({WorkingCopyPath(state_.BitmapPath), "working copy"});
+    return kept;
 }
 
 // Loads and reduces the chosen bitmap. Its loading errors are reported here, in English,

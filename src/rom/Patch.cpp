@@ -230,9 +230,9 @@ std::vector<uint8_t> MakeIpsPatch(std::span<const uint8_t> source, std::span<con
 }
 
 void WritePatchFile(const std::filesystem::path& file, PatchFormat format, std::span<const uint8_t> source,
-                    std::span<const uint8_t> target, const std::filesystem::path& openRom) {
+                    std::span<const uint8_t> target, const std::vector<KeptFile>& kept) {
     WritePlan plan;
-    if (!openRom.empty()) plan.Protect(openRom, "ROM image");
+    plan.Protect(kept);
     const WritePlan::Output output = plan.AddOutput(file);
     plan.Check();
     PatchBytes patch;

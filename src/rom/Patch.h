@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/WritePlan.h"
+
 namespace kestrane {
 
 // Patch files that turn a ROM image as it was into the ROM image as patched, so that
@@ -35,9 +37,9 @@ std::vector<uint8_t> MakeIpsPatch(std::span<const uint8_t> source, std::span<con
 
 enum class PatchFormat { Bps, Ips };
 
-// The patch of the chosen format written atomically to file, which may not be openRom,
-// the ROM image the patch is made from (when given).
+// The patch of the chosen format written atomically to file, which may be none of the
+// kept files (the ROM image the patch is made from, for one).
 void WritePatchFile(const std::filesystem::path& file, PatchFormat format, std::span<const uint8_t> source,
-                    std::span<const uint8_t> target, const std::filesystem::path& openRom = {});
+                    std::span<const uint8_t> target, const std::vector<KeptFile>& kept = {});
 
 }  // namespace kestrane

@@ -126,6 +126,16 @@ void ApplyIntroPointer(Bytes& image, int64_t romSize) {
     WriteBE32(image, ResetVectorPosition, static_cast<uint32_t>(romSize));
 }
 
+void ApplyIntroPointer(Bytes& image, int64_t romSize, uint64_t romSizeSwapped) {
+    const auto swapped = static_cast<uint32_t>(romSizeSwapped);
+    if ((romSizeSwapped >> 32) != 0 || Swap32(swapped) != static_cast<uint32_t>(romSize)) {
+        throw Error(ErrorKind::Assertion, "the swapped ROM size " + Address(static_cast<int64_t>(romSizeSwapped)) +
+                                              " is not " + Address(romSize) + " byte-swapped");
+    }
+    ApplyIntroPointer(image, romSize);
+    WriteLE32(image, ResetVectorPosition, swapped);
+}
+
 void ApplyIntroSpeed(Bytes& image, int64_t romSize, int speed) {
     if (speed < 0 || speed > 256 || speed % 16 != 0) {
         throw Error(ErrorKind::WrongInput,
@@ -275,8 +285,8 @@ PaletteBytes InsertIntro(const fs::path& rom, int64_t romSize, const fs::path& p
     return palette;
 }
 
-void InsertIntroPointer(const fs::path& rom, int64_t romSize) {
-    ModifyRomFile(rom, [&](Bytes& image) { ApplyIntroPointer(image, romSize); });
+void InsertIntroPointer(const fs::path& rom, int64_t romSize, uint64_t romSizeSwapped) {
+    ModifyRomFile(rom, [&](Bytes& image) { ApplyIntroPointer(image, romSize, romSizeSwapped); });
 }
 
 void SaveIntroParameters(const fs::path& rom, int64_t romSize, int speed, bool autoRewind) {
@@ -292,8 +302,9 @@ void SavePalette(const fs::path& rom, int64_t romSize, const PaletteWords& words
     ModifyRomFile(rom, [&](Bytes& image) { ApplyPaletteWords(image, romSize, words); });
 }
 
-void ExportPalette(const fs::path& rom, int64_t romSize, const fs::path& file) {
+void ExportPalette(const fs::path& rom, int64_t romSize, const fs::path& file, const std::vector<KeptFile>& kept) {
     WritePlan plan;
+    plan.Protect(kept);
     const WritePlan::Input image = plan.AddInput(rom, RomImageRole);
     const WritePlan::Output output = plan.AddOutput(file);
     plan.Check();

@@ -37,6 +37,9 @@ OpenedRom OpenRom(const std::filesystem::path& romPath);
 void ApplyInsertIntro(Bytes& image, int64_t romSize, std::span<const uint8_t> payload);
 // Reset vector (positions 4 to 7) := romSize, big-endian.
 void ApplyIntroPointer(Bytes& image, int64_t romSize);
+// The same from the size as Open Rom keeps it twice: romSizeSwapped's four bytes, lowest
+// first, are romSize's big-endian bytes. Sizes that disagree are refused (Assertion).
+void ApplyIntroPointer(Bytes& image, int64_t romSize, uint64_t romSizeSwapped);
 // Speed 0..256 in steps of 16 (256 stores 0x00); auto-rewind 0xF1 or 0x01.
 void ApplyIntroParameters(Bytes& image, int64_t romSize, int speed, bool autoRewind);
 // The two bytes one at a time, for callers that change only one of them.
@@ -81,7 +84,7 @@ void EditRomImage(WritePlan& plan, WritePlan::Input rom, WritePlan::Output outpu
 PaletteBytes InsertIntro(const std::filesystem::path& rom, int64_t romSize,
                          const std::filesystem::path& payload);
 // Insert intro pointer.
-void InsertIntroPointer(const std::filesystem::path& rom, int64_t romSize);
+void InsertIntroPointer(const std::filesystem::path& rom, int64_t romSize, uint64_t romSizeSwapped);
 // Save intro parameters.
 void SaveIntroParameters(const std::filesystem::path& rom, int64_t romSize, int speed, bool autoRewind);
 // Reload palette (reads only; the ROM may be read-only).
@@ -89,7 +92,9 @@ PaletteBytes ReadPalette(const std::filesystem::path& rom, int64_t romSize);
 // Save palette.
 void SavePalette(const std::filesystem::path& rom, int64_t romSize, const PaletteWords& words);
 // Export palette: the 64 bytes of the palette area to a new file (written atomically).
-void ExportPalette(const std::filesystem::path& rom, int64_t romSize, const std::filesystem::path& file);
+// The file may be none of the kept files.
+void ExportPalette(const std::filesystem::path& rom, int64_t romSize, const std::filesystem::path& file,
+                   const std::vector<KeptFile>& kept = {});
 // Import palette: a file of at most 64 bytes; a longer one is refused.
 void ImportPalette(const std::filesystem::path& rom, int64_t romSize, const std::filesystem::path& file);
 // Own picture: a file of at most PictureAreaLimit bytes into the picture area.

@@ -296,6 +296,12 @@ void WritePlan::Protect(const fs::path& path, const std::string& noun) {
     state_->protectedFiles.push_back({path, noun, std::nullopt});
 }
 
+void WritePlan::Protect(const std::vector<KeptFile>& files) {
+    for (const KeptFile& file : files) {
+        if (!file.path.empty()) Protect(file.path, file.noun);
+    }
+}
+
 WritePlan::Output WritePlan::AddOutput(const fs::path& path, std::optional<Input> edits) {
     State::OutputEntry entry;
     entry.path = path;

@@ -21,6 +21,14 @@ struct InputRole {
     uint64_t maxSize = 64u * 1024 * 1024;
 };
 
+// A file that no output of a plan may be, though the plan does not read it (the ROM image
+// a program has open while it saves a picture, the working copy it converts later), with
+// its noun in messages.
+struct KeptFile {
+    std::filesystem::path path;
+    std::string noun;
+};
+
 // Every file one command (or one window handler) reads or writes, declared before anything
 // is read or written, so that a command that fails or names one file twice changes no file.
 //
@@ -55,9 +63,10 @@ class WritePlan {
     WritePlan& operator=(const WritePlan&) = delete;
 
     Input AddInput(const std::filesystem::path& path, const InputRole& role);
-    // A file the outputs must not be, though the plan does not read it (the ROM image the
-    // window has open while it saves a picture). Nothing happens when it does not exist.
+    // A file the outputs must not be, though the plan does not read it (a KeptFile).
+    // Nothing happens when it does not exist.
     void Protect(const std::filesystem::path& path, const std::string& noun);
+    void Protect(const std::vector<KeptFile>& files);
     // An output. One that is the same file as edits is that file edited in place (the ROM
     // image named again by --output); any other output must be a file of its own.
     Output AddOutput(const std::filesystem::path& path, std::optional<Input> edits = std::nullopt);

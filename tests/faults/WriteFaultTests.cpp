@@ -19,6 +19,7 @@
 #include "rom/IntroBlock.h"
 #include "rom/RomOperations.h"
 #include "util/Error.h"
+#include "util/HexText.h"
 
 namespace kestrane::faults {
 namespace {
@@ -96,7 +97,7 @@ std::vector<FaultCase> Cases() {
          }},
         {"InsertIntroPointer", InstalledRom,
          [=](const fs::path& f, const Names& n) {
-             InsertIntroPointer(rom(f, n), IntroAt() + 2);
+             InsertIntroPointer(rom(f, n), IntroAt() + 2, Swap32(static_cast<uint32_t>(IntroAt() + 2)));
              return true;
          }},
         {"SaveIntroParameters", InstalledRom,

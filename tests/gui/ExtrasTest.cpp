@@ -394,6 +394,19 @@ TEST_F(ExtrasTest, ExportPatchRefusals) {
         EXPECT_EQ(ReadFile(rom), romBefore);
         EXPECT_TRUE(fs::is_symlink(PathOf("link.bps")));
     }
+    // Nor over the working copy of the picture the window has open.
+    OpenBitmap(WriteBitmap("pic.bmp", Plain({0, 0, 255})));
+    const fs::path workingCopy = WorkingCopyPath(PathOf("pic.bmp"));
+    const Bytes copyBefore = ReadFile(workingCopy);
+    fs::create_symlink(workingCopy, PathOf("copy.bps"));
+    dialogs.TakeLog();
+    dialogs.ExpectSave(QStringLiteral("SaveDialog4"), QPathOf("copy.bps"));
+    Click("ExportPatchButton");
+    const QStringList log = dialogs.TakeLog();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("error: ")) && log[0].contains(QStringLiteral("working copy")))
+        << log[0].toStdString();
+    EXPECT_EQ(ReadFile(workingCopy), copyBefore);
     // A ROM image that could not be read when it was opened leaves nothing to compare with:
     // said before any dialog.
     OpenRom(PathOf("gone.bin"));

@@ -49,7 +49,7 @@ struct FailureCase {
     const char* name;
     size_t romSize;
     int stage;  // 0: ROM opened, 1: intro inserted, 2: pointer set, 3: picture opened (no ROM),
-                // 4: ROM opened and picture opened
+                // 4: ROM opened and picture opened, 5: intro inserted and picture opened
     std::function<void(FailureTest&)> breakIt;
     std::function<void(FailureTest&)> act;
     const char* errorPart;  // a part of the core's message
@@ -144,6 +144,12 @@ TEST_F(FailureTest, FailedHandlersLeaveWindowAndFilesAsTheyWere) {
              t.Click("BitBtn9");
          },
          "ROM image"},
+        {"export palette onto the working copy", 0x20000, 5, [](FailureTest&) {},
+         [](FailureTest& t) {
+             t.dialogs.ExpectSave(QStringLiteral("SaveDialog1"), app::FromPath(WorkingCopyPath(t.PathOf("pic.bmp"))));
+             t.Click("Button6");
+         },
+         "working copy"},
         {"convert onto the open ROM image", 0x20000, 4, [](FailureTest&) {},
          [](FailureTest& t) {
              t.dialogs.ExpectSave(QStringLiteral("SaveDialog2"), t.QPathOf("./game.bin"));
@@ -160,7 +166,7 @@ TEST_F(FailureTest, FailedHandlersLeaveWindowAndFilesAsTheyWere) {
             if (fs::exists(PathOf("game.bin"))) fs::permissions(PathOf("game.bin"), fs::perms::owner_all);
             rom = WriteFile("game.bin", MakeRom(c.romSize));
             OpenRom(rom);
-            if (c.stage == 1 || c.stage == 2) InsertIntro();
+            if (c.stage == 1 || c.stage == 2 || c.stage == 5) InsertIntro();
             if (c.stage == 2) InsertPointer();
         }
         if (c.stage >= 3) OpenBitmap(WriteBitmap("pic.bmp", Plain({0, 0, 255})));

@@ -7,6 +7,7 @@
 #include "rom/IntroBlock.h"
 #include "rom/RomOperations.h"
 #include "util/Error.h"
+#include "util/HexText.h"
 
 namespace kestrane {
 namespace {
@@ -149,6 +150,10 @@ TEST(ApplyIntroPointer, WritesTheBlockPositionBigEndian) {
         const Bytes before = image;
         ApplyIntroPointer(image, c.romSize);
         EXPECT_EQ(Bytes(image.begin() + 4, image.begin() + 8), c.vector);
+        // Open Rom's byte-swapped copy of the size writes the same four bytes.
+        Bytes fromSwapped = before;
+        ApplyIntroPointer(fromSwapped, c.romSize, Swap32(static_cast<uint32_t>(c.romSize)));
+        EXPECT_EQ(fromSwapped, image);
         for (const auto& [first, last] : ChangedRanges(before, image)) {
             EXPECT_GE(first, 4u);
             EXPECT_LE(last, 7u);
@@ -163,6 +168,19 @@ TEST(ApplyIntroPointer, RefusesAPositionWithoutAnIntroBlock) {
     EXPECT_EQ(KindOf([&] { ApplyIntroPointer(image, TestRomSize); }), ErrorKind::WrongInput);
     EXPECT_EQ(KindOf([&] { ApplyIntroPointer(image, 0x7FFFF); }), ErrorKind::Assertion);
     EXPECT_TRUE(image == before);
+}
+
+// A swapped size that is not the size's own (a stale copy) writes nothing.
+TEST(ApplyIntroPointer, RefusesASwappedSizeThatIsNotTheSize) {
+    Bytes image = MakeTestRom();
+    ApplyInsertIntro(image, TestRomSize, MakeTestPayload());
+    const Bytes before = image;
+    for (const uint64_t swapped : {uint64_t{TestRomSize}, uint64_t{Swap32(TestRomSize + 2)},
+                                   uint64_t{Swap32(TestRomSize)} | (uint64_t{1} << 32)}) {
+        SCOPED_TRACE(swapped);
+        EXPECT_EQ(KindOf([&] { ApplyIntroPointer(image, TestRomSize, swapped); }), ErrorKind::Assertion);
+        EXPECT_TRUE(image == before);
+    }
 }
 
 TEST_F(InsertedRom, IntroParametersWriteTwoBytes) {

@@ -9,6 +9,7 @@
 #include "rom/IntroBlock.h"
 #include "rom/RomOperations.h"
 #include "util/Error.h"
+#include "util/HexText.h"
 
 namespace kestrane {
 namespace {
@@ -35,7 +36,7 @@ class RomFolder : public ::testing::Test {
     fs::path payload() const { return folder / "int.dll"; }
     void InsertAndPoint() {
         InsertIntro(rom(), TestRomSize, payload());
-        InsertIntroPointer(rom(), TestRomSize);
+        InsertIntroPointer(rom(), TestRomSize, Swap32(TestRomSize));
     }
     // Runs action and expects an Error of kind that names fileName.
     static void ExpectError(const std::function<void()>& action, ErrorKind kind,
@@ -181,7 +182,7 @@ TEST_F(RomFolder, RefusalsLeaveEveryFileAsItWas) {
          ErrorKind::Io, "ro.kstpal"},
         {"export over the ROM image", [&] { ExportPalette(rom(), TestRomSize, rom()); }, ErrorKind::Usage,
          "game.bin"},
-        {"missing ROM", [&] { InsertIntroPointer(folder / "none.gen", TestRomSize); }, ErrorKind::Io,
+        {"missing ROM", [&] { InsertIntroPointer(folder / "none.gen", TestRomSize, Swap32(TestRomSize)); }, ErrorKind::Io,
          "none.gen"},
     };
     for (const auto& c : cases) {
@@ -201,7 +202,7 @@ TEST_F(RomFolder, AReadOnlyRomImageIsRefusedBeforeAnythingIsRead) {
         {"insert", [&] { InsertIntro(rom(), TestRomSize, payload()); }},
         // A bad payload too: the ROM is what is reported.
         {"insert with a missing payload", [&] { InsertIntro(rom(), TestRomSize, folder / "none.dll"); }},
-        {"pointer", [&] { InsertIntroPointer(rom(), TestRomSize); }},
+        {"pointer", [&] { InsertIntroPointer(rom(), TestRomSize, Swap32(TestRomSize)); }},
         {"parameters", [&] { SaveIntroParameters(rom(), TestRomSize, 16, true); }},
         {"palette", [&] { SavePalette(rom(), TestRomSize, {}); }},
         {"import", [&] { ImportPalette(rom(), TestRomSize, folder / "p.kstpal"); }},
@@ -219,7 +220,7 @@ TEST_F(RomFolder, OddSizedRomImagesComeOutBootable) {
     const OpenedRom opened = OpenRom(rom());
     ASSERT_EQ(opened.RomSize, 0x80000);
     InsertIntro(rom(), opened.RomSize, payload());
-    InsertIntroPointer(rom(), opened.RomSize);
+    InsertIntroPointer(rom(), opened.RomSize, opened.RomSizeSwapped);
     const Bytes image = ReadTestFile(rom());
     EXPECT_EQ(image.size(), 0x80000u + fixtures::TestPayloadSize);
     EXPECT_EQ(image[0x7FFFF], 0xFF);
@@ -246,7 +247,7 @@ TEST_F(RomFolder, AllOrNothingAtEveryWriteStep) {
         std::function<void()> action;
     } operations[] = {
         {"insert intro", false, [&] { InsertIntro(rom(), TestRomSize, payload()); }},
-        {"intro pointer", true, [&] { InsertIntroPointer(rom(), TestRomSize); }},
+        {"intro pointer", true, [&] { InsertIntroPointer(rom(), TestRomSize, Swap32(TestRomSize)); }},
         {"intro parameters", true, [&] { SaveIntroParameters(rom(), TestRomSize, 32, true); }},
         {"save palette", true,
          [&] {
