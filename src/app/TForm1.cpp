@@ -38,7 +38,7 @@ struct TForm1::Snapshot {
 
 TForm1::TForm1(TForm1Options options, QWidget* parent)
     : QWidget(parent), options_(std::move(options)), qtTranslation_(std::make_unique<QtTranslation>()) {
-    if (options_.Dialogs == nullptr) throw Error(ErrorKind::Assertion, "The window needs its dialogs.");
+    if (options_.Dialogs == nullptr) ThrowInternal("The window needs its dialogs.");
     setObjectName(QStringLiteral("Form1"));
     // The window is laid out for MS Sans Serif 8 pt, which few systems have: their sans-serif at 8 pt.
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -356,7 +356,7 @@ void TForm1::ClickReloadPalette() {
                         Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(button, &release);
     if (nestedFailure_) std::rethrow_exception(std::exchange(nestedFailure_, nullptr));
-    if (reloadRuns_ == runsBefore) throw Error(ErrorKind::Assertion, "Reload palette did not run.");
+    if (reloadRuns_ == runsBefore) ThrowInternal("Reload palette did not run.");
 }
 
 // ---- Texts.

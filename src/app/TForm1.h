@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "app/ControlTracks.h"
 #include "app/ProgramState.h"
@@ -27,6 +28,13 @@ namespace kestrane::app {
 class FlagButton;
 class PaletteCell;
 class QtTranslation;
+
+// A refusal the window words itself (from its own texts, in its language): Run shows it
+// as it is, while a core Error is worded there.
+class WindowRefusal : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
 
 // What the window takes from the program that creates it; tests put in their own.
 struct TForm1Options {

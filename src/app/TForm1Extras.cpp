@@ -194,7 +194,7 @@ void TForm1::RefreshPreview() {
 // Export patch...: a BPS or IPS patch from the ROM image as it was chosen to the ROM
 // image as it is now; the format follows the file name's extension.
 void TForm1::ExportPatchButtonClick() {
-    if (!state_.OpenedRomBytes) throw Error(ErrorKind::WrongInput, Utf8(Tr(TextId::NoOpenedRomCopy)));
+    if (!state_.OpenedRomBytes) throw WindowRefusal(Utf8(Tr(TextId::NoOpenedRomCopy)));
     const auto chosen = options_.Dialogs->SaveFile(
         QStringLiteral("SaveDialog4"),
         QStringLiteral("BPS patch (*.bps)|*.bps|IPS patch (*.ips)|*.ips|All files|*.*"),
@@ -208,7 +208,7 @@ void TForm1::ExportPatchButtonClick() {
     } else if (extension == QLatin1String(".ips")) {
         format = PatchFormat::Ips;
     } else {
-        throw Error(ErrorKind::WrongInput, Utf8(Tr(TextId::PatchNameWrong)));
+        throw WindowRefusal(Utf8(Tr(TextId::PatchNameWrong)));
     }
     const Bytes target = ReadWholeFile(state_.RomPath);
     WritePatchFile(file, format, *state_.OpenedRomBytes, target, KeptFiles());
@@ -309,7 +309,7 @@ void TForm1::CheckRomBeforeInsert(const std::filesystem::path& payload) {
         if (!text.empty()) text += "\r\n\r\n";
         text += FillRomFinding(Utf8(Tr(FindingTextId(finding.kind))), finding);
     }
-    if (stop) throw Error(ErrorKind::WrongInput, text);
+    if (stop) throw WindowRefusal(text);
     options_.Dialogs->Message(QString::fromStdString(text));
 }
 

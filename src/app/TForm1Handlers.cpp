@@ -81,8 +81,7 @@ void TForm1::OpenRomAt(const std::filesystem::path& path) {
 void TForm1::BitBtn2Click() {
     const auto payload = options_.PayloadPath ? options_.PayloadPath() : FindPayload();
     if (!payload) {
-        throw Error(ErrorKind::Io,
-                    "The intro payload \"int.dll\" was not found beside the program or in its data folder.");
+        throw Error(ErrorKind::Io, ErrorReason::PayloadNotFoundWindow);
     }
     if (!ConfirmSecondIntro()) return;
     CheckRomBeforeInsert(*payload);

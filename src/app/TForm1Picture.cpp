@@ -109,8 +109,8 @@ void TForm1::BitBtn9Click() {
 
 std::vector<KeptFile> TForm1::KeptFiles() const {
     std::vector<KeptFile> kept;
-    if (!state_.RomPath.empty()) kept.push_back({state_.RomPath, "ROM image"});
-    if (!state_.BitmapPath.empty()) kept.push_back({WorkingCopyPath(state_.BitmapPath), "working copy"});
+    if (!state_.RomPath.empty()) kept.push_back({state_.RomPath, FileRole::RomImage});
+    if (!state_.BitmapPath.empty()) kept.push_back({WorkingCopyPath(state_.BitmapPath), FileRole::WorkingCopy});
     return kept;
 }
 

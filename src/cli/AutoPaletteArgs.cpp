@@ -95,9 +95,8 @@ AutoPalettePicture AutoPaletteOfLoaded(std::span<const uint8_t> bytes, const std
     RegisterImageDecoders();
     Bitmap bitmap = DecodePictureFile(bytes, name);
     if (!HasPictureSize(bitmap)) {
-        throw Error(ErrorKind::WrongInput, "The image " + name + " is " + std::to_string(bitmap.Width()) + "x" +
-                                               std::to_string(bitmap.Height()) +
-                                               " pixels; it should be 320x224 pixels.");
+        throw Error(ErrorKind::WrongInput, ErrorReason::PictureSizeWrong,
+                    {.file = name, .number1 = bitmap.Width(), .number2 = bitmap.Height()});
     }
     if (picture.options.greyscale) {
         // The same grey as the fixed table's preparation gives.

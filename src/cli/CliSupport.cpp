@@ -1,9 +1,5 @@
 #include "cli/CliSupport.h"
 
-#include <limits>
-
-#include "util/HexText.h"
-
 namespace kestrane::cli {
 
 std::filesystem::path PathArgument(const std::string& text) {
@@ -57,11 +53,6 @@ std::filesystem::path OneFileOperand(const std::vector<std::string>& operands, c
     if (operands.size() > 1) throw UsageError("more than one " + what + " given (" + operands[1] + ")");
     if (operands.front().empty()) throw UsageError("the " + what + " name is empty");
     return PathArgument(operands.front());
-}
-
-std::string HexAddress(int64_t position) {
-    if (position < 0 || position > std::numeric_limits<int32_t>::max()) return std::to_string(position);
-    return "0x" + IntToHexText(static_cast<int32_t>(position));
 }
 
 std::string OneLine(const std::string& text) {

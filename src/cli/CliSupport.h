@@ -36,7 +36,4 @@ std::filesystem::path OneFileOperand(const std::vector<std::string>& operands, c
 // character in a file name (an escape sequence, a line break) shows as \xNN instead of acting.
 std::string OneLine(const std::string& text);
 
-// "0x" and the hex text the window shows for a ROM position.
-std::string HexAddress(int64_t position);
-
 }  // namespace kestrane::cli

@@ -85,9 +85,7 @@ int RunEdit(const EditArgs& parsed, Streams& streams) {
     const Bytes& read = plan.Read(romInput);
     const std::optional<int64_t> found = FindInstalledIntro(std::span<const uint8_t>(read));
     if (!found) {
-        throw Error(ErrorKind::WrongInput, "No intro installed in \"" + romName +
-                                               "\": its reset vector does not point at a Kestrane intro. "
-                                               "Install one with \"kestrane-cli install\".");
+        throw Error(ErrorKind::WrongInput, ErrorReason::NoIntroInstalled, {.file = romName});
     }
     const int64_t at = *found;
     // A ROM image padded after its intro is checked by the intro's own extent.

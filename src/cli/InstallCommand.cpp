@@ -63,10 +63,7 @@ void CheckArgs(const InstallArgs& parsed) {
 fs::path PayloadPath(const InstallArgs& parsed) {
     if (parsed.payload) return *parsed.payload;
     if (auto found = FindPayload()) return *found;
-    throw Error(
-        ErrorKind::Io,
-        "The intro payload \"int.dll\" was not found beside kestrane-cli or in the installed data folder; "
-        "give one with --payload FILE.");
+    throw Error(ErrorKind::Io, ErrorReason::PayloadNotFound);
 }
 
 int RunInstall(const InstallArgs& parsed, Streams& streams) {
@@ -107,9 +104,7 @@ int RunInstall(const InstallArgs& parsed, Streams& streams) {
         const Bytes original = parsed.patches.Any() ? image : Bytes{};
         if (!parsed.force) {
             if (auto installed = FindInstalledIntro(std::span<const uint8_t>(image))) {
-                throw Error(ErrorKind::AlreadyApplied, "it already carries the intro at " +
-                                                           HexAddress(*installed) +
-                                                           " (use --force to add another)");
+                throw Error(ErrorKind::AlreadyApplied, ErrorReason::IntroAlreadyThere, {.number1 = *installed});
             }
         }
         ApplyInsertIntro(image, at, payload);

@@ -20,17 +20,13 @@ int64_t LocateIntro(std::span<const uint8_t> image, const std::string& romName,
                     std::optional<int64_t> introAt) {
     if (introAt) {
         if (!FitsIn(*introAt, MinPayloadSize, image.size())) {
-            throw Error(ErrorKind::WrongInput, "There is no intro block at " + HexAddress(*introAt) +
-                                                   " in \"" + romName + "\": the file is only " +
-                                                   std::to_string(image.size()) + " bytes long.");
+            throw Error(ErrorKind::WrongInput, ErrorReason::NoIntroBlockInFile,
+                        {.file = romName, .number1 = *introAt, .number2 = static_cast<int64_t>(image.size())});
         }
         return *introAt;
     }
     if (auto found = FindInstalledIntro(image)) return *found;
-    throw Error(ErrorKind::WrongInput,
-                "No intro found in \"" + romName +
-                    "\": its reset vector does not point at one; give its position with "
-                    "--intro-at OFFSET.");
+    throw Error(ErrorKind::WrongInput, ErrorReason::NoIntroFound, {.file = romName});
 }
 
 }  // namespace kestrane::cli

@@ -76,7 +76,7 @@ int RunPalette(const PaletteArgs& parsed, Streams& streams) {
         try {
             area = ReadPaletteArea(read, at);
         } catch (const Error& error) {
-            throw Error(error.kind(), "Cannot read the intro of \"" + romName + "\": " + error.what() + ".");
+            throw error.Within(ErrorAction::ReadIntro, romName);
         }
         std::copy_n(area.begin(), shown.size(), shown.begin());
         plan.Set(output, Bytes(area.begin(), area.end()));

@@ -82,7 +82,7 @@ int RunPreview(const PreviewArgs& parsed, Streams& streams) {
         if (pixelMap) ApplyPicture(image, at, *pixelMap);
         if (palette) ApplyPaletteFile(image, at, *palette);
     } catch (const Error& error) {
-        throw Error(error.kind(), "Cannot preview \"" + romName + "\": " + error.what() + ".");
+        throw error.Within(ErrorAction::Preview, romName);
     }
     const Bitmap screen = ScaleBitmap(RenderInstalledIntro(image, at), parsed.scale);
     plan.Set(output, HasBmpExtension(*parsed.output) ? WriteBmp(screen) : EncodePng(screen));

@@ -15,7 +15,7 @@ std::vector<std::string> CheckRomBeforeWrite(std::span<const uint8_t> image, Int
         if (finding.severity == RomCheckSeverity::Error) {
             const ErrorKind kind =
                 finding.kind == RomCheckKind::PastCartridgeWindow ? ErrorKind::TooBig : ErrorKind::WrongInput;
-            throw Error(kind, name + ": " + text);
+            throw Error(kind, ErrorReason::RomCheckRefused, {.file = name, .text = text});
         }
         warnings.push_back("kestrane-cli: warning: " + name + ": " + text);
     }

@@ -69,9 +69,8 @@ std::vector<uint8_t> EncodePng(const Bitmap& bitmap) {
     }
     png_destroy_write_struct(&png, &info);
     if (!written) {
-        throw Error(ErrorKind::Io,
-                    "Cannot make the PNG file: " +
-                        (target.failure.empty() ? std::string("out of memory") : target.failure) + ".");
+        throw Error(ErrorKind::Io, ErrorReason::PngFailed,
+                    {.text = target.failure.empty() ? std::string("out of memory") : target.failure});
     }
     return std::move(target.bytes);
 }

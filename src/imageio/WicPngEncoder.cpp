@@ -21,7 +21,8 @@ std::vector<uint8_t> EncodePng(const Bitmap& bitmap) {
     auto fail = [](HRESULT result) {
         char code[16];
         std::snprintf(code, sizeof code, "%08lX", static_cast<unsigned long>(result));
-        return Error(ErrorKind::Io, std::string("the PNG encoder of Windows failed (0x") + code + ")");
+        return Error(ErrorKind::Io, ErrorReason::PngFailed,
+                     {.text = std::string("the PNG encoder of Windows failed (0x") + code + ")"});
     };
     ComScope com;
     Com<IWICImagingFactory> factory;

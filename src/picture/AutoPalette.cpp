@@ -20,7 +20,7 @@ Rgb ConsoleColorOfWord(uint16_t word) {
 
 ConsolePalette ChooseConsolePalette(const Bitmap& source) {
     if (source.Width() <= 0 || source.Height() <= 0) {
-        throw Error(ErrorKind::WrongInput, "The picture has no pixels to convert.");
+        throw Error(ErrorKind::WrongInput, ErrorReason::NoPixels);
     }
     std::vector<Sample> samples = Histogram(source, HistogramBits);
     std::vector<int> palette = RefinePalette(samples, InitialPalette(samples));
@@ -41,7 +41,7 @@ ConsolePalette ChooseConsolePalette(const Bitmap& source) {
 
 AutoPalettePicture PrepareAutoPalette(const Bitmap& source, const DitherOptions& dither, int lineCount) {
     if (dither.strength < 0 || dither.strength > 100) {
-        throw Error(ErrorKind::Assertion, "The dithering strength " + std::to_string(dither.strength) +
+        ThrowInternal("The dithering strength " + std::to_string(dither.strength) +
                                               " is not between 0 and 100.");
     }
     AutoPalettePicture result;
@@ -67,15 +67,14 @@ AutoPalettePicture PrepareAutoPalette(const Bitmap& source, const DitherOptions&
 
 Bitmap RenderAsConsoleShows(const Bitmap& picture, const ConsolePalette& words) {
     if (!IsIndexed(picture.Format())) {
-        throw Error(ErrorKind::WrongInput, "Only an indexed picture can be shown through a palette.");
+        throw Error(ErrorKind::WrongInput, ErrorReason::NotIndexed);
     }
     Bitmap shown(picture.Width(), picture.Height(), PixelFormat::Bpp24);
     for (int y = 0; y < picture.Height(); ++y) {
         for (int x = 0; x < picture.Width(); ++x) {
             const uint32_t entry = picture.RawPixel(x, y);
             if (entry >= words.size()) {
-                throw Error(ErrorKind::WrongInput, "A pixel names palette entry " + std::to_string(entry) +
-                                                       "; a palette line has 16.");
+                throw Error(ErrorKind::WrongInput, ErrorReason::PixelPastPalette, {.number1 = entry});
             }
             shown.SetPixel(x, y, ConsoleColorOfWord(words[entry]));
         }

@@ -179,7 +179,7 @@ int ConsoleIndexOfWord(uint16_t word) {
 
 PaletteLineChoice ChooseConsolePaletteLines(const Bitmap& source, int lineCount) {
     if (lineCount < 1 || lineCount > 4) {
-        throw Error(ErrorKind::Assertion, std::to_string(lineCount) + " palette lines are not 1 to 4.");
+        ThrowInternal(std::to_string(lineCount) + " palette lines are not 1 to 4.");
     }
     const ConsolePalette one = ChooseConsolePalette(source);  // refuses a picture without pixels
     const TiledPixels tiled = TilesOf(source);

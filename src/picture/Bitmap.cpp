@@ -49,12 +49,12 @@ bool IsIndexed(PixelFormat format) {
 Bitmap::Bitmap(int width, int height, PixelFormat format, std::vector<Rgb> colorTable)
     : width_(width), height_(height), format_(format), colorTable_(std::move(colorTable)) {
     if (width < 0 || height < 0) {
-        throw Error(ErrorKind::Assertion, "A bitmap cannot have a negative size.");
+        ThrowInternal("A bitmap cannot have a negative size.");
     }
     if (!IsIndexed(format)) {
         colorTable_.clear();
     } else if (colorTable_.size() > (size_t{1} << BitsPerPixel(format))) {
-        throw Error(ErrorKind::Assertion, "A colour table of " + std::to_string(colorTable_.size()) +
+        ThrowInternal("A colour table of " + std::to_string(colorTable_.size()) +
                                               " entries does not fit " +
                                               std::to_string(BitsPerPixel(format)) + "-bit pixels.");
     }

@@ -18,7 +18,7 @@ constexpr uint64_t InfoHeaderSize = 40;
 enum class Coding { Rgb, Rle8, Rle4, BitFields };
 
 [[noreturn]] void Refuse(const std::string& reason) {
-    throw Error(ErrorKind::InvalidGraphic, reason);
+    throw Error(ErrorKind::InvalidGraphic, ErrorReason::BitmapBroken, {.text = reason});
 }
 
 std::string SizeText(int64_t width, int64_t height) {
@@ -348,7 +348,7 @@ std::vector<uint8_t> WriteBmp(const Bitmap& bitmap) {
     const uint64_t tableBytes = IsIndexed(format) ? 4 * bitmap.ColorTable().size() : (bitFields ? 12 : 0);
     const uint64_t dataOffset = FileHeaderSize + InfoHeaderSize + tableBytes;
     const uint64_t fileSize = dataOffset + imageSize;
-    if (fileSize > 0xFFFFFFFFu) throw Error(ErrorKind::TooBig, "The picture is too large for a bitmap file.");
+    if (fileSize > 0xFFFFFFFFu) throw Error(ErrorKind::TooBig, ErrorReason::BitmapFileTooLarge);
 
     std::vector<uint8_t> out;
     out.reserve(fileSize);

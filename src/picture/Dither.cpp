@@ -257,25 +257,25 @@ Bitmap MapToPalette(const Bitmap& source, const std::vector<Rgb>& palette, const
 Bitmap MapToPaletteLines(const Bitmap& source, const std::vector<std::vector<Rgb>>& lines,
                          const std::vector<uint8_t>& tileLine, const DitherOptions& dither) {
     if (lines.empty() || lines.size() > 4) {
-        throw Error(ErrorKind::Assertion, std::to_string(lines.size()) + " palette lines are not 1 to 4.");
+        ThrowInternal(std::to_string(lines.size()) + " palette lines are not 1 to 4.");
     }
     for (const std::vector<Rgb>& palette : lines) {
         if (palette.empty() || palette.size() > 16) {
-            throw Error(ErrorKind::Assertion, "A palette of " + std::to_string(palette.size()) +
+            ThrowInternal("A palette of " + std::to_string(palette.size()) +
                                                   " colours cannot index a 4-bit picture.");
         }
     }
     if (dither.strength < 0 || dither.strength > 100) {
-        throw Error(ErrorKind::Assertion, "The dithering strength " + std::to_string(dither.strength) +
+        ThrowInternal("The dithering strength " + std::to_string(dither.strength) +
                                               " is not between 0 and 100.");
     }
     if (source.Width() <= 0 || source.Height() <= 0) {
-        throw Error(ErrorKind::WrongInput, "The picture has no pixels to convert.");
+        throw Error(ErrorKind::WrongInput, ErrorReason::NoPixels);
     }
     const size_t tiles = static_cast<size_t>((source.Width() + 7) / 8) * ((source.Height() + 7) / 8);
     if (!tileLine.empty() &&
         (tileLine.size() != tiles || *std::max_element(tileLine.begin(), tileLine.end()) >= lines.size())) {
-        throw Error(ErrorKind::Assertion, "The tiles' lines do not fit the picture and its palette lines.");
+        ThrowInternal("The tiles' lines do not fit the picture and its palette lines.");
     }
     std::vector<Palette> forms(lines.size());
     for (size_t line = 0; line < lines.size(); ++line) {

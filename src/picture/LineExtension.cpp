@@ -31,7 +31,7 @@ std::array<uint8_t, LineExtensionSize> EncodeLineExtension(const PaletteLines& l
     for (int tile = 0; tile < PictureTileCount; ++tile) {
         const uint8_t line = lines.tileLine[tile];
         if (line >= PaletteLineCount) {
-            throw Error(ErrorKind::Assertion, "tile " + std::to_string(tile) + " names palette line " +
+            ThrowInternal("tile " + std::to_string(tile) + " names palette line " +
                                                   std::to_string(line) + "; the console has 4");
         }
         bytes[LineExtensionTilesOffset + tile / 4] |= static_cast<uint8_t>(line << TileLineShift(tile));
@@ -76,7 +76,7 @@ int LinesInUse(const PaletteLines& lines) {
 
 std::vector<uint8_t> PixelMapWithLines(std::span<const uint8_t> tiles, const PaletteLines& lines) {
     if (static_cast<int64_t>(tiles.size()) != PixelMapSize) {
-        throw Error(ErrorKind::Assertion, "a pixel map of " + std::to_string(tiles.size()) +
+        ThrowInternal("a pixel map of " + std::to_string(tiles.size()) +
                                               " bytes has no room for palette lines; tiles are 35840 bytes");
     }
     const auto extension = EncodeLineExtension(lines);
@@ -89,8 +89,7 @@ std::vector<uint8_t> PixelMapWithLines(std::span<const uint8_t> tiles, const Pal
 PaletteLines PaletteLinesOf(const AutoPalettePicture& picture) {
     if (picture.extraLines.empty() || picture.extraLines.size() >= PaletteLineCount ||
         picture.tileLine.size() != static_cast<size_t>(PictureTileCount)) {
-        throw Error(ErrorKind::WrongInput,
-                    "Only a 320x224 picture of 2 to 4 palette lines has a line extension.");
+        throw Error(ErrorKind::WrongInput, ErrorReason::NoLineExtension);
     }
     PaletteLines lines;
     std::copy(picture.extraLines.begin(), picture.extraLines.end(), lines.extra.begin());

@@ -21,7 +21,8 @@ class LittleEndianReader {
     }
     void Require(uint64_t offset, uint64_t count, const char* what) const {
         if (!Holds(offset, count)) {
-            throw Error(ErrorKind::InvalidGraphic, std::string("the file ends inside ") + what);
+            throw Error(ErrorKind::InvalidGraphic, ErrorReason::BitmapBroken,
+                        {.text = std::string("the file ends inside ") + what});
         }
     }
     uint8_t U8(uint64_t offset, const char* what) const {

@@ -49,12 +49,12 @@ std::array<bool, 16> PreparedPicture::unusedMarks() const {
 
 PreparedPicture PreparePicture(const Bitmap& source, const PictureOptions& options) {
     if (options.transparentNumber < 1 || options.transparentNumber > 16) {
-        throw Error(ErrorKind::Assertion, "The transparent colour number " +
+        ThrowInternal("The transparent colour number " +
                                               std::to_string(options.transparentNumber) +
                                               " is not between 1 and 16.");
     }
     if (source.Width() <= 0 || source.Height() <= 0) {
-        throw Error(ErrorKind::Convert, "The picture has no pixels to convert.");
+        throw Error(ErrorKind::Convert, ErrorReason::NoPixels);
     }
     Bitmap bitmap = source;
     const std::pair<bool, PixelFormat> chain[] = {
@@ -130,8 +130,7 @@ Bitmap DecodePictureFile(std::span<const uint8_t> bytes, const std::string& name
             return ReadBmp(bytes);
         } catch (const Error& e) {
             if (e.kind() != ErrorKind::InvalidGraphic) throw;
-            throw Error(ErrorKind::InvalidGraphic,
-                        name + " is not a bitmap that can be read: " + e.what() + ".");
+            throw Error(ErrorKind::InvalidGraphic, ErrorReason::BitmapUnreadable, {.file = name, .text = e.what()});
         }
     }
     if (RegisteredDecoder()) {
@@ -139,12 +138,12 @@ Bitmap DecodePictureFile(std::span<const uint8_t> bytes, const std::string& name
             if (std::optional<Bitmap> decoded = RegisteredDecoder()(bytes)) return std::move(*decoded);
         } catch (const DecodeError& e) {
             if (e.cause() == DecodeError::Cause::TooLarge)
-                throw Error(ErrorKind::InvalidGraphic, name + " is too large: " + e.what() + ".");
-            throw Error(ErrorKind::InvalidGraphic,
-                        name + " is a damaged " + e.format() + " picture: " + e.what() + ".");
+                throw Error(ErrorKind::InvalidGraphic, ErrorReason::PictureTooLarge, {.file = name, .text = e.what()});
+            throw Error(ErrorKind::InvalidGraphic, ErrorReason::PictureDamaged,
+                        {.file = name, .other = e.format(), .text = e.what()});
         }
     }
-    throw Error(ErrorKind::InvalidGraphic, name + " is not a picture file that can be read.");
+    throw Error(ErrorKind::InvalidGraphic, ErrorReason::PictureUnknown, {.file = name});
 }
 
 std::filesystem::path WorkingCopyPath(const std::filesystem::path& picturePath) {

@@ -77,7 +77,7 @@ bool PictureSizeReadable(int64_t width, int64_t height);
 // when it is no picture we can read, a damaged one or one too large.
 Bitmap LoadPicture(const std::filesystem::path& path);
 // A picture file as a write plan's input.
-inline const InputRole PictureFileRole{"picture", "a", 64u * 1024 * 1024};
+inline const InputRole PictureFileRole{FileRole::Picture, 64u * 1024 * 1024};
 // The same for a picture file already read; name is its file name for messages.
 Bitmap DecodePictureFile(std::span<const uint8_t> bytes, const std::string& name);
 

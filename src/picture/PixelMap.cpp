@@ -27,8 +27,8 @@ bool HasWorkingCopyLayout(std::span<const uint8_t> file) {
 
 std::vector<uint8_t> PixelDataToPixelMap(std::span<const uint8_t> pixelData, bool invertChecked) {
     if (pixelData.size() < static_cast<size_t>(PixelDataSize)) {
-        throw Error(ErrorKind::WrongInput, "The pixel data holds " + std::to_string(pixelData.size()) +
-                                               " bytes instead of " + std::to_string(PixelDataSize) + ".");
+        throw Error(ErrorKind::WrongInput, ErrorReason::PixelDataShort,
+                    {.number1 = static_cast<int64_t>(pixelData.size()), .number2 = PixelDataSize});
     }
     // The unchecked box is the default and complements every byte: colour n becomes 15 - n.
     const uint8_t flip = invertChecked ? 0x00 : 0xFF;
@@ -50,20 +50,19 @@ void ConvertWorkingCopy(const std::filesystem::path& workingCopy, const std::fil
                         bool invertChecked, std::span<const uint8_t> trailer,
                         const std::filesystem::path& openRom) {
     WritePlan plan;
-    const WritePlan::Input input = plan.AddInput(workingCopy, InputRole{"working copy", "a", 64u * 1024 * 1024});
-    if (!openRom.empty()) plan.Protect(openRom, "ROM image");
+    const WritePlan::Input input = plan.AddInput(workingCopy, InputRole{FileRole::WorkingCopy, 64u * 1024 * 1024});
+    if (!openRom.empty()) plan.Protect(openRom, FileRole::RomImage);
     const WritePlan::Output mapOutput = plan.AddOutput(output);
     plan.Check();
     const Bytes& copy = plan.Read(input);
     if (copy.size() < static_cast<size_t>(WorkingCopyPixelOffset + PixelDataSize)) {
-        throw Error(ErrorKind::WrongInput, "The working copy " + FileNameText(workingCopy) + " holds " +
-                                               std::to_string(copy.size()) + " bytes, fewer than the " +
-                                               std::to_string(WorkingCopyPixelOffset + PixelDataSize) +
-                                               " of a 320x224 picture.");
+        throw Error(ErrorKind::WrongInput, ErrorReason::WorkingCopyShort,
+                    {.file = FileNameText(workingCopy),
+                     .number1 = static_cast<int64_t>(copy.size()),
+                     .number2 = WorkingCopyPixelOffset + PixelDataSize});
     }
     if (!HasWorkingCopyLayout(copy)) {
-        throw Error(ErrorKind::WrongInput, "The working copy " + FileNameText(workingCopy) +
-                                               " is not an uncompressed 4-bit bitmap of 320x224 pixels.");
+        throw Error(ErrorKind::WrongInput, ErrorReason::WorkingCopyLayout, {.file = FileNameText(workingCopy)});
     }
     std::vector<uint8_t> map = PixelDataToPixelMap(
         std::span<const uint8_t>(copy).subspan(WorkingCopyPixelOffset, PixelDataSize), invertChecked);
@@ -76,7 +75,7 @@ void ConvertWorkingCopy(const std::filesystem::path& workingCopy, const std::fil
 
 std::vector<uint8_t> PictureToPixelMap(const Bitmap& picture, bool invertChecked) {
     if (picture.Format() != PixelFormat::Bpp4 || picture.Width() != 320 || picture.Height() != 224) {
-        throw Error(ErrorKind::WrongInput, "Only a 4-bit picture of 320x224 pixels has a pixel map.");
+        throw Error(ErrorKind::WrongInput, ErrorReason::NoPixelMap);
     }
     // The working copy's pixel bytes: its stored rows run from the picture's top row down.
     std::vector<uint8_t> pixelData(PixelDataSize);

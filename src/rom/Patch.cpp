@@ -115,16 +115,6 @@ std::vector<Span> ChangedSpans(std::span<const uint8_t> source, std::span<const 
     return spans;
 }
 
-std::string Hex(int64_t value) {
-    static const char* const digits = "0123456789ABCDEF";
-    std::string text;
-    do {
-        text.insert(text.begin(), digits[value & 15]);
-        value >>= 4;
-    } while (value != 0);
-    return "0x" + text;
-}
-
 void PutIpsSpan(PatchBytes& out, std::span<const uint8_t> target, Span span) {
     size_t at = span.begin;
     while (at < span.end) {
@@ -212,14 +202,11 @@ std::vector<uint8_t> MakeBpsPatch(std::span<const uint8_t> source, std::span<con
 
 std::vector<uint8_t> MakeIpsPatch(std::span<const uint8_t> source, std::span<const uint8_t> target) {
     if (static_cast<int64_t>(target.size()) > IpsAddressLimit) {
-        throw Error(ErrorKind::TooBig, "an IPS patch cannot describe a ROM image of " +
-                                           std::to_string(target.size()) +
-                                           " bytes: its offsets end at 16 MiB; use a BPS patch instead");
+        throw Error(ErrorKind::TooBig, ErrorReason::IpsTooLarge, {.number1 = static_cast<int64_t>(target.size())});
     }
     const bool truncates = target.size() < source.size();
     if (truncates && static_cast<int64_t>(target.size()) >= IpsAddressLimit) {
-        throw Error(ErrorKind::TooBig, "an IPS patch cannot cut a ROM image to " + Hex(target.size()) +
-                                           " bytes; use a BPS patch instead");
+        throw Error(ErrorKind::TooBig, ErrorReason::IpsCannotCut, {.number1 = static_cast<int64_t>(target.size())});
     }
     PatchBytes out = {'P', 'A', 'T', 'C', 'H'};
     for (const Span& span : ChangedSpans(source, target)) PutIpsSpan(out, target, span);
@@ -239,8 +226,7 @@ void WritePatchFile(const std::filesystem::path& file, PatchFormat format, std::
     try {
         patch = format == PatchFormat::Bps ? MakeBpsPatch(source, target) : MakeIpsPatch(source, target);
     } catch (const Error& error) {
-        throw Error(error.kind(),
-                    "Cannot write the patch \"" + FileNameText(file) + "\": " + error.what() + ".");
+        throw error.Within(ErrorAction::WritePatch, FileNameText(file));
     }
     plan.Set(output, std::move(patch));
     plan.Commit();

@@ -58,8 +58,7 @@ Bitmap RenderIntroScreen(std::span<const uint8_t> pixelMap, const PaletteWords& 
 
 Bitmap RenderInstalledIntro(std::span<const uint8_t> image, int64_t introStart, const ColorSteps& steps) {
     if (!FitsIn(introStart + PaletteOffset, PaletteSize, image.size())) {
-        throw Error(ErrorKind::WrongInput, "the ROM image ends before the palette of an intro block at " +
-                                               std::to_string(introStart) + " would");
+        throw Error(ErrorKind::WrongInput, ErrorReason::PaletteCutShort, {.number1 = introStart});
     }
     PaletteWords palette{};
     for (size_t i = 0; i < palette.size(); ++i) {
@@ -76,8 +75,7 @@ Bitmap RenderInstalledIntro(std::span<const uint8_t> image, int64_t introStart, 
 
 Bitmap ScaleBitmap(const Bitmap& bitmap, int factor) {
     if (factor < 1 || factor > 8) {
-        throw Error(ErrorKind::WrongInput,
-                    "a picture can be scaled 1 to 8 times, not " + std::to_string(factor));
+        throw Error(ErrorKind::WrongInput, ErrorReason::ScaleInvalid, {.number1 = factor});
     }
     Bitmap scaled(bitmap.Width() * factor, bitmap.Height() * factor, bitmap.Format(), bitmap.ColorTable());
     for (int y = 0; y < scaled.Height(); ++y) {

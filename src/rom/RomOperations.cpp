@@ -15,31 +15,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quoted(const fs::path& path) {
-    return "\"" + FileNameText(path) + "\"";
-}
-
-// ROM positions in messages: the hex text the window shows, marked as hex.
-std::string Address(int64_t position) {
-    return "0x" + (position >= 0 && position <= INT32_MAX ? IntToHexText(static_cast<int32_t>(position))
-                                                          : std::to_string(position));
-}
-
 void RequireIntroPosition(int64_t romSize) {
     if (romSize < 0) {
-        throw Error(ErrorKind::Assertion, "the intro position " + std::to_string(romSize) + " is not valid");
+        ThrowInternal("the intro position " + std::to_string(romSize) + " is not valid");
     }
     // The 68000 cannot execute code at an odd address.
     if (romSize % 2 != 0) {
-        throw Error(ErrorKind::Assertion,
-                    "the intro block must start at an even position, not " + Address(romSize));
+        ThrowInternal("the intro block must start at an even position, not " + std::to_string(romSize));
     }
 }
 
 void RequireResetVector(std::span<const uint8_t> image) {
     if (!FitsIn(ResetVectorPosition, 4, image.size())) {
-        throw Error(ErrorKind::WrongInput, "it is " + std::to_string(image.size()) +
-                                               " bytes long, too short to hold the 68000 reset vector");
+        throw Error(ErrorKind::WrongInput, ErrorReason::NoResetVector,
+                    {.number1 = static_cast<int64_t>(image.size())});
     }
 }
 
@@ -47,9 +36,8 @@ void RequireResetVector(std::span<const uint8_t> image) {
 void RequireIntroBlock(std::span<const uint8_t> image, int64_t romSize) {
     RequireIntroPosition(romSize);
     if (!FitsIn(romSize, MinPayloadSize, image.size())) {
-        throw Error(ErrorKind::WrongInput, "there is no intro block at " + Address(romSize) +
-                                               ": the file ends at " +
-                                               Address(static_cast<int64_t>(image.size())));
+        throw Error(ErrorKind::WrongInput, ErrorReason::NoIntroBlockAt,
+                    {.number1 = romSize, .number2 = static_cast<int64_t>(image.size())});
     }
 }
 
@@ -67,7 +55,7 @@ Result ReadFromRom(const fs::path& rom, Read read) {
     try {
         return read(std::span<const uint8_t>(image));
     } catch (const Error& error) {
-        throw Error(error.kind(), "Cannot read the intro of " + Quoted(rom) + ": " + error.what() + ".");
+        throw error.Within(ErrorAction::ReadIntro, FileNameText(rom));
     }
 }
 
@@ -91,21 +79,16 @@ void ApplyInsertIntro(Bytes& image, int64_t romSize, std::span<const uint8_t> pa
     RequireResetVector(image);
     const auto size = static_cast<int64_t>(image.size());
     if (size != romSize && size + 1 != romSize) {
-        throw Error(ErrorKind::WrongInput, "it is now " + std::to_string(size) +
-                                               " bytes long, but the intro block was to start at " +
-                                               Address(romSize) + "; the file changed since it was opened");
+        throw Error(ErrorKind::WrongInput, ErrorReason::RomLengthChanged, {.number1 = size, .number2 = romSize});
     }
     const auto payloadSize = static_cast<int64_t>(payload.size());
     if (payloadSize < MinPayloadSize) {
-        throw Error(ErrorKind::WrongInput, "the intro payload is " + std::to_string(payloadSize) +
-                                               " bytes long; a payload holds at least " +
-                                               std::to_string(MinPayloadSize) + " bytes");
+        throw Error(ErrorKind::WrongInput, ErrorReason::PayloadTooShort,
+                    {.number1 = payloadSize, .number2 = MinPayloadSize});
     }
     const int64_t blockEnd = romSize + std::max(payloadSize, IntroBlockSpan);
     if (blockEnd > CartridgeWindow) {
-        throw Error(ErrorKind::TooBig,
-                    "the intro block would end at " + Address(blockEnd) +
-                        ", past the 4 MiB cartridge window (0x400000) that the console can run");
+        throw Error(ErrorKind::TooBig, ErrorReason::IntroEndsPastWindow, {.number1 = blockEnd});
     }
 
     WriteU8(image, StackPointerHighByte, 0x00);
@@ -119,9 +102,7 @@ void ApplyIntroPointer(Bytes& image, int64_t romSize) {
     RequireResetVector(image);
     RequireIntroBlock(image, romSize);
     if (romSize + MinPayloadSize > CartridgeWindow) {
-        throw Error(ErrorKind::TooBig,
-                    "the intro block at " + Address(romSize) +
-                        " lies past the 4 MiB cartridge window (0x400000) that the console can run");
+        throw Error(ErrorKind::TooBig, ErrorReason::IntroPastWindow, {.number1 = romSize});
     }
     WriteBE32(image, ResetVectorPosition, static_cast<uint32_t>(romSize));
 }
@@ -129,8 +110,8 @@ void ApplyIntroPointer(Bytes& image, int64_t romSize) {
 void ApplyIntroPointer(Bytes& image, int64_t romSize, uint64_t romSizeSwapped) {
     const auto swapped = static_cast<uint32_t>(romSizeSwapped);
     if ((romSizeSwapped >> 32) != 0 || Swap32(swapped) != static_cast<uint32_t>(romSize)) {
-        throw Error(ErrorKind::Assertion, "the swapped ROM size " + Address(static_cast<int64_t>(romSizeSwapped)) +
-                                              " is not " + Address(romSize) + " byte-swapped");
+        ThrowInternal("the swapped ROM size " + std::to_string(romSizeSwapped) + " is not " +
+                      std::to_string(romSize) + " byte-swapped");
     }
     ApplyIntroPointer(image, romSize);
     WriteLE32(image, ResetVectorPosition, swapped);
@@ -138,8 +119,7 @@ void ApplyIntroPointer(Bytes& image, int64_t romSize, uint64_t romSizeSwapped) {
 
 void ApplyIntroSpeed(Bytes& image, int64_t romSize, int speed) {
     if (speed < 0 || speed > 256 || speed % 16 != 0) {
-        throw Error(ErrorKind::WrongInput,
-                    "the speed " + std::to_string(speed) + " is not one of 0, 16, 32, ..., 256");
+        throw Error(ErrorKind::WrongInput, ErrorReason::SpeedInvalid, {.number1 = speed});
     }
     RequireIntroBlock(image, romSize);
     // 256 stores its low byte, the same byte as 0.
@@ -167,8 +147,8 @@ void ApplyPaletteWords(Bytes& image, int64_t romSize, const PaletteWords& words)
 
 void ApplyPaletteFile(Bytes& image, int64_t romSize, std::span<const uint8_t> paletteFile) {
     if (static_cast<int64_t>(paletteFile.size()) > PaletteAreaSize) {
-        throw Error(ErrorKind::TooBig, "the palette file is " + std::to_string(paletteFile.size()) +
-                                           " bytes long; a palette file holds at most 64 bytes");
+        throw Error(ErrorKind::TooBig, ErrorReason::PaletteFileTooLarge,
+                    {.number1 = static_cast<int64_t>(paletteFile.size())});
     }
     RequireIntroBlock(image, romSize);
     CopyInto(image, romSize + PaletteOffset, paletteFile);
@@ -177,15 +157,12 @@ void ApplyPaletteFile(Bytes& image, int64_t romSize, std::span<const uint8_t> pa
 void ApplyPicture(Bytes& image, int64_t romSize, std::span<const uint8_t> pixelMap) {
     const auto length = static_cast<int64_t>(pixelMap.size());
     if (length > PictureAreaLimit) {
-        throw Error(ErrorKind::TooBig, "the pixel map is " + std::to_string(length) +
-                                           " bytes long; the picture area holds at most 36352 bytes");
+        throw Error(ErrorKind::TooBig, ErrorReason::PixelMapTooLarge, {.number1 = length});
     }
     RequireIntroBlock(image, romSize);
     const int64_t end = romSize + PictureOffset + length;
     if (end > CartridgeWindow) {
-        throw Error(ErrorKind::TooBig,
-                    "the picture would end at " + Address(end) +
-                        ", past the 4 MiB cartridge window (0x400000) that the console can run");
+        throw Error(ErrorKind::TooBig, ErrorReason::PictureEndsPastWindow, {.number1 = end});
     }
     if (static_cast<int64_t>(image.size()) < end) image.resize(static_cast<size_t>(end), 0x00);
     CopyInto(image, romSize + PictureOffset, pixelMap);
@@ -221,10 +198,10 @@ PaletteArea ReadPaletteArea(std::span<const uint8_t> image, int64_t romSize) {
 
 void CheckPayloadSize(std::span<const uint8_t> payload, const fs::path& file) {
     if (static_cast<int64_t>(payload.size()) < MinPayloadSize) {
-        throw Error(ErrorKind::WrongInput, "Cannot use " + Quoted(file) + " as the intro payload: it is " +
-                                               std::to_string(payload.size()) +
-                                               " bytes long, and a payload holds at least " +
-                                               std::to_string(MinPayloadSize) + " bytes.");
+        throw Error(ErrorKind::WrongInput, ErrorReason::PayloadFileTooShort,
+                    {.file = FileNameText(file),
+                     .number1 = static_cast<int64_t>(payload.size()),
+                     .number2 = MinPayloadSize});
     }
 }
 
@@ -248,7 +225,7 @@ void EditRomImage(WritePlan& plan, WritePlan::Input rom, WritePlan::Output outpu
     try {
         edit(image);
     } catch (const Error& error) {
-        throw Error(error.kind(), "Cannot change " + Quoted(romPath) + ": " + error.what() + ".");
+        throw error.Within(ErrorAction::Change, FileNameText(romPath));
     }
     plan.Set(output, std::move(image));
 }
@@ -312,7 +289,7 @@ void ExportPalette(const fs::path& rom, int64_t romSize, const fs::path& file, c
     try {
         area = ReadPaletteArea(plan.Read(image), romSize);
     } catch (const Error& error) {
-        throw Error(error.kind(), "Cannot read the intro of " + Quoted(rom) + ": " + error.what() + ".");
+        throw error.Within(ErrorAction::ReadIntro, FileNameText(rom));
     }
     plan.Set(output, Bytes(area.begin(), area.end()));
     plan.Commit();

@@ -63,10 +63,10 @@ PaletteArea ReadPaletteArea(std::span<const uint8_t> image, int64_t romSize);
 
 // ---- The inputs of the ROM operations, as a write plan declares them: what each file is,
 // ---- and the most bytes it may hold.
-inline const InputRole RomImageRole{"ROM image", "a", 64u * 1024 * 1024};
-inline const InputRole PayloadRole{"intro payload", "an", CartridgeWindow};
-inline const InputRole PaletteFileRole{"palette file", "a", PaletteAreaSize};
-inline const InputRole PixelMapRole{"pixel map", "a", PictureAreaLimit};
+inline const InputRole RomImageRole{FileRole::RomImage, 64u * 1024 * 1024};
+inline const InputRole PayloadRole{FileRole::Payload, CartridgeWindow};
+inline const InputRole PaletteFileRole{FileRole::PaletteFile, PaletteAreaSize};
+inline const InputRole PixelMapRole{FileRole::PixelMap, PictureAreaLimit};
 
 // Refuses a payload shorter than MinPayloadSize, naming its file.
 void CheckPayloadSize(std::span<const uint8_t> payload, const std::filesystem::path& file);

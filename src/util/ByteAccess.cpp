@@ -10,7 +10,7 @@ namespace kestrane {
 namespace {
 void RequireRange(int64_t offset, int64_t length, size_t size) {
     if (!FitsIn(offset, length, size)) {
-        throw Error(ErrorKind::Assertion, "Assertion failure: " + std::to_string(length) +
+        ThrowInternal("Assertion failure: " + std::to_string(length) +
                                               " bytes at offset " + std::to_string(offset) +
                                               " lie outside a buffer of " + std::to_string(size) + " bytes.");
     }

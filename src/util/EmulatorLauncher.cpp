@@ -90,17 +90,6 @@ std::string PathVariable() {
 }
 
 #ifdef _WIN32
-std::string WindowsReason(DWORD error) {
-    wchar_t* text = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string reason = length ? Utf8FromWide(std::wstring_view(text, length)) : "error " + std::to_string(error);
-    if (text) LocalFree(text);
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.'))
-        reason.pop_back();
-    return reason;
-}
 #endif
 
 }  // namespace
@@ -149,12 +138,12 @@ std::vector<std::string> EmulatorArguments(const fs::path& emulator, const fs::p
 }
 
 void StartDetached(const std::vector<std::string>& argv) {
-    if (argv.empty()) throw Error(ErrorKind::Assertion, "no program to start");
+    if (argv.empty()) ThrowInternal("no program to start");
     const std::string& program = argv.front();
 #ifdef _WIN32
     const fs::path programPath(std::u8string(program.begin(), program.end()));
     if (!IsExecutableFile(programPath)) {
-        throw Error(ErrorKind::Io, "Cannot start \"" + program + "\": it is not an executable file.");
+        throw Error(ErrorKind::Io, ErrorAction::Start, ErrorReason::NotExecutable, {.file = program});
     }
     std::wstring line = CommandLineText(argv);
     STARTUPINFOW startup{};
@@ -163,13 +152,14 @@ void StartDetached(const std::vector<std::string>& argv) {
     // No console of ours and no handles passed on: the emulator runs on its own.
     if (!CreateProcessW(programPath.c_str(), line.data(), nullptr, nullptr, FALSE,
                         DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup, &process)) {
-        throw Error(ErrorKind::Io, "Cannot start \"" + program + "\": " + WindowsReason(GetLastError()) + ".");
+        throw Error(ErrorKind::Io, ErrorAction::Start, ErrorReason::SystemFailure,
+                    {.file = program, .system = std::error_code(static_cast<int>(GetLastError()), std::system_category())});
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
 #else
     if (!IsExecutableFile(program)) {
-        throw Error(ErrorKind::Io, "Cannot start \"" + program + "\": it is not an executable file.");
+        throw Error(ErrorKind::Io, ErrorAction::Start, ErrorReason::NotExecutable, {.file = program});
     }
     // Everything the child needs is made before fork: after it only async-signal-safe
     // calls are allowed.
@@ -181,14 +171,16 @@ void StartDetached(const std::vector<std::string>& argv) {
     // it (close-on-exec), so the parent reads end of file.
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {
-        throw Error(ErrorKind::Io, "Cannot start \"" + program + "\": " + std::strerror(errno) + ".");
+        throw Error(ErrorKind::Io, ErrorAction::Start, ErrorReason::SystemFailure,
+                    {.file = program, .system = std::error_code(errno, std::generic_category())});
     }
     const pid_t child = ::fork();
     if (child < 0) {
         const int error = errno;
         ::close(report[0]);
         ::close(report[1]);
-        throw Error(ErrorKind::Io, "Cannot start \"" + program + "\": " + std::strerror(error) + ".");
+        throw Error(ErrorKind::Io, ErrorAction::Start, ErrorReason::SystemFailure,
+                    {.file = program, .system = std::error_code(error, std::generic_category())});
     }
     if (child == 0) {
         // The child starts a session of its own and forks the emulator, then ends at
@@ -220,7 +212,8 @@ void StartDetached(const std::vector<std::string>& argv) {
     } while (got < 0 && errno == EINTR);
     ::close(report[0]);
     if (got == static_cast<ssize_t>(sizeof error)) {
-        throw Error(ErrorKind::Io, "Cannot start \"" + program + "\": " + std::strerror(error) + ".");
+        throw Error(ErrorKind::Io, ErrorAction::Start, ErrorReason::SystemFailure,
+                    {.file = program, .system = std::error_code(error, std::generic_category())});
     }
 #endif
 }
@@ -228,7 +221,7 @@ void StartDetached(const std::vector<std::string>& argv) {
 fs::path RunInEmulator(const fs::path& rom, const std::optional<fs::path>& emulator) {
     std::error_code ec;
     if (!fs::is_regular_file(rom, ec)) {
-        throw Error(ErrorKind::Io, "Cannot run \"" + FileNameText(rom) + "\": the file does not exist.");
+        throw Error(ErrorKind::Io, ErrorAction::Run, ErrorReason::FileMissing, {.file = FileNameText(rom)});
     }
     fs::path program;
     if (emulator) {
@@ -237,8 +230,7 @@ fs::path RunInEmulator(const fs::path& rom, const std::optional<fs::path>& emula
         if (!HasFolderPart(text)) {
             auto found = FindProgram(text, PathVariable());
             if (!found) {
-                throw Error(ErrorKind::Io,
-                            "The emulator \"" + text + "\" was not found on PATH or in /usr/games.");
+                throw Error(ErrorKind::Io, ErrorReason::EmulatorNotFound, {.file = text});
             }
             program = *found;
         } else {
@@ -247,10 +239,7 @@ fs::path RunInEmulator(const fs::path& rom, const std::optional<fs::path>& emula
     } else {
         auto found = FindEmulator();
         if (!found) {
-            throw Error(
-                ErrorKind::Io,
-                "No emulator found: install blastem or mednafen (on PATH or in /usr/games), or name one "
-                "with --emulator PATH.");
+            throw Error(ErrorKind::Io, ErrorReason::NoEmulator);
         }
         program = *found;
     }

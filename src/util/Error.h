@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace kestrane {
 
@@ -19,15 +21,142 @@ enum class ErrorKind {
     Usage,           // the files a command names do not fit together (one file twice, an empty name)
 };
 
-// The one exception type of the core. what() is a complete English sentence
-// naming the file (when there is one) and what is wrong with it.
-class Error : public std::runtime_error {
-public:
-    Error(ErrorKind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
-    ErrorKind kind() const noexcept { return kind_; }
+// What a file is to the command that names it; messages call it by this noun.
+enum class FileRole { None, RomImage, Payload, PaletteFile, PixelMap, Picture, WorkingCopy, Count };
 
-private:
-    ErrorKind kind_;
+// What was being done with a file when the error happened: a message starts with it
+// ("Cannot read \"game.bin\""), and the reason follows.
+enum class ErrorAction {
+    None,        // the reason is a whole message of its own
+    Read,        // Cannot read "{file}"
+    Write,       // Cannot write "{file}"
+    Lock,        // Cannot lock "{file}"
+    Change,      // Cannot change "{file}"
+    UseAs,       // Cannot use "{file}" as {a role}
+    ReadIntro,   // Cannot read the intro of "{file}"
+    Preview,     // Cannot preview "{file}"
+    WritePatch,  // Cannot write the patch "{file}"
+    Start,       // Cannot start "{file}" (a program)
+    Run,         // Cannot run "{file}" (a ROM image in an emulator)
+    Count
 };
+
+// Why it went wrong: every cause the core knows. Its facts are in ErrorFacts; the words
+// are chosen where the error is shown (ErrorText.h for English).
+enum class ErrorReason {
+    // Files.
+    FileMissing,
+    IsFolder,
+    IsDevice,
+    IsFifo,
+    IsSocket,
+    NotRegularFile,
+    SystemFailure,  // the system refused: its reason only
+    FolderUnusable,
+    FolderMissing,
+    FolderNotFolder,
+    FolderRefusesNewFiles,
+    SameAsInput,   // other: the input, role: what it is
+    SameAsOutput,  // other: the other output
+    ReadOnly,
+    TooLarge,         // 1: the limit
+    TooLargeForRole,  // 1: the limit
+    LockHeld,         // 1: the seconds waited
+    EmptyName,
+    TemporaryNotCreated,
+    TemporaryNameTaken,
+    WritingFailed,
+    FlushingFailed,
+    SyncingFailed,
+    ClosingFailed,
+    PermissionsNotKept,
+    OldFileNotKept,
+    RenameFailed,
+    // Programs.
+    NotExecutable,
+    EmulatorNotFound,  // file: the name given
+    NoEmulator,
+    PayloadNotFound,        // the command line's search
+    PayloadNotFoundWindow,  // the window's search
+    // ROM images and intro blocks; x-numbers are positions, shown in hex.
+    NoResetVector,       // 1: the file's length
+    NoIntroBlockAt,      // 1: the block's start, 2: the file's end
+    RomLengthChanged,    // 1: the length now, 2: where the block was to start
+    PayloadTooShort,     // 1: its length, 2: the least
+    PayloadFileTooShort, // 1: its length, 2: the least
+    IntroEndsPastWindow, // 1: the block's end
+    IntroPastWindow,     // 1: the block's start
+    SpeedInvalid,        // 1: the speed
+    PaletteFileTooLarge, // 1: its length
+    PixelMapTooLarge,    // 1: its length
+    PictureEndsPastWindow,  // 1: the picture's end
+    PaletteCutShort,     // 1: the block's start
+    ScaleInvalid,        // 1: the factor
+    IpsTooLarge,         // 1: the ROM image's length
+    IpsCannotCut,        // 1: the ROM image's length
+    IntroAlreadyThere,   // 1: the intro's start
+    NoIntroInstalled,    // file: the ROM image
+    NoIntroBlockInFile,  // file: the ROM image, 1: the block's start, 2: the file's length
+    NoIntroFound,        // file: the ROM image
+    RomCheckRefused,     // file: the ROM image, text: the finding
+    // Pictures.
+    PictureSizeWrong,    // file, 1 x 2: its size
+    NoPixels,
+    PixelDataShort,      // 1: bytes held, 2: bytes needed
+    WorkingCopyShort,    // file, 1: bytes held, 2: bytes needed
+    WorkingCopyLayout,   // file
+    NoPixelMap,
+    NoLineExtension,
+    NotIndexed,
+    PixelPastPalette,    // 1: the entry
+    BitmapFileTooLarge,
+    BitmapBroken,        // text: what the bitmap reader found
+    BitmapUnreadable,    // file, text: what the bitmap reader found
+    PictureTooLarge,     // file, text: the decoder's limit
+    PictureDamaged,      // file, other: the format, text: the decoder's finding
+    PictureUnknown,      // file
+    PngFailed,           // text: the encoder's reason
+    // Texts.
+    NotANumber,          // text: the text as read
+    // A routine called against its rules (a fault of the program, not of the input).
+    Internal,            // text: the broken rule
+    Count
+};
+
+// The facts of an error, which the words fill in.
+struct ErrorFacts {
+    std::string file{};   // the file's name (or a program's)
+    std::string other{};  // a second file, or a picture format
+    FileRole role = FileRole::None;  // what file (or, with SameAsInput, other) is to the command
+    std::string text{};   // a text quoted as it is
+    int64_t number1 = 0;
+    int64_t number2 = 0;
+    std::error_code system{};  // the system's reason
+};
+
+// The one exception type of the core: a kind, what was being done, why, and the facts.
+// what() is the message in English (see ErrorText.h), for logs and the command line.
+class Error : public std::runtime_error {
+  public:
+    Error(ErrorKind kind, ErrorReason reason, ErrorFacts facts = {});
+    Error(ErrorKind kind, ErrorAction action, ErrorReason reason, ErrorFacts facts);
+    ErrorKind kind() const noexcept { return kind_; }
+    ErrorAction action() const noexcept { return action_; }
+    ErrorReason reason() const noexcept { return reason_; }
+    const ErrorFacts& facts() const noexcept { return facts_; }
+
+    // The same error said of what the caller was doing with a file: "Cannot change
+    // \"game.bin\": " and this error's reason.
+    Error Within(ErrorAction action, const std::string& file) const;
+
+  private:
+    ErrorKind kind_;
+    ErrorAction action_;
+    ErrorReason reason_;
+    ErrorFacts facts_;
+};
+
+// A routine called against its rules: an Assertion error that states the broken rule.
+[[noreturn]] void ThrowInternal(const std::string& rule);
 
 }  // namespace kestrane

@@ -13,14 +13,14 @@ namespace fs = std::filesystem;
 
 Bytes ReadWholeFile(const fs::path& path, uint64_t maxSize) {
     WritePlan plan;
-    const WritePlan::Input input = plan.AddInput(path, InputRole{{}, {}, maxSize});
+    const WritePlan::Input input = plan.AddInput(path, InputRole{FileRole::None, maxSize});
     return plan.Take(input);
 }
 
 void RequireWritableFile(const fs::path& path) {
     platform::FileFacts facts;
     if (platform::StatPath(path, facts) || facts.kind == platform::FileKind::Missing) {
-        throw Error(ErrorKind::Io, "Cannot write \"" + FileNameText(path) + "\": the file does not exist.");
+        throw Error(ErrorKind::Io, ErrorAction::Write, ErrorReason::FileMissing, {.file = FileNameText(path)});
     }
     WritePlan plan;
     plan.AddOutput(path);

@@ -52,12 +52,10 @@ int32_t HexTextToInt(std::string_view text) {
 
 int32_t ColorTextToInt(std::string_view text) {
     if (text.size() < 2) {
-        throw Error(ErrorKind::Assertion,
-                    "Assertion failure: the colour text \"" + std::string(text) + "\" is too short.");
+        ThrowInternal("Assertion failure: the colour text \"" + std::string(text) + "\" is too short.");
     }
     if (text.front() != '#') {
-        throw Error(ErrorKind::Assertion, "Assertion failure: the colour text \"" + std::string(text) +
-                                              "\" does not start with #.");
+        ThrowInternal("Assertion failure: the colour text \"" + std::string(text) + "\" does not start with #.");
     }
     // The value is read as a hexadecimal number written with a "$" prefix; errors quote it so.
     std::string copy(text);
@@ -73,7 +71,7 @@ int32_t ColorTextToInt(std::string_view text) {
         if (value > 0xFFFFFFFFu) break;
     }
     if (value > 0xFFFFFFFFu) {
-        throw Error(ErrorKind::Convert, "'" + copy + "' is not a valid integer value.");
+        throw Error(ErrorKind::Convert, ErrorReason::NotANumber, {.text = copy});
     }
     return static_cast<int32_t>(static_cast<uint32_t>(value));
 }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "util/Error.h"
+#include "util/ErrorText.h"
 #include "util/PlatformFiles.h"
 
 namespace kestrane {
@@ -33,7 +34,7 @@ std::function<bool(const fs::path&)> folderDenialHook;
 std::chrono::milliseconds lockWait = DefaultLockWait;
 
 // Asks the fault hook whether this step of a commit is to fail.
-bool InjectedFault() {
+bool FaultInjected() {
     std::lock_guard lock(hookMutex);
     if (!faultHook) return false;
     return faultHook(faultStep++);
@@ -44,41 +45,35 @@ bool FolderDenied(const fs::path& folder) {
     return folderDenialHook && folderDenialHook(folder);
 }
 
-std::string Quoted(const fs::path& path) {
-    return "\"" + FileNameText(path) + "\"";
-}
-
-// The cause of a failure as the end of a sentence, in our words where the system's are unclear.
-std::string Reason(std::error_code error) {
-    if (error == std::errc::too_many_symbolic_link_levels) return "its symbolic links form a loop";
-    if (error == std::errc::filename_too_long) return "the name is too long for the file system";
-    if (error == std::errc::permission_denied) return "permission denied";
-    std::string text = error.message();
-    // Windows' own texts end in ".\r\n"; the sentence around the reason has its own end.
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.' || text.back() == ' ')) {
-        text.pop_back();
-    }
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
-    return text;
-}
-
-std::string KindText(FileKind kind) {
+// Why a name is no regular file.
+ErrorReason KindReason(FileKind kind) {
     switch (kind) {
         case FileKind::Folder:
-            return "it is a folder, not a file";
+            return ErrorReason::IsFolder;
         case FileKind::Device:
-            return "it is a device, not a regular file";
+            return ErrorReason::IsDevice;
         case FileKind::Fifo:
-            return "it is a FIFO (named pipe), not a regular file";
+            return ErrorReason::IsFifo;
         case FileKind::Socket:
-            return "it is a socket, not a regular file";
+            return ErrorReason::IsSocket;
         default:
-            return "it is not a regular file";
+            return ErrorReason::NotRegularFile;
     }
 }
 
-[[noreturn]] void Fail(ErrorKind kind, const std::string& verb, const fs::path& path, const std::string& what) {
-    throw Error(kind, verb + " " + Quoted(path) + ": " + what + ".");
+[[noreturn]] void Fail(ErrorKind kind, ErrorAction action, const fs::path& path, ErrorReason reason,
+                       ErrorFacts facts = {}) {
+    facts.file = FileNameText(path);
+    throw Error(kind, action, reason, std::move(facts));
+}
+
+// A write that failed for the system's reason.
+[[noreturn]] void FailWrite(const fs::path& path, ErrorReason reason, std::error_code system) {
+    Fail(ErrorKind::Io, ErrorAction::Write, path, reason, ErrorFacts{.system = system});
+}
+
+std::error_code Errno() {
+    return {errno, std::generic_category()};
 }
 
 fs::path FolderOf(const fs::path& path) {
@@ -97,7 +92,7 @@ fs::path ResolveTarget(const fs::path& target) {
         if (ec) return resolved;
         resolved = next.is_absolute() ? next : resolved.parent_path() / next;
     }
-    Fail(ErrorKind::Io, "Cannot write", target, Reason(std::make_error_code(std::errc::too_many_symbolic_link_levels)));
+    FailWrite(target, ErrorReason::SystemFailure, std::make_error_code(std::errc::too_many_symbolic_link_levels));
 }
 
 // Which file a name refers to: an existing one by device and inode; one still to be made
@@ -188,52 +183,52 @@ std::FILE* OpenFile(const fs::path& path, const char* mode) {
 // Returns the temporary file's name; after a failure nothing is left.
 fs::path WriteTemporary(const fs::path& name, const fs::path& real, bool exists, fs::perms perms,
                         std::span<const uint8_t> bytes, bool injectable) {
-    auto fail = [&](const std::string& what) { Fail(ErrorKind::Io, "Cannot write", name, what); };
-    auto fault = [&] { return injectable && InjectedFault(); };
+    auto fail = [&](ErrorReason reason, std::error_code system) { FailWrite(name, reason, system); };
+    auto fault = [&] { return injectable && FaultInjected(); };
 
     fs::path temporary;
     std::FILE* raw = nullptr;
     // "x" refuses to reuse an existing name.
     for (int attempt = 0; attempt < 16 && !raw; ++attempt) {
-        if (fault()) fail("the temporary file could not be created (injected fault)");
+        if (fault()) fail(ErrorReason::TemporaryNotCreated, InjectedFault());
         temporary = TemporaryNameBeside(real);
         raw = OpenFile(temporary, "wbx");
         if (!raw && errno != EEXIST) {
-            fail("cannot create a file in its folder (" + Reason({errno, std::generic_category()}) + ")");
+            fail(ErrorReason::TemporaryNotCreated, Errno());
         }
     }
-    if (!raw) fail("cannot create a temporary file in its folder");
+    if (!raw) fail(ErrorReason::TemporaryNameTaken, {});
     CFile file(raw);
-    auto failAndClean = [&](const std::string& what) {
+    auto failAndClean = [&](ErrorReason reason, std::error_code system) {
         if (file.get()) file.Close();
         RemoveFileQuietly(temporary);
-        fail(what);
+        fail(reason, system);
     };
 
     size_t written = 0;
     do {
         const size_t chunk = std::min(WriteChunkSize, bytes.size() - written);
-        if (fault()) failAndClean("writing failed (injected fault)");
+        if (fault()) failAndClean(ErrorReason::WritingFailed, InjectedFault());
         if (chunk > 0 && std::fwrite(bytes.data() + written, 1, chunk, file.get()) != chunk) {
-            failAndClean("writing failed (" + Reason({errno, std::generic_category()}) + ")");
+            failAndClean(ErrorReason::WritingFailed, Errno());
         }
         written += chunk;
     } while (written < bytes.size());
 
-    if (fault()) failAndClean("flushing failed (injected fault)");
-    if (std::fflush(file.get()) != 0) failAndClean("flushing failed (" + Reason({errno, std::generic_category()}) + ")");
+    if (fault()) failAndClean(ErrorReason::FlushingFailed, InjectedFault());
+    if (std::fflush(file.get()) != 0) failAndClean(ErrorReason::FlushingFailed, Errno());
     // The rename must not reach the disk before the data does.
-    if (const std::error_code error = platform::SyncFile(file.get())) failAndClean("syncing failed (" + Reason(error) + ")");
-    if (fault()) failAndClean("closing failed (injected fault)");
-    if (!file.Close()) failAndClean("closing failed (" + Reason({errno, std::generic_category()}) + ")");
+    if (const std::error_code error = platform::SyncFile(file.get())) failAndClean(ErrorReason::SyncingFailed, error);
+    if (fault()) failAndClean(ErrorReason::ClosingFailed, InjectedFault());
+    if (!file.Close()) failAndClean(ErrorReason::ClosingFailed, Errno());
 
     if (exists) {
-        if (fault()) failAndClean("its permissions could not be kept (injected fault)");
+        if (fault()) failAndClean(ErrorReason::PermissionsNotKept, InjectedFault());
         // The owner before the mode, since a change of owner clears set-id bits.
         platform::KeepOwner(real, temporary);
         std::error_code ec;
         fs::permissions(temporary, perms, ec);
-        if (ec) failAndClean("its permissions could not be kept (" + Reason(ec) + ")");
+        if (ec) failAndClean(ErrorReason::PermissionsNotKept, ec);
     }
     return temporary;
 }
@@ -252,7 +247,7 @@ struct WritePlan::State {
     };
     struct ProtectedEntry {
         fs::path path;
-        std::string noun;
+        FileRole role;
         std::optional<Identity> identity;
     };
     struct OutputEntry {
@@ -292,13 +287,13 @@ WritePlan::Input WritePlan::AddInput(const fs::path& path, const InputRole& role
     return state_->inputs.size() - 1;
 }
 
-void WritePlan::Protect(const fs::path& path, const std::string& noun) {
-    state_->protectedFiles.push_back({path, noun, std::nullopt});
+void WritePlan::Protect(const fs::path& path, FileRole role) {
+    state_->protectedFiles.push_back({path, role, std::nullopt});
 }
 
 void WritePlan::Protect(const std::vector<KeptFile>& files) {
     for (const KeptFile& file : files) {
-        if (!file.path.empty()) Protect(file.path, file.noun);
+        if (!file.path.empty()) Protect(file.path, file.role);
     }
 }
 
@@ -313,10 +308,10 @@ WritePlan::Output WritePlan::AddOutput(const fs::path& path, std::optional<Input
 void WritePlan::Check() {
     State& s = *state_;
     for (const auto& input : s.inputs) {
-        if (input.path.empty()) throw Error(ErrorKind::Usage, "a file name is empty");
+        if (input.path.empty()) throw Error(ErrorKind::Usage, ErrorReason::EmptyName);
     }
     for (const auto& output : s.outputs) {
-        if (output.path.empty()) throw Error(ErrorKind::Usage, "a file name is empty");
+        if (output.path.empty()) throw Error(ErrorKind::Usage, ErrorReason::EmptyName);
     }
     // The inputs: each an existing regular file. Nothing is opened yet, so a FIFO or a
     // device is refused without being touched. What is wrong with an input is told after
@@ -324,19 +319,23 @@ void WritePlan::Check() {
     std::optional<Error> inputProblem;
     for (auto& input : s.inputs) {
         FileFacts facts;
-        std::string problem;
-        if (const std::error_code error = platform::StatPath(input.path, facts)) {
-            problem = Reason(error);
+        ErrorReason problem = ErrorReason::SystemFailure;
+        const std::error_code error = platform::StatPath(input.path, facts);
+        if (error) {
+            problem = ErrorReason::SystemFailure;
         } else if (facts.kind == FileKind::Missing) {
-            problem = "the file does not exist";
+            problem = ErrorReason::FileMissing;
         } else if (facts.kind != FileKind::Regular) {
-            problem = KindText(facts.kind);
+            problem = KindReason(facts.kind);
         } else {
             input.identity = IdentityOf(facts);
             input.resolved = true;
             continue;
         }
-        if (!inputProblem) inputProblem = Error(ErrorKind::Io, "Cannot read " + Quoted(input.path) + ": " + problem + ".");
+        if (!inputProblem) {
+            inputProblem = Error(ErrorKind::Io, ErrorAction::Read, problem,
+                                 ErrorFacts{.file = FileNameText(input.path), .system = error});
+        }
         input.resolved = false;  // no file: the same as no output
     }
     for (auto& file : s.protectedFiles) {
@@ -348,7 +347,7 @@ void WritePlan::Check() {
     for (auto& output : s.outputs) {
         FileFacts facts;
         if (const std::error_code error = platform::StatPath(output.path, facts)) {
-            Fail(ErrorKind::Io, "Cannot write", output.path, Reason(error));
+            FailWrite(output.path, ErrorReason::SystemFailure, error);
         }
         output.real = ResolveTarget(output.path);
         output.exists = facts.kind != FileKind::Missing;
@@ -359,13 +358,13 @@ void WritePlan::Check() {
         const fs::path folder = FolderOf(output.real);
         FileFacts folderFacts;
         if (const std::error_code error = platform::StatPath(folder, folderFacts)) {
-            Fail(ErrorKind::Io, "Cannot write", output.path, "its folder cannot be used (" + Reason(error) + ")");
+            FailWrite(output.path, ErrorReason::FolderUnusable, error);
         }
         if (folderFacts.kind == FileKind::Missing) {
-            Fail(ErrorKind::Io, "Cannot write", output.path, "its folder does not exist");
+            FailWrite(output.path, ErrorReason::FolderMissing, {});
         }
         if (folderFacts.kind != FileKind::Folder) {
-            Fail(ErrorKind::Io, "Cannot write", output.path, "the folder it names is not a folder");
+            FailWrite(output.path, ErrorReason::FolderNotFolder, {});
         }
         output.identity = {folderFacts.device, folderFacts.inode, platform::NameKey(output.real.filename())};
     }
@@ -379,22 +378,19 @@ void WritePlan::Check() {
                 continue;
             }
             const auto& input = s.inputs[k];
-            Fail(ErrorKind::Usage, "Cannot write", output.path,
-                 "it is the same file as the " + input.role.noun + " " + Quoted(input.path) +
-                     "; give it a file of its own");
+            Fail(ErrorKind::Usage, ErrorAction::Write, output.path, ErrorReason::SameAsInput,
+                 ErrorFacts{.other = FileNameText(input.path), .role = input.role.role});
         }
         for (const auto& file : s.protectedFiles) {
             if (file.identity && output.identity == *file.identity) {
-                Fail(ErrorKind::Usage, "Cannot write", output.path,
-                     "it is the same file as the " + file.noun + " " + Quoted(file.path) +
-                         "; give it a file of its own");
+                Fail(ErrorKind::Usage, ErrorAction::Write, output.path, ErrorReason::SameAsInput,
+                     ErrorFacts{.other = FileNameText(file.path), .role = file.role});
             }
         }
         for (size_t j = 0; j < i; ++j) {
             if (output.identity == s.outputs[j].identity) {
-                Fail(ErrorKind::Usage, "Cannot write", output.path,
-                     "it is the same file as " + Quoted(s.outputs[j].path) +
-                         ", which is written too; give each output a file of its own");
+                Fail(ErrorKind::Usage, ErrorAction::Write, output.path, ErrorReason::SameAsOutput,
+                     ErrorFacts{.other = FileNameText(s.outputs[j].path)});
             }
         }
     }
@@ -405,12 +401,12 @@ void WritePlan::Check() {
         if (output.exists) {
             FileFacts facts;
             (void)platform::StatPath(output.path, facts);
-            if (facts.kind != FileKind::Regular) Fail(ErrorKind::Io, "Cannot write", output.path, KindText(facts.kind));
+            if (facts.kind != FileKind::Regular) FailWrite(output.path, KindReason(facts.kind), {});
             // Checked even for root, who could write anyway: a file the user marked
             // read-only is meant to stay as it is.
-            if (!facts.ownerWritable) Fail(ErrorKind::Io, "Cannot write", output.path, "the file is read-only");
+            if (!facts.ownerWritable) FailWrite(output.path, ErrorReason::ReadOnly, {});
             if (const std::error_code error = platform::FileAllowsWriting(output.real)) {
-                Fail(ErrorKind::Io, "Cannot write", output.path, Reason(error));
+                FailWrite(output.path, ErrorReason::SystemFailure, error);
             }
             std::error_code ec;
             output.perms = fs::status(output.real, ec).permissions() & fs::perms::mask;
@@ -418,8 +414,7 @@ void WritePlan::Check() {
         std::error_code error = platform::FolderAllowsNewFiles(folder);
         if (!error && FolderDenied(folder)) error = std::make_error_code(std::errc::permission_denied);
         if (error) {
-            Fail(ErrorKind::Io, "Cannot write", output.path,
-                 "its folder does not allow new files (" + Reason(error) + ")");
+            FailWrite(output.path, ErrorReason::FolderRefusesNewFiles, error);
         }
     }
     if (inputProblem) throw *inputProblem;
@@ -433,20 +428,21 @@ void WritePlan::State::ReadInput(Input index) {
     std::error_code error = input.lock.IsOpen() ? std::error_code{} : opened.Open(input.path);
     platform::OpenedFile& file = input.lock.IsOpen() ? input.lock : opened;
     if (!error) error = file.Facts(facts);
-    if (error) Fail(ErrorKind::Io, "Cannot read", input.path, Reason(error));
+    if (error) Fail(ErrorKind::Io, ErrorAction::Read, input.path, ErrorReason::SystemFailure, {.system = error});
     // Replaced since the check by something that is no file: refused all the same.
-    if (facts.kind != FileKind::Regular) Fail(ErrorKind::Io, "Cannot read", input.path, KindText(facts.kind));
+    if (facts.kind != FileKind::Regular) Fail(ErrorKind::Io, ErrorAction::Read, input.path, KindReason(facts.kind));
     Bytes bytes;
     bool tooBig = false;
     if (const std::error_code readError = file.ReadAll(bytes, facts.size, input.role.maxSize, tooBig)) {
-        Fail(ErrorKind::Io, "Cannot read", input.path, Reason(readError));
+        Fail(ErrorKind::Io, ErrorAction::Read, input.path, ErrorReason::SystemFailure, {.system = readError});
     }
     if (tooBig) {
-        const std::string limit = std::to_string(input.role.maxSize);
-        if (input.role.noun.empty()) Fail(ErrorKind::TooBig, "Cannot read", input.path, "it is larger than " + limit + " bytes");
-        const std::string as = input.role.article + " " + input.role.noun;
-        throw Error(ErrorKind::TooBig, "Cannot use " + Quoted(input.path) + " as " + as + ": it is larger than " +
-                                           limit + " bytes, the most " + as + " may hold.");
+        const auto limit = static_cast<int64_t>(input.role.maxSize);
+        if (input.role.role == FileRole::None) {
+            Fail(ErrorKind::TooBig, ErrorAction::Read, input.path, ErrorReason::TooLarge, {.number1 = limit});
+        }
+        Fail(ErrorKind::TooBig, ErrorAction::UseAs, input.path, ErrorReason::TooLargeForRole,
+             {.role = input.role.role, .number1 = limit});
     }
     input.identity = IdentityOf(facts);
     input.bytes = std::move(bytes);
@@ -475,17 +471,16 @@ void WritePlan::State::LockAndRead(Input index) {
             continue;
         }
         if (!error) error = file.Facts(facts);
-        if (error) Fail(ErrorKind::Io, "Cannot read", input.path, Reason(error));
-        if (facts.kind != FileKind::Regular) Fail(ErrorKind::Io, "Cannot read", input.path, KindText(facts.kind));
+        if (error) Fail(ErrorKind::Io, ErrorAction::Read, input.path, ErrorReason::SystemFailure, {.system = error});
+        if (facts.kind != FileKind::Regular) Fail(ErrorKind::Io, ErrorAction::Read, input.path, KindReason(facts.kind));
         bool locked = false;
         if (const std::error_code lockError = file.TryLock(locked)) {
-            Fail(ErrorKind::Io, "Cannot lock", input.path, Reason(lockError));
+            Fail(ErrorKind::Io, ErrorAction::Lock, input.path, ErrorReason::SystemFailure, {.system = lockError});
         }
         if (!locked) {
             if (std::chrono::steady_clock::now() >= deadline) {
-                Fail(ErrorKind::Io, "Cannot change", input.path,
-                     "another program has been changing it for " + std::to_string(wait.count() / 1000) +
-                         " seconds; try again when it is done");
+                Fail(ErrorKind::Io, ErrorAction::Change, input.path, ErrorReason::LockHeld,
+                     {.number1 = static_cast<int64_t>(wait.count() / 1000)});
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             continue;
@@ -508,7 +503,7 @@ const Bytes& WritePlan::Read(Input input) {
     State& s = *state_;
     if (!s.checked) Check();
     auto& entry = s.inputs.at(input);
-    if (entry.taken) throw Error(ErrorKind::Assertion, "the bytes of " + Quoted(entry.path) + " were taken");
+    if (entry.taken) ThrowInternal("the bytes of \"" + FileNameText(entry.path) + "\" were taken");
     if (!entry.bytes) {
         if (s.EditedBy(input)) {
             s.LockAndRead(input);
@@ -573,8 +568,8 @@ void WritePlan::Commit() {
         if (written.size() > 1) {
             for (Written& w : written) {
                 if (!w.output->exists) continue;
-                if (InjectedFault()) {
-                    Fail(ErrorKind::Io, "Cannot write", w.output->path, "its old file could not be kept (injected fault)");
+                if (FaultInjected()) {
+                    FailWrite(w.output->path, ErrorReason::OldFileNotKept, InjectedFault());
                 }
                 const fs::path backup = TemporaryNameBeside(w.output->real);
                 if (!platform::LinkFile(w.output->real, backup)) {
@@ -589,20 +584,18 @@ void WritePlan::Commit() {
                 std::error_code error = file.Open(w.output->real);
                 if (!error) error = file.Facts(facts);
                 if (!error) error = file.ReadAll(old, facts.size, UINT64_MAX, tooBig);
-                if (error) Fail(ErrorKind::Io, "Cannot write", w.output->path, "its old file could not be kept (" + Reason(error) + ")");
+                if (error) FailWrite(w.output->path, ErrorReason::OldFileNotKept, error);
                 w.backup = WriteTemporary(w.output->path, w.output->real, true, w.output->perms, old, false);
             }
         }
         for (Written& w : written) {
-            std::string cause;
-            if (InjectedFault()) {
-                cause = "injected fault";
+            std::error_code cause;
+            if (FaultInjected()) {
+                cause = InjectedFault();
             } else {
-                if (const std::error_code error = platform::RenameOver(w.temporary, w.output->real)) {
-                    cause = Reason(error);
-                }
+                cause = platform::RenameOver(w.temporary, w.output->real);
             }
-            if (!cause.empty()) {
+            if (cause) {
                 // Put back what the renames before this one replaced, newest first.
                 for (auto back = written.rbegin(); back != written.rend(); ++back) {
                     if (!back->renamed) continue;
@@ -613,7 +606,7 @@ void WritePlan::Commit() {
                         fs::remove(back->output->real, ignored);
                     }
                 }
-                Fail(ErrorKind::Io, "Cannot write", w.output->path, "renaming the temporary file failed (" + cause + ")");
+                FailWrite(w.output->path, ErrorReason::RenameFailed, cause);
             }
             w.renamed = true;
         }

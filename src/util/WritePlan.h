@@ -9,24 +9,23 @@
 #include <string>
 #include <vector>
 
+#include "util/Error.h"
 #include "util/FileIo.h"
 
 namespace kestrane {
 
-// What an input file is to a command: its noun in messages ("palette file") with the
-// article it takes ("a"), and the most bytes it may hold.
+// What an input file is to a command (messages call it so) and the most bytes it may hold.
 struct InputRole {
-    std::string noun;
-    std::string article;
+    FileRole role = FileRole::None;
     uint64_t maxSize = 64u * 1024 * 1024;
 };
 
 // A file that no output of a plan may be, though the plan does not read it (the ROM image
 // a program has open while it saves a picture, the working copy it converts later), with
-// its noun in messages.
+// what it is, which messages name.
 struct KeptFile {
     std::filesystem::path path;
-    std::string noun;
+    FileRole role = FileRole::None;
 };
 
 // Every file one command (or one window handler) reads or writes, declared before anything
@@ -65,7 +64,7 @@ class WritePlan {
     Input AddInput(const std::filesystem::path& path, const InputRole& role);
     // A file the outputs must not be, though the plan does not read it (a KeptFile).
     // Nothing happens when it does not exist.
-    void Protect(const std::filesystem::path& path, const std::string& noun);
+    void Protect(const std::filesystem::path& path, FileRole role);
     void Protect(const std::vector<KeptFile>& files);
     // An output. One that is the same file as edits is that file edited in place (the ROM
     // image named again by --output); any other output must be a file of its own.

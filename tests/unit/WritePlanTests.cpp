@@ -26,7 +26,7 @@ using fixtures::ReadTestFile;
 using fixtures::TempFolder;
 using fixtures::WriteTestFile;
 
-const InputRole Rom{"ROM image", "a", 1 << 20};
+const InputRole Rom{FileRole::RomImage, 1 << 20};
 
 // The error a plan's step throws, or nothing.
 std::optional<Error> ErrorOf(const std::function<void()>& action) {
@@ -189,7 +189,7 @@ TEST(WritePlan, AnInputOverItsLimitSaysWhatItWasToBe) {
     TempFolder folder;
     WriteTestFile(folder / "long.kstpal", MakePattern(65, 1));
     WritePlan plan;
-    const auto input = plan.AddInput(folder / "long.kstpal", {"palette file", "a", 64});
+    const auto input = plan.AddInput(folder / "long.kstpal", {FileRole::PaletteFile, 64});
     const auto error = ErrorOf([&] { plan.Read(input); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), ErrorKind::TooBig);

@@ -1,0 +1,337 @@
+#include "util/ErrorText.h"
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstddef>
+
+#include "util/HexText.h"
+
+namespace kestrane {
+
+namespace {
+
+#define KESTRANE_WORDS(id) #id
+
+constexpr std::array<ErrorWords, static_cast<size_t>(ErrorAction::Count)> ActionTable{{
+    {KESTRANE_WORDS(None), ""},
+    {KESTRANE_WORDS(Read), "Cannot read \"{file}\""},
+    {KESTRANE_WORDS(Write), "Cannot write \"{file}\""},
+    {KESTRANE_WORDS(Lock), "Cannot lock \"{file}\""},
+    {KESTRANE_WORDS(Change), "Cannot change \"{file}\""},
+    {KESTRANE_WORDS(UseAs), "Cannot use \"{file}\" as {a role}"},
+    {KESTRANE_WORDS(ReadIntro), "Cannot read the intro of \"{file}\""},
+    {KESTRANE_WORDS(Preview), "Cannot preview \"{file}\""},
+    {KESTRANE_WORDS(WritePatch), "Cannot write the patch \"{file}\""},
+    {KESTRANE_WORDS(Start), "Cannot start \"{file}\""},
+    {KESTRANE_WORDS(Run), "Cannot run \"{file}\""},
+}};
+
+constexpr std::string_view CartridgeWindow = "the 4 MiB cartridge window (0x400000) that the console can run";
+
+// Reasons that follow an action are the end of its sentence; the others are whole messages.
+constexpr std::array<ErrorWords, static_cast<size_t>(ErrorReason::Count)> ReasonTable{{
+    {KESTRANE_WORDS(FileMissing), "the file does not exist"},
+    {KESTRANE_WORDS(IsFolder), "it is a folder, not a file"},
+    {KESTRANE_WORDS(IsDevice), "it is a device, not a regular file"},
+    {KESTRANE_WORDS(IsFifo), "it is a FIFO (named pipe), not a regular file"},
+    {KESTRANE_WORDS(IsSocket), "it is a socket, not a regular file"},
+    {KESTRANE_WORDS(NotRegularFile), "it is not a regular file"},
+    {KESTRANE_WORDS(SystemFailure), "{system}"},
+    {KESTRANE_WORDS(FolderUnusable), "its folder cannot be used ({system})"},
+    {KESTRANE_WORDS(FolderMissing), "its folder does not exist"},
+    {KESTRANE_WORDS(FolderNotFolder), "the folder it names is not a folder"},
+    {KESTRANE_WORDS(FolderRefusesNewFiles), "its folder does not allow new files ({system})"},
+    {KESTRANE_WORDS(SameAsInput), "it is the same file as the {role} \"{other}\"; give it a file of its own"},
+    {KESTRANE_WORDS(SameAsOutput),
+     "it is the same file as \"{other}\", which is written too; give each output a file of its own"},
+    {KESTRANE_WORDS(ReadOnly), "the file is read-only"},
+    {KESTRANE_WORDS(TooLarge), "it is larger than {1} bytes"},
+    {KESTRANE_WORDS(TooLargeForRole), "it is larger than {1} bytes, the most {a role} may hold"},
+    {KESTRANE_WORDS(LockHeld), "another program has been changing it for {1} seconds; try again when it is done"},
+    {KESTRANE_WORDS(EmptyName), "a file name is empty"},
+    {KESTRANE_WORDS(TemporaryNotCreated), "cannot create a file in its folder ({system})"},
+    {KESTRANE_WORDS(TemporaryNameTaken), "cannot create a temporary file in its folder"},
+    {KESTRANE_WORDS(WritingFailed), "writing failed ({system})"},
+    {KESTRANE_WORDS(FlushingFailed), "flushing failed ({system})"},
+    {KESTRANE_WORDS(SyncingFailed), "syncing failed ({system})"},
+    {KESTRANE_WORDS(ClosingFailed), "closing failed ({system})"},
+    {KESTRANE_WORDS(PermissionsNotKept), "its permissions could not be kept ({system})"},
+    {KESTRANE_WORDS(OldFileNotKept), "its old file could not be kept ({system})"},
+    {KESTRANE_WORDS(RenameFailed), "renaming the temporary file failed ({system})"},
+    {KESTRANE_WORDS(NotExecutable), "it is not an executable file"},
+    {KESTRANE_WORDS(EmulatorNotFound), "The emulator \"{file}\" was not found on PATH or in /usr/games."},
+    {KESTRANE_WORDS(NoEmulator),
+     "No emulator found: install blastem or mednafen (on PATH or in /usr/games), or name one with --emulator PATH."},
+    {KESTRANE_WORDS(PayloadNotFound),
+     "The intro payload \"int.dll\" was not found beside kestrane-cli or in the installed data folder; give one "
+     "with --payload FILE."},
+    {KESTRANE_WORDS(PayloadNotFoundWindow),
+     "The intro payload \"int.dll\" was not found beside the program or in its data folder."},
+    {KESTRANE_WORDS(NoResetVector), "it is {1} bytes long, too short to hold the 68000 reset vector"},
+    {KESTRANE_WORDS(NoIntroBlockAt), "there is no intro block at {x1}: the file ends at {x2}"},
+    {KESTRANE_WORDS(RomLengthChanged),
+     "it is now {1} bytes long, but the intro block was to start at {x2}; the file changed since it was opened"},
+    {KESTRANE_WORDS(PayloadTooShort), "the intro payload is {1} bytes long; a payload holds at least {2} bytes"},
+    {KESTRANE_WORDS(PayloadFileTooShort),
+     "Cannot use \"{file}\" as the intro payload: it is {1} bytes long, and a payload holds at least {2} bytes."},
+    {KESTRANE_WORDS(IntroEndsPastWindow),
+     "the intro block would end at {x1}, past the 4 MiB cartridge window (0x400000) that the console can run"},
+    {KESTRANE_WORDS(IntroPastWindow),
+     "the intro block at {x1} lies past the 4 MiB cartridge window (0x400000) that the console can run"},
+    {KESTRANE_WORDS(SpeedInvalid), "the speed {1} is not one of 0, 16, 32, ..., 256"},
+    {KESTRANE_WORDS(PaletteFileTooLarge), "the palette file is {1} bytes long; a palette file holds at most 64 bytes"},
+    {KESTRANE_WORDS(PixelMapTooLarge),
+     "the pixel map is {1} bytes long; the picture area holds at most 36352 bytes"},
+    {KESTRANE_WORDS(PictureEndsPastWindow),
+     "the picture would end at {x1}, past the 4 MiB cartridge window (0x400000) that the console can run"},
+    {KESTRANE_WORDS(PaletteCutShort), "the ROM image ends before the palette of an intro block at {1} would"},
+    {KESTRANE_WORDS(ScaleInvalid), "a picture can be scaled 1 to 8 times, not {1}"},
+    {KESTRANE_WORDS(IpsTooLarge),
+     "an IPS patch cannot describe a ROM image of {1} bytes: its offsets end at 16 MiB; use a BPS patch instead"},
+    {KESTRANE_WORDS(IpsCannotCut), "an IPS patch cannot cut a ROM image to {x1} bytes; use a BPS patch instead"},
+    {KESTRANE_WORDS(IntroAlreadyThere), "it already carries the intro at {x1} (use --force to add another)"},
+    {KESTRANE_WORDS(NoIntroInstalled),
+     "No intro installed in \"{file}\": its reset vector does not point at a Kestrane intro. Install one with "
+     "\"kestrane-cli install\"."},
+    {KESTRANE_WORDS(NoIntroBlockInFile),
+     "There is no intro block at {x1} in \"{file}\": the file is only {2} bytes long."},
+    {KESTRANE_WORDS(NoIntroFound),
+     "No intro found in \"{file}\": its reset vector does not point at one; give its position with --intro-at "
+     "OFFSET."},
+    {KESTRANE_WORDS(RomCheckRefused), "{file}: {text}"},
+    {KESTRANE_WORDS(PictureSizeWrong), "The image {file} is {1}x{2} pixels; it should be 320x224 pixels."},
+    {KESTRANE_WORDS(NoPixels), "The picture has no pixels to convert."},
+    {KESTRANE_WORDS(PixelDataShort), "The pixel data holds {1} bytes instead of {2}."},
+    {KESTRANE_WORDS(WorkingCopyShort),
+     "The working copy {file} holds {1} bytes, fewer than the {2} of a 320x224 picture."},
+    {KESTRANE_WORDS(WorkingCopyLayout),
+     "The working copy {file} is not an uncompressed 4-bit bitmap of 320x224 pixels."},
+    {KESTRANE_WORDS(NoPixelMap), "Only a 4-bit picture of 320x224 pixels has a pixel map."},
+    {KESTRANE_WORDS(NoLineExtension), "Only a 320x224 picture of 2 to 4 palette lines has a line extension."},
+    {KESTRANE_WORDS(NotIndexed), "Only an indexed picture can be shown through a palette."},
+    {KESTRANE_WORDS(PixelPastPalette), "A pixel names palette entry {1}; a palette line has 16."},
+    {KESTRANE_WORDS(BitmapFileTooLarge), "The picture is too large for a bitmap file."},
+    {KESTRANE_WORDS(BitmapBroken), "{text}"},
+    {KESTRANE_WORDS(BitmapUnreadable), "{file} is not a bitmap that can be read: {text}."},
+    {KESTRANE_WORDS(PictureTooLarge), "{file} is too large: {text}."},
+    {KESTRANE_WORDS(PictureDamaged), "{file} is a damaged {other} picture: {text}."},
+    {KESTRANE_WORDS(PictureUnknown), "{file} is not a picture file that can be read."},
+    {KESTRANE_WORDS(PngFailed), "Cannot make the PNG file: {text}."},
+    {KESTRANE_WORDS(NotANumber), "'{text}' is not a valid integer value."},
+    {KESTRANE_WORDS(Internal), "{text}"},
+}};
+
+constexpr std::array<ErrorWords, static_cast<size_t>(FileRole::Count)> RoleTable{{
+    {KESTRANE_WORDS(None), "file"},
+    {KESTRANE_WORDS(RomImage), "ROM image"},
+    {KESTRANE_WORDS(Payload), "intro payload"},
+    {KESTRANE_WORDS(PaletteFile), "palette file"},
+    {KESTRANE_WORDS(PixelMap), "pixel map"},
+    {KESTRANE_WORDS(Picture), "picture"},
+    {KESTRANE_WORDS(WorkingCopy), "working copy"},
+}};
+
+constexpr std::array<ErrorWords, static_cast<size_t>(FileRole::Count)> RoleArticleTable{{
+    {KESTRANE_WORDS(None), "a file"},
+    {KESTRANE_WORDS(RomImage), "a ROM image"},
+    {KESTRANE_WORDS(Payload), "an intro payload"},
+    {KESTRANE_WORDS(PaletteFile), "a palette file"},
+    {KESTRANE_WORDS(PixelMap), "a pixel map"},
+    {KESTRANE_WORDS(Picture), "a picture"},
+    {KESTRANE_WORDS(WorkingCopy), "a working copy"},
+}};
+#undef KESTRANE_WORDS
+
+static_assert(ReasonTable.back().name == std::string_view("Internal"), "the reasons must follow ErrorReason");
+static_assert(ActionTable.back().name == std::string_view("Run"), "the actions must follow ErrorAction");
+static_assert(RoleTable.back().name == std::string_view("WorkingCopy"), "the roles must follow FileRole");
+
+// The value that stands for an injected fault in the table below.
+constexpr int InjectedValue = -1;
+
+#define KESTRANE_ERRNO(value) value, #value
+
+// The system's reasons that files and programs meet most, in our words; the English ones
+// read as the system's own (lower case, no full stop) where those are clear.
+const SystemReasonWords SystemTable[] = {
+    {KESTRANE_ERRNO(ENOENT), "no such file or directory"},
+    {KESTRANE_ERRNO(EACCES), "permission denied"},
+    {KESTRANE_ERRNO(EPERM), "operation not permitted"},
+    {KESTRANE_ERRNO(EROFS), "read-only file system"},
+    {KESTRANE_ERRNO(ENOSPC), "no space left on device"},
+#ifdef EDQUOT
+    {KESTRANE_ERRNO(EDQUOT), "disk quota exceeded"},
+#endif
+    {KESTRANE_ERRNO(EISDIR), "is a directory"},
+    {KESTRANE_ERRNO(ENOTDIR), "not a directory"},
+    {KESTRANE_ERRNO(ENAMETOOLONG), "the name is too long for the file system"},
+    {KESTRANE_ERRNO(ELOOP), "its symbolic links form a loop"},
+    {KESTRANE_ERRNO(EBUSY), "device or resource busy"},
+    {KESTRANE_ERRNO(EEXIST), "file exists"},
+    {KESTRANE_ERRNO(EXDEV), "invalid cross-device link"},
+    {KESTRANE_ERRNO(EIO), "input/output error"},
+    {KESTRANE_ERRNO(EMFILE), "too many open files"},
+    {KESTRANE_ERRNO(ENFILE), "too many open files in system"},
+    {KESTRANE_ERRNO(EFBIG), "file too large"},
+    {KESTRANE_ERRNO(ETXTBSY), "text file busy"},
+    {KESTRANE_ERRNO(ENOMEM), "cannot allocate memory"},
+    {KESTRANE_ERRNO(ENOEXEC), "exec format error"},
+    {KESTRANE_ERRNO(EAGAIN), "resource temporarily unavailable"},
+    {KESTRANE_ERRNO(EINVAL), "invalid argument"},
+    {InjectedValue, "Injected", "injected fault"},
+};
+#undef KESTRANE_ERRNO
+
+class InjectedCategory : public std::error_category {
+  public:
+    const char* name() const noexcept override { return "kestrane-injected"; }
+    std::string message(int) const override { return "injected fault"; }
+};
+
+const InjectedCategory& Injected() {
+    static const InjectedCategory category;
+    return category;
+}
+
+std::string PositionText(int64_t position) {
+    if (position < 0 || position > INT32_MAX) return std::to_string(position);
+    return "0x" + IntToHexText(static_cast<int32_t>(position));
+}
+
+void ReplaceAll(std::string& text, std::string_view field, std::string_view value) {
+    for (size_t at = text.find(field); at != std::string::npos; at = text.find(field, at + value.size())) {
+        text.replace(at, field.size(), value);
+    }
+}
+
+std::string_view EnglishAction(ErrorAction action) {
+    return ActionTable.at(static_cast<size_t>(action)).english;
+}
+std::string_view EnglishReason(ErrorReason reason) {
+    return ReasonTable.at(static_cast<size_t>(reason)).english;
+}
+std::string_view EnglishRole(FileRole role, bool withArticle) {
+    return (withArticle ? RoleArticleTable : RoleTable).at(static_cast<size_t>(role)).english;
+}
+std::string_view EnglishSystem(const SystemReasonWords& words) {
+    return words.english;
+}
+
+const ErrorLanguage English{EnglishAction, EnglishReason, EnglishRole, EnglishSystem};
+
+}  // namespace
+
+std::span<const ErrorWords> ErrorActionWords() {
+    return ActionTable;
+}
+std::span<const ErrorWords> ErrorReasonWords() {
+    return ReasonTable;
+}
+std::span<const ErrorWords> FileRoleWords() {
+    return RoleTable;
+}
+std::span<const ErrorWords> FileRoleArticleWords() {
+    return RoleArticleTable;
+}
+std::span<const SystemReasonWords> SystemReasonTable() {
+    return SystemTable;
+}
+
+std::error_code InjectedFault() {
+    return {InjectedValue, Injected()};
+}
+
+const SystemReasonWords* FindSystemReason(std::error_code error) {
+    if (!error) return nullptr;
+    int value = 0;
+    if (error.category() == Injected()) {
+        value = InjectedValue;
+    } else {
+        const std::error_condition condition = error.default_error_condition();
+        if (condition.category() != std::generic_category()) return nullptr;
+        value = condition.value();
+    }
+    for (const SystemReasonWords& words : SystemTable) {
+        if (words.value == value) return &words;
+    }
+    return nullptr;
+}
+
+std::string SystemText(std::error_code error) {
+    std::string text = error.message();
+    // Windows' own texts end in ".\r\n"; the sentence around the reason has its own end.
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
+std::string FillErrorText(const ErrorLanguage& language, ErrorAction action, ErrorReason reason,
+                          const ErrorFacts& facts) {
+    std::string text(language.reason(reason));
+    if (action != ErrorAction::None) {
+        text = std::string(language.action(action)) + ": " + text + ".";
+    }
+    // The facts go in last to first in a text that holds only templates' fields; a fact's
+    // own text is not scanned again.
+    const SystemReasonWords* system = FindSystemReason(facts.system);
+    const std::string systemText = system ? std::string(language.system(*system)) : SystemText(facts.system);
+    const std::pair<std::string_view, std::string> fields[] = {
+        {"{a role}", std::string(language.role(facts.role, true))},
+        {"{role}", std::string(language.role(facts.role, false))},
+        {"{1}", std::to_string(facts.number1)},
+        {"{2}", std::to_string(facts.number2)},
+        {"{x1}", PositionText(facts.number1)},
+        {"{x2}", PositionText(facts.number2)},
+        {"{system}", systemText},
+    };
+    for (const auto& [field, value] : fields) ReplaceAll(text, field, value);
+    // The free texts (names and quotes) go in one pass, so that a name holding "{text}"
+    // stays as it is.
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        const std::pair<std::string_view, const std::string*> names[] = {
+            {"{file}", &facts.file}, {"{other}", &facts.other}, {"{text}", &facts.text}};
+        bool replaced = false;
+        for (const auto& [field, value] : names) {
+            if (text.compare(at, field.size(), field) == 0) {
+                out += *value;
+                at += field.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) out += text[at++];
+    }
+    return out;
+}
+
+std::string ErrorText(ErrorAction action, ErrorReason reason, const ErrorFacts& facts) {
+    return FillErrorText(English, action, reason, facts);
+}
+
+Error::Error(ErrorKind kind, ErrorReason reason, ErrorFacts facts)
+    : Error(kind, ErrorAction::None, reason, std::move(facts)) {}
+
+Error::Error(ErrorKind kind, ErrorAction action, ErrorReason reason, ErrorFacts facts)
+    : std::runtime_error(ErrorText(action, reason, facts)),
+      kind_(kind),
+      action_(action),
+      reason_(reason),
+      facts_(std::move(facts)) {}
+
+Error Error::Within(ErrorAction action, const std::string& file) const {
+    if (action_ != ErrorAction::None) return *this;  // it names its own file already
+    ErrorFacts facts = facts_;
+    facts.file = file;
+    return Error(kind_, action, reason_, std::move(facts));
+}
+
+void ThrowInternal(const std::string& rule) {
+    throw Error(ErrorKind::Assertion, ErrorReason::Internal, ErrorFacts{.text = rule});
+}
+
+}  // namespace kestrane

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "util/Error.h"
+
+namespace kestrane {
+
+// The words of errors. Each action, reason, role and common system reason has a name (the
+// key of its translation) and an English template; the window takes the other language's
+// templates from its translation file and fills them in with FillErrorText, the command
+// line shows ErrorText (English).
+//
+// Templates name the facts: {file}, {other}, {text}, {1} and {2} (numbers), {x1} and {x2}
+// (positions in hex, "0x1FFFE"), {role} (the role's noun), {a role} (with its article) and
+// {system} (the system's reason).
+struct ErrorWords {
+    const char* name;
+    std::string_view english;
+};
+
+std::span<const ErrorWords> ErrorActionWords();  // by ErrorAction
+std::span<const ErrorWords> ErrorReasonWords();  // by ErrorReason
+std::span<const ErrorWords> FileRoleWords();     // by FileRole: the noun
+std::span<const ErrorWords> FileRoleArticleWords();  // by FileRole: the noun with its article
+
+// The common errno values, worded: the name is the errno's ("ENOENT").
+struct SystemReasonWords {
+    int value;
+    const char* name;
+    std::string_view english;
+};
+std::span<const SystemReasonWords> SystemReasonTable();
+
+// The entry of the table that words this system error, or nullptr when the table has none
+// (the system's own text is shown then).
+const SystemReasonWords* FindSystemReason(std::error_code error);
+
+// The system's own text for an error the table does not word, as the end of a sentence.
+std::string SystemText(std::error_code error);
+
+// The error code of a fault injected by a test.
+std::error_code InjectedFault();
+
+// The templates of one language, looked up by the entries above.
+struct ErrorLanguage {
+    std::string_view (*action)(ErrorAction);
+    std::string_view (*reason)(ErrorReason);
+    std::string_view (*role)(FileRole, bool withArticle);
+    std::string_view (*system)(const SystemReasonWords&);  // a worded system reason
+};
+
+// The message in the given language: the action's template, ": ", the reason's and "."; a
+// reason without action is the whole message.
+std::string FillErrorText(const ErrorLanguage& language, ErrorAction action, ErrorReason reason,
+                          const ErrorFacts& facts);
+
+// The message in English.
+std::string ErrorText(ErrorAction action, ErrorReason reason, const ErrorFacts& facts);
+inline std::string ErrorText(const Error& error) {
+    return ErrorText(error.action(), error.reason(), error.facts());
+}
+
+}  // namespace kestrane
