@@ -263,6 +263,8 @@ void TForm1::Run(const std::function<void()>& handler, bool refreshPreview, bool
             handler();
             if (onRom) RememberRom();
         }
+    } catch (const Error& e) {
+        failure = QString::fromStdString(i18n::ErrorText(e, state_.Language()));
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
         if (failure.isEmpty()) failure = QStringLiteral("Unknown error.");

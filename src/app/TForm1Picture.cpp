@@ -114,8 +114,9 @@ std::vector<KeptFile> TForm1::KeptFiles() const {
     return kept;
 }
 
-// Loads and reduces the chosen bitmap. Its loading errors are reported here, in English,
-// and leave the picture shown before.
+// Loads and reduces the chosen bitmap. Its loading errors are reported here ("Load Error!"
+// and "Copy Error!" alike in both languages, others after "Errors: " in the window's
+// language) and leave the picture shown before.
 TForm1::PrepareOutcome TForm1::PreparePicture(bool checkSize) {
     QString failure;
     try {
@@ -144,7 +145,7 @@ TForm1::PrepareOutcome TForm1::PreparePicture(bool checkSize) {
             failure = QString::fromUtf8(i18n::Text(TextId::CopyError, i18n::Language::English));
         } else {
             failure = QString::fromUtf8(i18n::Text(TextId::ErrorsPrefix, i18n::Language::English)) +
-                      QLatin1Char('\r') + QString::fromUtf8(e.what());
+                      QLatin1Char('\r') + QString::fromStdString(i18n::ErrorText(e, state_.Language()));
         }
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(i18n::Text(TextId::ErrorsPrefix, i18n::Language::English)) +

@@ -5,9 +5,11 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "rom/RomChecks.h"
 #include "util/AppPaths.h"
+#include "util/ErrorText.h"
 
 namespace kestrane::i18n {
 namespace {
@@ -157,14 +159,19 @@ struct Texts {
     std::array<std::string, Table.size()> russian;
 };
 
+// False when the translation file is missing or unreadable.
+bool LoadTranslation(QTranslator& translator) {
+    const auto file = FindDataFile(TranslationFileName);
+    return file && translator.load(QString::fromStdString(file->string()));
+}
+
 // Both languages, read once. A text the translation file lacks (or a missing file)
 // shows in English rather than not at all.
 const Texts& AllTexts() {
     static const Texts texts = [] {
         Texts t;
         QTranslator translator;
-        const auto file = FindDataFile(TranslationFileName);
-        const bool loaded = file && translator.load(QString::fromStdString(file->string()));
+        const bool loaded = LoadTranslation(translator);
         for (size_t i = 0; i < Table.size(); ++i) {
             t.english[i] = Expand(std::string(Table[i].english));
             t.russian[i] = t.english[i];
@@ -177,7 +184,52 @@ const Texts& AllTexts() {
     return texts;
 }
 
+// The Russian words of errors, keyed in the translation file by the table and the entry
+// ("ErrorReason.FileMissing"), read once.
+struct RussianErrorWords {
+    std::vector<std::string> actions, reasons, roles, rolesWithArticle, system;
+};
+
+const RussianErrorWords& RussianErrors() {
+    static const RussianErrorWords words = [] {
+        QTranslator translator;
+        const bool loaded = LoadTranslation(translator);
+        auto russian = [&](const char* table, const char* name, std::string_view english) {
+            if (!loaded) return std::string(english);
+            const QString text = translator.translate(TranslationContext, (std::string(table) + "." + name).c_str());
+            return text.isEmpty() ? std::string(english) : text.toStdString();
+        };
+        RussianErrorWords w;
+        for (const ErrorWords& e : ErrorActionWords()) w.actions.push_back(russian("ErrorAction", e.name, e.english));
+        for (const ErrorWords& e : ErrorReasonWords()) w.reasons.push_back(russian("ErrorReason", e.name, e.english));
+        for (const ErrorWords& e : FileRoleWords()) w.roles.push_back(russian("FileRole", e.name, e.english));
+        for (const ErrorWords& e : FileRoleArticleWords()) {
+            w.rolesWithArticle.push_back(russian("FileRoleA", e.name, e.english));
+        }
+        for (const SystemReasonWords& e : SystemReasonTable()) w.system.push_back(russian("System", e.name, e.english));
+        return w;
+    }();
+    return words;
+}
+
+const ErrorLanguage RussianErrorLanguage{
+    [](ErrorAction action) -> std::string_view { return RussianErrors().actions.at(static_cast<size_t>(action)); },
+    [](ErrorReason reason) -> std::string_view { return RussianErrors().reasons.at(static_cast<size_t>(reason)); },
+    [](FileRole role, bool withArticle) -> std::string_view {
+        const RussianErrorWords& w = RussianErrors();
+        return (withArticle ? w.rolesWithArticle : w.roles).at(static_cast<size_t>(role));
+    },
+    [](const SystemReasonWords& words) -> std::string_view {
+        return RussianErrors().system.at(static_cast<size_t>(&words - SystemReasonTable().data()));
+    },
+};
+
 }  // namespace
+
+std::string ErrorText(const Error& error, Language language) {
+    if (language == Language::English) return kestrane::ErrorText(error);
+    return FillErrorText(RussianErrorLanguage, error.action(), error.reason(), error.facts());
+}
 
 std::string_view Text(TextId id, Language language) {
     const size_t index = static_cast<size_t>(id);

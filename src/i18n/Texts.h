@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/Error.h"
+
 namespace kestrane::i18n {
 
 // The two interface languages. Every start is in English.
@@ -119,6 +121,11 @@ std::string_view Text(TextId id, Language language);
 
 // The text with its "%1" replaced by arg (the argument itself is not scanned).
 std::string TextWith(TextId id, Language language, std::string_view arg);
+
+// A core error in the given language: the words of its action, reason, file role and
+// system reason from the translation file (English for any it lacks, the system's own text
+// for a system reason without words), with its facts filled in.
+std::string ErrorText(const Error& error, Language language);
 
 // Where the About box points; kept here so that the addresses live in one place.
 inline constexpr std::string_view WebSiteAddress = "https://kestrane.example.org";

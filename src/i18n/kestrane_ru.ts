@@ -360,5 +360,591 @@ The window now shows the intro as the file has it, keeping what you changed here
 &#xd;
 Теперь окно показывает интро таким, как оно записано в файле, а несохранённые изменения, сделанные здесь, остались. Выберите команду ещё раз.</translation>
     </message>
+    <!-- The words of errors: actions, reasons, file roles, system reasons. {file}, {other}, {text}, {1}, {2}, {x1}, {x2}, {role}, {a role} and {system} are filled in. -->
+    <message>
+        <source>ErrorAction.Read</source>
+        <extracomment>Cannot read &quot;{file}&quot;</extracomment>
+        <translation>Не удаётся прочитать «{file}»</translation>
+    </message>
+    <message>
+        <source>ErrorAction.Write</source>
+        <extracomment>Cannot write &quot;{file}&quot;</extracomment>
+        <translation>Не удаётся записать «{file}»</translation>
+    </message>
+    <message>
+        <source>ErrorAction.Lock</source>
+        <extracomment>Cannot lock &quot;{file}&quot;</extracomment>
+        <translation>Не удаётся заблокировать «{file}»</translation>
+    </message>
+    <message>
+        <source>ErrorAction.Change</source>
+        <extracomment>Cannot change &quot;{file}&quot;</extracomment>
+        <translation>Не удаётся изменить «{file}»</translation>
+    </message>
+    <message>
+        <source>ErrorAction.UseAs</source>
+        <extracomment>Cannot use &quot;{file}&quot; as {a role}</extracomment>
+        <translation>Нельзя использовать «{file}» как {a role}</translation>
+    </message>
+    <message>
+        <source>ErrorAction.ReadIntro</source>
+        <extracomment>Cannot read the intro of &quot;{file}&quot;</extracomment>
+        <translation>Не удаётся прочитать интро в «{file}»</translation>
+    </message>
+    <message>
+        <source>ErrorAction.Preview</source>
+        <extracomment>Cannot preview &quot;{file}&quot;</extracomment>
+        <translation>Не удаётся показать «{file}»</translation>
+    </message>
+    <message>
+        <source>ErrorAction.WritePatch</source>
+        <extracomment>Cannot write the patch &quot;{file}&quot;</extracomment>
+        <translation>Не удаётся записать патч «{file}»</translation>
+    </message>
+    <message>
+        <source>ErrorAction.Start</source>
+        <extracomment>Cannot start &quot;{file}&quot;</extracomment>
+        <translation>Не удаётся запустить «{file}»</translation>
+    </message>
+    <message>
+        <source>ErrorAction.Run</source>
+        <extracomment>Cannot run &quot;{file}&quot;</extracomment>
+        <translation>Не удаётся запустить «{file}» в эмуляторе</translation>
+    </message>
+    <message>
+        <source>ErrorReason.FileMissing</source>
+        <extracomment>the file does not exist</extracomment>
+        <translation>файл не существует</translation>
+    </message>
+    <message>
+        <source>ErrorReason.IsFolder</source>
+        <extracomment>it is a folder, not a file</extracomment>
+        <translation>это папка, а не файл</translation>
+    </message>
+    <message>
+        <source>ErrorReason.IsDevice</source>
+        <extracomment>it is a device, not a regular file</extracomment>
+        <translation>это устройство, а не обычный файл</translation>
+    </message>
+    <message>
+        <source>ErrorReason.IsFifo</source>
+        <extracomment>it is a FIFO (named pipe), not a regular file</extracomment>
+        <translation>это FIFO (именованный канал), а не обычный файл</translation>
+    </message>
+    <message>
+        <source>ErrorReason.IsSocket</source>
+        <extracomment>it is a socket, not a regular file</extracomment>
+        <translation>это сокет, а не обычный файл</translation>
+    </message>
+    <message>
+        <source>ErrorReason.NotRegularFile</source>
+        <extracomment>it is not a regular file</extracomment>
+        <translation>это не обычный файл</translation>
+    </message>
+    <message>
+        <source>ErrorReason.SystemFailure</source>
+        <extracomment>{system}</extracomment>
+        <translation>{system}</translation>
+    </message>
+    <message>
+        <source>ErrorReason.FolderUnusable</source>
+        <extracomment>its folder cannot be used ({system})</extracomment>
+        <translation>его папка недоступна ({system})</translation>
+    </message>
+    <message>
+        <source>ErrorReason.FolderMissing</source>
+        <extracomment>its folder does not exist</extracomment>
+        <translation>его папка не существует</translation>
+    </message>
+    <message>
+        <source>ErrorReason.FolderNotFolder</source>
+        <extracomment>the folder it names is not a folder</extracomment>
+        <translation>указанная папка не является папкой</translation>
+    </message>
+    <message>
+        <source>ErrorReason.FolderRefusesNewFiles</source>
+        <extracomment>its folder does not allow new files ({system})</extracomment>
+        <translation>в его папке нельзя создавать файлы ({system})</translation>
+    </message>
+    <message>
+        <source>ErrorReason.SameAsInput</source>
+        <extracomment>it is the same file as the {role} &quot;{other}&quot;; give it a file of its own</extracomment>
+        <translation>это тот же файл, что и {role} «{other}»; укажите для него отдельный файл</translation>
+    </message>
+    <message>
+        <source>ErrorReason.SameAsOutput</source>
+        <extracomment>it is the same file as &quot;{other}&quot;, which is written too; give each output a file of its own</extracomment>
+        <translation>это тот же файл, что и «{other}», который тоже записывается; укажите для каждого результата свой файл</translation>
+    </message>
+    <message>
+        <source>ErrorReason.ReadOnly</source>
+        <extracomment>the file is read-only</extracomment>
+        <translation>файл только для чтения</translation>
+    </message>
+    <message>
+        <source>ErrorReason.TooLarge</source>
+        <extracomment>it is larger than {1} bytes</extracomment>
+        <translation>файл больше {1} байт</translation>
+    </message>
+    <message>
+        <source>ErrorReason.TooLargeForRole</source>
+        <extracomment>it is larger than {1} bytes, the most {a role} may hold</extracomment>
+        <translation>файл больше {1} байт, а {role} не может быть больше</translation>
+    </message>
+    <message>
+        <source>ErrorReason.LockHeld</source>
+        <extracomment>another program has been changing it for {1} seconds; try again when it is done</extracomment>
+        <translation>другая программа изменяет его уже {1} с; попробуйте снова, когда она закончит</translation>
+    </message>
+    <message>
+        <source>ErrorReason.EmptyName</source>
+        <extracomment>a file name is empty</extracomment>
+        <translation>имя файла пустое</translation>
+    </message>
+    <message>
+        <source>ErrorReason.TemporaryNotCreated</source>
+        <extracomment>cannot create a file in its folder ({system})</extracomment>
+        <translation>не удаётся создать файл в его папке ({system})</translation>
+    </message>
+    <message>
+        <source>ErrorReason.TemporaryNameTaken</source>
+        <extracomment>cannot create a temporary file in its folder</extracomment>
+        <translation>не удаётся создать временный файл в его папке</translation>
+    </message>
+    <message>
+        <source>ErrorReason.WritingFailed</source>
+        <extracomment>writing failed ({system})</extracomment>
+        <translation>ошибка записи ({system})</translation>
+    </message>
+    <message>
+        <source>ErrorReason.FlushingFailed</source>
+        <extracomment>flushing failed ({system})</extracomment>
+        <translation>ошибка передачи данных системе ({system})</translation>
+    </message>
+    <message>
+        <source>ErrorReason.SyncingFailed</source>
+        <extracomment>syncing failed ({system})</extracomment>
+        <translation>ошибка сброса данных на диск ({system})</translation>
+    </message>
+    <message>
+        <source>ErrorReason.ClosingFailed</source>
+        <extracomment>closing failed ({system})</extracomment>
+        <translation>ошибка закрытия ({system})</translation>
+    </message>
+    <message>
+        <source>ErrorReason.PermissionsNotKept</source>
+        <extracomment>its permissions could not be kept ({system})</extracomment>
+        <translation>не удалось сохранить его права доступа ({system})</translation>
+    </message>
+    <message>
+        <source>ErrorReason.OldFileNotKept</source>
+        <extracomment>its old file could not be kept ({system})</extracomment>
+        <translation>не удалось сохранить его прежнюю версию ({system})</translation>
+    </message>
+    <message>
+        <source>ErrorReason.RenameFailed</source>
+        <extracomment>renaming the temporary file failed ({system})</extracomment>
+        <translation>не удалось переименовать временный файл ({system})</translation>
+    </message>
+    <message>
+        <source>ErrorReason.NotExecutable</source>
+        <extracomment>it is not an executable file</extracomment>
+        <translation>это не исполняемый файл</translation>
+    </message>
+    <message>
+        <source>ErrorReason.EmulatorNotFound</source>
+        <extracomment>The emulator &quot;{file}&quot; was not found on PATH or in /usr/games.</extracomment>
+        <translation>Эмулятор «{file}» не найден ни в PATH, ни в /usr/games.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.NoEmulator</source>
+        <extracomment>No emulator found: install blastem or mednafen (on PATH or in /usr/games), or name one with --emulator PATH.</extracomment>
+        <translation>Эмулятор не найден: установите blastem или mednafen (в PATH или в /usr/games) или укажите его через --emulator PATH.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.PayloadNotFound</source>
+        <extracomment>The intro payload &quot;int.dll&quot; was not found beside kestrane-cli or in the installed data folder; give one with --payload FILE.</extracomment>
+        <translation>Файл интро «int.dll» не найден ни рядом с kestrane-cli, ни в папке данных установки; укажите его через --payload FILE.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.PayloadNotFoundWindow</source>
+        <extracomment>The intro payload &quot;int.dll&quot; was not found beside the program or in its data folder.</extracomment>
+        <translation>Файл интро «int.dll» не найден ни рядом с программой, ни в её папке данных.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.NoResetVector</source>
+        <extracomment>it is {1} bytes long, too short to hold the 68000 reset vector</extracomment>
+        <translation>его длина {1} байт — слишком мало для вектора сброса 68000</translation>
+    </message>
+    <message>
+        <source>ErrorReason.NoIntroBlockAt</source>
+        <extracomment>there is no intro block at {x1}: the file ends at {x2}</extracomment>
+        <translation>по адресу {x1} нет блока интро: файл заканчивается на {x2}</translation>
+    </message>
+    <message>
+        <source>ErrorReason.RomLengthChanged</source>
+        <extracomment>it is now {1} bytes long, but the intro block was to start at {x2}; the file changed since it was opened</extracomment>
+        <translation>его длина теперь {1} байт, а блок интро должен был начинаться с {x2}; файл изменился после открытия</translation>
+    </message>
+    <message>
+        <source>ErrorReason.PayloadTooShort</source>
+        <extracomment>the intro payload is {1} bytes long; a payload holds at least {2} bytes</extracomment>
+        <translation>длина файла интро {1} байт, а нужно не меньше {2} байт</translation>
+    </message>
+    <message>
+        <source>ErrorReason.PayloadFileTooShort</source>
+        <extracomment>Cannot use &quot;{file}&quot; as the intro payload: it is {1} bytes long, and a payload holds at least {2} bytes.</extracomment>
+        <translation>Нельзя использовать «{file}» как файл интро: его длина {1} байт, а нужно не меньше {2} байт.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.IntroEndsPastWindow</source>
+        <extracomment>the intro block would end at {x1}, past the 4 MiB cartridge window (0x400000) that the console can run</extracomment>
+        <translation>блок интро заканчивался бы на {x1}, за пределами 4 МиБ картриджа (0x400000), доступных приставке</translation>
+    </message>
+    <message>
+        <source>ErrorReason.IntroPastWindow</source>
+        <extracomment>the intro block at {x1} lies past the 4 MiB cartridge window (0x400000) that the console can run</extracomment>
+        <translation>блок интро по адресу {x1} лежит за пределами 4 МиБ картриджа (0x400000), доступных приставке</translation>
+    </message>
+    <message>
+        <source>ErrorReason.SpeedInvalid</source>
+        <extracomment>the speed {1} is not one of 0, 16, 32, ..., 256</extracomment>
+        <translation>скорость {1} не входит в ряд 0, 16, 32, ..., 256</translation>
+    </message>
+    <message>
+        <source>ErrorReason.PaletteFileTooLarge</source>
+        <extracomment>the palette file is {1} bytes long; a palette file holds at most 64 bytes</extracomment>
+        <translation>длина файла палитры {1} байт, а файл палитры вмещает не больше 64 байт</translation>
+    </message>
+    <message>
+        <source>ErrorReason.PixelMapTooLarge</source>
+        <extracomment>the pixel map is {1} bytes long; the picture area holds at most 36352 bytes</extracomment>
+        <translation>длина карты пикселей {1} байт, а область картинки вмещает не больше 36352 байт</translation>
+    </message>
+    <message>
+        <source>ErrorReason.PictureEndsPastWindow</source>
+        <extracomment>the picture would end at {x1}, past the 4 MiB cartridge window (0x400000) that the console can run</extracomment>
+        <translation>картинка заканчивалась бы на {x1}, за пределами 4 МиБ картриджа (0x400000), доступных приставке</translation>
+    </message>
+    <message>
+        <source>ErrorReason.PaletteCutShort</source>
+        <extracomment>the ROM image ends before the palette of an intro block at {1} would</extracomment>
+        <translation>ROM-образ заканчивается раньше палитры блока интро по адресу {1}</translation>
+    </message>
+    <message>
+        <source>ErrorReason.ScaleInvalid</source>
+        <extracomment>a picture can be scaled 1 to 8 times, not {1}</extracomment>
+        <translation>картинку можно увеличить в 1–8 раз, но не в {1}</translation>
+    </message>
+    <message>
+        <source>ErrorReason.IpsTooLarge</source>
+        <extracomment>an IPS patch cannot describe a ROM image of {1} bytes: its offsets end at 16 MiB; use a BPS patch instead</extracomment>
+        <translation>патч IPS не может описать ROM-образ длиной {1} байт: его смещения кончаются на 16 МиБ; используйте патч BPS</translation>
+    </message>
+    <message>
+        <source>ErrorReason.IpsCannotCut</source>
+        <extracomment>an IPS patch cannot cut a ROM image to {x1} bytes; use a BPS patch instead</extracomment>
+        <translation>патч IPS не может укоротить ROM-образ до {x1} байт; используйте патч BPS</translation>
+    </message>
+    <message>
+        <source>ErrorReason.IntroAlreadyThere</source>
+        <extracomment>it already carries the intro at {x1} (use --force to add another)</extracomment>
+        <translation>в нём уже есть интро по адресу {x1} (чтобы добавить ещё одно, укажите --force)</translation>
+    </message>
+    <message>
+        <source>ErrorReason.NoIntroInstalled</source>
+        <extracomment>No intro installed in &quot;{file}&quot;: its reset vector does not point at a Kestrane intro. Install one with &quot;kestrane-cli install&quot;.</extracomment>
+        <translation>В «{file}» нет установленного интро: его вектор сброса не указывает на интро Kestrane. Установите его командой «kestrane-cli install».</translation>
+    </message>
+    <message>
+        <source>ErrorReason.NoIntroBlockInFile</source>
+        <extracomment>There is no intro block at {x1} in &quot;{file}&quot;: the file is only {2} bytes long.</extracomment>
+        <translation>В «{file}» нет блока интро по адресу {x1}: длина файла всего {2} байт.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.NoIntroFound</source>
+        <extracomment>No intro found in &quot;{file}&quot;: its reset vector does not point at one; give its position with --intro-at OFFSET.</extracomment>
+        <translation>В «{file}» не найдено интро: его вектор сброса не указывает на интро; укажите его адрес через --intro-at OFFSET.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.RomCheckRefused</source>
+        <extracomment>{file}: {text}</extracomment>
+        <translation>{file}: {text}</translation>
+    </message>
+    <message>
+        <source>ErrorReason.PictureSizeWrong</source>
+        <extracomment>The image {file} is {1}x{2} pixels; it should be 320x224 pixels.</extracomment>
+        <translation>Картинка {file} имеет размер {1}x{2} пикселей, а должна быть 320x224 пикселей.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.NoPixels</source>
+        <extracomment>The picture has no pixels to convert.</extracomment>
+        <translation>В картинке нет пикселей для преобразования.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.PixelDataShort</source>
+        <extracomment>The pixel data holds {1} bytes instead of {2}.</extracomment>
+        <translation>Пиксельные данные занимают {1} байт вместо {2}.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.WorkingCopyShort</source>
+        <extracomment>The working copy {file} holds {1} bytes, fewer than the {2} of a 320x224 picture.</extracomment>
+        <translation>Рабочая копия {file} занимает {1} байт, меньше {2} байт картинки 320x224.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.WorkingCopyLayout</source>
+        <extracomment>The working copy {file} is not an uncompressed 4-bit bitmap of 320x224 pixels.</extracomment>
+        <translation>Рабочая копия {file} — не несжатый 4-битный рисунок BMP 320x224 пикселей.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.NoPixelMap</source>
+        <extracomment>Only a 4-bit picture of 320x224 pixels has a pixel map.</extracomment>
+        <translation>Карта пикселей есть только у 4-битной картинки 320x224 пикселей.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.NoLineExtension</source>
+        <extracomment>Only a 320x224 picture of 2 to 4 palette lines has a line extension.</extracomment>
+        <translation>Расширение строк палитры есть только у картинки 320x224 с 2–4 строками палитры.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.NotIndexed</source>
+        <extracomment>Only an indexed picture can be shown through a palette.</extracomment>
+        <translation>Через палитру можно показать только индексированную картинку.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.PixelPastPalette</source>
+        <extracomment>A pixel names palette entry {1}; a palette line has 16.</extracomment>
+        <translation>Пиксель ссылается на цвет палитры {1}, а в строке палитры их 16.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.BitmapFileTooLarge</source>
+        <extracomment>The picture is too large for a bitmap file.</extracomment>
+        <translation>Картинка слишком велика для файла BMP.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.BitmapBroken</source>
+        <extracomment>{text}</extracomment>
+        <translation>Рисунок BMP повреждён: {text}</translation>
+    </message>
+    <message>
+        <source>ErrorReason.BitmapUnreadable</source>
+        <extracomment>{file} is not a bitmap that can be read: {text}.</extracomment>
+        <translation>{file} — рисунок BMP, который не удаётся прочитать: {text}.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.PictureTooLarge</source>
+        <extracomment>{file} is too large: {text}.</extracomment>
+        <translation>Картинка {file} слишком велика: {text}.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.PictureDamaged</source>
+        <extracomment>{file} is a damaged {other} picture: {text}.</extracomment>
+        <translation>{file} — повреждённая картинка {other}: {text}.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.PictureUnknown</source>
+        <extracomment>{file} is not a picture file that can be read.</extracomment>
+        <translation>{file} — не файл картинки, который можно прочитать.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.PngFailed</source>
+        <extracomment>Cannot make the PNG file: {text}.</extracomment>
+        <translation>Не удаётся создать файл PNG: {text}.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.NotANumber</source>
+        <extracomment>'{text}' is not a valid integer value.</extracomment>
+        <translation>«{text}» — недопустимое целое число.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.Internal</source>
+        <extracomment>{text}</extracomment>
+        <translation>Внутренняя ошибка программы: {text}</translation>
+    </message>
+    <message>
+        <source>FileRole.None</source>
+        <extracomment>file</extracomment>
+        <translation>файл</translation>
+    </message>
+    <message>
+        <source>FileRole.RomImage</source>
+        <extracomment>ROM image</extracomment>
+        <translation>ROM-образ</translation>
+    </message>
+    <message>
+        <source>FileRole.Payload</source>
+        <extracomment>intro payload</extracomment>
+        <translation>файл интро</translation>
+    </message>
+    <message>
+        <source>FileRole.PaletteFile</source>
+        <extracomment>palette file</extracomment>
+        <translation>файл палитры</translation>
+    </message>
+    <message>
+        <source>FileRole.PixelMap</source>
+        <extracomment>pixel map</extracomment>
+        <translation>карта пикселей</translation>
+    </message>
+    <message>
+        <source>FileRole.Picture</source>
+        <extracomment>picture</extracomment>
+        <translation>картинка</translation>
+    </message>
+    <message>
+        <source>FileRole.WorkingCopy</source>
+        <extracomment>working copy</extracomment>
+        <translation>рабочая копия</translation>
+    </message>
+    <message>
+        <source>FileRoleA.None</source>
+        <extracomment>a file</extracomment>
+        <translation>файл</translation>
+    </message>
+    <message>
+        <source>FileRoleA.RomImage</source>
+        <extracomment>a ROM image</extracomment>
+        <translation>ROM-образ</translation>
+    </message>
+    <message>
+        <source>FileRoleA.Payload</source>
+        <extracomment>an intro payload</extracomment>
+        <translation>файл интро</translation>
+    </message>
+    <message>
+        <source>FileRoleA.PaletteFile</source>
+        <extracomment>a palette file</extracomment>
+        <translation>файл палитры</translation>
+    </message>
+    <message>
+        <source>FileRoleA.PixelMap</source>
+        <extracomment>a pixel map</extracomment>
+        <translation>карта пикселей</translation>
+    </message>
+    <message>
+        <source>FileRoleA.Picture</source>
+        <extracomment>a picture</extracomment>
+        <translation>картинка</translation>
+    </message>
+    <message>
+        <source>FileRoleA.WorkingCopy</source>
+        <extracomment>a working copy</extracomment>
+        <translation>рабочая копия</translation>
+    </message>
+    <message>
+        <source>System.ENOENT</source>
+        <extracomment>no such file or directory</extracomment>
+        <translation>нет такого файла или папки</translation>
+    </message>
+    <message>
+        <source>System.EACCES</source>
+        <extracomment>permission denied</extracomment>
+        <translation>доступ запрещён</translation>
+    </message>
+    <message>
+        <source>System.EPERM</source>
+        <extracomment>operation not permitted</extracomment>
+        <translation>операция не разрешена</translation>
+    </message>
+    <message>
+        <source>System.EROFS</source>
+        <extracomment>read-only file system</extracomment>
+        <translation>файловая система только для чтения</translation>
+    </message>
+    <message>
+        <source>System.ENOSPC</source>
+        <extracomment>no space left on device</extracomment>
+        <translation>на устройстве не осталось места</translation>
+    </message>
+    <message>
+        <source>System.EDQUOT</source>
+        <extracomment>disk quota exceeded</extracomment>
+        <translation>превышена дисковая квота</translation>
+    </message>
+    <message>
+        <source>System.EISDIR</source>
+        <extracomment>is a directory</extracomment>
+        <translation>это папка</translation>
+    </message>
+    <message>
+        <source>System.ENOTDIR</source>
+        <extracomment>not a directory</extracomment>
+        <translation>это не папка</translation>
+    </message>
+    <message>
+        <source>System.ENAMETOOLONG</source>
+        <extracomment>the name is too long for the file system</extracomment>
+        <translation>имя слишком длинное для файловой системы</translation>
+    </message>
+    <message>
+        <source>System.ELOOP</source>
+        <extracomment>its symbolic links form a loop</extracomment>
+        <translation>его символические ссылки образуют петлю</translation>
+    </message>
+    <message>
+        <source>System.EBUSY</source>
+        <extracomment>device or resource busy</extracomment>
+        <translation>устройство или ресурс заняты</translation>
+    </message>
+    <message>
+        <source>System.EEXIST</source>
+        <extracomment>file exists</extracomment>
+        <translation>файл уже существует</translation>
+    </message>
+    <message>
+        <source>System.EXDEV</source>
+        <extracomment>invalid cross-device link</extracomment>
+        <translation>перемещение между файловыми системами невозможно</translation>
+    </message>
+    <message>
+        <source>System.EIO</source>
+        <extracomment>input/output error</extracomment>
+        <translation>ошибка ввода-вывода</translation>
+    </message>
+    <message>
+        <source>System.EMFILE</source>
+        <extracomment>too many open files</extracomment>
+        <translation>открыто слишком много файлов</translation>
+    </message>
+    <message>
+        <source>System.ENFILE</source>
+        <extracomment>too many open files in system</extracomment>
+        <translation>в системе открыто слишком много файлов</translation>
+    </message>
+    <message>
+        <source>System.EFBIG</source>
+        <extracomment>file too large</extracomment>
+        <translation>файл слишком велик</translation>
+    </message>
+    <message>
+        <source>System.ETXTBSY</source>
+        <extracomment>text file busy</extracomment>
+        <translation>исполняемый файл занят</translation>
+    </message>
+    <message>
+        <source>System.ENOMEM</source>
+        <extracomment>cannot allocate memory</extracomment>
+        <translation>не хватает памяти</translation>
+    </message>
+    <message>
+        <source>System.ENOEXEC</source>
+        <extracomment>exec format error</extracomment>
+        <translation>неверный формат исполняемого файла</translation>
+    </message>
+    <message>
+        <source>System.EAGAIN</source>
+        <extracomment>resource temporarily unavailable</extracomment>
+        <translation>ресурс временно недоступен</translation>
+    </message>
+    <message>
+        <source>System.EINVAL</source>
+        <extracomment>invalid argument</extracomment>
+        <translation>недопустимый аргумент</translation>
+    </message>
+    <message>
+        <source>System.Injected</source>
+        <extracomment>injected fault</extracomment>
+        <translation>сбой, внесённый тестом</translation>
+    </message>
 </context>
 </TS>
