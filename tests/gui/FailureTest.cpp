@@ -24,6 +24,8 @@ struct WindowLook {
     friend bool operator==(const WindowLook&, const WindowLook&) = default;
 };
 
+struct FailureCase;
+
 class FailureTest : public GuiTest {
   public:
     WindowLook Look() const {
@@ -40,6 +42,7 @@ class FailureTest : public GuiTest {
         look.romSize = form->State().RomSize;
         return look;
     }
+    fs::path Prepare(const FailureCase& c, bool russian);
     void MakeReadOnly(const fs::path& path) {
         fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     }
@@ -55,8 +58,9 @@ struct FailureCase {
     const char* errorPart;  // a part of the core's message
 };
 
-TEST_F(FailureTest, FailedHandlersLeaveWindowAndFilesAsTheyWere) {
-    const std::vector<FailureCase> cases = {
+// Failures of every handler that reads or writes a file, each at the stage it needs.
+const std::vector<FailureCase>& FailureCases() {
+    static const std::vector<FailureCase> cases = {
         {"payload missing", 0x20000, 0, [](FailureTest& t) { t.payload.reset(); },
          [](FailureTest& t) { t.Click("BitBtn2"); }, "int.dll"},
         {"payload too short", 0x20000, 0,
@@ -157,21 +161,33 @@ TEST_F(FailureTest, FailedHandlersLeaveWindowAndFilesAsTheyWere) {
          },
          "ROM image"},
     };
-    for (const FailureCase& c : cases) {
+    return cases;
+}
+
+// A fresh window at the case's stage, in Russian when asked, with the fault in place; the
+// ROM image, if the stage has one.
+fs::path FailureTest::Prepare(const FailureCase& c, bool russian) {
+    payload = WriteFile("int.dll", MakePayload());
+    MakeForm();
+    if (russian) Click("BitBtn5");
+    fs::path rom;
+    if (c.stage != 3) {
+        if (fs::exists(PathOf("game.bin"))) fs::permissions(PathOf("game.bin"), fs::perms::owner_all);
+        rom = WriteFile("game.bin", MakeRom(c.romSize));
+        OpenRom(rom);
+        if (c.stage == 1 || c.stage == 2 || c.stage == 5) InsertIntro();
+        if (c.stage == 2) InsertPointer();
+    }
+    if (c.stage >= 3) OpenBitmap(WriteBitmap("pic.bmp", Plain({0, 0, 255})));
+    dialogs.TakeLog();
+    c.breakIt(*this);
+    return rom;
+}
+
+TEST_F(FailureTest, FailedHandlersLeaveWindowAndFilesAsTheyWere) {
+    for (const FailureCase& c : FailureCases()) {
         SCOPED_TRACE(c.name);
-        payload = WriteFile("int.dll", MakePayload());
-        MakeForm();
-        fs::path rom;
-        if (c.stage != 3) {
-            if (fs::exists(PathOf("game.bin"))) fs::permissions(PathOf("game.bin"), fs::perms::owner_all);
-            rom = WriteFile("game.bin", MakeRom(c.romSize));
-            OpenRom(rom);
-            if (c.stage == 1 || c.stage == 2 || c.stage == 5) InsertIntro();
-            if (c.stage == 2) InsertPointer();
-        }
-        if (c.stage >= 3) OpenBitmap(WriteBitmap("pic.bmp", Plain({0, 0, 255})));
-        dialogs.TakeLog();
-        c.breakIt(*this);
+        const fs::path rom = Prepare(c, false);
         const Bytes romBefore = rom.empty() || !fs::exists(rom) ? Bytes() : ReadFile(rom);
         const fs::path workingCopy = WorkingCopyPath(PathOf("pic.bmp"));
         const Bytes workingCopyBefore = c.stage >= 3 && fs::exists(workingCopy) ? ReadFile(workingCopy) : Bytes();
@@ -191,6 +207,30 @@ TEST_F(FailureTest, FailedHandlersLeaveWindowAndFilesAsTheyWere) {
         if (!workingCopyBefore.empty()) {
             EXPECT_EQ(ReadFile(workingCopy), workingCopyBefore);
         }
+        EXPECT_TRUE(dialogs.ScriptDone());
+    }
+    fs::permissions(PathOf("game.bin"), fs::perms::owner_all);
+}
+
+TEST_F(FailureTest, InRussianTheErrorsNameTheirFilesWithNoEnglishSentence) {
+    // The parts that are words, in Russian; file names stay as they are.
+    const std::map<std::string, std::string> russianPart = {{"working copy", "рабочая копия"},
+                                                            {"ROM image", "ROM-образ"}};
+    for (const FailureCase& c : FailureCases()) {
+        SCOPED_TRACE(c.name);
+        Prepare(c, true);
+        c.act(*this);
+        const QStringList log = dialogs.TakeLog();
+        ASSERT_EQ(log.size(), 1) << log.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(log[0].startsWith(QStringLiteral("error: "))) << log[0].toStdString();
+        const QString message = log[0].mid(7);
+        const auto part = russianPart.find(c.errorPart);
+        EXPECT_TRUE(message.contains(QString::fromUtf8(part == russianPart.end() ? c.errorPart : part->second)))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QChar(0x0430)) || message.contains(QChar(0x043E)))
+            << "a Russian text: " << message.toStdString();
+        EXPECT_TRUE(EnglishPhraseIn(message).isEmpty())
+            << "English \"" << EnglishPhraseIn(message).toStdString() << "\" in: " << message.toStdString();
         EXPECT_TRUE(dialogs.ScriptDone());
     }
     fs::permissions(PathOf("game.bin"), fs::perms::owner_all);

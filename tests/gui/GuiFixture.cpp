@@ -25,6 +25,12 @@ Bytes MakePayload(size_t size) {
     return payload;
 }
 
+QString EnglishPhraseIn(const QString& text) {
+    static const QRegularExpression phrase(QStringLiteral("[A-Za-z]{2,}(?:[ ,;:]+[A-Za-z]{2,}){2,}"));
+    const QRegularExpressionMatch match = phrase.match(text);
+    return match.hasMatch() ? match.captured() : QString();
+}
+
 Bytes MakeRom(size_t size) {
     Bytes rom(size);
     for (size_t i = 0; i < size; ++i) rom[i] = static_cast<uint8_t>(i * 13 + 5);

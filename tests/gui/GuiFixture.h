@@ -40,6 +40,11 @@ Bytes MakePayload(size_t size = 37344);
 // A ROM image: byte 0 is 0xFF, the reset vector 0x00000200, "SEGA" at 0x100, the rest a pattern.
 Bytes MakeRom(size_t size);
 
+// The first run of three or more Latin words in a text (an English phrase left in a
+// translated one), or an empty text when there is none. File names and option names
+// ("game.bin", "--force") are single words and pass.
+QString EnglishPhraseIn(const QString& text);
+
 using Names = std::set<std::string>;
 // Controls enabled in every state: those no handler ever disables.
 Names AlwaysEnabled();

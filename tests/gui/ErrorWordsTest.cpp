@@ -1,0 +1,162 @@
+// The words of core errors in both languages: every reason, action, file role and worded
+// system reason has its own Russian text, names the same facts as the English one and
+// leaves no field unfilled.
+#include <cerrno>
+#include <system_error>
+
+#include "GuiFixture.h"
+#include "i18n/Texts.h"
+#include "util/ErrorText.h"
+
+namespace kestrane::test {
+namespace {
+
+using i18n::Language;
+
+// Facts that every template can show, each recognisable in the text.
+ErrorFacts SampleFacts() {
+    ErrorFacts facts;
+    facts.file = "game.bin";
+    facts.other = "colours.kstpal";
+    facts.role = FileRole::PaletteFile;
+    facts.text = "T-41";
+    facts.number1 = 4097;
+    facts.number2 = 8194;
+    facts.system = std::make_error_code(std::errc::no_space_on_device);
+    return facts;
+}
+
+std::string Say(ErrorAction action, ErrorReason reason, Language language) {
+    return i18n::ErrorText(Error(ErrorKind::Io, action, reason, SampleFacts()), language);
+}
+
+// What each field of a template becomes with SampleFacts, in the given language.
+std::vector<std::pair<std::string, std::string>> FieldValues(Language language) {
+    const FileRole role = SampleFacts().role;
+    const SystemReasonWords* system = FindSystemReason(SampleFacts().system);
+    return {{"{file}", "game.bin"},
+            {"{other}", "colours.kstpal"},
+            {"{text}", "T-41"},
+            {"{1}", "4097"},
+            {"{2}", "8194"},
+            {"{x1}", "0x1001"},
+            {"{x2}", "0x2002"},
+            {"{role}", language == Language::English ? std::string(FileRoleWords()[static_cast<size_t>(role)].english)
+                                                     : std::string("файл палитры")},
+            {"{system}", language == Language::English ? std::string(system->english)
+                                                       : std::string("на устройстве не осталось места")}};
+}
+
+const std::vector<std::string> Fields = {"{file}", "{other}", "{text}", "{1}", "{2}", "{x1}", "{x2}", "{role}",
+                                         "{a role}", "{system}"};
+
+TEST(ErrorWords, EveryReasonInEveryActionIsWordedInBothLanguagesWithItsFacts) {
+    for (size_t r = 0; r < static_cast<size_t>(ErrorReason::Count); ++r) {
+        const auto reason = static_cast<ErrorReason>(r);
+        const std::string_view english = ErrorReasonWords()[r].english;
+        SCOPED_TRACE(ErrorReasonWords()[r].name);
+        // Templates that are only facts ("{system}", "{file}: {text}") read alike in both.
+        std::string words(english);
+        for (const std::string& field : Fields) {
+            for (size_t at = words.find(field); at != std::string::npos; at = words.find(field)) {
+                words.erase(at, field.size());
+            }
+        }
+        const bool onlyFacts = words.find_first_not_of(" :.") == std::string::npos;
+        for (size_t a = 0; a < static_cast<size_t>(ErrorAction::Count); ++a) {
+            const auto action = static_cast<ErrorAction>(a);
+            SCOPED_TRACE(ErrorActionWords()[a].name);
+            const std::string inEnglish = Say(action, reason, Language::English);
+            const std::string inRussian = Say(action, reason, Language::Russian);
+            EXPECT_EQ(inEnglish, Error(ErrorKind::Io, action, reason, SampleFacts()).what());
+            for (const std::string& text : {inEnglish, inRussian}) {
+                for (const std::string& field : Fields) {
+                    EXPECT_EQ(text.find(field), std::string::npos) << field << " left in: " << text;
+                }
+            }
+            // Each fact the English names, the Russian names too.
+            for (Language language : {Language::English, Language::Russian}) {
+                const std::string& text = language == Language::English ? inEnglish : inRussian;
+                if (action != ErrorAction::None) {
+                    EXPECT_NE(text.find("game.bin"), std::string::npos) << text;
+                }
+                for (const auto& [field, value] : FieldValues(language)) {
+                    if (english.find(field) == std::string::npos) continue;
+                    EXPECT_NE(text.find(value), std::string::npos) << field << " missing in: " << text;
+                }
+            }
+            if (action == ErrorAction::None && onlyFacts) continue;
+            EXPECT_NE(inRussian, inEnglish);
+            const QString phrase = EnglishPhraseIn(QString::fromStdString(inRussian));
+            EXPECT_TRUE(phrase.isEmpty()) << "English in: " << inRussian;
+        }
+    }
+}
+
+TEST(ErrorWords, ExamplesReadAsSentences) {
+    ErrorFacts facts;
+    facts.file = "game.bin";
+    EXPECT_EQ(i18n::ErrorText(Error(ErrorKind::Io, ErrorAction::Read, ErrorReason::FileMissing, facts),
+                              Language::Russian),
+              "Не удаётся прочитать «game.bin»: файл не существует.");
+    facts.other = "pal.kstpal";
+    facts.role = FileRole::PaletteFile;
+    const Error same(ErrorKind::Usage, ErrorAction::Write, ErrorReason::SameAsInput, facts);
+    EXPECT_STREQ(same.what(),
+                 "Cannot write \"game.bin\": it is the same file as the palette file \"pal.kstpal\"; give it a "
+                 "file of its own.");
+    EXPECT_EQ(i18n::ErrorText(same, Language::Russian),
+              "Не удаётся записать «game.bin»: это тот же файл, что и файл палитры «pal.kstpal»; укажите для "
+              "него отдельный файл.");
+    // A fact is put in as it is: a name that looks like a field stays a name.
+    facts.file = "{text}{1}.bin";
+    facts.text = "no";
+    EXPECT_STREQ(Error(ErrorKind::Io, ErrorAction::Read, ErrorReason::IsFolder, facts).what(),
+                 "Cannot read \"{text}{1}.bin\": it is a folder, not a file.");
+}
+
+TEST(ErrorWords, CommonSystemReasonsAreWordedAndOthersKeepTheSystemsText) {
+    for (const SystemReasonWords& words : SystemReasonTable()) {
+        SCOPED_TRACE(words.name);
+        ErrorFacts facts;
+        facts.file = "game.bin";
+        facts.system = words.value < 0 ? InjectedFault() : std::error_code(words.value, std::generic_category());
+        const Error error(ErrorKind::Io, ErrorAction::Write, ErrorReason::SystemFailure, facts);
+        EXPECT_EQ(error.what(), "Cannot write \"game.bin\": " + std::string(words.english) + ".");
+        const std::string russian = i18n::ErrorText(error, Language::Russian);
+        EXPECT_EQ(russian.find(words.english), std::string::npos) << russian;
+        EXPECT_TRUE(EnglishPhraseIn(QString::fromStdString(russian)).isEmpty()) << russian;
+    }
+    // The system's own text, without capital or full stop, for a reason the table lacks.
+    ErrorFacts facts;
+    facts.file = "game.bin";
+    facts.system = std::error_code(EDOM, std::generic_category());
+    const Error error(ErrorKind::Io, ErrorAction::Read, ErrorReason::SystemFailure, facts);
+    EXPECT_EQ(FindSystemReason(facts.system), nullptr);
+    const std::string system = SystemText(facts.system);
+    ASSERT_FALSE(system.empty());
+    EXPECT_TRUE(system.front() < 'A' || system.front() > 'Z') << system;
+    EXPECT_NE(system.back(), '.');
+    EXPECT_EQ(error.what(), "Cannot read \"game.bin\": " + system + ".");
+    EXPECT_EQ(i18n::ErrorText(error, Language::Russian), "Не удаётся прочитать «game.bin»: " + system + ".");
+}
+
+TEST(ErrorWords, AWrappedErrorKeepsItsFactsAndTheFirstFileItNames) {
+    ErrorFacts facts;
+    facts.number1 = 0x20000;
+    facts.number2 = 0x100;
+    const Error inner(ErrorKind::WrongInput, ErrorReason::NoIntroBlockAt, facts);
+    const Error outer = inner.Within(ErrorAction::ReadIntro, "game.bin");
+    EXPECT_EQ(outer.kind(), ErrorKind::WrongInput);
+    EXPECT_STREQ(outer.what(),
+                 "Cannot read the intro of \"game.bin\": there is no intro block at 0x20000: the file ends at "
+                 "0x100.");
+    EXPECT_EQ(i18n::ErrorText(outer, Language::Russian),
+              "Не удаётся прочитать интро в «game.bin»: по адресу 0x20000 нет блока интро: файл заканчивается на "
+              "0x100.");
+    // An error that already names its file is not said of another.
+    EXPECT_STREQ(outer.Within(ErrorAction::Change, "other.bin").what(), outer.what());
+}
+
+}  // namespace
+}  // namespace kestrane::test
