@@ -67,7 +67,7 @@ ErrorReason KindReason(FileKind kind) {
     throw Error(kind, action, reason, std::move(facts));
 }
 
-// A write that failed for the system's reason.
+// A write refused for reason; system is the system's error, when it gave one.
 [[noreturn]] void FailWrite(const fs::path& path, ErrorReason reason, std::error_code system) {
     Fail(ErrorKind::Io, ErrorAction::Write, path, reason, ErrorFacts{.system = system});
 }
