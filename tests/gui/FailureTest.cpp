@@ -236,6 +236,20 @@ TEST_F(FailureTest, InRussianTheErrorsNameTheirFilesWithNoEnglishSentence) {
     fs::permissions(PathOf("game.bin"), fs::perms::owner_all);
 }
 
+TEST_F(FailureTest, InRussianThePictureLoaderSaysWhyAfterItsFixedPrefix) {
+    Click("BitBtn5");
+    const auto picture = WriteBitmap("pic.bmp", Plain({0, 0, 255}));
+    OpenBitmap(picture);
+    ASSERT_EQ(dialogs.TakeLog(), QStringList());
+    // Reload bmp of a picture that vanished: "Errors: " stays as it is in both languages.
+    fs::remove(picture);
+    Click("BitBtn8");
+    const QStringList log = dialogs.TakeLog();
+    ASSERT_EQ(log.size(), 1) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(log[0], QStringLiteral("message: Errors: \r") +
+                          QString::fromUtf8("Не удаётся прочитать «pic.bmp»: файл не существует."));
+}
+
 // Runs a function when a widget is pressed: a fault injected between two steps of a handler.
 class OnPress : public QObject {
   public:
