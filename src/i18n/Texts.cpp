@@ -202,9 +202,9 @@ const RussianErrorWords& RussianErrors() {
         RussianErrorWords w;
         for (const ErrorWords& e : ErrorActionWords()) w.actions.push_back(russian("ErrorAction", e.name, e.english));
         for (const ErrorWords& e : ErrorReasonWords()) w.reasons.push_back(russian("ErrorReason", e.name, e.english));
-        for (const ErrorWords& e : FileRoleWords()) w.roles.push_back(russian("FileRole", e.name, e.english));
-        for (const ErrorWords& e : FileRoleArticleWords()) {
-            w.rolesWithArticle.push_back(russian("FileRoleA", e.name, e.english));
+        for (const FileRoleWords& e : FileRoleTable()) {
+            w.roles.push_back(russian("FileRole", e.name, e.noun));
+            w.rolesWithArticle.push_back(russian("FileRoleA", e.name, e.withArticle));
         }
         for (const SystemReasonWords& e : SystemReasonTable()) w.system.push_back(russian("System", e.name, e.english));
         return w;

@@ -122,24 +122,14 @@ constexpr std::array<ErrorWords, static_cast<size_t>(ErrorReason::Count)> Reason
     {KESTRANE_WORDS(Internal), "{text}"},
 }};
 
-constexpr std::array<ErrorWords, static_cast<size_t>(FileRole::Count)> RoleTable{{
-    {KESTRANE_WORDS(None), "file"},
-    {KESTRANE_WORDS(RomImage), "ROM image"},
-    {KESTRANE_WORDS(Payload), "intro payload"},
-    {KESTRANE_WORDS(PaletteFile), "palette file"},
-    {KESTRANE_WORDS(PixelMap), "pixel map"},
-    {KESTRANE_WORDS(Picture), "picture"},
-    {KESTRANE_WORDS(WorkingCopy), "working copy"},
-}};
-
-constexpr std::array<ErrorWords, static_cast<size_t>(FileRole::Count)> RoleArticleTable{{
-    {KESTRANE_WORDS(None), "a file"},
-    {KESTRANE_WORDS(RomImage), "a ROM image"},
-    {KESTRANE_WORDS(Payload), "an intro payload"},
-    {KESTRANE_WORDS(PaletteFile), "a palette file"},
-    {KESTRANE_WORDS(PixelMap), "a pixel map"},
-    {KESTRANE_WORDS(Picture), "a picture"},
-    {KESTRANE_WORDS(WorkingCopy), "a working copy"},
+constexpr std::array<FileRoleWords, static_cast<size_t>(FileRole::Count)> RoleTable{{
+    {KESTRANE_WORDS(None), "file", "a file"},
+    {KESTRANE_WORDS(RomImage), "ROM image", "a ROM image"},
+    {KESTRANE_WORDS(Payload), "intro payload", "an intro payload"},
+    {KESTRANE_WORDS(PaletteFile), "palette file", "a palette file"},
+    {KESTRANE_WORDS(PixelMap), "pixel map", "a pixel map"},
+    {KESTRANE_WORDS(Picture), "picture", "a picture"},
+    {KESTRANE_WORDS(WorkingCopy), "working copy", "a working copy"},
 }};
 #undef KESTRANE_WORDS
 
@@ -212,7 +202,8 @@ std::string_view EnglishReason(ErrorReason reason) {
     return ReasonTable.at(static_cast<size_t>(reason)).english;
 }
 std::string_view EnglishRole(FileRole role, bool withArticle) {
-    return (withArticle ? RoleArticleTable : RoleTable).at(static_cast<size_t>(role)).english;
+    const FileRoleWords& words = RoleTable.at(static_cast<size_t>(role));
+    return withArticle ? words.withArticle : words.noun;
 }
 std::string_view EnglishSystem(const SystemReasonWords& words) {
     return words.english;
@@ -228,11 +219,8 @@ std::span<const ErrorWords> ErrorActionWords() {
 std::span<const ErrorWords> ErrorReasonWords() {
     return ReasonTable;
 }
-std::span<const ErrorWords> FileRoleWords() {
+std::span<const FileRoleWords> FileRoleTable() {
     return RoleTable;
-}
-std::span<const ErrorWords> FileRoleArticleWords() {
-    return RoleArticleTable;
 }
 std::span<const SystemReasonWords> SystemReasonTable() {
     return SystemTable;

@@ -24,8 +24,14 @@ struct ErrorWords {
 
 std::span<const ErrorWords> ErrorActionWords();  // by ErrorAction
 std::span<const ErrorWords> ErrorReasonWords();  // by ErrorReason
-std::span<const ErrorWords> FileRoleWords();     // by FileRole: the noun
-std::span<const ErrorWords> FileRoleArticleWords();  // by FileRole: the noun with its article
+
+// A file role's noun alone ("palette file") and with its article ("a palette file").
+struct FileRoleWords {
+    const char* name;
+    std::string_view noun;
+    std::string_view withArticle;
+};
+std::span<const FileRoleWords> FileRoleTable();  // by FileRole
 
 // The common errno values, worded: the name is the errno's ("ENOENT").
 struct SystemReasonWords {

@@ -41,7 +41,7 @@ std::vector<std::pair<std::string, std::string>> FieldValues(Language language) 
             {"{2}", "8194"},
             {"{x1}", "0x1001"},
             {"{x2}", "0x2002"},
-            {"{role}", language == Language::English ? std::string(FileRoleWords()[static_cast<size_t>(role)].english)
+            {"{role}", language == Language::English ? std::string(FileRoleTable()[static_cast<size_t>(role)].noun)
                                                      : std::string("файл палитры")},
             {"{system}", language == Language::English ? std::string(system->english)
                                                        : std::string("на устройстве не осталось места")}};
