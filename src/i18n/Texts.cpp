@@ -187,7 +187,7 @@ const Texts& AllTexts() {
 // The Russian words of errors, keyed in the translation file by the table and the entry
 // ("ErrorReason.FileMissing"), read once.
 struct RussianErrorWords {
-    std::vector<std::string> actions, reasons, roles, rolesWithArticle, system;
+    std::vector<std::string> actions, reasons, roles, rolesWithArticle, parts, system;
 };
 
 const RussianErrorWords& RussianErrors() {
@@ -206,6 +206,7 @@ const RussianErrorWords& RussianErrors() {
             w.roles.push_back(russian("FileRole", e.name, e.noun));
             w.rolesWithArticle.push_back(russian("FileRoleA", e.name, e.withArticle));
         }
+        for (const ErrorWords& e : FilePartWords()) w.parts.push_back(russian("FilePart", e.name, e.english));
         for (const SystemReasonWords& e : SystemReasonTable()) w.system.push_back(russian("System", e.name, e.english));
         return w;
     }();
@@ -219,6 +220,7 @@ const ErrorLanguage RussianErrorLanguage{
         const RussianErrorWords& w = RussianErrors();
         return (withArticle ? w.rolesWithArticle : w.roles).at(static_cast<size_t>(role));
     },
+    [](FilePart part) -> std::string_view { return RussianErrors().parts.at(static_cast<size_t>(part)); },
     [](const SystemReasonWords& words) -> std::string_view {
         return RussianErrors().system.at(static_cast<size_t>(&words - SystemReasonTable().data()));
     },

@@ -360,7 +360,7 @@ The window now shows the intro as the file has it, keeping what you changed here
 &#xd;
 Теперь окно показывает интро таким, как оно записано в файле, а несохранённые изменения, сделанные здесь, остались. Выберите команду ещё раз.</translation>
     </message>
-    <!-- The words of errors: actions, reasons, file roles, system reasons. {file}, {other}, {text}, {1}, {2}, {x1}, {x2}, {role}, {a role} and {system} are filled in. -->
+    <!-- The words of errors: actions, reasons, file roles, file parts, system reasons. {file}, {other}, {text}, {1}, {2}, {3}, {x1}, {x2}, {role}, {a role}, {part} and {system} are filled in. -->
     <message>
         <source>ErrorAction.Read</source>
         <extracomment>Cannot read &quot;{file}&quot;</extracomment>
@@ -410,6 +410,11 @@ The window now shows the intro as the file has it, keeping what you changed here
         <source>ErrorAction.Run</source>
         <extracomment>Cannot run &quot;{file}&quot;</extracomment>
         <translation>Не удаётся запустить «{file}» в эмуляторе</translation>
+    </message>
+    <message>
+        <source>ErrorAction.ReadBitmap</source>
+        <extracomment>{file} is not a bitmap that can be read</extracomment>
+        <translation>{file} — рисунок BMP, который не удаётся прочитать</translation>
     </message>
     <message>
         <source>ErrorReason.FileMissing</source>
@@ -722,14 +727,114 @@ The window now shows the intro as the file has it, keeping what you changed here
         <translation>Картинка слишком велика для файла BMP.</translation>
     </message>
     <message>
-        <source>ErrorReason.BitmapBroken</source>
-        <extracomment>{text}</extracomment>
-        <translation>Рисунок BMP повреждён: {text}</translation>
+        <source>ErrorReason.BitmapEndsInside</source>
+        <extracomment>the file ends inside {part}</extracomment>
+        <translation>файл обрывается раньше, чем кончается {part}</translation>
     </message>
     <message>
-        <source>ErrorReason.BitmapUnreadable</source>
-        <extracomment>{file} is not a bitmap that can be read: {text}.</extracomment>
-        <translation>{file} — рисунок BMP, который не удаётся прочитать: {text}.</translation>
+        <source>ErrorReason.BitmapMaskPastPixel</source>
+        <extracomment>its {part} reaches past the {1} bits of a pixel</extracomment>
+        <translation>{part} выходит за пределы {1} бит пикселя</translation>
+    </message>
+    <message>
+        <source>ErrorReason.BitmapMaskNotOneRun</source>
+        <extracomment>its {part} is not one run of bits</extracomment>
+        <translation>{part} — не один непрерывный ряд битов</translation>
+    </message>
+    <message>
+        <source>ErrorReason.BitmapNoSignature</source>
+        <extracomment>it does not start with the bitmap signature &quot;BM&quot;</extracomment>
+        <translation>он не начинается с подписи рисунка BMP «BM»</translation>
+    </message>
+    <message>
+        <source>ErrorReason.BitmapHeaderSizeUnknown</source>
+        <extracomment>its header size of {1} bytes belongs to no known bitmap format</extracomment>
+        <translation>заголовок длиной {1} байт не относится ни к одному известному формату BMP</translation>
+    </message>
+    <message>
+        <source>ErrorReason.BitmapSizeEmpty</source>
+        <extracomment>its size of {1}x{2} pixels is empty</extracomment>
+        <translation>его размер {1}x{2} пикселей пуст</translation>
+    </message>
+    <message>
+        <source>ErrorReason.BitmapSizeTooLarge</source>
+        <extracomment>its size of {1}x{2} pixels is larger than this program reads</extracomment>
+        <translation>его размер {1}x{2} пикселей больше, чем читает эта программа</translation>
+    </message>
+    <message>
+        <source>ErrorReason.BitmapDepthUnknown</source>
+        <extracomment>its {1} bits per pixel is not a bitmap format</extracomment>
+        <translation>{1} бит на пиксель — не формат BMP</translation>
+    </message>
+    <message>
+        <source>ErrorReason.BitmapOs2Compression</source>
+        <extracomment>it uses an OS/2 compression method (Huffman or RLE24) this program does not read</extracomment>
+        <translation>в нём используется сжатие OS/2 (Huffman или RLE24), которое эта программа не читает</translation>
+    </message>
+    <message>
+        <source>ErrorReason.BitmapRle8Depth</source>
+        <extracomment>it is RLE8 compressed with {1} bits per pixel instead of 8</extracomment>
+        <translation>он сжат RLE8 при {1} битах на пиксель вместо 8</translation>
+    </message>
+    <message>
+        <source>ErrorReason.BitmapRle4Depth</source>
+        <extracomment>it is RLE4 compressed with {1} bits per pixel instead of 4</extracomment>
+        <translation>он сжат RLE4 при {1} битах на пиксель вместо 4</translation>
+    </message>
+    <message>
+        <source>ErrorReason.BitmapBitFieldsDepth</source>
+        <extracomment>it has bit-field masks with {1} bits per pixel instead of 16 or 32</extracomment>
+        <translation>у него битовые маски при {1} битах на пиксель вместо 16 или 32</translation>
+    </message>
+    <message>
+        <source>ErrorReason.BitmapEmbeddedPicture</source>
+        <extracomment>its pixels are JPEG or PNG data, which this program does not read inside a bitmap</extracomment>
+        <translation>его пиксели — данные JPEG или PNG, которые эта программа внутри BMP не читает</translation>
+    </message>
+    <message>
+        <source>ErrorReason.BitmapCompressionUnknown</source>
+        <extracomment>its compression method {1} is unknown</extracomment>
+        <translation>способ сжатия {1} неизвестен</translation>
+    </message>
+    <message>
+        <source>ErrorReason.BitmapTooManyColours</source>
+        <extracomment>it claims {1} colours, more than {2}-bit pixels can use</extracomment>
+        <translation>в нём заявлено {1} цветов — больше, чем вмещают {2}-битные пиксели</translation>
+    </message>
+    <message>
+        <source>ErrorReason.BitmapPixelsPastEnd</source>
+        <extracomment>its pixel data runs past the end of the file ({1} bytes from offset {2}, {3} there)</extracomment>
+        <translation>его пиксельные данные выходят за конец файла ({1} байт со смещения {2}, а там {3})</translation>
+    </message>
+    <message>
+        <source>ErrorReason.BitmapPixelsCutShort</source>
+        <extracomment>its pixel data runs past the end of the file</extracomment>
+        <translation>его пиксельные данные выходят за конец файла</translation>
+    </message>
+    <message>
+        <source>ErrorReason.BitmapDataOffsetOutside</source>
+        <extracomment>its pixel data offset {1} lies outside the pixel data area of the file</extracomment>
+        <translation>смещение пиксельных данных {1} лежит вне области пиксельных данных файла</translation>
+    </message>
+    <message>
+        <source>ErrorReason.BitmapRleOffPicture</source>
+        <extracomment>its compressed pixel data runs off the picture</extracomment>
+        <translation>его сжатые пиксельные данные выходят за пределы картинки</translation>
+    </message>
+    <message>
+        <source>ErrorReason.BitmapRleNoEnd</source>
+        <extracomment>its compressed pixel data ends before the end-of-picture mark</extracomment>
+        <translation>его сжатые пиксельные данные кончаются до метки конца картинки</translation>
+    </message>
+    <message>
+        <source>ErrorReason.BitmapRleCutMove</source>
+        <extracomment>its compressed pixel data ends inside a move</extracomment>
+        <translation>его сжатые пиксельные данные обрываются посреди сдвига</translation>
+    </message>
+    <message>
+        <source>ErrorReason.BitmapRleCutRun</source>
+        <extracomment>its compressed pixel data ends inside a literal run</extracomment>
+        <translation>его сжатые пиксельные данные обрываются посреди ряда пикселей</translation>
     </message>
     <message>
         <source>ErrorReason.PictureTooLarge</source>
@@ -830,6 +935,51 @@ The window now shows the intro as the file has it, keeping what you changed here
         <source>FileRoleA.WorkingCopy</source>
         <extracomment>a working copy</extracomment>
         <translation>рабочая копия</translation>
+    </message>
+    <message>
+        <source>FilePart.None</source>
+        <extracomment>the file</extracomment>
+        <translation>файл</translation>
+    </message>
+    <message>
+        <source>FilePart.FileHeader</source>
+        <extracomment>the file header</extracomment>
+        <translation>заголовок файла</translation>
+    </message>
+    <message>
+        <source>FilePart.BitmapHeader</source>
+        <extracomment>the bitmap header</extracomment>
+        <translation>заголовок рисунка</translation>
+    </message>
+    <message>
+        <source>FilePart.BitFieldMasks</source>
+        <extracomment>the bit-field masks</extracomment>
+        <translation>битовые маски</translation>
+    </message>
+    <message>
+        <source>FilePart.ColourTable</source>
+        <extracomment>the colour table</extracomment>
+        <translation>таблица цветов</translation>
+    </message>
+    <message>
+        <source>FilePart.PixelData</source>
+        <extracomment>the pixel data</extracomment>
+        <translation>пиксельные данные</translation>
+    </message>
+    <message>
+        <source>FilePart.RedMask</source>
+        <extracomment>red bit mask</extracomment>
+        <translation>маска красного канала</translation>
+    </message>
+    <message>
+        <source>FilePart.GreenMask</source>
+        <extracomment>green bit mask</extracomment>
+        <translation>маска зелёного канала</translation>
+    </message>
+    <message>
+        <source>FilePart.BlueMask</source>
+        <extracomment>blue bit mask</extracomment>
+        <translation>маска синего канала</translation>
     </message>
     <message>
         <source>System.ENOENT</source>

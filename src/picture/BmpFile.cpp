@@ -17,12 +17,8 @@ constexpr uint64_t InfoHeaderSize = 40;
 
 enum class Coding { Rgb, Rle8, Rle4, BitFields };
 
-[[noreturn]] void Refuse(const std::string& reason) {
-    throw Error(ErrorKind::InvalidGraphic, ErrorReason::BitmapBroken, {.text = reason});
-}
-
-std::string SizeText(int64_t width, int64_t height) {
-    return std::to_string(width) + "x" + std::to_string(height);
+[[noreturn]] void Refuse(ErrorReason reason, ErrorFacts facts = {}) {
+    throw Error(ErrorKind::InvalidGraphic, reason, std::move(facts));
 }
 
 // One colour channel of a bit-field pixel.
@@ -32,15 +28,14 @@ struct Channel {
     int bits = 0;
 };
 
-Channel ChannelOf(uint32_t mask, int bitsPerPixel, const char* name) {
+Channel ChannelOf(uint32_t mask, int bitsPerPixel, FilePart name) {
     if (mask == 0) return {};
     if (bitsPerPixel < 32 && (mask >> bitsPerPixel) != 0) {
-        Refuse(std::string("its ") + name + " bit mask reaches past the " + std::to_string(bitsPerPixel) +
-               " bits of a pixel");
+        Refuse(ErrorReason::BitmapMaskPastPixel, {.number1 = bitsPerPixel, .part = name});
     }
     Channel c{mask, std::countr_zero(mask), std::popcount(mask)};
     if (std::countr_one(mask >> c.shift) != c.bits) {
-        Refuse(std::string("its ") + name + " bit mask is not one run of bits");
+        Refuse(ErrorReason::BitmapMaskNotOneRun, {.part = name});
     }
     return c;
 }
@@ -76,11 +71,11 @@ struct Header {
 
 Header ReadHeader(const LittleEndianReader& in) {
     Header h;
-    if (in.Size() < 2 || in.U8(0, "the file header") != 'B' || in.U8(1, "the file header") != 'M') {
-        Refuse("it does not start with the bitmap signature \"BM\"");
+    if (in.Size() < 2 || in.U8(0, FilePart::FileHeader) != 'B' || in.U8(1, FilePart::FileHeader) != 'M') {
+        Refuse(ErrorReason::BitmapNoSignature);
     }
-    h.dataOffset = in.U32(10, "the file header");
-    h.headerSize = in.U32(14, "the bitmap header");
+    h.dataOffset = in.U32(10, FilePart::FileHeader);
+    h.headerSize = in.U32(14, FilePart::BitmapHeader);
     switch (h.headerSize) {
         case 12:   // BITMAPCOREHEADER (OS/2 1.x)
         case 40:   // BITMAPINFOHEADER
@@ -91,38 +86,37 @@ Header ReadHeader(const LittleEndianReader& in) {
         case 124:  // BITMAPV5HEADER
             break;
         default:
-            Refuse("its header size of " + std::to_string(h.headerSize) +
-                   " bytes belongs to no known bitmap format");
+            Refuse(ErrorReason::BitmapHeaderSizeUnknown, {.number1 = static_cast<int64_t>(h.headerSize)});
     }
-    in.Require(FileHeaderSize, h.headerSize, "the bitmap header");
+    in.Require(FileHeaderSize, h.headerSize, FilePart::BitmapHeader);
     h.core = h.headerSize == 12;
     uint32_t compression = 0;
     if (h.core) {
-        h.width = in.U16(18, "the bitmap header");
-        h.height = in.U16(20, "the bitmap header");
-        h.bitsPerPixel = in.U16(24, "the bitmap header");
+        h.width = in.U16(18, FilePart::BitmapHeader);
+        h.height = in.U16(20, FilePart::BitmapHeader);
+        h.bitsPerPixel = in.U16(24, FilePart::BitmapHeader);
     } else {
-        h.width = in.I32(18, "the bitmap header");
-        const int64_t height = in.I32(22, "the bitmap header");
+        h.width = in.I32(18, FilePart::BitmapHeader);
+        const int64_t height = in.I32(22, FilePart::BitmapHeader);
         h.topDown = height < 0;
         h.height = h.topDown ? -height : height;
-        h.bitsPerPixel = in.U16(28, "the bitmap header");
-        compression = in.U32(30, "the bitmap header");
-        h.colorsUsed = in.U32(46, "the bitmap header");
+        h.bitsPerPixel = in.U16(28, FilePart::BitmapHeader);
+        compression = in.U32(30, FilePart::BitmapHeader);
+        h.colorsUsed = in.U32(46, FilePart::BitmapHeader);
     }
     if (h.width <= 0 || h.height <= 0)
-        Refuse("its size of " + SizeText(h.width, h.height) + " pixels is empty");
+        Refuse(ErrorReason::BitmapSizeEmpty, {.number1 = h.width, .number2 = h.height});
     if (h.width > MaxSide || h.height > MaxSide || h.width * h.height > MaxPixels) {
-        Refuse("its size of " + SizeText(h.width, h.height) + " pixels is larger than this program reads");
+        Refuse(ErrorReason::BitmapSizeTooLarge, {.number1 = h.width, .number2 = h.height});
     }
     const int bpp = h.bitsPerPixel;
     const bool bppKnown = h.core ? (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24)
                                  : (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32);
-    if (!bppKnown) Refuse("its " + std::to_string(bpp) + " bits per pixel is not a bitmap format");
+    if (!bppKnown) Refuse(ErrorReason::BitmapDepthUnknown, {.number1 = bpp});
 
     h.tableOffset = FileHeaderSize + h.headerSize;
     if (h.headerSize == 64 && (compression == 3 || compression == 4)) {
-        Refuse("it uses an OS/2 compression method (Huffman or RLE24) this program does not read");
+        Refuse(ErrorReason::BitmapOs2Compression);
     }
     switch (compression) {
         case 0:
@@ -130,33 +124,32 @@ Header ReadHeader(const LittleEndianReader& in) {
             break;
         case 1:
             if (bpp != 8)
-                Refuse("it is RLE8 compressed with " + std::to_string(bpp) + " bits per pixel instead of 8");
+                Refuse(ErrorReason::BitmapRle8Depth, {.number1 = bpp});
             h.coding = Coding::Rle8;
             break;
         case 2:
             if (bpp != 4)
-                Refuse("it is RLE4 compressed with " + std::to_string(bpp) + " bits per pixel instead of 4");
+                Refuse(ErrorReason::BitmapRle4Depth, {.number1 = bpp});
             h.coding = Coding::Rle4;
             break;
         case 3:
         case 6:  // BI_ALPHABITFIELDS: a fourth mask, for alpha, which a picture here does not use
             if (bpp != 16 && bpp != 32) {
-                Refuse("it has bit-field masks with " + std::to_string(bpp) +
-                       " bits per pixel instead of 16 or 32");
+                Refuse(ErrorReason::BitmapBitFieldsDepth, {.number1 = bpp});
             }
             h.coding = Coding::BitFields;
             if (h.headerSize == InfoHeaderSize) {
                 const uint64_t maskBytes = compression == 6 ? 16 : 12;
-                in.Require(h.tableOffset, maskBytes, "the bit-field masks");
+                in.Require(h.tableOffset, maskBytes, FilePart::BitFieldMasks);
                 h.tableOffset += maskBytes;
             }
-            for (int i = 0; i < 3; ++i) h.masks[i] = in.U32(54 + 4 * i, "the bit-field masks");
+            for (int i = 0; i < 3; ++i) h.masks[i] = in.U32(54 + 4 * i, FilePart::BitFieldMasks);
             break;
         case 4:
         case 5:
-            Refuse("its pixels are JPEG or PNG data, which this program does not read inside a bitmap");
+            Refuse(ErrorReason::BitmapEmbeddedPicture);
         default:
-            Refuse("its compression method " + std::to_string(compression) + " is unknown");
+            Refuse(ErrorReason::BitmapCompressionUnknown, {.number1 = compression});
     }
     if (h.coding == Coding::Rgb && bpp == 16) {
         h.masks[0] = 0x7C00, h.masks[1] = 0x03E0, h.masks[2] = 0x001F;
@@ -171,11 +164,11 @@ std::vector<Rgb> ReadColorTable(const LittleEndianReader& in, const Header& h) {
     const uint32_t capacity = 1u << h.bitsPerPixel;
     const uint32_t count = h.colorsUsed == 0 ? capacity : h.colorsUsed;
     if (count > capacity) {
-        Refuse("it claims " + std::to_string(count) + " colours, more than " +
-               std::to_string(h.bitsPerPixel) + "-bit pixels can use");
+        Refuse(ErrorReason::BitmapTooManyColours,
+               {.number1 = static_cast<int64_t>(count), .number2 = h.bitsPerPixel});
     }
     const uint64_t entrySize = h.core ? 3 : 4;
-    auto bytes = in.Bytes(h.tableOffset, count * entrySize, "the colour table");
+    auto bytes = in.Bytes(h.tableOffset, count * entrySize, FilePart::ColourTable);
     std::vector<Rgb> table(count);
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* e = &bytes[i * entrySize];
@@ -192,15 +185,16 @@ void ReadUncompressed(const LittleEndianReader& in, const Header& h, Bitmap& bit
     // The last row's padding is often left out; the pixels themselves must all be there.
     const uint64_t needed = stride * (height - 1) + rowBytes;
     if (!in.Holds(h.dataOffset, needed)) {
-        Refuse("its pixel data runs past the end of the file (" + std::to_string(needed) +
-               " bytes from offset " + std::to_string(h.dataOffset) + ", " +
-               std::to_string(in.Size() - h.dataOffset) + " there)");
+        Refuse(ErrorReason::BitmapPixelsPastEnd,
+               {.number1 = static_cast<int64_t>(needed),
+                .number2 = static_cast<int64_t>(h.dataOffset),
+                .number3 = static_cast<int64_t>(in.Size() - h.dataOffset)});
     }
-    auto data = in.Bytes(h.dataOffset, needed, "the pixel data");
+    auto data = in.Bytes(h.dataOffset, needed, FilePart::PixelData);
 
-    const Channel red = ChannelOf(h.masks[0], h.bitsPerPixel, "red");
-    const Channel green = ChannelOf(h.masks[1], h.bitsPerPixel, "green");
-    const Channel blue = ChannelOf(h.masks[2], h.bitsPerPixel, "blue");
+    const Channel red = ChannelOf(h.masks[0], h.bitsPerPixel, FilePart::RedMask);
+    const Channel green = ChannelOf(h.masks[1], h.bitsPerPixel, FilePart::GreenMask);
+    const Channel blue = ChannelOf(h.masks[2], h.bitsPerPixel, FilePart::BlueMask);
     const PixelFormat format = bitmap.Format();
 
     for (uint64_t s = 0; s < height; ++s) {
@@ -257,14 +251,14 @@ void ReadRunLength(std::span<const uint8_t> file, const Header& h, Bitmap& bitma
     // Pixels past the end of a row are dropped, as Windows does: some encoders compress the
     // row padding too. Pixels below the last row mean a broken stream.
     auto put = [&](uint32_t index) {
-        if (s >= height) Refuse("its compressed pixel data runs off the picture");
+        if (s >= height) Refuse(ErrorReason::BitmapRleOffPicture);
         if (x < width) {
             bitmap.SetRawPixel(static_cast<int>(x), static_cast<int>(h.topDown ? s : height - 1 - s), index);
         }
         ++x;
     };
     for (;;) {
-        if (end - pos < 2) Refuse("its compressed pixel data ends before the end-of-picture mark");
+        if (end - pos < 2) Refuse(ErrorReason::BitmapRleNoEnd);
         const uint8_t count = file[pos];
         const uint8_t value = file[pos + 1];
         pos += 2;
@@ -276,13 +270,13 @@ void ReadRunLength(std::span<const uint8_t> file, const Header& h, Bitmap& bitma
         } else if (value == 1) {  // end of picture
             return;
         } else if (value == 2) {  // move right and down
-            if (end - pos < 2) Refuse("its compressed pixel data ends inside a move");
+            if (end - pos < 2) Refuse(ErrorReason::BitmapRleCutMove);
             x += file[pos];
             s += file[pos + 1];
             pos += 2;
         } else {  // `value` literal indexes, padded to an even number of bytes
             const uint64_t bytes = fourBits ? (value + 1u) / 2 : value;
-            if (end - pos < bytes) Refuse("its compressed pixel data ends inside a literal run");
+            if (end - pos < bytes) Refuse(ErrorReason::BitmapRleCutRun);
             for (int i = 0; i < value; ++i) {
                 put(fourBits ? (file[pos + i / 2] >> (i % 2 == 0 ? 4 : 0)) & 15 : file[pos + i]);
             }
@@ -320,13 +314,12 @@ Bitmap ReadBmp(std::span<const uint8_t> file) {
     const Header h = ReadHeader(in);
     std::vector<Rgb> table = ReadColorTable(in, h);
     if (h.dataOffset < FileHeaderSize + h.headerSize || h.dataOffset >= in.Size()) {
-        Refuse("its pixel data offset " + std::to_string(h.dataOffset) +
-               " lies outside the pixel data area of the file");
+        Refuse(ErrorReason::BitmapDataOffsetOutside, {.number1 = static_cast<int64_t>(h.dataOffset)});
     }
     if (h.coding == Coding::Rgb || h.coding == Coding::BitFields) {
         // Checked before the picture is allocated, so a short file never costs a large allocation.
         const uint64_t rowBytes = (static_cast<uint64_t>(h.width) * h.bitsPerPixel + 7) / 8;
-        if (!in.Holds(h.dataOffset, rowBytes)) Refuse("its pixel data runs past the end of the file");
+        if (!in.Holds(h.dataOffset, rowBytes)) Refuse(ErrorReason::BitmapPixelsCutShort);
     }
     Bitmap bitmap(static_cast<int>(h.width), static_cast<int>(h.height), FormatOf(h), std::move(table));
     if (h.coding == Coding::Rle4 || h.coding == Coding::Rle8) {

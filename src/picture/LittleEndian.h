@@ -10,7 +10,7 @@
 namespace kestrane {
 
 // Bounds-checked little-endian reads from a byte span. A read outside the span throws
-// Error(InvalidGraphic) naming what was being read.
+// Error(InvalidGraphic) naming the part of the file that was being read.
 class LittleEndianReader {
   public:
     explicit LittleEndianReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
@@ -19,28 +19,27 @@ class LittleEndianReader {
     bool Holds(uint64_t offset, uint64_t count) const {
         return offset <= bytes_.size() && count <= bytes_.size() - offset;
     }
-    void Require(uint64_t offset, uint64_t count, const char* what) const {
+    void Require(uint64_t offset, uint64_t count, FilePart part) const {
         if (!Holds(offset, count)) {
-            throw Error(ErrorKind::InvalidGraphic, ErrorReason::BitmapBroken,
-                        {.text = std::string("the file ends inside ") + what});
+            throw Error(ErrorKind::InvalidGraphic, ErrorReason::BitmapEndsInside, {.part = part});
         }
     }
-    uint8_t U8(uint64_t offset, const char* what) const {
-        Require(offset, 1, what);
+    uint8_t U8(uint64_t offset, FilePart part) const {
+        Require(offset, 1, part);
         return bytes_[offset];
     }
-    uint16_t U16(uint64_t offset, const char* what) const {
-        Require(offset, 2, what);
+    uint16_t U16(uint64_t offset, FilePart part) const {
+        Require(offset, 2, part);
         return static_cast<uint16_t>(bytes_[offset] | bytes_[offset + 1] << 8);
     }
-    uint32_t U32(uint64_t offset, const char* what) const {
-        Require(offset, 4, what);
+    uint32_t U32(uint64_t offset, FilePart part) const {
+        Require(offset, 4, part);
         return uint32_t{bytes_[offset]} | uint32_t{bytes_[offset + 1]} << 8 |
                uint32_t{bytes_[offset + 2]} << 16 | uint32_t{bytes_[offset + 3]} << 24;
     }
-    int32_t I32(uint64_t offset, const char* what) const { return static_cast<int32_t>(U32(offset, what)); }
-    std::span<const uint8_t> Bytes(uint64_t offset, uint64_t count, const char* what) const {
-        Require(offset, count, what);
+    int32_t I32(uint64_t offset, FilePart part) const { return static_cast<int32_t>(U32(offset, part)); }
+    std::span<const uint8_t> Bytes(uint64_t offset, uint64_t count, FilePart part) const {
+        Require(offset, count, part);
         return bytes_.subspan(offset, count);
     }
 

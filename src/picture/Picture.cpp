@@ -130,7 +130,7 @@ Bitmap DecodePictureFile(std::span<const uint8_t> bytes, const std::string& name
             return ReadBmp(bytes);
         } catch (const Error& e) {
             if (e.kind() != ErrorKind::InvalidGraphic) throw;
-            throw Error(ErrorKind::InvalidGraphic, ErrorReason::BitmapUnreadable, {.file = name, .text = e.what()});
+            throw e.Within(ErrorAction::ReadBitmap, name);
         }
     }
     if (RegisteredDecoder()) {

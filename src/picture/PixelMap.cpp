@@ -19,8 +19,8 @@ constexpr int TilesPerBand = 40;
 bool HasWorkingCopyLayout(std::span<const uint8_t> file) {
     const LittleEndianReader in(file);
     return in.Holds(0, WorkingCopyPixelOffset) && file[0] == 'B' && file[1] == 'M' &&
-           in.U32(10, "the header") == WorkingCopyPixelOffset && in.I32(18, "the header") == 320 &&
-           in.I32(22, "the header") == 224 && in.U16(28, "the header") == 4 && in.U32(30, "the header") == 0;
+           in.U32(10, FilePart::BitmapHeader) == WorkingCopyPixelOffset && in.I32(18, FilePart::BitmapHeader) == 320 &&
+           in.I32(22, FilePart::BitmapHeader) == 224 && in.U16(28, FilePart::BitmapHeader) == 4 && in.U32(30, FilePart::BitmapHeader) == 0;
 }
 
 }  // namespace

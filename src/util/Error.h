@@ -24,6 +24,20 @@ enum class ErrorKind {
 // What a file is to the command that names it; messages call it by this noun.
 enum class FileRole { None, RomImage, Payload, PaletteFile, PixelMap, Picture, WorkingCopy, Count };
 
+// The part of a file that a fault lies in.
+enum class FilePart {
+    None,
+    FileHeader,
+    BitmapHeader,
+    BitFieldMasks,
+    ColourTable,
+    PixelData,
+    RedMask,
+    GreenMask,
+    BlueMask,
+    Count
+};
+
 // What was being done with a file when the error happened: a message starts with it
 // ("Cannot read \"game.bin\""), and the reason follows.
 enum class ErrorAction {
@@ -38,6 +52,7 @@ enum class ErrorAction {
     WritePatch,  // Cannot write the patch "{file}"
     Start,       // Cannot start "{file}" (a program)
     Run,         // Cannot run "{file}" (a ROM image in an emulator)
+    ReadBitmap,  // {file} is not a bitmap that can be read
     Count
 };
 
@@ -110,8 +125,29 @@ enum class ErrorReason {
     NotIndexed,
     PixelPastPalette,    // 1: the entry
     BitmapFileTooLarge,
-    BitmapBroken,        // text: what the bitmap reader found
-    BitmapUnreadable,    // file, text: what the bitmap reader found
+    // Bitmap files, as the bitmap reader finds them.
+    BitmapEndsInside,       // part
+    BitmapMaskPastPixel,    // part: the mask, 1: bits per pixel
+    BitmapMaskNotOneRun,    // part: the mask
+    BitmapNoSignature,
+    BitmapHeaderSizeUnknown,  // 1: the header's size
+    BitmapSizeEmpty,        // 1 x 2
+    BitmapSizeTooLarge,     // 1 x 2
+    BitmapDepthUnknown,     // 1: bits per pixel
+    BitmapOs2Compression,
+    BitmapRle8Depth,        // 1: bits per pixel
+    BitmapRle4Depth,        // 1: bits per pixel
+    BitmapBitFieldsDepth,   // 1: bits per pixel
+    BitmapEmbeddedPicture,
+    BitmapCompressionUnknown,  // 1: the method
+    BitmapTooManyColours,   // 1: colours claimed, 2: bits per pixel
+    BitmapPixelsPastEnd,    // 1: bytes needed, 2: their offset, 3: bytes there
+    BitmapPixelsCutShort,
+    BitmapDataOffsetOutside,  // 1: the offset
+    BitmapRleOffPicture,
+    BitmapRleNoEnd,
+    BitmapRleCutMove,
+    BitmapRleCutRun,
     PictureTooLarge,     // file, text: the decoder's limit
     PictureDamaged,      // file, other: the format, text: the decoder's finding
     PictureUnknown,      // file
@@ -131,6 +167,8 @@ struct ErrorFacts {
     std::string text{};   // a text quoted as it is
     int64_t number1 = 0;
     int64_t number2 = 0;
+    int64_t number3 = 0;
+    FilePart part = FilePart::None;  // where in the file
     std::error_code system{};  // the system's reason
 };
 

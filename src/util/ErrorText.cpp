@@ -25,6 +25,7 @@ constexpr std::array<ErrorWords, static_cast<size_t>(ErrorAction::Count)> Action
     {KESTRANE_WORDS(WritePatch), "Cannot write the patch \"{file}\""},
     {KESTRANE_WORDS(Start), "Cannot start \"{file}\""},
     {KESTRANE_WORDS(Run), "Cannot run \"{file}\""},
+    {KESTRANE_WORDS(ReadBitmap), "{file} is not a bitmap that can be read"},
 }};
 
 constexpr std::string_view CartridgeWindow = "the 4 MiB cartridge window (0x400000) that the console can run";
@@ -112,8 +113,31 @@ constexpr std::array<ErrorWords, static_cast<size_t>(ErrorReason::Count)> Reason
     {KESTRANE_WORDS(NotIndexed), "Only an indexed picture can be shown through a palette."},
     {KESTRANE_WORDS(PixelPastPalette), "A pixel names palette entry {1}; a palette line has 16."},
     {KESTRANE_WORDS(BitmapFileTooLarge), "The picture is too large for a bitmap file."},
-    {KESTRANE_WORDS(BitmapBroken), "{text}"},
-    {KESTRANE_WORDS(BitmapUnreadable), "{file} is not a bitmap that can be read: {text}."},
+    {KESTRANE_WORDS(BitmapEndsInside), "the file ends inside {part}"},
+    {KESTRANE_WORDS(BitmapMaskPastPixel), "its {part} reaches past the {1} bits of a pixel"},
+    {KESTRANE_WORDS(BitmapMaskNotOneRun), "its {part} is not one run of bits"},
+    {KESTRANE_WORDS(BitmapNoSignature), "it does not start with the bitmap signature \"BM\""},
+    {KESTRANE_WORDS(BitmapHeaderSizeUnknown), "its header size of {1} bytes belongs to no known bitmap format"},
+    {KESTRANE_WORDS(BitmapSizeEmpty), "its size of {1}x{2} pixels is empty"},
+    {KESTRANE_WORDS(BitmapSizeTooLarge), "its size of {1}x{2} pixels is larger than this program reads"},
+    {KESTRANE_WORDS(BitmapDepthUnknown), "its {1} bits per pixel is not a bitmap format"},
+    {KESTRANE_WORDS(BitmapOs2Compression),
+     "it uses an OS/2 compression method (Huffman or RLE24) this program does not read"},
+    {KESTRANE_WORDS(BitmapRle8Depth), "it is RLE8 compressed with {1} bits per pixel instead of 8"},
+    {KESTRANE_WORDS(BitmapRle4Depth), "it is RLE4 compressed with {1} bits per pixel instead of 4"},
+    {KESTRANE_WORDS(BitmapBitFieldsDepth), "it has bit-field masks with {1} bits per pixel instead of 16 or 32"},
+    {KESTRANE_WORDS(BitmapEmbeddedPicture),
+     "its pixels are JPEG or PNG data, which this program does not read inside a bitmap"},
+    {KESTRANE_WORDS(BitmapCompressionUnknown), "its compression method {1} is unknown"},
+    {KESTRANE_WORDS(BitmapTooManyColours), "it claims {1} colours, more than {2}-bit pixels can use"},
+    {KESTRANE_WORDS(BitmapPixelsPastEnd),
+     "its pixel data runs past the end of the file ({1} bytes from offset {2}, {3} there)"},
+    {KESTRANE_WORDS(BitmapPixelsCutShort), "its pixel data runs past the end of the file"},
+    {KESTRANE_WORDS(BitmapDataOffsetOutside), "its pixel data offset {1} lies outside the pixel data area of the file"},
+    {KESTRANE_WORDS(BitmapRleOffPicture), "its compressed pixel data runs off the picture"},
+    {KESTRANE_WORDS(BitmapRleNoEnd), "its compressed pixel data ends before the end-of-picture mark"},
+    {KESTRANE_WORDS(BitmapRleCutMove), "its compressed pixel data ends inside a move"},
+    {KESTRANE_WORDS(BitmapRleCutRun), "its compressed pixel data ends inside a literal run"},
     {KESTRANE_WORDS(PictureTooLarge), "{file} is too large: {text}."},
     {KESTRANE_WORDS(PictureDamaged), "{file} is a damaged {other} picture: {text}."},
     {KESTRANE_WORDS(PictureUnknown), "{file} is not a picture file that can be read."},
@@ -131,10 +155,22 @@ constexpr std::array<FileRoleWords, static_cast<size_t>(FileRole::Count)> RoleTa
     {KESTRANE_WORDS(Picture), "picture", "a picture"},
     {KESTRANE_WORDS(WorkingCopy), "working copy", "a working copy"},
 }};
+constexpr std::array<ErrorWords, static_cast<size_t>(FilePart::Count)> PartTable{{
+    {KESTRANE_WORDS(None), "the file"},
+    {KESTRANE_WORDS(FileHeader), "the file header"},
+    {KESTRANE_WORDS(BitmapHeader), "the bitmap header"},
+    {KESTRANE_WORDS(BitFieldMasks), "the bit-field masks"},
+    {KESTRANE_WORDS(ColourTable), "the colour table"},
+    {KESTRANE_WORDS(PixelData), "the pixel data"},
+    {KESTRANE_WORDS(RedMask), "red bit mask"},
+    {KESTRANE_WORDS(GreenMask), "green bit mask"},
+    {KESTRANE_WORDS(BlueMask), "blue bit mask"},
+}};
 #undef KESTRANE_WORDS
 
 static_assert(ReasonTable.back().name == std::string_view("Internal"), "the reasons must follow ErrorReason");
-static_assert(ActionTable.back().name == std::string_view("Run"), "the actions must follow ErrorAction");
+static_assert(PartTable.back().name == std::string_view("BlueMask"), "the parts must follow FilePart");
+static_assert(ActionTable.back().name == std::string_view("ReadBitmap"), "the actions must follow ErrorAction");
 static_assert(RoleTable.back().name == std::string_view("WorkingCopy"), "the roles must follow FileRole");
 
 // The value that stands for an injected fault in the table below.
@@ -205,11 +241,14 @@ std::string_view EnglishRole(FileRole role, bool withArticle) {
     const FileRoleWords& words = RoleTable.at(static_cast<size_t>(role));
     return withArticle ? words.withArticle : words.noun;
 }
+std::string_view EnglishPart(FilePart part) {
+    return PartTable.at(static_cast<size_t>(part)).english;
+}
 std::string_view EnglishSystem(const SystemReasonWords& words) {
     return words.english;
 }
 
-const ErrorLanguage English{EnglishAction, EnglishReason, EnglishRole, EnglishSystem};
+const ErrorLanguage English{EnglishAction, EnglishReason, EnglishRole, EnglishPart, EnglishSystem};
 
 }  // namespace
 
@@ -221,6 +260,9 @@ std::span<const ErrorWords> ErrorReasonWords() {
 }
 std::span<const FileRoleWords> FileRoleTable() {
     return RoleTable;
+}
+std::span<const ErrorWords> FilePartWords() {
+    return PartTable;
 }
 std::span<const SystemReasonWords> SystemReasonTable() {
     return SystemTable;
@@ -269,6 +311,8 @@ std::string FillErrorText(const ErrorLanguage& language, ErrorAction action, Err
     const std::pair<std::string_view, std::string> fields[] = {
         {"{a role}", std::string(language.role(facts.role, true))},
         {"{role}", std::string(language.role(facts.role, false))},
+        {"{part}", std::string(language.part(facts.part))},
+        {"{3}", std::to_string(facts.number3)},
         {"{1}", std::to_string(facts.number1)},
         {"{2}", std::to_string(facts.number2)},
         {"{x1}", PositionText(facts.number1)},

@@ -14,9 +14,9 @@ namespace kestrane {
 // templates from its translation file and fills them in with FillErrorText, the command
 // line shows ErrorText (English).
 //
-// Templates name the facts: {file}, {other}, {text}, {1} and {2} (numbers), {x1} and {x2}
-// (positions in hex, "0x1FFFE"), {role} (the role's noun), {a role} (with its article) and
-// {system} (the system's reason).
+// Templates name the facts: {file}, {other}, {text}, {1}, {2} and {3} (numbers), {x1} and
+// {x2} (positions in hex, "0x1FFFE"), {role} (the role's noun), {a role} (with its
+// article), {part} (a part of a file) and {system} (the system's reason).
 struct ErrorWords {
     const char* name;
     std::string_view english;
@@ -32,6 +32,7 @@ struct FileRoleWords {
     std::string_view withArticle;
 };
 std::span<const FileRoleWords> FileRoleTable();  // by FileRole
+std::span<const ErrorWords> FilePartWords();     // by FilePart
 
 // The common errno values, worded: the name is the errno's ("ENOENT").
 struct SystemReasonWords {
@@ -56,6 +57,7 @@ struct ErrorLanguage {
     std::string_view (*action)(ErrorAction);
     std::string_view (*reason)(ErrorReason);
     std::string_view (*role)(FileRole, bool withArticle);
+    std::string_view (*part)(FilePart);
     std::string_view (*system)(const SystemReasonWords&);  // a worded system reason
 };
 

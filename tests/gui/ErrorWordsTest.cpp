@@ -22,6 +22,8 @@ ErrorFacts SampleFacts() {
     facts.text = "T-41";
     facts.number1 = 4097;
     facts.number2 = 8194;
+    facts.number3 = 12291;
+    facts.part = FilePart::ColourTable;
     facts.system = std::make_error_code(std::errc::no_space_on_device);
     return facts;
 }
@@ -39,6 +41,8 @@ std::vector<std::pair<std::string, std::string>> FieldValues(Language language) 
             {"{text}", "T-41"},
             {"{1}", "4097"},
             {"{2}", "8194"},
+            {"{3}", "12291"},
+            {"{part}", language == Language::English ? "the colour table" : "таблица цветов"},
             {"{x1}", "0x1001"},
             {"{x2}", "0x2002"},
             {"{role}", language == Language::English ? std::string(FileRoleTable()[static_cast<size_t>(role)].noun)
@@ -47,8 +51,8 @@ std::vector<std::pair<std::string, std::string>> FieldValues(Language language) 
                                                        : std::string("на устройстве не осталось места")}};
 }
 
-const std::vector<std::string> Fields = {"{file}", "{other}", "{text}", "{1}", "{2}", "{x1}", "{x2}", "{role}",
-                                         "{a role}", "{system}"};
+const std::vector<std::string> Fields = {"{file}", "{other}", "{text}", "{1}",     "{2}",    "{3}",
+                                         "{x1}",   "{x2}",    "{role}", "{a role}", "{part}", "{system}"};
 
 TEST(ErrorWords, EveryReasonInEveryActionIsWordedInBothLanguagesWithItsFacts) {
     for (size_t r = 0; r < static_cast<size_t>(ErrorReason::Count); ++r) {
