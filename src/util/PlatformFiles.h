@@ -29,6 +29,7 @@ struct FileFacts {
 // The facts of the file path names. A name that refers to nothing (a missing file, a
 // missing folder on the way, a dangling symbolic link) gives kind Missing and no error;
 // a symbolic link loop, an over-long name or a folder that may not be searched is an error.
+// A name another run is replacing this moment is waited for, not reported missing.
 std::error_code StatPath(const std::filesystem::path& path, FileFacts& facts);
 
 // A file opened for reading (and for an advisory lock). Closing releases the lock.
@@ -41,7 +42,8 @@ class OpenedFile {
     OpenedFile(const OpenedFile&) = delete;
     OpenedFile& operator=(const OpenedFile&) = delete;
 
-    // Opens path for reading without ever blocking (a FIFO opens at once).
+    // Opens path for reading without ever blocking (a FIFO opens at once); like StatPath,
+    // it waits out a replacement under way.
     std::error_code Open(const std::filesystem::path& path);
     bool IsOpen() const { return handle_ >= 0; }
     void Close();

@@ -92,6 +92,38 @@ std::error_code FactsOfHandle(HANDLE handle, FileFacts& facts) {
     return {};
 }
 
+// The name a file steps aside under while a new file takes its place (see RenameOver).
+std::filesystem::path AsideName(const std::filesystem::path& path, const std::wstring& process) {
+    return path.parent_path() / (L"." + path.filename().wstring() + L".kst" + process + L"-aside.old");
+}
+
+// Whether a replacement of path is under way: its old file has stepped aside, so the name
+// is missing for a moment and will be back.
+bool SteppedAside(const std::filesystem::path& path) {
+    WIN32_FIND_DATAW found;
+    const HANDLE search = ::FindFirstFileW(AsideName(path, L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    ::FindClose(search);
+    return true;
+}
+
+// Runs look, which opens path, and runs it again while the name is missing because a
+// replacement is under way, for up to a second: what another run replaces is never seen
+// as gone.
+template <typename Look>
+HANDLE OpenPastStepAside(const std::filesystem::path& path, Look look) {
+    for (int tries = 0;; ++tries) {
+        const HANDLE handle = look();
+        if (handle != INVALID_HANDLE_VALUE) return handle;
+        const DWORD code = ::GetLastError();
+        if (code != ERROR_FILE_NOT_FOUND || tries >= 200 || !SteppedAside(path)) {
+            ::SetLastError(code);
+            return handle;
+        }
+        ::Sleep(5);
+    }
+}
+
 // The lock is one byte far past any file's end: it blocks no reader and no writer of
 // the file's bytes, only another Kestrane run that asks for the same byte.
 constexpr DWORD LockOffsetLow = 0xFFFFFFFEu;
@@ -101,7 +133,7 @@ constexpr DWORD LockOffsetHigh = 0x7FFFFFFFu;
 
 std::error_code StatPath(const std::filesystem::path& path, FileFacts& facts) {
     facts = FileFacts{};
-    const HANDLE handle = OpenForQuery(path);
+    const HANDLE handle = OpenPastStepAside(path, [&] { return OpenForQuery(path); });
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD code = ::GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {};
@@ -128,8 +160,10 @@ OpenedFile& OpenedFile::operator=(OpenedFile&& other) noexcept {
 
 std::error_code OpenedFile::Open(const std::filesystem::path& path) {
     Close();
-    const HANDLE handle =
-        ::CreateFileW(path.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = OpenPastStepAside(path, [&] {
+        return ::CreateFileW(path.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                             nullptr);
+    });
     if (handle == INVALID_HANDLE_VALUE) return LastError();
     handle_ = reinterpret_cast<intptr_t>(handle);
     return {};
@@ -220,8 +254,10 @@ std::error_code FolderAllowsNewFiles(const std::filesystem::path& folder) {
 
 std::error_code FileAllowsWriting(const std::filesystem::path& file) {
     // Opening for writing changes nothing and tells what the access list allows.
-    const HANDLE handle =
-        ::CreateFileW(file.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = OpenPastStepAside(file, [&] {
+        return ::CreateFileW(file.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                             nullptr);
+    });
     if (handle == INVALID_HANDLE_VALUE) return LastError();
     ::CloseHandle(handle);
     return {};
@@ -257,9 +293,9 @@ std::error_code RenameOver(const std::filesystem::path& from, const std::filesys
     // command waiting for the lock then finds the new file. An open file may be renamed,
     // though: the old file steps aside under a name of its own, the new one takes its
     // place, and the old one is deleted (gone for good when its last handle closes). Should
-    // the second rename fail, the old file goes back.
-    std::filesystem::path aside = to.parent_path();
-    aside /= L"." + to.filename().wstring() + L".kst" + std::to_wstring(::GetCurrentProcessId()) + L"-aside.old";
+    // the second rename fail, the old file goes back. Meanwhile every look at the name
+    // waits for the new file (OpenPastStepAside).
+    const std::filesystem::path aside = AsideName(to, std::to_wstring(::GetCurrentProcessId()));
     if (!::MoveFileExW(to.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) return ErrorOf(code);
     if (!::MoveFileExW(from.c_str(), to.c_str(), Flags)) {
         const std::error_code error = LastError();

@@ -56,6 +56,8 @@ ErrorReason KindReason(FileKind kind) {
             return ErrorReason::IsFifo;
         case FileKind::Socket:
             return ErrorReason::IsSocket;
+        case FileKind::Missing:  // gone since an earlier look
+            return ErrorReason::FileMissing;
         default:
             return ErrorReason::NotRegularFile;
     }
@@ -368,6 +370,28 @@ void WritePlan::Check() {
         }
         output.identity = {folderFacts.device, folderFacts.inode, platform::NameKey(output.real.filename())};
     }
+    // Another run may rename a new file over the one an output edits between the look at
+    // the input and the look at the output: the two would seem different files, and the
+    // edit would go ahead unlocked. Such a pair is looked at again, input, output, input,
+    // until both looks at the input agree.
+    for (auto& output : s.outputs) {
+        if (!output.edits || !output.exists) continue;
+        auto& input = s.inputs[*output.edits];
+        for (int tries = 0; tries < 100 && input.resolved && output.identity != input.identity; ++tries) {
+            FileFacts before, now, after;
+            if (platform::StatPath(input.path, before) || platform::StatPath(output.path, now) ||
+                platform::StatPath(input.path, after)) {
+                break;
+            }
+            if (before.kind != FileKind::Regular || now.kind != FileKind::Regular ||
+                IdentityOf(before) != IdentityOf(after)) {
+                continue;
+            }
+            input.identity = IdentityOf(before);
+            output.identity = IdentityOf(now);
+            break;
+        }
+    }
     // One file named twice: a usage fault, found before any other refusal of an output.
     for (size_t i = 0; i < s.outputs.size(); ++i) {
         auto& output = s.outputs[i];
@@ -400,7 +424,9 @@ void WritePlan::Check() {
         const fs::path folder = FolderOf(output.real);
         if (output.exists) {
             FileFacts facts;
-            (void)platform::StatPath(output.path, facts);
+            if (const std::error_code error = platform::StatPath(output.path, facts)) {
+                FailWrite(output.path, ErrorReason::SystemFailure, error);
+            }
             if (facts.kind != FileKind::Regular) FailWrite(output.path, KindReason(facts.kind), {});
             // Checked even for root, who could write anyway: a file the user marked
             // read-only is meant to stay as it is.
@@ -459,17 +485,10 @@ void WritePlan::State::LockAndRead(Input index) {
         wait = lockWait;
     }
     const auto deadline = std::chrono::steady_clock::now() + wait;
-    int missingLooks = 0;
     for (;;) {
         platform::OpenedFile file;
         FileFacts facts;
         std::error_code error = file.Open(input.path);
-        // On Windows the old file steps aside for a moment before the new one takes its
-        // name (see RenameOver): a missing name is looked at again, for up to a second.
-        if (error == std::errc::no_such_file_or_directory && ++missingLooks < 200) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            continue;
-        }
         if (!error) error = file.Facts(facts);
         if (error) Fail(ErrorKind::Io, ErrorAction::Read, input.path, ErrorReason::SystemFailure, {.system = error});
         if (facts.kind != FileKind::Regular) Fail(ErrorKind::Io, ErrorAction::Read, input.path, KindReason(facts.kind));
