@@ -109,18 +109,28 @@ bool SteppedAside(const std::filesystem::path& path) {
 
 // Runs look, which opens path, and runs it again while the name is missing because a
 // replacement is under way, for up to a second: what another run replaces is never seen
-// as gone.
+// as gone. A replacement may also end between the failed look and the search for the
+// old file, so a name is missing only when a second look finds it missing too.
 template <typename Look>
 HANDLE OpenPastStepAside(const std::filesystem::path& path, Look look) {
+    bool lookedAgain = false;
     for (int tries = 0;; ++tries) {
         const HANDLE handle = look();
         if (handle != INVALID_HANDLE_VALUE) return handle;
         const DWORD code = ::GetLastError();
-        if (code != ERROR_FILE_NOT_FOUND || tries >= 200 || !SteppedAside(path)) {
+        if (code != ERROR_FILE_NOT_FOUND || tries >= 200) {
             ::SetLastError(code);
             return handle;
         }
-        ::Sleep(5);
+        if (SteppedAside(path)) {
+            lookedAgain = false;
+            ::Sleep(5);
+        } else if (lookedAgain) {
+            ::SetLastError(code);
+            return handle;
+        } else {
+            lookedAgain = true;
+        }
     }
 }
 
