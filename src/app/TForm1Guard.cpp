@@ -7,6 +7,7 @@
 
 #include "app/PaletteCell.h"
 #include "app/TForm1.h"
+#include "app/WindowLayout.h"
 #include "palette/ColorWord.h"
 #include "util/FileIo.h"
 
@@ -84,7 +85,7 @@ void TForm1::ForgetRom() {
     StaticTexts[3]->setText(Tr(TextId::LogoAddressPlaceholder));
     for (int i = 1; i <= 16; ++i) {
         Pallets[i]->setText(QString());
-        Pallets[i]->SetCellColor(Pallets[i]->property("designColor").toUInt());
+        Pallets[i]->SetCellColor(StartingCellColors[i]);
     }
     tracks_.RomClosed();
     ApplyEnabling();

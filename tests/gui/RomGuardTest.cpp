@@ -5,6 +5,7 @@
 
 #include "GuiFixture.h"
 #include "app/PathText.h"
+#include "app/WindowLayout.h"
 #include "i18n/Texts.h"
 #include "palette/ColorWord.h"
 #include "picture/BmpFile.h"
@@ -139,6 +140,7 @@ TEST_F(RomGuardTest, AReplacedRomIsNotWrittenAndTheWindowSaysWhy) {
                 EXPECT_EQ(TextOf("Edit2"), T(TextId::IntroPointerPlaceholder, language));
                 EXPECT_EQ(TextOf("StaticText2"), T(TextId::PaletteAddressPlaceholder, language));
                 EXPECT_EQ(Cell(5)->text(), QString());
+                for (int i = 1; i <= 16; ++i) EXPECT_EQ(Cell(i)->CellColor(), app::StartingCellColors[i]) << "cell " << i;
                 EXPECT_FALSE(Find<QWidget>("ExportPatchButton")->isEnabled());
             } else {
                 EXPECT_EQ(form->Tracks().Rom(), RomTrack::RomOpen);
