@@ -15,13 +15,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void RequireIntroPosition(int64_t romSize) {
-    if (romSize < 0) {
-        ThrowInternal("the intro position " + std::to_string(romSize) + " is not valid");
+void RequireIntroPosition(int64_t introStart) {
+    if (introStart < 0) {
+        ThrowInternal("the intro position " + std::to_string(introStart) + " is not valid");
     }
     // The 68000 cannot execute code at an odd address.
-    if (romSize % 2 != 0) {
-        ThrowInternal("the intro block must start at an even position, not " + std::to_string(romSize));
+    if (introStart % 2 != 0) {
+        ThrowInternal("the intro block must start at an even position, not " + std::to_string(introStart));
     }
 }
 
@@ -33,11 +33,11 @@ void RequireResetVector(std::span<const uint8_t> image) {
 }
 
 // Every operation on an installed intro needs at least the fields up to the palette area's end.
-void RequireIntroBlock(std::span<const uint8_t> image, int64_t romSize) {
-    RequireIntroPosition(romSize);
-    if (!FitsIn(romSize, MinPayloadSize, image.size())) {
+void RequireIntroBlock(std::span<const uint8_t> image, int64_t introStart) {
+    RequireIntroPosition(introStart);
+    if (!FitsIn(introStart, MinPayloadSize, image.size())) {
         throw Error(ErrorKind::WrongInput, ErrorReason::NoIntroBlockAt,
-                    {.number1 = romSize, .number2 = static_cast<int64_t>(image.size())});
+                    {.number1 = introStart, .number2 = static_cast<int64_t>(image.size())});
     }
 }
 
@@ -74,124 +74,124 @@ OpenedRom OpenRom(const fs::path& romPath) {
     return rom;
 }
 
-void ApplyInsertIntro(Bytes& image, int64_t romSize, std::span<const uint8_t> payload) {
-    RequireIntroPosition(romSize);
+void ApplyInsertIntro(Bytes& image, int64_t introStart, std::span<const uint8_t> payload) {
+    RequireIntroPosition(introStart);
     RequireResetVector(image);
     const auto size = static_cast<int64_t>(image.size());
-    if (size != romSize && size + 1 != romSize) {
-        throw Error(ErrorKind::WrongInput, ErrorReason::RomLengthChanged, {.number1 = size, .number2 = romSize});
+    if (size != introStart && size + 1 != introStart) {
+        throw Error(ErrorKind::WrongInput, ErrorReason::RomLengthChanged, {.number1 = size, .number2 = introStart});
     }
     const auto payloadSize = static_cast<int64_t>(payload.size());
     if (payloadSize < MinPayloadSize) {
         throw Error(ErrorKind::WrongInput, ErrorReason::PayloadTooShort,
                     {.number1 = payloadSize, .number2 = MinPayloadSize});
     }
-    const int64_t blockEnd = romSize + std::max(payloadSize, IntroBlockSpan);
+    const int64_t blockEnd = introStart + std::max(payloadSize, IntroBlockSpan);
     if (blockEnd > CartridgeWindow) {
         throw Error(ErrorKind::TooBig, ErrorReason::IntroEndsPastWindow, {.number1 = blockEnd});
     }
 
     WriteU8(image, StackPointerHighByte, 0x00);
-    if (size < romSize) image.push_back(0xFF);
+    if (size < introStart) image.push_back(0xFF);
     image.insert(image.end(), payload.begin(), payload.end());
     const uint32_t resetVector = ReadBE32(image, ResetVectorPosition);
-    WriteBE32(image, romSize + VectorCopyOffset, resetVector);
+    WriteBE32(image, introStart + VectorCopyOffset, resetVector);
 }
 
-void ApplyIntroPointer(Bytes& image, int64_t romSize) {
+void ApplyIntroPointer(Bytes& image, int64_t introStart) {
     RequireResetVector(image);
-    RequireIntroBlock(image, romSize);
-    if (romSize + MinPayloadSize > CartridgeWindow) {
-        throw Error(ErrorKind::TooBig, ErrorReason::IntroPastWindow, {.number1 = romSize});
+    RequireIntroBlock(image, introStart);
+    if (introStart + MinPayloadSize > CartridgeWindow) {
+        throw Error(ErrorKind::TooBig, ErrorReason::IntroPastWindow, {.number1 = introStart});
     }
-    WriteBE32(image, ResetVectorPosition, static_cast<uint32_t>(romSize));
+    WriteBE32(image, ResetVectorPosition, static_cast<uint32_t>(introStart));
 }
 
-void ApplyIntroPointer(Bytes& image, int64_t romSize, uint64_t romSizeSwapped) {
-    const auto swapped = static_cast<uint32_t>(romSizeSwapped);
-    if ((romSizeSwapped >> 32) != 0 || Swap32(swapped) != static_cast<uint32_t>(romSize)) {
-        ThrowInternal("the swapped ROM size " + std::to_string(romSizeSwapped) + " is not " +
-                      std::to_string(romSize) + " byte-swapped");
+void ApplyIntroPointer(Bytes& image, int64_t introStart, uint64_t introStartSwapped) {
+    const auto swapped = static_cast<uint32_t>(introStartSwapped);
+    if ((introStartSwapped >> 32) != 0 || Swap32(swapped) != static_cast<uint32_t>(introStart)) {
+        ThrowInternal("the swapped intro start " + std::to_string(introStartSwapped) + " is not " +
+                      std::to_string(introStart) + " byte-swapped");
     }
-    ApplyIntroPointer(image, romSize);
+    ApplyIntroPointer(image, introStart);
     WriteLE32(image, ResetVectorPosition, swapped);
 }
 
-void ApplyIntroSpeed(Bytes& image, int64_t romSize, int speed) {
+void ApplyIntroSpeed(Bytes& image, int64_t introStart, int speed) {
     if (speed < 0 || speed > 256 || speed % 16 != 0) {
         throw Error(ErrorKind::WrongInput, ErrorReason::SpeedInvalid, {.number1 = speed});
     }
-    RequireIntroBlock(image, romSize);
+    RequireIntroBlock(image, introStart);
     // 256 stores its low byte, the same byte as 0.
-    WriteU8(image, romSize + SpeedOffset, static_cast<uint8_t>(speed % 256));
+    WriteU8(image, introStart + SpeedOffset, static_cast<uint8_t>(speed % 256));
 }
 
-void ApplyAutoRewind(Bytes& image, int64_t romSize, bool autoRewind) {
-    RequireIntroBlock(image, romSize);
-    WriteU8(image, romSize + RewindOffset, autoRewind ? RewindOn : RewindOff);
+void ApplyAutoRewind(Bytes& image, int64_t introStart, bool autoRewind) {
+    RequireIntroBlock(image, introStart);
+    WriteU8(image, introStart + RewindOffset, autoRewind ? RewindOn : RewindOff);
 }
 
-void ApplyIntroParameters(Bytes& image, int64_t romSize, int speed, bool autoRewind) {
-    ApplyIntroSpeed(image, romSize, speed);  // validates everything before the first byte changes
-    ApplyAutoRewind(image, romSize, autoRewind);
+void ApplyIntroParameters(Bytes& image, int64_t introStart, int speed, bool autoRewind) {
+    ApplyIntroSpeed(image, introStart, speed);  // validates everything before the first byte changes
+    ApplyAutoRewind(image, introStart, autoRewind);
 }
 
-void ApplyPaletteWords(Bytes& image, int64_t romSize, const PaletteWords& words) {
-    RequireIntroBlock(image, romSize);
+void ApplyPaletteWords(Bytes& image, int64_t introStart, const PaletteWords& words) {
+    RequireIntroBlock(image, introStart);
     for (size_t i = 0; i < words.size(); ++i) {
         // The byte-swapped word written lowest byte first: the colour word high byte first.
         const auto swapped = static_cast<uint16_t>(Swap16(words[i]));
-        WriteLE16(image, romSize + PaletteOffset + 2 * static_cast<int64_t>(i), swapped);
+        WriteLE16(image, introStart + PaletteOffset + 2 * static_cast<int64_t>(i), swapped);
     }
 }
 
-void ApplyPaletteFile(Bytes& image, int64_t romSize, std::span<const uint8_t> paletteFile) {
+void ApplyPaletteFile(Bytes& image, int64_t introStart, std::span<const uint8_t> paletteFile) {
     if (static_cast<int64_t>(paletteFile.size()) > PaletteAreaSize) {
         throw Error(ErrorKind::TooBig, ErrorReason::PaletteFileTooLarge,
                     {.number1 = static_cast<int64_t>(paletteFile.size())});
     }
-    RequireIntroBlock(image, romSize);
-    CopyInto(image, romSize + PaletteOffset, paletteFile);
+    RequireIntroBlock(image, introStart);
+    CopyInto(image, introStart + PaletteOffset, paletteFile);
 }
 
-void ApplyPicture(Bytes& image, int64_t romSize, std::span<const uint8_t> pixelMap) {
+void ApplyPicture(Bytes& image, int64_t introStart, std::span<const uint8_t> pixelMap) {
     const auto length = static_cast<int64_t>(pixelMap.size());
     if (length > PictureAreaLimit) {
         throw Error(ErrorKind::TooBig, ErrorReason::PixelMapTooLarge, {.number1 = length});
     }
-    RequireIntroBlock(image, romSize);
-    const int64_t end = romSize + PictureOffset + length;
+    RequireIntroBlock(image, introStart);
+    const int64_t end = introStart + PictureOffset + length;
     if (end > CartridgeWindow) {
         throw Error(ErrorKind::TooBig, ErrorReason::PictureEndsPastWindow, {.number1 = end});
     }
     if (static_cast<int64_t>(image.size()) < end) image.resize(static_cast<size_t>(end), 0x00);
-    CopyInto(image, romSize + PictureOffset, pixelMap);
+    CopyInto(image, introStart + PictureOffset, pixelMap);
     // A picture of one line must not show with the lines of the picture it replaces.
-    const int64_t mark = romSize + PictureOffset + PixelMapSize;
+    const int64_t mark = introStart + PictureOffset + PixelMapSize;
     if (length <= PixelMapSize && HasLineExtensionMark(image, mark)) {
         for (size_t i = 0; i < LineExtensionMark.size(); ++i)
             WriteU8(image, mark + static_cast<int64_t>(i), 0);
     }
 }
 
-PaletteBytes ReadPaletteBytes(std::span<const uint8_t> image, int64_t romSize) {
-    RequireIntroBlock(image, romSize);
+PaletteBytes ReadPaletteBytes(std::span<const uint8_t> image, int64_t introStart) {
+    RequireIntroBlock(image, introStart);
     PaletteBytes bytes{};
-    const auto source = SliceOf(image, romSize + PaletteOffset, PaletteSize);
+    const auto source = SliceOf(image, introStart + PaletteOffset, PaletteSize);
     std::copy(source.begin(), source.end(), bytes.begin());
     return bytes;
 }
 
-std::optional<PaletteLines> ReadPictureLines(std::span<const uint8_t> image, int64_t romSize) {
-    const int64_t start = romSize + PictureOffset + PixelMapSize;
+std::optional<PaletteLines> ReadPictureLines(std::span<const uint8_t> image, int64_t introStart) {
+    const int64_t start = introStart + PictureOffset + PixelMapSize;
     if (!FitsIn(start, LineExtensionSize, image.size())) return std::nullopt;
     return DecodeLineExtension(SliceOf(image, start, LineExtensionSize));
 }
 
-PaletteArea ReadPaletteArea(std::span<const uint8_t> image, int64_t romSize) {
-    RequireIntroBlock(image, romSize);
+PaletteArea ReadPaletteArea(std::span<const uint8_t> image, int64_t introStart) {
+    RequireIntroBlock(image, introStart);
     PaletteArea bytes{};
-    const auto source = SliceOf(image, romSize + PaletteOffset, PaletteAreaSize);
+    const auto source = SliceOf(image, introStart + PaletteOffset, PaletteAreaSize);
     std::copy(source.begin(), source.end(), bytes.begin());
     return bytes;
 }
@@ -250,36 +250,36 @@ void EditWithInput(const fs::path& rom, const fs::path& file, const InputRole& r
 
 }  // namespace
 
-PaletteBytes InsertIntro(const fs::path& rom, int64_t romSize, const fs::path& payload) {
+PaletteBytes InsertIntro(const fs::path& rom, int64_t introStart, const fs::path& payload) {
     PaletteBytes palette{};
     EditWithInput(
         rom, payload, PayloadRole,
         [&](const Bytes& bytes, Bytes& image) {
-            ApplyInsertIntro(image, romSize, bytes);
-            palette = ReadPaletteBytes(image, romSize);
+            ApplyInsertIntro(image, introStart, bytes);
+            palette = ReadPaletteBytes(image, introStart);
         },
         [&](const Bytes& bytes) { CheckPayloadSize(bytes, payload); });
     return palette;
 }
 
-void InsertIntroPointer(const fs::path& rom, int64_t romSize, uint64_t romSizeSwapped) {
-    ModifyRomFile(rom, [&](Bytes& image) { ApplyIntroPointer(image, romSize, romSizeSwapped); });
+void InsertIntroPointer(const fs::path& rom, int64_t introStart, uint64_t introStartSwapped) {
+    ModifyRomFile(rom, [&](Bytes& image) { ApplyIntroPointer(image, introStart, introStartSwapped); });
 }
 
-void SaveIntroParameters(const fs::path& rom, int64_t romSize, int speed, bool autoRewind) {
-    ModifyRomFile(rom, [&](Bytes& image) { ApplyIntroParameters(image, romSize, speed, autoRewind); });
+void SaveIntroParameters(const fs::path& rom, int64_t introStart, int speed, bool autoRewind) {
+    ModifyRomFile(rom, [&](Bytes& image) { ApplyIntroParameters(image, introStart, speed, autoRewind); });
 }
 
-PaletteBytes ReadPalette(const fs::path& rom, int64_t romSize) {
+PaletteBytes ReadPalette(const fs::path& rom, int64_t introStart) {
     return ReadFromRom<PaletteBytes>(
-        rom, [&](std::span<const uint8_t> image) { return ReadPaletteBytes(image, romSize); });
+        rom, [&](std::span<const uint8_t> image) { return ReadPaletteBytes(image, introStart); });
 }
 
-void SavePalette(const fs::path& rom, int64_t romSize, const PaletteWords& words) {
-    ModifyRomFile(rom, [&](Bytes& image) { ApplyPaletteWords(image, romSize, words); });
+void SavePalette(const fs::path& rom, int64_t introStart, const PaletteWords& words) {
+    ModifyRomFile(rom, [&](Bytes& image) { ApplyPaletteWords(image, introStart, words); });
 }
 
-void ExportPalette(const fs::path& rom, int64_t romSize, const fs::path& file, const std::vector<KeptFile>& kept) {
+void ExportPalette(const fs::path& rom, int64_t introStart, const fs::path& file, const std::vector<KeptFile>& kept) {
     WritePlan plan;
     plan.Protect(kept);
     const WritePlan::Input image = plan.AddInput(rom, RomImageRole);
@@ -287,7 +287,7 @@ void ExportPalette(const fs::path& rom, int64_t romSize, const fs::path& file, c
     plan.Check();
     PaletteArea area;
     try {
-        area = ReadPaletteArea(plan.Read(image), romSize);
+        area = ReadPaletteArea(plan.Read(image), introStart);
     } catch (const Error& error) {
         throw error.Within(ErrorAction::ReadIntro, FileNameText(rom));
     }
@@ -295,14 +295,14 @@ void ExportPalette(const fs::path& rom, int64_t romSize, const fs::path& file, c
     plan.Commit();
 }
 
-void ImportPalette(const fs::path& rom, int64_t romSize, const fs::path& file) {
+void ImportPalette(const fs::path& rom, int64_t introStart, const fs::path& file) {
     EditWithInput(rom, file, PaletteFileRole,
-                  [&](const Bytes& bytes, Bytes& image) { ApplyPaletteFile(image, romSize, bytes); });
+                  [&](const Bytes& bytes, Bytes& image) { ApplyPaletteFile(image, introStart, bytes); });
 }
 
-void InsertPicture(const fs::path& rom, int64_t romSize, const fs::path& pixelMap) {
+void InsertPicture(const fs::path& rom, int64_t introStart, const fs::path& pixelMap) {
     EditWithInput(rom, pixelMap, PixelMapRole,
-                  [&](const Bytes& bytes, Bytes& image) { ApplyPicture(image, romSize, bytes); });
+                  [&](const Bytes& bytes, Bytes& image) { ApplyPicture(image, introStart, bytes); });
 }
 
 bool PictureSizeAllowed(int64_t pictureSize) {

@@ -31,35 +31,35 @@ OpenedRom OpenRom(const std::filesystem::path& romPath);
 // ---- In-memory edits of a ROM image. Each validates everything first and throws
 // ---- Error without touching the image when anything is wrong.
 
-// Byte 0 to 0, a 0xFF filler when the image is one byte short of romSize, the payload
-// at romSize, and the reset vector (positions 4 to 7) copied to romSize + VectorCopyOffset.
+// Byte 0 to 0, a 0xFF filler when the image is one byte short of introStart, the payload
+// at introStart, and the reset vector (positions 4 to 7) copied to introStart + VectorCopyOffset.
 // Refuses a payload shorter than MinPayloadSize and a block past the cartridge window.
-void ApplyInsertIntro(Bytes& image, int64_t romSize, std::span<const uint8_t> payload);
-// Reset vector (positions 4 to 7) := romSize, big-endian.
-void ApplyIntroPointer(Bytes& image, int64_t romSize);
-// The same from the size as Open Rom keeps it twice: romSizeSwapped's four bytes, lowest
-// first, are romSize's big-endian bytes. Sizes that disagree are refused (Assertion).
-void ApplyIntroPointer(Bytes& image, int64_t romSize, uint64_t romSizeSwapped);
+void ApplyInsertIntro(Bytes& image, int64_t introStart, std::span<const uint8_t> payload);
+// Reset vector (positions 4 to 7) := introStart, big-endian.
+void ApplyIntroPointer(Bytes& image, int64_t introStart);
+// The same from the size as Open Rom keeps it twice: introStartSwapped's four bytes, lowest
+// first, are introStart's big-endian bytes. Sizes that disagree are refused (Assertion).
+void ApplyIntroPointer(Bytes& image, int64_t introStart, uint64_t introStartSwapped);
 // Speed 0..256 in steps of 16 (256 stores 0x00); auto-rewind 0xF1 or 0x01.
-void ApplyIntroParameters(Bytes& image, int64_t romSize, int speed, bool autoRewind);
+void ApplyIntroParameters(Bytes& image, int64_t introStart, int speed, bool autoRewind);
 // The two bytes one at a time, for callers that change only one of them.
-void ApplyIntroSpeed(Bytes& image, int64_t romSize, int speed);
-void ApplyAutoRewind(Bytes& image, int64_t romSize, bool autoRewind);
-// The 16 words, high byte first, at romSize + PaletteOffset.
-void ApplyPaletteWords(Bytes& image, int64_t romSize, const PaletteWords& words);
-// A palette file (at most 64 bytes) copied to romSize + PaletteOffset.
-void ApplyPaletteFile(Bytes& image, int64_t romSize, std::span<const uint8_t> paletteFile);
-// A pixel map (at most PictureAreaLimit bytes) copied to romSize + PictureOffset;
+void ApplyIntroSpeed(Bytes& image, int64_t introStart, int speed);
+void ApplyAutoRewind(Bytes& image, int64_t introStart, bool autoRewind);
+// The 16 words, high byte first, at introStart + PaletteOffset.
+void ApplyPaletteWords(Bytes& image, int64_t introStart, const PaletteWords& words);
+// A palette file (at most 64 bytes) copied to introStart + PaletteOffset.
+void ApplyPaletteFile(Bytes& image, int64_t introStart, std::span<const uint8_t> paletteFile);
+// A pixel map (at most PictureAreaLimit bytes) copied to introStart + PictureOffset;
 // the image grows when it is shorter. A map of one line (at most 35840 bytes) put over a
 // picture with palette lines (LineExtension.h) clears the extension's mark, so the new
 // picture shows with line 0 alone; without that mark nothing else is written.
-void ApplyPicture(Bytes& image, int64_t romSize, std::span<const uint8_t> pixelMap);
+void ApplyPicture(Bytes& image, int64_t introStart, std::span<const uint8_t> pixelMap);
 
-PaletteBytes ReadPaletteBytes(std::span<const uint8_t> image, int64_t romSize);
-// The palette lines 1 to 3 that the picture at romSize + PictureOffset carries
+PaletteBytes ReadPaletteBytes(std::span<const uint8_t> image, int64_t introStart);
+// The palette lines 1 to 3 that the picture at introStart + PictureOffset carries
 // (LineExtension.h); nothing for a picture of one line or an image that ends before them.
-std::optional<PaletteLines> ReadPictureLines(std::span<const uint8_t> image, int64_t romSize);
-PaletteArea ReadPaletteArea(std::span<const uint8_t> image, int64_t romSize);
+std::optional<PaletteLines> ReadPictureLines(std::span<const uint8_t> image, int64_t introStart);
+PaletteArea ReadPaletteArea(std::span<const uint8_t> image, int64_t introStart);
 
 // ---- The inputs of the ROM operations, as a write plan declares them: what each file is,
 // ---- and the most bytes it may hold.
@@ -81,24 +81,24 @@ void EditRomImage(WritePlan& plan, WritePlan::Input rom, WritePlan::Output outpu
 // ---- every file is byte for byte as it was.
 
 // Insert Intro. Returns the 32 palette bytes of the appended block.
-PaletteBytes InsertIntro(const std::filesystem::path& rom, int64_t romSize,
+PaletteBytes InsertIntro(const std::filesystem::path& rom, int64_t introStart,
                          const std::filesystem::path& payload);
 // Insert intro pointer.
-void InsertIntroPointer(const std::filesystem::path& rom, int64_t romSize, uint64_t romSizeSwapped);
+void InsertIntroPointer(const std::filesystem::path& rom, int64_t introStart, uint64_t introStartSwapped);
 // Save intro parameters.
-void SaveIntroParameters(const std::filesystem::path& rom, int64_t romSize, int speed, bool autoRewind);
+void SaveIntroParameters(const std::filesystem::path& rom, int64_t introStart, int speed, bool autoRewind);
 // Reload palette (reads only; the ROM may be read-only).
-PaletteBytes ReadPalette(const std::filesystem::path& rom, int64_t romSize);
+PaletteBytes ReadPalette(const std::filesystem::path& rom, int64_t introStart);
 // Save palette.
-void SavePalette(const std::filesystem::path& rom, int64_t romSize, const PaletteWords& words);
+void SavePalette(const std::filesystem::path& rom, int64_t introStart, const PaletteWords& words);
 // Export palette: the 64 bytes of the palette area to a new file (written atomically).
 // The file may be none of the kept files.
-void ExportPalette(const std::filesystem::path& rom, int64_t romSize, const std::filesystem::path& file,
+void ExportPalette(const std::filesystem::path& rom, int64_t introStart, const std::filesystem::path& file,
                    const std::vector<KeptFile>& kept = {});
 // Import palette: a file of at most 64 bytes; a longer one is refused.
-void ImportPalette(const std::filesystem::path& rom, int64_t romSize, const std::filesystem::path& file);
+void ImportPalette(const std::filesystem::path& rom, int64_t introStart, const std::filesystem::path& file);
 // Own picture: a file of at most PictureAreaLimit bytes into the picture area.
-void InsertPicture(const std::filesystem::path& rom, int64_t romSize, const std::filesystem::path& pixelMap);
+void InsertPicture(const std::filesystem::path& rom, int64_t introStart, const std::filesystem::path& pixelMap);
 // The size check of Own picture, applied to FileSizeOf's result (-1 passes).
 bool PictureSizeAllowed(int64_t pictureSize);
 

@@ -47,9 +47,9 @@ Bitmap TestPicture() {
 // tiles, each 8 rows of 4 bytes with the left pixel in the high nibble, coloured through
 // the palette words at PaletteOffset. Written from the layout, independently of the code
 // that builds pixel maps.
-Bitmap ScreenFromRom(const Bytes& image, int64_t romSize) {
-    const size_t palette = static_cast<size_t>(romSize + PaletteOffset);
-    const size_t tiles = static_cast<size_t>(romSize + PictureOffset);
+Bitmap ScreenFromRom(const Bytes& image, int64_t introStart) {
+    const size_t palette = static_cast<size_t>(introStart + PaletteOffset);
+    const size_t tiles = static_cast<size_t>(introStart + PictureOffset);
     ConsolePalette words{};
     for (size_t i = 0; i < words.size(); ++i)
         words[i] = static_cast<uint16_t>(image.at(palette + 2 * i) << 8 | image.at(palette + 2 * i + 1));

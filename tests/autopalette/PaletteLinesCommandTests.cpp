@@ -50,9 +50,9 @@ uint16_t WordAt(const Bytes& bytes, size_t at) {
 // version 1 behind the 35840 bytes of tiles, tile n takes line (byte 102 + n / 4 >> 6 - 2 (n % 4)) & 3
 // of the extension, lines 1 to 3 are the 48 words from extension offset 6, and entry 0 of any
 // line shows line 0's entry 0.
-Bitmap ScreenFromRom(const Bytes& image, int64_t romSize) {
-    const size_t palette = static_cast<size_t>(romSize + PaletteOffset);
-    const size_t tiles = static_cast<size_t>(romSize + PictureOffset);
+Bitmap ScreenFromRom(const Bytes& image, int64_t introStart) {
+    const size_t palette = static_cast<size_t>(introStart + PaletteOffset);
+    const size_t tiles = static_cast<size_t>(introStart + PictureOffset);
     const size_t extension = tiles + 35840;
     const bool lined = image.size() >= extension + 512 && image[extension] == 'K' && image[extension + 1] == 'P' &&
                        image[extension + 2] == 'L' && image[extension + 3] == '4' && image[extension + 4] == 1;

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace kestrane;
     // Two bytes choose where the intro block starts, odd and past the image included.
     const fuzz::Split split = fuzz::SplitNumber(data, size, 2);
-    const int64_t romSize = static_cast<int64_t>(split.number) - 256;
+    const int64_t introStart = static_cast<int64_t>(split.number) - 256;
     Bytes file;
     try {
         file = ReadPaletteFile(fuzz::ScratchFile("palette.bin", split.rest));
@@ -29,19 +29,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Bytes image(MinPayloadSize + 65536, 0x5A);
     const Bytes before = image;
     try {
-        ApplyPaletteFile(image, romSize, file);
+        ApplyPaletteFile(image, introStart, file);
     } catch (const Error&) {
         if (image != before) std::abort();
         return 0;
     }
-    if (romSize < 0 || romSize + MinPayloadSize > static_cast<int64_t>(image.size())) std::abort();
+    if (introStart < 0 || introStart + MinPayloadSize > static_cast<int64_t>(image.size())) std::abort();
     for (size_t i = 0; i < image.size(); ++i) {
-        const int64_t inFile = static_cast<int64_t>(i) - (romSize + PaletteOffset);
+        const int64_t inFile = static_cast<int64_t>(i) - (introStart + PaletteOffset);
         const uint8_t expected =
             inFile >= 0 && inFile < static_cast<int64_t>(file.size()) ? file[inFile] : before[i];
         if (image[i] != expected) std::abort();
     }
-    const PaletteArea area = ReadPaletteArea(image, romSize);
+    const PaletteArea area = ReadPaletteArea(image, introStart);
     if (!std::equal(file.begin(), file.end(), area.begin())) std::abort();
     return 0;
 }

@@ -74,14 +74,14 @@ TEST(ApplyInsertIntro, KeepsAZeroFirstByte) {
 TEST(ApplyInsertIntro, PutsTheBlockOfAnOddSizedRomAtTheNextEvenPosition) {
     const Bytes rom = MakeTestRom(0x80001);
     Bytes image = rom;
-    const int64_t romSize = 0x80002;  // what OpenRom measures for 0x80001 bytes
-    ApplyInsertIntro(image, romSize, MakeTestPayload());
+    const int64_t introStart = 0x80002;  // what OpenRom measures for 0x80001 bytes
+    ApplyInsertIntro(image, introStart, MakeTestPayload());
     ASSERT_EQ(image.size(), 0x80002 + fixtures::TestPayloadSize);
     EXPECT_EQ(image[0x80001], 0xFF);
     const Bytes payload = MakeTestPayload();
     EXPECT_TRUE(std::equal(payload.begin(), payload.begin() + 16, image.begin() + 0x80002));
     EXPECT_EQ(image[0x80002 + VectorCopyOffset + 2], 0x02);
-    ApplyIntroPointer(image, romSize);
+    ApplyIntroPointer(image, introStart);
     EXPECT_EQ(Bytes(image.begin() + 4, image.begin() + 8), (Bytes{0x00, 0x08, 0x00, 0x02}));
 }
 
