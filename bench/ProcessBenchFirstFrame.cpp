@@ -43,10 +43,10 @@ int main(int argc, char** argv) {
         layout->addWidget(new QLabel("Kestrane"));
         window->resize(640, 480);
     } else {
-        kestrane::RegisterImageDecoders();
         dialogs = std::make_unique<kestrane::app::QtUserDialogs>(nullptr);
         kestrane::app::TForm1Options options;
         options.Dialogs = dialogs.get();
+        options.Pictures = kestrane::FilePictureLoader();
         window = std::make_unique<kestrane::app::TForm1>(options);
     }
     window->installEventFilter(&quit);

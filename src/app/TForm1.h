@@ -14,6 +14,7 @@
 #include "app/UserDialogs.h"
 #include "i18n/Texts.h"
 #include "picture/Bitmap.h"
+#include "picture/Picture.h"
 #include "util/WritePlan.h"
 
 class QCheckBox;
@@ -45,6 +46,8 @@ struct TForm1Options {
     std::function<bool()> AnotherCopyRunning;
     // The emulator Run in emulator starts; unset means FindEmulator(). Nothing: none found.
     std::function<std::optional<std::filesystem::path>()> EmulatorPath;
+    // Reads the pictures the user opens; BMP files alone when given no decoder.
+    PictureLoader Pictures;
 };
 
 // The main window: every control, and one handler per control event. The handlers call

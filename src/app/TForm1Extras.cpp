@@ -231,12 +231,14 @@ void TForm1::RunEmulatorButtonClick() {
 // palette lines as chosen beside the button), shown as the console would, line 0 in the
 // cells and its working copy ready to convert.
 void TForm1::AutoPaletteButtonClick() {
-    const Bitmap source = LoadPicture(state_.BitmapPath);
+    const Bitmap source = options_.Pictures.Load(state_.BitmapPath);
     if (!HasPictureSize(source)) {
         options_.Dialogs->Message(Tr(TextId::PictureSizeWrong));
         return;
     }
-    const AutoPalettePicture prepared = PrepareAutoPalette(source, {}, AutoPaletteLines->currentIndex() + 1);
+    // The Greyscale box greys the picture before its palette is chosen, as --greyscale does.
+    const AutoPalettePicture prepared = PrepareAutoPalette(CheckBoxes[9]->isChecked() ? Greyscale(source) : source,
+                                                           {}, AutoPaletteLines->currentIndex() + 1);
     // The only step that can fail comes first, so a failure changes nothing.
     kestrane::WriteWorkingCopy(prepared.bitmap, WorkingCopyPath(state_.BitmapPath));
     state_.WorkingCopyIndexesPalette = true;

@@ -120,7 +120,7 @@ std::vector<KeptFile> TForm1::KeptFiles() const {
 TForm1::PrepareOutcome TForm1::PreparePicture(bool checkSize) {
     QString failure;
     try {
-        const Bitmap source = LoadPicture(state_.BitmapPath);
+        const Bitmap source = options_.Pictures.Load(state_.BitmapPath);
         if (checkSize && !HasPictureSize(source)) {
             options_.Dialogs->Message(Tr(TextId::PictureSizeWrong));
             return PrepareOutcome::Rejected;

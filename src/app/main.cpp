@@ -11,12 +11,12 @@ int main(int argc, char** argv) {
     // The application title: message box captions and the single-instance key.
     QApplication::setApplicationName(QString::fromUtf8(
         kestrane::i18n::Text(kestrane::i18n::TextId::ApplicationTitle, kestrane::i18n::Language::English)));
-    kestrane::RegisterImageDecoders();
 
     kestrane::app::SingleInstance instance;
     kestrane::app::QtUserDialogs dialogs(nullptr);
     kestrane::app::TForm1Options options;
     options.Dialogs = &dialogs;
+    options.Pictures = kestrane::FilePictureLoader();
     options.AnotherCopyRunning = [&instance] { return !instance.Acquire(); };
     kestrane::app::TForm1 form(options);
     if (form.StartRefused()) return 0;

@@ -85,37 +85,11 @@ void CheckAutoPaletteOptions(const AutoPaletteArgs& autoPalette, const PictureAr
     if (picture.invert) throw UsageError("--invert cannot be used with --auto-palette");
 }
 
-AutoPalettePicture LoadAutoPalettePicture(const std::filesystem::path& image,
-                                          const AutoPaletteArgs& autoPalette, const PictureArgs& picture) {
-    return AutoPaletteOfLoaded(ReadWholeFile(image), FileNameText(image), autoPalette, picture);
-}
-
 AutoPalettePicture AutoPaletteOfLoaded(std::span<const uint8_t> bytes, const std::string& name,
                                        const AutoPaletteArgs& autoPalette, const PictureArgs& picture) {
-    RegisterImageDecoders();
-    Bitmap bitmap = DecodePictureFile(bytes, name);
-    if (!HasPictureSize(bitmap)) {
-        throw Error(ErrorKind::WrongInput, ErrorReason::PictureSizeWrong,
-                    {.file = name, .number1 = bitmap.Width(), .number2 = bitmap.Height()});
-    }
-    if (picture.options.greyscale) {
-        // The same grey as the fixed table's preparation gives.
-        Bitmap grey(bitmap.Width(), bitmap.Height(), PixelFormat::Bpp24);
-        for (int y = 0; y < bitmap.Height(); ++y) {
-            for (int x = 0; x < bitmap.Width(); ++x) {
-                const Rgb c = bitmap.GetPixel(x, y);
-                const auto g = static_cast<uint8_t>((c.r + c.g + c.b + 1) / 3);
-                grey.SetPixel(x, y, {g, g, g});
-            }
-        }
-        bitmap = std::move(grey);
-    }
+    Bitmap bitmap = FilePictureLoader().DecodeScreen(bytes, name);
+    if (picture.options.greyscale) bitmap = Greyscale(bitmap);
     return PrepareAutoPalette(bitmap, autoPalette.dither, autoPalette.lines);
-}
-
-IntroPicture LoadIntroPicture(const std::filesystem::path& image, const AutoPaletteArgs& autoPalette,
-                              const PictureArgs& picture) {
-    return IntroPictureOfLoaded(ReadWholeFile(image), FileNameText(image), autoPalette, picture);
 }
 
 IntroPicture IntroPictureOfLoaded(std::span<const uint8_t> bytes, const std::string& name,
@@ -123,6 +97,19 @@ IntroPicture IntroPictureOfLoaded(std::span<const uint8_t> bytes, const std::str
     if (!autoPalette.enabled) return {LoadedPixelMap(bytes, name, picture), std::nullopt, {}};
     const AutoPalettePicture prepared = AutoPaletteOfLoaded(bytes, name, autoPalette, picture);
     return {AutoPalettePixelMap(prepared), prepared.words, PaletteLinesText(prepared)};
+}
+
+PictureBytes ReadPictureInputs(WritePlan& plan, const PictureInputs& inputs,
+                               const std::optional<std::filesystem::path>& picture, const PictureArgs& options,
+                               const AutoPaletteArgs& autoPalette) {
+    PictureBytes bytes;
+    if (inputs.pixelMap) bytes.pixelMap = plan.Read(*inputs.pixelMap);
+    if (inputs.picture && picture) {
+        bytes.picture = IntroPictureOfLoaded(plan.Read(*inputs.picture), FileNameText(*picture), autoPalette, options);
+        bytes.pixelMap = bytes.picture.pixelMap;
+    }
+    if (inputs.palette) bytes.palette = plan.Read(*inputs.palette);
+    return bytes;
 }
 
 std::string PaletteLinesText(const AutoPalettePicture& picture) {

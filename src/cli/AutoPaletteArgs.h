@@ -33,11 +33,9 @@ void AddAutoPaletteOptions(CLI::App& command, AutoPaletteArgs& autoPalette);
 // with it. --greyscale works with both.
 void CheckAutoPaletteOptions(const AutoPaletteArgs& autoPalette, const PictureArgs& picture);
 
-// Loads an image (BMP through our own reader, other formats through Qt's), refuses any size
-// but 320x224 with Error(WrongInput), turns it grey when asked, and gives it its own palette.
-AutoPalettePicture LoadAutoPalettePicture(const std::filesystem::path& image,
-                                          const AutoPaletteArgs& autoPalette, const PictureArgs& picture);
-// The same for a picture file already read (through a write plan); name is its file name.
+// A picture file's bytes (read through a write plan; name is its file name) loaded as the
+// intro's screen, which refuses any size but 320x224 with Error(WrongInput), turned grey
+// when asked, with its own palette.
 AutoPalettePicture AutoPaletteOfLoaded(std::span<const uint8_t> bytes, const std::string& name,
                                        const AutoPaletteArgs& autoPalette, const PictureArgs& picture);
 
@@ -48,10 +46,20 @@ struct IntroPicture {
     std::optional<ConsolePalette> words;
     std::string lineTexts;
 };
-IntroPicture LoadIntroPicture(const std::filesystem::path& image, const AutoPaletteArgs& autoPalette,
-                              const PictureArgs& picture);
 IntroPicture IntroPictureOfLoaded(std::span<const uint8_t> bytes, const std::string& name,
                                   const AutoPaletteArgs& autoPalette, const PictureArgs& picture);
+
+// What the pixel map, picture and palette files of install, edit and preview give, each
+// read once: the pixel map to put in (the file as read, or the picture made into one, with
+// its own palette under --auto-palette) and the palette file's bytes.
+struct PictureBytes {
+    std::optional<Bytes> pixelMap;
+    std::optional<Bytes> palette;
+    IntroPicture picture;  // from --picture: its palette and line texts, under --auto-palette
+};
+PictureBytes ReadPictureInputs(WritePlan& plan, const PictureInputs& inputs,
+                               const std::optional<std::filesystem::path>& picture, const PictureArgs& options,
+                               const AutoPaletteArgs& autoPalette = {});
 
 // The 16 words as the window's palette cells write them ("000 222 ... EEE").
 std::string PaletteWordsText(const ConsolePalette& words);

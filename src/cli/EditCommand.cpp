@@ -69,16 +69,11 @@ int RunEdit(const EditArgs& parsed, Streams& streams) {
     const PatchOutputs patchOutputs = AddPatchOutputs(plan, parsed.patches);
     plan.Check();
 
-    PictureBytes given = ReadPictureInputs(plan, pictureInputs, parsed.picture, parsed.pictureArgs, false);
-    IntroPicture picture;
-    if (pictureInputs.picture) {
-        picture = IntroPictureOfLoaded(plan.Read(*pictureInputs.picture), FileNameText(*parsed.picture),
-                                       parsed.autoPalette, parsed.pictureArgs);
-        given.pixelMap = picture.pixelMap;
-    }
+    const PictureBytes given =
+        ReadPictureInputs(plan, pictureInputs, parsed.picture, parsed.pictureArgs, parsed.autoPalette);
     const std::optional<Bytes>& pixelMap = given.pixelMap;
     const std::optional<Bytes>& palette = given.palette;
-    const std::optional<PaletteWords>& autoWords = picture.words;
+    const std::optional<PaletteWords>& autoWords = given.picture.words;
 
     // The ROM image last: when it is edited in place, it is locked from here on.
     const std::string romName = FileNameText(parsed.rom);
@@ -115,7 +110,7 @@ int RunEdit(const EditArgs& parsed, Streams& streams) {
     }
     if (palette) out << "Palette file " << FileNameText(*parsed.palette) << " imported!\n";
     if (autoWords) out << "Palette chosen for the picture: " << PaletteWordsText(*autoWords) << ".\n";
-    out << picture.lineTexts;
+    out << given.picture.lineTexts;
     if (parsed.speed) out << "Speed: " << *parsed.speed << ".\n";
     if (parsed.autoRewind) out << "Auto-rewind: " << (*parsed.autoRewind ? "on" : "off") << ".\n";
     PrintRomWarnings(warnings, streams.err);

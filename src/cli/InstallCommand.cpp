@@ -80,16 +80,11 @@ int RunInstall(const InstallArgs& parsed, Streams& streams) {
 
     const Bytes& payload = plan.Read(payloadInput);
     CheckPayloadSize(payload, payloadPath);
-    PictureBytes given = ReadPictureInputs(plan, pictureInputs, parsed.picture, parsed.pictureArgs, false);
-    IntroPicture picture;
-    if (pictureInputs.picture) {
-        picture = IntroPictureOfLoaded(plan.Read(*pictureInputs.picture), FileNameText(*parsed.picture),
-                                       parsed.autoPalette, parsed.pictureArgs);
-        given.pixelMap = picture.pixelMap;
-    }
+    const PictureBytes given =
+        ReadPictureInputs(plan, pictureInputs, parsed.picture, parsed.pictureArgs, parsed.autoPalette);
     const std::optional<Bytes>& pixelMap = given.pixelMap;
     const std::optional<Bytes>& palette = given.palette;
-    const std::optional<PaletteWords>& autoWords = picture.words;
+    const std::optional<PaletteWords>& autoWords = given.picture.words;
 
     // The ROM image last: when it is edited in place, it is locked from here on.
     const Bytes& read = plan.Read(romInput);
@@ -134,7 +129,7 @@ int RunInstall(const InstallArgs& parsed, Streams& streams) {
     }
     if (palette) out << "Palette file " << FileNameText(*parsed.palette) << " imported!\n";
     if (autoWords) out << "Palette chosen for the picture: " << PaletteWordsText(*autoWords) << ".\n";
-    out << picture.lineTexts;
+    out << given.picture.lineTexts;
     if (parsed.speed) out << "Speed: " << *parsed.speed << ".\n";
     if (parsed.autoRewind) out << "Auto-rewind: " << (*parsed.autoRewind ? "on" : "off") << ".\n";
     ReportPatches(patches, out);

@@ -72,23 +72,13 @@ void AddPictureOptions(CLI::App& command, PictureArgs& picture) {
             });
 }
 
-PreparedPicture LoadPreparedPicture(const std::filesystem::path& image, const PictureArgs& picture) {
-    return PrepareLoadedPicture(ReadWholeFile(image), FileNameText(image), picture);
+PreparedPicture PrepareLoadedPicture(std::span<const uint8_t> bytes, const std::string& name,
+                                     const PictureArgs& picture) {
+    return PreparePicture(FilePictureLoader().DecodeScreen(bytes, name), picture.options);
 }
 
 std::vector<uint8_t> LoadPixelMap(const std::filesystem::path& image, const PictureArgs& picture) {
-    return PictureToPixelMap(LoadPreparedPicture(image, picture).bitmap, picture.invert);
-}
-
-PreparedPicture PrepareLoadedPicture(std::span<const uint8_t> bytes, const std::string& name,
-                                     const PictureArgs& picture) {
-    RegisterImageDecoders();
-    Bitmap bitmap = DecodePictureFile(bytes, name);
-    if (!HasPictureSize(bitmap)) {
-        throw Error(ErrorKind::WrongInput, ErrorReason::PictureSizeWrong,
-                    {.file = name, .number1 = bitmap.Width(), .number2 = bitmap.Height()});
-    }
-    return PreparePicture(bitmap, picture.options);
+    return LoadedPixelMap(ReadWholeFile(image), FileNameText(image), picture);
 }
 
 std::vector<uint8_t> LoadedPixelMap(std::span<const uint8_t> bytes, const std::string& name,
@@ -104,18 +94,6 @@ PictureInputs AddPictureInputs(WritePlan& plan, const std::optional<std::filesys
     if (picture) inputs.picture = plan.AddInput(*picture, PictureFileRole);
     if (palette) inputs.palette = plan.AddInput(*palette, PaletteFileRole);
     return inputs;
-}
-
-PictureBytes ReadPictureInputs(WritePlan& plan, const PictureInputs& inputs,
-                               const std::optional<std::filesystem::path>& picture, const PictureArgs& options,
-                               bool convertPicture) {
-    PictureBytes bytes;
-    if (inputs.pixelMap) bytes.pixelMap = plan.Read(*inputs.pixelMap);
-    if (inputs.picture && picture && convertPicture) {
-        bytes.pixelMap = LoadedPixelMap(plan.Read(*inputs.picture), FileNameText(*picture), options);
-    }
-    if (inputs.palette) bytes.palette = plan.Read(*inputs.palette);
-    return bytes;
 }
 
 }  // namespace kestrane::cli

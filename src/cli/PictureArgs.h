@@ -26,19 +26,16 @@ struct PictureArgs {
 // Declares --transparent, --greyscale, --depth (repeatable) and --invert on a command.
 void AddPictureOptions(CLI::App& command, PictureArgs& picture);
 
-// Loads an image (BMP through our own reader, PNG, JPEG and GIF through the platform's
-// decoders), refuses any size but 320x224 with Error(WrongInput), and prepares it with the
-// options.
-PreparedPicture LoadPreparedPicture(const std::filesystem::path& image, const PictureArgs& picture);
-
-// The same, straight to the 35840-byte pixel map.
-std::vector<uint8_t> LoadPixelMap(const std::filesystem::path& image, const PictureArgs& picture);
-
-// Both for a picture file already read (through a write plan); name is its file name.
+// A picture file's bytes (read through a write plan; name is its file name) loaded as the
+// intro's screen, which refuses any size but 320x224 with Error(WrongInput), and prepared
+// with the options.
 PreparedPicture PrepareLoadedPicture(std::span<const uint8_t> bytes, const std::string& name,
                                      const PictureArgs& picture);
+// The same, straight to the 35840-byte pixel map.
 std::vector<uint8_t> LoadedPixelMap(std::span<const uint8_t> bytes, const std::string& name,
                                     const PictureArgs& picture);
+// The pixel map of a picture file.
+std::vector<uint8_t> LoadPixelMap(const std::filesystem::path& image, const PictureArgs& picture);
 
 // The pixel map, picture and palette files that install, edit and preview take, declared
 // as inputs of the command's write plan.
@@ -50,15 +47,5 @@ struct PictureInputs {
 PictureInputs AddPictureInputs(WritePlan& plan, const std::optional<std::filesystem::path>& pixelMap,
                                const std::optional<std::filesystem::path>& picture,
                                const std::optional<std::filesystem::path>& palette);
-
-// What they give, each read once: the pixel map to put in (the file as read, or the picture
-// converted with the options unless convertPicture is false) and the palette file's bytes.
-struct PictureBytes {
-    std::optional<Bytes> pixelMap;
-    std::optional<Bytes> palette;
-};
-PictureBytes ReadPictureInputs(WritePlan& plan, const PictureInputs& inputs,
-                               const std::optional<std::filesystem::path>& picture, const PictureArgs& options,
-                               bool convertPicture = true);
 
 }  // namespace kestrane::cli

@@ -11,6 +11,7 @@
 #include "cli/CommandLine.h"
 #include "cli/IntroLocation.h"
 #include "cli/IntroOptions.h"
+#include "cli/AutoPaletteArgs.h"
 #include "cli/PictureArgs.h"
 #include "imageio/PngEncoder.h"
 #include "picture/BmpFile.h"

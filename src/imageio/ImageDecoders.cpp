@@ -31,18 +31,14 @@ bool StartsWith(std::span<const uint8_t> bytes, std::string_view signature) {
                       [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
 }
 
+}  // namespace
+
 // The format is told by the first bytes, whatever the file's name says.
-std::optional<Bitmap> DecodePicture(std::span<const uint8_t> bytes) {
+std::optional<Bitmap> DecodeOtherPicture(std::span<const uint8_t> bytes) {
     if (StartsWith(bytes, "\x89PNG\r\n\x1A\n")) return imageio::ReadPng(bytes);
     if (StartsWith(bytes, "\xFF\xD8\xFF")) return imageio::ReadJpeg(bytes);
     if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) return imageio::ReadGif(bytes);
     return std::nullopt;
-}
-
-}  // namespace
-
-void RegisterImageDecoders() {
-    SetImageDecoder(&DecodePicture);
 }
 
 }  // namespace kestrane

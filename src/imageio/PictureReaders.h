@@ -1,6 +1,6 @@
 #pragma once
 
-// The readers behind RegisterImageDecoders, one a format. Each is handed bytes that begin
+// The readers behind DecodeOtherPicture, one a format. Each is handed bytes that begin
 // with its format's signature and throws DecodeError when they do not make a whole picture.
 #include <cstdint>
 #include <span>

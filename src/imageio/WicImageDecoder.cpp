@@ -114,7 +114,9 @@ std::string Reason(HRESULT result) {
     return std::string("Windows cannot decode it (0x") + code + ")";
 }
 
-std::optional<Bitmap> DecodeWithWic(std::span<const uint8_t> bytes) {
+}  // namespace
+
+std::optional<Bitmap> DecodeOtherPicture(std::span<const uint8_t> bytes) {
     const char* format = FormatOf(bytes);
     if (!format) return std::nullopt;
     auto damaged = [&](HRESULT result) { return DecodeError(DecodeError::Cause::Damaged, format, Reason(result)); };
@@ -166,12 +168,6 @@ std::optional<Bitmap> DecodeWithWic(std::span<const uint8_t> bytes) {
         }
     }
     return bitmap;
-}
-
-}  // namespace
-
-void RegisterImageDecoders() {
-    SetImageDecoder(&DecodeWithWic);
 }
 
 }  // namespace kestrane

@@ -12,11 +12,6 @@ namespace kestrane {
 
 namespace {
 
-ImageDecoder& RegisteredDecoder() {
-    static ImageDecoder decoder;
-    return decoder;
-}
-
 // A 4-bit picture that kept a shorter table of its own is given 16 entries, the missing
 // ones black (what its pixels past the table show), so that its bitmap file has the
 // fixed layout the conversion relies on.
@@ -72,11 +67,9 @@ PreparedPicture PreparePicture(const Bitmap& source, const PictureOptions& optio
         storedGrey.fill(-1);
         for (int y = 0; y < bitmap.Height(); ++y) {
             for (int x = 0; x < bitmap.Width(); ++x) {
-                const Rgb c = bitmap.GetPixel(x, y);
-                const int g = (c.r + c.g + c.b + 1) / 3;
+                const uint8_t g = GreyLevel(bitmap.GetPixel(x, y));
                 if (storedGrey[g] < 0) {
-                    const auto level = static_cast<uint8_t>(g);
-                    bitmap.SetPixel(x, y, {level, level, level});
+                    bitmap.SetPixel(x, y, {g, g, g});
                     storedGrey[g] = bitmap.RawPixel(x, y);
                 } else {
                     bitmap.SetRawPixel(x, y, static_cast<uint32_t>(storedGrey[g]));
@@ -116,15 +109,39 @@ bool PictureSizeReadable(int64_t width, int64_t height) {
     return width <= MaxSide && height <= MaxSide && width * height <= MaxPixels;
 }
 
-void SetImageDecoder(ImageDecoder decoder) {
-    RegisteredDecoder() = std::move(decoder);
+uint8_t GreyLevel(Rgb color) {
+    return static_cast<uint8_t>((color.r + color.g + color.b + 1) / 3);
 }
 
-Bitmap LoadPicture(const std::filesystem::path& path) {
-    return DecodePictureFile(ReadWholeFile(path), FileNameText(path));
+Bitmap Greyscale(const Bitmap& picture) {
+    Bitmap grey(picture.Width(), picture.Height(), PixelFormat::Bpp24);
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            const uint8_t g = GreyLevel(picture.GetPixel(x, y));
+            grey.SetPixel(x, y, {g, g, g});
+        }
+    }
+    return grey;
 }
 
-Bitmap DecodePictureFile(std::span<const uint8_t> bytes, const std::string& name) {
+Bitmap PictureLoader::Load(const std::filesystem::path& path) const {
+    return Decode(ReadWholeFile(path), FileNameText(path));
+}
+
+Bitmap PictureLoader::LoadScreen(const std::filesystem::path& path) const {
+    return DecodeScreen(ReadWholeFile(path), FileNameText(path));
+}
+
+Bitmap PictureLoader::DecodeScreen(std::span<const uint8_t> bytes, const std::string& name) const {
+    Bitmap bitmap = Decode(bytes, name);
+    if (!HasPictureSize(bitmap)) {
+        throw Error(ErrorKind::WrongInput, ErrorReason::PictureSizeWrong,
+                    {.file = name, .number1 = bitmap.Width(), .number2 = bitmap.Height()});
+    }
+    return bitmap;
+}
+
+Bitmap PictureLoader::Decode(std::span<const uint8_t> bytes, const std::string& name) const {
     if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
         try {
             return ReadBmp(bytes);
@@ -133,9 +150,9 @@ Bitmap DecodePictureFile(std::span<const uint8_t> bytes, const std::string& name
             throw e.Within(ErrorAction::ReadBitmap, name);
         }
     }
-    if (RegisteredDecoder()) {
+    if (otherFormats_) {
         try {
-            if (std::optional<Bitmap> decoded = RegisteredDecoder()(bytes)) return std::move(*decoded);
+            if (std::optional<Bitmap> decoded = otherFormats_(bytes)) return std::move(*decoded);
         } catch (const DecodeError& e) {
             if (e.cause() == DecodeError::Cause::TooLarge)
                 throw Error(ErrorKind::InvalidGraphic, ErrorReason::PictureTooLarge, {.file = name, .text = e.what()});

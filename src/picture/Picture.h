@@ -22,15 +22,17 @@ inline constexpr int PictureHeight = 224;
 // The fixed table every picture is reduced to, black (0) to white (15).
 const std::vector<Rgb>& Standard16Colors();
 
-// The options of the window's picture group.
+// How a picture is reduced to the 16 fixed colours: the pixel formats it passes through
+// first (32, 24, 16, 15 and 8 bits, in that order, each when set), greyscale, and the
+// colour white becomes.
 struct PictureOptions {
-    bool depth32 = false;  // "32bit image"
-    bool depth24 = false;  // "24bit image"
-    bool depth16 = false;  // "16bit image"
-    bool depth15 = false;  // "15bit image"
-    bool depth8 = false;   // "8bit image"
+    bool depth32 = false;
+    bool depth24 = false;
+    bool depth16 = false;
+    bool depth15 = false;
+    bool depth8 = false;
     bool greyscale = false;
-    int transparentNumber = 1;  // the text of Edit3, 1..16: white becomes index 16 - N
+    int transparentNumber = 1;  // 1..16: white becomes index 16 - N
 };
 
 struct PreparedPicture {
@@ -40,22 +42,21 @@ struct PreparedPicture {
     std::array<bool, 16> unusedMarks() const;
 };
 
-// Depth chain, greyscale, 4-bit reduction, counting and recolouring, as the window does
-// it. Throws Error(Convert) when a conversion fails. The size is not checked here.
+// Pixel formats, greyscale, 4-bit reduction, counting and recolouring: a picture made
+// ready for its working copy. Throws Error(Convert) when a conversion fails. The size is not checked here.
 PreparedPicture PreparePicture(const Bitmap& source, const PictureOptions& options);
 
 bool HasPictureSize(const Bitmap& bitmap);  // exactly 320 x 224
 
-// Decoders for picture files other than BMP (PNG, GIF, JPEG...), registered by the
-// program that has them (the core has none of its own). Returns nothing when the
-// bytes are not a picture it knows; throws DecodeError when they are of a format it
-// knows but do not make a whole picture.
+// A reader of picture files other than BMP (PNG, GIF, JPEG...), which the program passes
+// to its PictureLoader (the core has none of its own). Returns nothing when the bytes are
+// not a picture it knows; throws DecodeError when they are of a format it knows but do
+// not make a whole picture.
 using ImageDecoder = std::function<std::optional<Bitmap>(std::span<const uint8_t> bytes)>;
-void SetImageDecoder(ImageDecoder decoder);
 
 // A picture a decoder refuses: damaged (it ends early, or its data break the format's
 // rules; what() says how, in the decoder's words) or larger than this program reads
-// (what() gives the size). LoadPicture adds the file's name.
+// (what() gives the size). PictureLoader adds the file's name.
 class DecodeError : public std::runtime_error {
   public:
     enum class Cause { Damaged, TooLarge };
@@ -72,14 +73,36 @@ class DecodeError : public std::runtime_error {
 // The largest picture any reader accepts: 16384 pixels a side, 64 Mi pixels in all.
 bool PictureSizeReadable(int64_t width, int64_t height);
 
-// Loads a picture file: BMP through our own reader, anything else through the
-// registered decoder. Throws Error(Io) when it cannot be read, Error(InvalidGraphic)
-// when it is no picture we can read, a damaged one or one too large.
-Bitmap LoadPicture(const std::filesystem::path& path);
+// Reads picture files, for the window and the command line alike: BMP through our own
+// reader, anything else through the decoder it was given. Every failure is an Error that
+// names the file: Io when it cannot be read, InvalidGraphic when it is no picture we can
+// read, a damaged one or one too large.
+class PictureLoader {
+  public:
+    explicit PictureLoader(ImageDecoder otherFormats = {}) : otherFormats_(std::move(otherFormats)) {}
+
+    // A picture file's bytes; name is its file name for messages.
+    Bitmap Decode(std::span<const uint8_t> bytes, const std::string& name) const;
+    Bitmap Load(const std::filesystem::path& path) const;
+
+    // A picture for the intro's screen: decoded, and exactly 320x224 pixels, or
+    // Error(WrongInput) with the reason PictureSizeWrong and the size found.
+    Bitmap DecodeScreen(std::span<const uint8_t> bytes, const std::string& name) const;
+    Bitmap LoadScreen(const std::filesystem::path& path) const;
+
+  private:
+    ImageDecoder otherFormats_;
+};
+
 // A picture file as a write plan's input.
 inline const InputRole PictureFileRole{FileRole::Picture, 64u * 1024 * 1024};
-// The same for a picture file already read; name is its file name for messages.
-Bitmap DecodePictureFile(std::span<const uint8_t> bytes, const std::string& name);
+
+// The grey a colour turns into: the mean of its three channels, rounded.
+uint8_t GreyLevel(Rgb color);
+// The picture in greys, 24 bits a pixel: what the palettes chosen to fit a picture start
+// from when greyscale is asked for (the fixed colours grey the picture after its pixel
+// formats instead, inside PreparePicture).
+Bitmap Greyscale(const Bitmap& picture);
 
 // The working copy's name: the picture's file name with "_сopy" (Cyrillic es) appended.
 std::filesystem::path WorkingCopyPath(const std::filesystem::path& picturePath);

@@ -25,13 +25,13 @@ bool HasWorkingCopyLayout(std::span<const uint8_t> file) {
 
 }  // namespace
 
-std::vector<uint8_t> PixelDataToPixelMap(std::span<const uint8_t> pixelData, bool invertChecked) {
+std::vector<uint8_t> PixelDataToPixelMap(std::span<const uint8_t> pixelData, bool keepColorNumbers) {
     if (pixelData.size() < static_cast<size_t>(PixelDataSize)) {
         throw Error(ErrorKind::WrongInput, ErrorReason::PixelDataShort,
                     {.number1 = static_cast<int64_t>(pixelData.size()), .number2 = PixelDataSize});
     }
-    // The unchecked box is the default and complements every byte: colour n becomes 15 - n.
-    const uint8_t flip = invertChecked ? 0x00 : 0xFF;
+    // By default every byte is complemented: colour n becomes 15 - n.
+    const uint8_t flip = keepColorNumbers ? 0x00 : 0xFF;
     std::vector<uint8_t> map(PixelMapSize);
     size_t out = 0;
     for (int band = 0; band < Bands; ++band) {
@@ -47,7 +47,7 @@ std::vector<uint8_t> PixelDataToPixelMap(std::span<const uint8_t> pixelData, boo
 }
 
 void ConvertWorkingCopy(const std::filesystem::path& workingCopy, const std::filesystem::path& output,
-                        bool invertChecked, std::span<const uint8_t> trailer,
+                        bool keepColorNumbers, std::span<const uint8_t> trailer,
                         const std::filesystem::path& openRom) {
     WritePlan plan;
     const WritePlan::Input input = plan.AddInput(workingCopy, InputRole{FileRole::WorkingCopy, 64u * 1024 * 1024});
@@ -65,7 +65,7 @@ void ConvertWorkingCopy(const std::filesystem::path& workingCopy, const std::fil
         throw Error(ErrorKind::WrongInput, ErrorReason::WorkingCopyLayout, {.file = FileNameText(workingCopy)});
     }
     std::vector<uint8_t> map = PixelDataToPixelMap(
-        std::span<const uint8_t>(copy).subspan(WorkingCopyPixelOffset, PixelDataSize), invertChecked);
+        std::span<const uint8_t>(copy).subspan(WorkingCopyPixelOffset, PixelDataSize), keepColorNumbers);
     map.resize(map.size() + trailer.size());
     std::copy(trailer.begin(), trailer.end(), map.end() - static_cast<std::ptrdiff_t>(trailer.size()));
     plan.Set(mapOutput, map);
@@ -73,7 +73,7 @@ void ConvertWorkingCopy(const std::filesystem::path& workingCopy, const std::fil
     RemoveFileQuietly(workingCopy);
 }
 
-std::vector<uint8_t> PictureToPixelMap(const Bitmap& picture, bool invertChecked) {
+std::vector<uint8_t> PictureToPixelMap(const Bitmap& picture, bool keepColorNumbers) {
     if (picture.Format() != PixelFormat::Bpp4 || picture.Width() != 320 || picture.Height() != 224) {
         throw Error(ErrorKind::WrongInput, ErrorReason::NoPixelMap);
     }
@@ -85,7 +85,7 @@ std::vector<uint8_t> PictureToPixelMap(const Bitmap& picture, bool invertChecked
                                                                   (picture.RawPixel(2 * c + 1, y) & 15));
         }
     }
-    return PixelDataToPixelMap(pixelData, invertChecked);
+    return PixelDataToPixelMap(pixelData, keepColorNumbers);
 }
 
 }  // namespace kestrane

@@ -11,8 +11,8 @@
 
 namespace kestrane {
 
-// What the window remembers of the ROM image it works on, to tell that file from another
-// one put under its name and to notice what other programs changed in the intro it shows.
+// What an editor of a ROM image remembers of it between commands, to tell that file from
+// another one put under its name and to notice what other programs changed in its intro.
 // A write replaces the file (a new inode), so the path and these bytes are its identity.
 
 // The first bytes of a ROM image: the 68000 vector table and the cartridge header.
@@ -20,8 +20,7 @@ inline constexpr int64_t RomHeadSize = 0x200;
 // The intro block's first bytes: its program, which no command changes.
 inline constexpr int64_t IntroHeadSize = VectorCopyOffset;
 
-// The intro's bytes that the window shows: the palette cells, the speed box and the
-// auto-rewind box.
+// The intro's values an editor shows: palette line 0, the speed and the auto-rewind byte.
 struct IntroValues {
     PaletteBytes Palette{};
     uint8_t Speed = 0;
@@ -34,26 +33,27 @@ struct RomMemory {
     Bytes Head;                     // the first RomHeadSize bytes, or the whole of a shorter file
     std::optional<int64_t> IntroAt;  // once there is an intro block: where it starts
     Bytes IntroHead;                // its first IntroHeadSize bytes
-    IntroValues Intro;              // and the values the window shows of it
+    IntroValues Intro;              // and its values
 };
 
-// What to remember of image; introAt is where the window's intro block starts, if any.
+// What to remember of image; introAt is where its intro block starts, if it has one.
 // An intro block that does not fit in the image is remembered as missing.
 RomMemory RememberRom(std::span<const uint8_t> image, std::optional<int64_t> introAt);
 
 enum class RomChange {
-    None,         // the file the window knows, its shown intro values as they were
-    IntroValues,  // the same file, but another program changed the intro's shown values
+    None,         // the file remembered, its intro values as they were
+    IntroValues,  // the same file, but another program changed the intro's values
     Replaced,     // another file: its head or the intro's program differ, or it is too short
-                  // for them; without an intro block, a file of another size too (the intro
-                  // would go elsewhere than the window says)
+                  // for them; without an intro block, a file of another size too (an intro
+                  // would then go elsewhere than where the editor would put it)
 };
 RomChange CompareWithMemory(const RomMemory& memory, std::span<const uint8_t> image);
 
 // The intro's values at introAt; nothing when the image is too short for them.
 std::optional<IntroValues> ReadIntroValues(std::span<const uint8_t> image, int64_t introAt);
 
-// What the window shows of the intro, as its controls hold it.
+// The intro's values as an editor holds them: palette line 0 as 16 colour texts (as
+// ColorWord words them), the speed and auto-rewind.
 struct ShownIntro {
     std::array<std::string, 16> CellTexts;
     int Speed = 16;
@@ -61,9 +61,9 @@ struct ShownIntro {
     friend bool operator==(const ShownIntro&, const ShownIntro&) = default;
 };
 
-// The window's values after another program changed the intro's bytes from before to
-// after: a value the window showed as before had it takes after's value; a value the user
-// changed in the window and has not saved stays as the user left it.
+// An editor's values after another program changed the intro's values from before to
+// after: a value still as before had it takes after's value; a value the user changed
+// and has not saved stays as the user left it.
 ShownIntro FollowOutsideChange(const ShownIntro& shown, const IntroValues& before, const IntroValues& after);
 
 }  // namespace kestrane

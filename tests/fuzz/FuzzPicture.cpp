@@ -1,5 +1,5 @@
-// libFuzzer target for the picture files other than BMP: LoadPicture with the PNG, JPEG
-// and GIF readers registered, as both programs load pictures. Any bytes must give a picture or be
+// libFuzzer target for the picture files other than BMP: the picture loader with the PNG,
+// JPEG and GIF readers, as both programs load pictures. Any bytes must give a picture or be
 // refused with Error(InvalidGraphic); a picture read must survive the 16-colour preparation.
 #include <cstddef>
 #include <cstdint>
@@ -12,14 +12,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace kestrane;
-    static const bool registered = [] {
-        RegisterImageDecoders();
-        return true;
-    }();
-    (void)registered;
+    static const PictureLoader loader = FilePictureLoader();
     Bitmap bitmap;
     try {
-        bitmap = LoadPicture(fuzz::ScratchFile("picture", {data, size}));
+        bitmap = loader.Load(fuzz::ScratchFile("picture", {data, size}));
     } catch (const Error& e) {
         if (e.kind() != ErrorKind::InvalidGraphic) std::abort();
         return 0;

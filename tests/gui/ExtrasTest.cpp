@@ -569,6 +569,27 @@ TEST_F(ExtrasTest, AutoPaletteShowsConvertsAndInstallsWhatTheConsoleShows) {
     EXPECT_EQ(RenderInstalledIntro(ReadFile(rom), RomBytes), form->Image1Picture());
 }
 
+// With Greyscale checked, Auto palette chooses greys for the picture in greys, as
+// kestrane-cli's --greyscale --auto-palette does.
+TEST_F(ExtrasTest, AutoPaletteOfAGreyscalePictureChoosesGreys) {
+    const Bitmap source = Gradient();
+    OpenBitmap(WriteBitmap("photo.bmp", source));
+    Find<QCheckBox>("CheckBox9")->setChecked(true);
+    Find<QComboBox>("AutoPaletteLines")->setCurrentIndex(0);
+    Click("AutoPaletteButton");
+    EXPECT_EQ(dialogs.TakeLog(), QStringList());
+    const AutoPalettePicture expected = PrepareAutoPalette(Greyscale(source));
+    ASSERT_NE(expected.words, PrepareAutoPalette(source).words);
+    EXPECT_EQ(form->Image1Picture(), RenderAsConsoleShows(expected.bitmap, expected.words));
+    for (int i = 1; i <= 16; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Cell(i)->text().toStdString(), ColorWordToText(expected.words[i - 1]));
+        const uint16_t word = expected.words[i - 1];
+        EXPECT_TRUE(((word >> 1) & 7) == ((word >> 5) & 7) && ((word >> 5) & 7) == ((word >> 9) & 7))
+            << "not a grey: " << ColorWordToText(word);
+    }
+}
+
 TEST_F(ExtrasTest, FourLinesByDefaultGoThroughConvertAndOwnPictureAndStayWhenReopened) {
     const Bitmap source = Gradient();
     const auto rom = WriteFile("game.bin", MakeRom(RomBytes));

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include "app/PathText.h"
+#include "imageio/ImageDecoders.h"
 #include "picture/BmpFile.h"
 
 namespace kestrane::test {
@@ -68,6 +69,7 @@ void GuiTest::SetUp() {
 void GuiTest::MakeForm() {
     app::TForm1Options options;
     options.Dialogs = &dialogs;
+    options.Pictures = FilePictureLoader();
     options.PayloadPath = [this] { return payload; };
     options.EmulatorPath = [this] { return emulator; };
     form = std::make_unique<app::TForm1>(options);

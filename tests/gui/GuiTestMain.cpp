@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QLocale>
 
-#include "imageio/ImageDecoders.h"
 
 int main(int argc, char** argv) {
     // Headless unless a platform is asked for (the screenshots run under Xvfb with xcb).
@@ -11,7 +10,6 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale::c());
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrane"));
-    kestrane::RegisterImageDecoders();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -18,8 +18,7 @@ std::filesystem::path PictureFixture(const std::string& name) {
 
 class ImageDecoderTest : public ::testing::Test {
   protected:
-    void SetUp() override { RegisterImageDecoders(); }
-    void TearDown() override { SetImageDecoder({}); }
+    const PictureLoader loader_ = FilePictureLoader();
 
     std::filesystem::path Save(const QImage& image, const std::string& name) {
         const auto path = folder_ / name;
@@ -30,10 +29,10 @@ class ImageDecoderTest : public ::testing::Test {
         test::WriteBytes(folder_ / name, bytes);
         return folder_ / name;
     }
-    // LoadPicture's message for a file it must refuse.
+    // The loader's message for a file it must refuse.
     std::string Refusal(const std::filesystem::path& path) {
         try {
-            LoadPicture(path);
+            loader_.Load(path);
         } catch (const Error& e) {
             EXPECT_EQ(e.kind(), ErrorKind::InvalidGraphic) << e.what();
             return e.what();
@@ -85,7 +84,7 @@ TEST_F(ImageDecoderTest, ReadsEveryLayoutAsQtsReadersDo) {
         ASSERT_FALSE(expected.isNull());
         const bool alpha = expected.hasAlphaChannel();
         expected = expected.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-        const Bitmap bitmap = LoadPicture(file);
+        const Bitmap bitmap = loader_.Load(file);
         EXPECT_EQ(bitmap.Format(), alpha ? PixelFormat::Bpp32 : PixelFormat::Bpp24);
         ASSERT_EQ(bitmap.Width(), expected.width());
         ASSERT_EQ(bitmap.Height(), expected.height());

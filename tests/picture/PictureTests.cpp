@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PictureTestSupport.h"
+#include "TestErrors.h"
 #include "picture/BmpFile.h"
 #include "picture/Picture.h"
 #include "picture/PixelMap.h"
@@ -10,6 +11,7 @@
 namespace kestrane {
 namespace {
 
+using fixtures::KindOf;
 using test::MakeBitmap;
 
 constexpr Rgb Red{255, 0, 0};
@@ -303,25 +305,24 @@ TEST_F(WorkingCopyFileTest, AReadOnlyCopyIsNotReplaced) {
     EXPECT_EQ(test::ReadBytes(path), (std::vector<uint8_t>{1, 2, 3}));
 }
 
-class LoadPictureTest : public ::testing::Test {
+class PictureLoaderTest : public ::testing::Test {
   protected:
-    void TearDown() override { SetImageDecoder({}); }
     test::TempFolder folder_;
 };
 
-TEST_F(LoadPictureTest, ReadsBitmapsWithOurOwnReaderAndNamesTheFileWhenItCannot) {
-    const auto good = folder_ / "good.bmp";
-    test::WriteBytes(good, WriteBmp(Filled(Red)));
-    SetImageDecoder([](std::span<const uint8_t>) -> std::optional<Bitmap> {
+TEST_F(PictureLoaderTest, ReadsBitmapsWithOurOwnReaderAndNamesTheFileWhenItCannot) {
+    const PictureLoader loader([](std::span<const uint8_t>) -> std::optional<Bitmap> {
         ADD_FAILURE() << "a bitmap went to the other decoder";
         return std::nullopt;
     });
-    EXPECT_EQ(LoadPicture(good), Filled(Red));
+    const auto good = folder_ / "good.bmp";
+    test::WriteBytes(good, WriteBmp(Filled(Red)));
+    EXPECT_EQ(loader.Load(good), Filled(Red));
 
     const auto bad = folder_ / "broken.bmp";
     test::WriteBytes(bad, test::ReadBytes(test::FixturePath("bad-truncated-pixels.bmp")));
     try {
-        LoadPicture(bad);
+        loader.Load(bad);
         FAIL();
     } catch (const Error& e) {
         EXPECT_EQ(e.kind(), ErrorKind::InvalidGraphic);
@@ -330,29 +331,58 @@ TEST_F(LoadPictureTest, ReadsBitmapsWithOurOwnReaderAndNamesTheFileWhenItCannot)
     }
 }
 
-TEST_F(LoadPictureTest, OtherFilesGoToTheRegisteredDecoder) {
+TEST_F(PictureLoaderTest, OtherFilesGoToTheDecoderItWasGiven) {
     const auto other = folder_ / "picture.xyz";
     test::WriteBytes(other, {'X', 'Y', 'Z'});
-    EXPECT_THROW(
-        try { LoadPicture(other); } catch (const Error& e) {
-            EXPECT_EQ(e.kind(), ErrorKind::InvalidGraphic);
-            throw;
-        },
-        Error);
-    SetImageDecoder([](std::span<const uint8_t> bytes) -> std::optional<Bitmap> {
+    EXPECT_EQ(KindOf([&] { PictureLoader().Load(other); }), ErrorKind::InvalidGraphic);
+    const PictureLoader loader([](std::span<const uint8_t> bytes) -> std::optional<Bitmap> {
         if (bytes.size() != 3) return std::nullopt;
         return Bitmap(2, 2, PixelFormat::Bpp24);
     });
-    EXPECT_EQ(LoadPicture(other).Width(), 2);
+    EXPECT_EQ(loader.Load(other).Width(), 2);
+    // Two loaders keep their own decoders: none is shared through the program.
+    EXPECT_EQ(KindOf([&] { PictureLoader().Load(other); }), ErrorKind::InvalidGraphic);
 }
 
-TEST_F(LoadPictureTest, AMissingFileIsAnInputOutputError) {
-    try {
-        LoadPicture(folder_ / "missing.bmp");
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_EQ(e.kind(), ErrorKind::Io);
+TEST_F(PictureLoaderTest, AMissingFileIsAnInputOutputError) {
+    EXPECT_EQ(KindOf([&] { PictureLoader().Load(folder_ / "missing.bmp"); }), ErrorKind::Io);
+}
+
+// The intro's screen is 320x224 and nothing else; the refusal carries the size found.
+TEST_F(PictureLoaderTest, TheScreenIsRefusedAtAnyOtherSize) {
+    const PictureLoader loader;
+    const auto screen = folder_ / "screen.bmp";
+    test::WriteBytes(screen, WriteBmp(Bitmap(PictureWidth, PictureHeight, PixelFormat::Bpp24)));
+    EXPECT_EQ(loader.LoadScreen(screen).Width(), PictureWidth);
+    for (const auto& [width, height] : {std::pair{319, 224}, {320, 225}, {224, 320}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        const auto other = folder_ / "other.bmp";
+        test::WriteBytes(other, WriteBmp(Bitmap(width, height, PixelFormat::Bpp24)));
+        try {
+            loader.LoadScreen(other);
+            FAIL();
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::WrongInput);
+            EXPECT_EQ(e.reason(), ErrorReason::PictureSizeWrong);
+            EXPECT_EQ(e.facts().file, "other.bmp");
+            EXPECT_EQ(e.facts().number1, width);
+            EXPECT_EQ(e.facts().number2, height);
+        }
     }
+}
+
+// Greyscale gives each pixel the rounded mean of its channels, in 24 bits a pixel,
+// whatever the picture's own format.
+TEST(GreyscaleTest, EachPixelIsTheRoundedMeanOfItsChannels) {
+    Bitmap picture(3, 1, PixelFormat::Bpp32);
+    picture.SetPixel(0, 0, {255, 0, 0});
+    picture.SetPixel(1, 0, {1, 1, 2});
+    picture.SetPixel(2, 0, {10, 200, 30});
+    const Bitmap grey = Greyscale(picture);
+    EXPECT_EQ(grey.Format(), PixelFormat::Bpp24);
+    EXPECT_EQ(grey.GetPixel(0, 0), (Rgb{85, 85, 85}));
+    EXPECT_EQ(grey.GetPixel(1, 0), (Rgb{1, 1, 1}));
+    EXPECT_EQ(grey.GetPixel(2, 0), (Rgb{80, 80, 80}));
 }
 
 }  // namespace
