@@ -56,6 +56,10 @@ class OpenedFile {
     std::error_code TryLock(bool& locked) const;
 
   private:
+    // Reads up to size bytes at offset into buffer: got is 0 at the end of the file.
+    // The one read each system has its own call for.
+    std::error_code ReadAt(uint8_t* buffer, size_t size, uint64_t offset, size_t& got) const;
+
     intptr_t handle_ = -1;
 };
 

@@ -8,7 +8,6 @@
 #include <cstdio>
 
 #include <cerrno>
-#include <utility>
 
 #include "util/PlatformFiles.h"
 
@@ -55,20 +54,6 @@ std::error_code StatPath(const std::filesystem::path& path, FileFacts& facts) {
     return {};
 }
 
-OpenedFile::~OpenedFile() {
-    Close();
-}
-
-OpenedFile::OpenedFile(OpenedFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
-
-OpenedFile& OpenedFile::operator=(OpenedFile&& other) noexcept {
-    if (this != &other) {
-        Close();
-        handle_ = std::exchange(other.handle_, -1);
-    }
-    return *this;
-}
-
 std::error_code OpenedFile::Open(const std::filesystem::path& path) {
     Close();
     // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer; regular files ignore it.
@@ -90,44 +75,16 @@ std::error_code OpenedFile::Facts(FileFacts& facts) const {
     return {};
 }
 
-std::error_code OpenedFile::ReadAll(std::vector<uint8_t>& bytes, uint64_t expectedSize, uint64_t maxSize,
-                                    bool& tooBig) const {
-    tooBig = false;
-    const int fd = static_cast<int>(handle_);
-    bytes.clear();
-    if (expectedSize > maxSize) {
-        tooBig = true;
-        return {};
-    }
-    // One buffer of the file's size; one more byte shows whether it grew meanwhile.
-    bytes.resize(static_cast<size_t>(expectedSize) + 1);
-    size_t have = 0;
+std::error_code OpenedFile::ReadAt(uint8_t* buffer, size_t size, uint64_t offset, size_t& got) const {
+    got = 0;
     for (;;) {
-        if (have == bytes.size()) {
-            if (have > maxSize) {
-                tooBig = true;
-                bytes.clear();
-                return {};
-            }
-            bytes.resize(have + std::max<size_t>(have / 2, 64 * 1024));
+        const ssize_t read = ::pread(static_cast<int>(handle_), buffer, size, static_cast<off_t>(offset));
+        if (read >= 0) {
+            got = static_cast<size_t>(read);
+            return {};
         }
-        const ssize_t got = ::pread(fd, bytes.data() + have, bytes.size() - have, static_cast<off_t>(have));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            const std::error_code error = LastError();
-            bytes.clear();
-            return error;
-        }
-        if (got == 0) break;
-        have += static_cast<size_t>(got);
+        if (errno != EINTR) return LastError();
     }
-    if (have > maxSize) {
-        tooBig = true;
-        bytes.clear();
-        return {};
-    }
-    bytes.resize(have);
-    return {};
 }
 
 std::error_code OpenedFile::TryLock(bool& locked) const {

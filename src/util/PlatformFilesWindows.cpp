@@ -154,20 +154,6 @@ std::error_code StatPath(const std::filesystem::path& path, FileFacts& facts) {
     return error;
 }
 
-OpenedFile::~OpenedFile() {
-    Close();
-}
-
-OpenedFile::OpenedFile(OpenedFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
-
-OpenedFile& OpenedFile::operator=(OpenedFile&& other) noexcept {
-    if (this != &other) {
-        Close();
-        handle_ = std::exchange(other.handle_, -1);
-    }
-    return *this;
-}
-
 std::error_code OpenedFile::Open(const std::filesystem::path& path) {
     Close();
     const HANDLE handle = OpenPastStepAside(path, [&] {
@@ -188,47 +174,18 @@ std::error_code OpenedFile::Facts(FileFacts& facts) const {
     return FactsOfHandle(HandleOf(handle_), facts);
 }
 
-std::error_code OpenedFile::ReadAll(std::vector<uint8_t>& bytes, uint64_t expectedSize, uint64_t maxSize,
-                                    bool& tooBig) const {
-    tooBig = false;
-    bytes.clear();
-    if (expectedSize > maxSize) {
-        tooBig = true;
-        return {};
+std::error_code OpenedFile::ReadAt(uint8_t* buffer, size_t size, uint64_t offset, size_t& got) const {
+    got = 0;
+    // Each read names its offset, so the handle's own position never matters.
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD read = 0;
+    if (!::ReadFile(HandleOf(handle_), buffer, static_cast<DWORD>(std::min<size_t>(size, 1u << 30)), &read, &at)) {
+        const DWORD code = ::GetLastError();
+        return code == ERROR_HANDLE_EOF ? std::error_code{} : ErrorOf(code);
     }
-    // One buffer of the file's size; one more byte shows whether it grew meanwhile.
-    bytes.resize(static_cast<size_t>(expectedSize) + 1);
-    size_t have = 0;
-    for (;;) {
-        if (have == bytes.size()) {
-            if (have > maxSize) {
-                tooBig = true;
-                bytes.clear();
-                return {};
-            }
-            bytes.resize(have + std::max<size_t>(have / 2, 64 * 1024));
-        }
-        // Each read names its offset, so the handle's own position never matters.
-        OVERLAPPED at{};
-        at.Offset = static_cast<DWORD>(have);
-        at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(have) >> 32);
-        const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - have, 1u << 30));
-        DWORD got = 0;
-        if (!::ReadFile(HandleOf(handle_), bytes.data() + have, want, &got, &at)) {
-            const DWORD code = ::GetLastError();
-            if (code == ERROR_HANDLE_EOF) break;
-            bytes.clear();
-            return ErrorOf(code);
-        }
-        if (got == 0) break;
-        have += got;
-    }
-    if (have > maxSize) {
-        tooBig = true;
-        bytes.clear();
-        return {};
-    }
-    bytes.resize(have);
+    got = read;
     return {};
 }
 
