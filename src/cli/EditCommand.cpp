@@ -71,9 +71,6 @@ int RunEdit(const EditArgs& parsed, Streams& streams) {
 
     const PictureBytes given =
         ReadPictureInputs(plan, pictureInputs, parsed.picture, parsed.pictureArgs, parsed.autoPalette);
-    const std::optional<Bytes>& pixelMap = given.pixelMap;
-    const std::optional<Bytes>& palette = given.palette;
-    const std::optional<PaletteWords>& autoWords = given.picture.words;
 
     // The ROM image last: when it is edited in place, it is locked from here on.
     const std::string romName = FileNameText(parsed.rom);
@@ -91,11 +88,7 @@ int RunEdit(const EditArgs& parsed, Streams& streams) {
     PreparedPatches patches;
     EditRomImage(plan, romInput, output, parsed.rom, [&](Bytes& image) {
         const Bytes original = parsed.patches.Any() ? image : Bytes{};
-        if (pixelMap) ApplyPicture(image, at, *pixelMap);
-        if (palette) ApplyPaletteFile(image, at, *palette);
-        if (autoWords) ApplyPaletteWords(image, at, *autoWords);
-        if (parsed.speed) ApplyIntroSpeed(image, at, *parsed.speed);
-        if (parsed.autoRewind) ApplyAutoRewind(image, at, *parsed.autoRewind);
+        ApplyIntroChanges(image, at, given, parsed);
         if (parsed.patches.Any()) patches = SetPatches(plan, patchOutputs, parsed.patches, original, image);
     });
     plan.Commit();
@@ -104,15 +97,7 @@ int RunEdit(const EditArgs& parsed, Streams& streams) {
     auto hex = [](int64_t value) { return IntToHexText(static_cast<int32_t>(value)); };
     std::ostream& out = streams.out;
     out << "Intro at " << hex(at) << " in " << FileNameText(target) << " edited.\n";
-    if (pixelMap) {
-        out << "Picture " << FileNameText(parsed.pixelMap ? *parsed.pixelMap : *parsed.picture)
-            << " put in at " << hex(at + PictureOffset) << ".\n";
-    }
-    if (palette) out << "Palette file " << FileNameText(*parsed.palette) << " imported!\n";
-    if (autoWords) out << "Palette chosen for the picture: " << PaletteWordsText(*autoWords) << ".\n";
-    out << given.picture.lineTexts;
-    if (parsed.speed) out << "Speed: " << *parsed.speed << ".\n";
-    if (parsed.autoRewind) out << "Auto-rewind: " << (*parsed.autoRewind ? "on" : "off") << ".\n";
+    ReportIntroChanges(out, at, parsed, given, parsed);
     PrintRomWarnings(warnings, streams.err);
     return ExitOk;
 }

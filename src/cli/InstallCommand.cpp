@@ -82,9 +82,6 @@ int RunInstall(const InstallArgs& parsed, Streams& streams) {
     CheckPayloadSize(payload, payloadPath);
     const PictureBytes given =
         ReadPictureInputs(plan, pictureInputs, parsed.picture, parsed.pictureArgs, parsed.autoPalette);
-    const std::optional<Bytes>& pixelMap = given.pixelMap;
-    const std::optional<Bytes>& palette = given.palette;
-    const std::optional<PaletteWords>& autoWords = given.picture.words;
 
     // The ROM image last: when it is edited in place, it is locked from here on.
     const Bytes& read = plan.Read(romInput);
@@ -105,11 +102,7 @@ int RunInstall(const InstallArgs& parsed, Streams& streams) {
         ApplyInsertIntro(image, at, payload);
         gameVector = ReadBE32(image, at + VectorCopyOffset);
         ApplyIntroPointer(image, at);
-        if (pixelMap) ApplyPicture(image, at, *pixelMap);
-        if (palette) ApplyPaletteFile(image, at, *palette);
-        if (autoWords) ApplyPaletteWords(image, at, *autoWords);
-        if (parsed.speed) ApplyIntroSpeed(image, at, *parsed.speed);
-        if (parsed.autoRewind) ApplyAutoRewind(image, at, *parsed.autoRewind);
+        ApplyIntroChanges(image, at, given, parsed);
         // Made before anything is written, so a change a format cannot hold stops it all.
         if (parsed.patches.Any()) patches = SetPatches(plan, patchOutputs, parsed.patches, original, image);
     });
@@ -123,15 +116,7 @@ int RunInstall(const InstallArgs& parsed, Streams& streams) {
         << ".\n";
     out << "Intro pointer: " << hex(at) << ", palette address: " << hex(at + PaletteOffset)
         << ", logo address: " << hex(at + LogoOffset) << ".\n";
-    if (pixelMap) {
-        out << "Picture " << FileNameText(parsed.pixelMap ? *parsed.pixelMap : *parsed.picture)
-            << " put in at " << hex(at + PictureOffset) << ".\n";
-    }
-    if (palette) out << "Palette file " << FileNameText(*parsed.palette) << " imported!\n";
-    if (autoWords) out << "Palette chosen for the picture: " << PaletteWordsText(*autoWords) << ".\n";
-    out << given.picture.lineTexts;
-    if (parsed.speed) out << "Speed: " << *parsed.speed << ".\n";
-    if (parsed.autoRewind) out << "Auto-rewind: " << (*parsed.autoRewind ? "on" : "off") << ".\n";
+    ReportIntroChanges(out, at, parsed, given, parsed);
     ReportPatches(patches, out);
     PrintRomWarnings(warnings, streams.err);
     return ExitOk;

@@ -2,6 +2,10 @@
 
 #include "cli/CliSupport.h"
 #include "cli/CommandLine.h"
+#include "rom/IntroBlock.h"
+#include "rom/RomOperations.h"
+#include "util/FileIo.h"
+#include "util/HexText.h"
 
 namespace kestrane::cli {
 
@@ -42,6 +46,29 @@ void AddPlaybackOptions(CLI::App& command, PlaybackArgs& playback) {
             [&playback]() { playback.autoRewind = true; });
     AddFlag(command, "--no-auto-rewind", "it does not (without either, the setting stays as it is)",
             [&playback]() { playback.autoRewind = false; });
+}
+
+void ApplyIntroChanges(Bytes& image, int64_t introStart, const PictureBytes& given, const PlaybackArgs& playback) {
+    if (given.pixelMap) ApplyPicture(image, introStart, *given.pixelMap);
+    if (given.palette) ApplyPaletteFile(image, introStart, *given.palette);
+    if (given.picture.words) ApplyPaletteWords(image, introStart, *given.picture.words);
+    if (playback.speed) ApplyIntroSpeed(image, introStart, *playback.speed);
+    if (playback.autoRewind) ApplyAutoRewind(image, introStart, *playback.autoRewind);
+}
+
+void ReportIntroChanges(std::ostream& out, int64_t introStart, const IntroContentArgs& content,
+                        const PictureBytes& given, const PlaybackArgs& playback) {
+    if (given.pixelMap) {
+        out << "Picture " << FileNameText(content.pixelMap ? *content.pixelMap : *content.picture) << " put in at "
+            << IntToHexText(static_cast<int32_t>(introStart + PictureOffset)) << ".\n";
+    }
+    if (given.palette) out << "Palette file " << FileNameText(*content.palette) << " imported!\n";
+    if (given.picture.words) {
+        out << "Palette chosen for the picture: " << PaletteWordsText(*given.picture.words) << ".\n";
+    }
+    out << given.picture.lineTexts;
+    if (playback.speed) out << "Speed: " << *playback.speed << ".\n";
+    if (playback.autoRewind) out << "Auto-rewind: " << (*playback.autoRewind ? "on" : "off") << ".\n";
 }
 
 }  // namespace kestrane::cli

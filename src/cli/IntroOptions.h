@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 
 #include "cli/AutoPaletteArgs.h"
 #include "cli/PictureArgs.h"
@@ -42,5 +44,12 @@ struct PlaybackArgs {
 
 // Declares --speed N, --auto-rewind and --no-auto-rewind under their heading.
 void AddPlaybackOptions(CLI::App& command, PlaybackArgs& playback);
+
+// Puts what install and edit were given into the intro block at introStart: the pixel
+// map, the palette file, the picture's own palette, the speed and auto-rewind.
+void ApplyIntroChanges(Bytes& image, int64_t introStart, const PictureBytes& given, const PlaybackArgs& playback);
+// One line for each of them, as put in.
+void ReportIntroChanges(std::ostream& out, int64_t introStart, const IntroContentArgs& content,
+                        const PictureBytes& given, const PlaybackArgs& playback);
 
 }  // namespace kestrane::cli
