@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CliRun.h"
+#include "CommandSupport.h"
 #include "RomFixtures.h"
 #include "picture/AutoPalette.h"
 #include "picture/BmpFile.h"
@@ -43,40 +44,9 @@ Bitmap TestPicture() {
     return bitmap;
 }
 
-// The screen the intro draws from a ROM image: the tiles at PictureOffset, 40 to a row of
-// tiles, each 8 rows of 4 bytes with the left pixel in the high nibble, coloured through
-// the palette words at PaletteOffset. Written from the layout, independently of the code
-// that builds pixel maps.
-Bitmap ScreenFromRom(const Bytes& image, int64_t introStart) {
-    const size_t palette = static_cast<size_t>(introStart + PaletteOffset);
-    const size_t tiles = static_cast<size_t>(introStart + PictureOffset);
-    ConsolePalette words{};
-    for (size_t i = 0; i < words.size(); ++i)
-        words[i] = static_cast<uint16_t>(image.at(palette + 2 * i) << 8 | image.at(palette + 2 * i + 1));
-    Bitmap screen(PictureWidth, PictureHeight, PixelFormat::Bpp24);
-    for (int y = 0; y < PictureHeight; ++y) {
-        for (int x = 0; x < PictureWidth; ++x) {
-            const size_t tile = static_cast<size_t>(y / 8) * 40 + x / 8;
-            const uint8_t byte = image.at(tiles + tile * 32 + (y % 8) * 4 + (x % 8) / 2);
-            const int entry = x % 2 == 0 ? byte >> 4 : byte & 15;
-            screen.SetPixel(x, y, ConsoleColorOfWord(words[entry]));
-        }
-    }
-    return screen;
-}
-
-class AutoPaletteCommand : public ::testing::Test {
+class AutoPaletteCommand : public CommandFolder {
   protected:
-    void SetUp() override {
-        WriteTestFile(path("game.bin"), MakeTestRom());
-        // A payload as long as a real intro block, so that the picture area lies inside it.
-        WriteTestFile(path("intro.dll"), MakeTestPayload(static_cast<size_t>(IntroBlockSpan)));
-        WriteTestFile(path("title.bmp"), WriteBmp(TestPicture()));
-    }
-
-    std::string path(const std::string& name) const { return (folder / name).string(); }
-
-    TempFolder folder;
+    void SetUp() override { WriteFiles(TestPicture()); }
 };
 
 struct Mode {
@@ -189,22 +159,7 @@ TEST_F(AutoPaletteCommand, UsageErrorsExitWithTwoAndWriteNothing) {
         {"install", "game.bin", "--payload", "intro.dll", "--picture", "title.bmp", "--auto-palette",
          "--transparent", "2"},
     };
-    const Bytes rom = ReadTestFile(path("game.bin"));
-    for (std::vector<std::string> args : cases) {
-        std::string line;
-        for (std::string& arg : args) {
-            line += arg + " ";
-            // File names live in the test's folder; options and numbers stay as they are.
-            if (arg.find('.') != std::string::npos) arg = path(arg);
-        }
-        SCOPED_TRACE(line);
-        const CliResult result = RunCommandLine(args);
-        EXPECT_EQ(result.status, ExitUsage) << result.err;
-        EXPECT_FALSE(result.err.empty());
-        EXPECT_FALSE(std::filesystem::exists(path("title.bin")));
-        EXPECT_FALSE(std::filesystem::exists(path("p.kstpal")));
-        EXPECT_TRUE(ReadTestFile(path("game.bin")) == rom);
-    }
+    ExpectEachRefused(cases, ExitUsage);
 }
 
 TEST_F(AutoPaletteCommand, BadFilesExitWithOneLineAndWriteNothing) {
@@ -220,22 +175,8 @@ TEST_F(AutoPaletteCommand, BadFilesExitWithOneLineAndWriteNothing) {
         {"install", "game.bin", "--payload", "intro.dll", "--picture", "small.bmp", "--auto-palette"},
         {"install", "game.bin", "--payload", "intro.dll", "--picture", "missing.bmp", "--auto-palette"},
     };
-    const Bytes rom = ReadTestFile(path("game.bin"));
-    for (std::vector<std::string> args : cases) {
-        std::string line;
-        for (std::string& arg : args) {
-            line += arg + " ";
-            if (arg.find('.') != std::string::npos) arg = path(arg);
-        }
-        SCOPED_TRACE(line);
-        const CliResult result = RunCommandLine(args);
-        EXPECT_EQ(result.status, ExitError);
-        EXPECT_EQ(result.ErrLines(), 1) << result.err;
-        EXPECT_FALSE(std::filesystem::exists(path("title.bin")));
-        EXPECT_FALSE(std::filesystem::exists(path("p.kstpal")));
-        EXPECT_TRUE(ReadTestFile(path("locked.kstpal")) == Bytes(64, 0x11));
-        EXPECT_TRUE(ReadTestFile(path("game.bin")) == rom);
-    }
+    ExpectEachRefused(cases, ExitError);
+    EXPECT_TRUE(ReadTestFile(path("locked.kstpal")) == Bytes(64, 0x11));
 }
 
 TEST_F(AutoPaletteCommand, HelpListsTheOptions) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPictures.h"
 #include "picture/AutoPalette.h"
 #include "picture/ColorSpace.h"
 #include "picture/Picture.h"
@@ -17,40 +18,16 @@
 namespace kestrane {
 namespace {
 
+using test_pictures::GreyRamp;
+using test_pictures::MeanDifference;
+using test_pictures::Rainbow;
+
 // ---- Pictures the tests work on.
 
 Bitmap Filled(int width, int height, Rgb color) {
     Bitmap bitmap(width, height, PixelFormat::Bpp24);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) bitmap.SetPixel(x, y, color);
-    return bitmap;
-}
-
-// Hue across, lightness down: every region of colour space at once.
-Bitmap Rainbow(int width = PictureWidth, int height = PictureHeight) {
-    Bitmap bitmap(width, height, PixelFormat::Bpp24);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const double h = 6.0 * x / width, v = 1.0 - static_cast<double>(y) / height;
-            const double f = h - std::floor(h);
-            const double rgb[6][3] = {{1, f, 0},     {1 - f, 1, 0}, {0, 1, f},
-                                      {0, 1 - f, 1}, {f, 0, 1},     {1, 0, 1 - f}};
-            const auto& c = rgb[static_cast<int>(h) % 6];
-            auto component = [&](double k) { return static_cast<uint8_t>(std::lround(255 * k * v)); };
-            bitmap.SetPixel(x, y, {component(c[0]), component(c[1]), component(c[2])});
-        }
-    }
-    return bitmap;
-}
-
-Bitmap GreyRamp(int width = PictureWidth, int height = PictureHeight) {
-    Bitmap bitmap(width, height, PixelFormat::Bpp24);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const auto g = static_cast<uint8_t>(x * 255 / (width - 1));
-            bitmap.SetPixel(x, y, {g, g, g});
-        }
-    }
     return bitmap;
 }
 
@@ -69,14 +46,6 @@ Bitmap ConsoleStripes(const std::vector<uint16_t>& words) {
         for (int x = 0; x < PictureWidth; ++x)
             bitmap.SetPixel(x, y, ConsoleColorOfWord(words[(x / 7 + y / 5) % words.size()]));
     return bitmap;
-}
-
-double MeanDifference(const Bitmap& source, const Bitmap& shown) {
-    double sum = 0;
-    for (int y = 0; y < source.Height(); ++y)
-        for (int x = 0; x < source.Width(); ++x)
-            sum += Ciede2000(CieLabOf(source.GetPixel(x, y)), CieLabOf(shown.GetPixel(x, y)));
-    return sum / (static_cast<double>(source.Width()) * source.Height());
 }
 
 std::vector<Rgb> ShownColors(const ConsolePalette& words) {

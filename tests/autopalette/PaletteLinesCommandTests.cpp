@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CliRun.h"
+#include "CommandSupport.h"
 #include "RomFixtures.h"
 #include "picture/AutoPalette.h"
 #include "picture/BmpFile.h"
@@ -42,53 +43,15 @@ Bitmap ManyHues() {
     return bitmap;
 }
 
-uint16_t WordAt(const Bytes& bytes, size_t at) {
-    return static_cast<uint16_t>(bytes.at(at) << 8 | bytes.at(at + 1));
-}
-
-// The screen the intro draws from a ROM image, written from the layout alone: with "KPL4",
-// version 1 behind the 35840 bytes of tiles, tile n takes line (byte 102 + n / 4 >> 6 - 2 (n % 4)) & 3
-// of the extension, lines 1 to 3 are the 48 words from extension offset 6, and entry 0 of any
-// line shows line 0's entry 0.
-Bitmap ScreenFromRom(const Bytes& image, int64_t introStart) {
-    const size_t palette = static_cast<size_t>(introStart + PaletteOffset);
-    const size_t tiles = static_cast<size_t>(introStart + PictureOffset);
-    const size_t extension = tiles + 35840;
-    const bool lined = image.size() >= extension + 512 && image[extension] == 'K' && image[extension + 1] == 'P' &&
-                       image[extension + 2] == 'L' && image[extension + 3] == '4' && image[extension + 4] == 1;
-    Bitmap screen(PictureWidth, PictureHeight, PixelFormat::Bpp24);
-    for (int y = 0; y < PictureHeight; ++y) {
-        for (int x = 0; x < PictureWidth; ++x) {
-            const size_t tile = static_cast<size_t>(y / 8) * 40 + x / 8;
-            const uint8_t byte = image.at(tiles + tile * 32 + (y % 8) * 4 + (x % 8) / 2);
-            const int entry = x % 2 == 0 ? byte >> 4 : byte & 15;
-            const int line = lined ? (image.at(extension + 102 + tile / 4) >> (6 - 2 * (tile % 4))) & 3 : 0;
-            const uint16_t word = entry == 0 || line == 0
-                                      ? WordAt(image, palette + 2 * entry)
-                                      : WordAt(image, extension + 6 + 32 * (line - 1) + 2 * entry);
-            screen.SetPixel(x, y, ConsoleColorOfWord(word));
-        }
-    }
-    return screen;
-}
-
-class PaletteLinesCommand : public ::testing::Test {
+class PaletteLinesCommand : public CommandFolder {
   protected:
-    void SetUp() override {
-        WriteTestFile(path("game.bin"), MakeTestRom());
-        WriteTestFile(path("intro.dll"), MakeTestPayload(static_cast<size_t>(IntroBlockSpan)));
-        WriteTestFile(path("title.bmp"), WriteBmp(ManyHues()));
-    }
-
-    std::string path(const std::string& name) const { return (folder / name).string(); }
+    void SetUp() override { WriteFiles(ManyHues()); }
 
     CliResult Run(std::vector<std::string> args) {
         const CliResult result = RunCommandLine(args);
         EXPECT_EQ(result.status, ExitOk) << result.err;
         return result;
     }
-
-    TempFolder folder;
 };
 
 TEST_F(PaletteLinesCommand, ConvertWritesTheLinesBehindTheTilesAndLineZeroAsThePaletteFile) {
@@ -154,21 +117,7 @@ TEST_F(PaletteLinesCommand, BadLineOptionsAreUsageErrorsThatWriteNothing) {
         {"edit", "game.bin", "--auto-palette", "--lines", "4"},
         {"edit", "game.bin", "--picture", "title.bmp", "--auto-palette", "--palette", "p.kstpal"},
     };
-    const Bytes rom = ReadTestFile(path("game.bin"));
-    for (std::vector<std::string> args : cases) {
-        std::string line;
-        for (std::string& arg : args) {
-            line += arg + " ";
-            if (arg.find('.') != std::string::npos) arg = path(arg);
-        }
-        SCOPED_TRACE(line);
-        const CliResult result = RunCommandLine(args);
-        EXPECT_EQ(result.status, ExitUsage) << result.err;
-        EXPECT_FALSE(result.err.empty());
-        EXPECT_FALSE(std::filesystem::exists(path("title.bin")));
-        EXPECT_FALSE(std::filesystem::exists(path("p.kstpal")));
-        EXPECT_TRUE(ReadTestFile(path("game.bin")) == rom);
-    }
+    ExpectEachRefused(cases, ExitUsage);
 }
 
 TEST_F(PaletteLinesCommand, HelpTellsTheLines) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TestErrors.h"
+#include "TestPictures.h"
 #include "picture/AutoPalette.h"
 #include "picture/ColorSpace.h"
 #include "picture/Picture.h"
@@ -50,43 +51,14 @@ Bitmap FamilyTiles() {
     return bitmap;
 }
 
-// Hue across, lightness down: many hues, as a plasma or a colourful logo has.
-Bitmap Rainbow() {
-    Bitmap bitmap(PictureWidth, PictureHeight, PixelFormat::Bpp24);
-    for (int y = 0; y < PictureHeight; ++y) {
-        for (int x = 0; x < PictureWidth; ++x) {
-            const double h = 6.0 * x / PictureWidth, v = 1.0 - 0.8 * y / PictureHeight;
-            const double f = h - std::floor(h);
-            const double rgb[6][3] = {{1, f, 0},     {1 - f, 1, 0}, {0, 1, f},
-                                      {0, 1 - f, 1}, {f, 0, 1},     {1, 0, 1 - f}};
-            const auto& c = rgb[static_cast<int>(h) % 6];
-            auto component = [&](double k) { return static_cast<uint8_t>(std::lround(255 * k * v)); };
-            bitmap.SetPixel(x, y, {component(c[0]), component(c[1]), component(c[2])});
-        }
-    }
-    return bitmap;
-}
-
-Bitmap GreyRamp() {
-    Bitmap bitmap(PictureWidth, PictureHeight, PixelFormat::Bpp24);
-    for (int y = 0; y < PictureHeight; ++y) {
-        for (int x = 0; x < PictureWidth; ++x) {
-            const auto g = static_cast<uint8_t>(x * 255 / (PictureWidth - 1));
-            bitmap.SetPixel(x, y, {g, g, g});
-        }
-    }
-    return bitmap;
-}
-
-double MeanDifference(const Bitmap& source, const Bitmap& shown) {
-    double sum = 0;
-    for (int y = 0; y < source.Height(); ++y)
-        for (int x = 0; x < source.Width(); ++x)
-            sum += Ciede2000(CieLabOf(source.GetPixel(x, y)), CieLabOf(shown.GetPixel(x, y)));
-    return sum / (static_cast<double>(source.Width()) * source.Height());
-}
-
 using fixtures::KindOf;
+using test_pictures::GreyRamp;
+using test_pictures::MeanDifference;
+
+// Many hues, as a plasma or a colourful logo has, none of them darker than a fifth.
+Bitmap Rainbow() {
+    return test_pictures::Rainbow(PictureWidth, PictureHeight, 0.8);
+}
 
 TEST(PaletteLines, OneLineIsTheOnePaletteWithEveryTileOnIt) {
     const Bitmap source = Rainbow();
