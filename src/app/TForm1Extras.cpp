@@ -237,8 +237,8 @@ void TForm1::AutoPaletteButtonClick() {
         return;
     }
     // The Greyscale box greys the picture before its palette is chosen, as --greyscale does.
-    const AutoPalettePicture prepared = PrepareAutoPalette(CheckBoxes[9]->isChecked() ? Greyscale(source) : source,
-                                                           {}, AutoPaletteLines->currentIndex() + 1);
+    const AutoPalettePicture prepared = PrepareAutoPalette(
+        CheckBoxes[9]->isChecked() ? Greyscale(source) : source, {}, AutoPaletteLines->currentIndex() + 1);
     // The only step that can fail comes first, so a failure changes nothing.
     kestrane::WriteWorkingCopy(prepared.bitmap, WorkingCopyPath(state_.BitmapPath));
     state_.WorkingCopyIndexesPalette = true;

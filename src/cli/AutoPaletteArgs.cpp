@@ -100,12 +100,13 @@ IntroPicture IntroPictureOfLoaded(std::span<const uint8_t> bytes, const std::str
 }
 
 PictureBytes ReadPictureInputs(WritePlan& plan, const PictureInputs& inputs,
-                               const std::optional<std::filesystem::path>& picture, const PictureArgs& options,
-                               const AutoPaletteArgs& autoPalette) {
+                               const std::optional<std::filesystem::path>& picture,
+                               const PictureArgs& options, const AutoPaletteArgs& autoPalette) {
     PictureBytes bytes;
     if (inputs.pixelMap) bytes.pixelMap = plan.Read(*inputs.pixelMap);
     if (inputs.picture && picture) {
-        bytes.picture = IntroPictureOfLoaded(plan.Read(*inputs.picture), FileNameText(*picture), autoPalette, options);
+        bytes.picture =
+            IntroPictureOfLoaded(plan.Read(*inputs.picture), FileNameText(*picture), autoPalette, options);
         bytes.pixelMap = bytes.picture.pixelMap;
     }
     if (inputs.palette) bytes.palette = plan.Read(*inputs.palette);

@@ -58,8 +58,8 @@ struct PictureBytes {
     IntroPicture picture;  // from --picture: its palette and line texts, under --auto-palette
 };
 PictureBytes ReadPictureInputs(WritePlan& plan, const PictureInputs& inputs,
-                               const std::optional<std::filesystem::path>& picture, const PictureArgs& options,
-                               const AutoPaletteArgs& autoPalette = {});
+                               const std::optional<std::filesystem::path>& picture,
+                               const PictureArgs& options, const AutoPaletteArgs& autoPalette = {});
 
 // The 16 words as the window's palette cells write them ("000 222 ... EEE").
 std::string PaletteWordsText(const ConsolePalette& words);

@@ -48,7 +48,8 @@ void AddPlaybackOptions(CLI::App& command, PlaybackArgs& playback) {
             [&playback]() { playback.autoRewind = false; });
 }
 
-void ApplyIntroChanges(Bytes& image, int64_t introStart, const PictureBytes& given, const PlaybackArgs& playback) {
+void ApplyIntroChanges(Bytes& image, int64_t introStart, const PictureBytes& given,
+                       const PlaybackArgs& playback) {
     if (given.pixelMap) ApplyPicture(image, introStart, *given.pixelMap);
     if (given.palette) ApplyPaletteFile(image, introStart, *given.palette);
     if (given.picture.words) ApplyPaletteWords(image, introStart, *given.picture.words);
@@ -59,8 +60,8 @@ void ApplyIntroChanges(Bytes& image, int64_t introStart, const PictureBytes& giv
 void ReportIntroChanges(std::ostream& out, int64_t introStart, const IntroContentArgs& content,
                         const PictureBytes& given, const PlaybackArgs& playback) {
     if (given.pixelMap) {
-        out << "Picture " << FileNameText(content.pixelMap ? *content.pixelMap : *content.picture) << " put in at "
-            << IntToHexText(static_cast<int32_t>(introStart + PictureOffset)) << ".\n";
+        out << "Picture " << FileNameText(content.pixelMap ? *content.pixelMap : *content.picture)
+            << " put in at " << IntToHexText(static_cast<int32_t>(introStart + PictureOffset)) << ".\n";
     }
     if (given.palette) out << "Palette file " << FileNameText(*content.palette) << " imported!\n";
     if (given.picture.words) {

@@ -47,7 +47,8 @@ void AddPlaybackOptions(CLI::App& command, PlaybackArgs& playback);
 
 // Puts what install and edit were given into the intro block at introStart: the pixel
 // map, the palette file, the picture's own palette, the speed and auto-rewind.
-void ApplyIntroChanges(Bytes& image, int64_t introStart, const PictureBytes& given, const PlaybackArgs& playback);
+void ApplyIntroChanges(Bytes& image, int64_t introStart, const PictureBytes& given,
+                       const PlaybackArgs& playback);
 // One line for each of them, as put in.
 void ReportIntroChanges(std::ostream& out, int64_t introStart, const IntroContentArgs& content,
                         const PictureBytes& given, const PlaybackArgs& playback);

@@ -6,12 +6,12 @@
 #include <ostream>
 #include <string>
 
+#include "cli/AutoPaletteArgs.h"
 #include "cli/CliSupport.h"
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
 #include "cli/IntroLocation.h"
 #include "cli/IntroOptions.h"
-#include "cli/AutoPaletteArgs.h"
 #include "cli/PictureArgs.h"
 #include "imageio/PngEncoder.h"
 #include "picture/BmpFile.h"

@@ -43,7 +43,8 @@ struct PreparedPicture {
 };
 
 // Pixel formats, greyscale, 4-bit reduction, counting and recolouring: a picture made
-// ready for its working copy. Throws Error(Convert) when a conversion fails. The size is not checked here.
+// ready for its working copy. Throws Error(Convert) when a conversion fails. The size is
+// not checked here.
 PreparedPicture PreparePicture(const Bitmap& source, const PictureOptions& options);
 
 bool HasPictureSize(const Bitmap& bitmap);  // exactly 320 x 224

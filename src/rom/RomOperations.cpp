@@ -79,7 +79,8 @@ void ApplyInsertIntro(Bytes& image, int64_t introStart, std::span<const uint8_t>
     RequireResetVector(image);
     const auto size = static_cast<int64_t>(image.size());
     if (size != introStart && size + 1 != introStart) {
-        throw Error(ErrorKind::WrongInput, ErrorReason::RomLengthChanged, {.number1 = size, .number2 = introStart});
+        throw Error(ErrorKind::WrongInput, ErrorReason::RomLengthChanged,
+                    {.number1 = size, .number2 = introStart});
     }
     const auto payloadSize = static_cast<int64_t>(payload.size());
     if (payloadSize < MinPayloadSize) {
@@ -279,7 +280,8 @@ void SavePalette(const fs::path& rom, int64_t introStart, const PaletteWords& wo
     ModifyRomFile(rom, [&](Bytes& image) { ApplyPaletteWords(image, introStart, words); });
 }
 
-void ExportPalette(const fs::path& rom, int64_t introStart, const fs::path& file, const std::vector<KeptFile>& kept) {
+void ExportPalette(const fs::path& rom, int64_t introStart, const fs::path& file,
+                   const std::vector<KeptFile>& kept) {
     WritePlan plan;
     plan.Protect(kept);
     const WritePlan::Input image = plan.AddInput(rom, RomImageRole);

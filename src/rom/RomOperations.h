@@ -98,7 +98,8 @@ void ExportPalette(const std::filesystem::path& rom, int64_t introStart, const s
 // Import palette: a file of at most 64 bytes; a longer one is refused.
 void ImportPalette(const std::filesystem::path& rom, int64_t introStart, const std::filesystem::path& file);
 // Own picture: a file of at most PictureAreaLimit bytes into the picture area.
-void InsertPicture(const std::filesystem::path& rom, int64_t introStart, const std::filesystem::path& pixelMap);
+void InsertPicture(const std::filesystem::path& rom, int64_t introStart,
+                   const std::filesystem::path& pixelMap);
 // The size check of Own picture, applied to FileSizeOf's result (-1 passes).
 bool PictureSizeAllowed(int64_t pictureSize);
 

@@ -157,8 +157,8 @@ std::error_code StatPath(const std::filesystem::path& path, FileFacts& facts) {
 std::error_code OpenedFile::Open(const std::filesystem::path& path) {
     Close();
     const HANDLE handle = OpenPastStepAside(path, [&] {
-        return ::CreateFileW(path.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
+        return ::CreateFileW(path.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
     });
     if (handle == INVALID_HANDLE_VALUE) return LastError();
     handle_ = reinterpret_cast<intptr_t>(handle);
@@ -181,7 +181,8 @@ std::error_code OpenedFile::ReadAt(uint8_t* buffer, size_t size, uint64_t offset
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD read = 0;
-    if (!::ReadFile(HandleOf(handle_), buffer, static_cast<DWORD>(std::min<size_t>(size, 1u << 30)), &read, &at)) {
+    if (!::ReadFile(HandleOf(handle_), buffer, static_cast<DWORD>(std::min<size_t>(size, 1u << 30)), &read,
+                    &at)) {
         const DWORD code = ::GetLastError();
         return code == ERROR_HANDLE_EOF ? std::error_code{} : ErrorOf(code);
     }
@@ -222,8 +223,8 @@ std::error_code FolderAllowsNewFiles(const std::filesystem::path& folder) {
 std::error_code FileAllowsWriting(const std::filesystem::path& file) {
     // Opening for writing changes nothing and tells what the access list allows.
     const HANDLE handle = OpenPastStepAside(file, [&] {
-        return ::CreateFileW(file.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
+        return ::CreateFileW(file.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
     });
     if (handle == INVALID_HANDLE_VALUE) return LastError();
     ::CloseHandle(handle);

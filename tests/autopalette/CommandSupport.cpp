@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "CliRun.h"
-#include "picture/BmpFile.h"
 #include "picture/AutoPalette.h"
+#include "picture/BmpFile.h"
 #include "picture/Picture.h"
 #include "rom/IntroBlock.h"
 #include "util/FileIo.h"
@@ -23,8 +23,9 @@ Bitmap ScreenFromRom(const Bytes& image, int64_t introStart) {
     const size_t palette = static_cast<size_t>(introStart + PaletteOffset);
     const size_t tiles = static_cast<size_t>(introStart + PictureOffset);
     const size_t extension = tiles + 35840;
-    const bool lined = image.size() >= extension + 512 && image[extension] == 'K' && image[extension + 1] == 'P' &&
-                       image[extension + 2] == 'L' && image[extension + 3] == '4' && image[extension + 4] == 1;
+    const bool lined = image.size() >= extension + 512 && image[extension] == 'K' &&
+                       image[extension + 1] == 'P' && image[extension + 2] == 'L' &&
+                       image[extension + 3] == '4' && image[extension + 4] == 1;
     Bitmap screen(PictureWidth, PictureHeight, PixelFormat::Bpp24);
     for (int y = 0; y < PictureHeight; ++y) {
         for (int x = 0; x < PictureWidth; ++x) {
@@ -43,7 +44,8 @@ Bitmap ScreenFromRom(const Bytes& image, int64_t introStart) {
 
 void CommandFolder::WriteFiles(const Bitmap& title) {
     fixtures::WriteTestFile(path("game.bin"), fixtures::MakeTestRom());
-    fixtures::WriteTestFile(path("intro.dll"), fixtures::MakeTestPayload(static_cast<size_t>(IntroBlockSpan)));
+    fixtures::WriteTestFile(path("intro.dll"),
+                            fixtures::MakeTestPayload(static_cast<size_t>(IntroBlockSpan)));
     fixtures::WriteTestFile(path("title.bmp"), WriteBmp(title));
 }
 

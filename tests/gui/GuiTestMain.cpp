@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QLocale>
 
-
 int main(int argc, char** argv) {
     // Headless unless a platform is asked for (the screenshots run under Xvfb with xcb).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -140,7 +140,8 @@ TEST_F(RomGuardTest, AReplacedRomIsNotWrittenAndTheWindowSaysWhy) {
                 EXPECT_EQ(TextOf("Edit2"), T(TextId::IntroPointerPlaceholder, language));
                 EXPECT_EQ(TextOf("StaticText2"), T(TextId::PaletteAddressPlaceholder, language));
                 EXPECT_EQ(Cell(5)->text(), QString());
-                for (int i = 1; i <= 16; ++i) EXPECT_EQ(Cell(i)->CellColor(), app::StartingCellColors[i]) << "cell " << i;
+                for (int i = 1; i <= 16; ++i)
+                    EXPECT_EQ(Cell(i)->CellColor(), app::StartingCellColors[i]) << "cell " << i;
                 EXPECT_FALSE(Find<QWidget>("ExportPatchButton")->isEnabled());
             } else {
                 EXPECT_EQ(form->Tracks().Rom(), RomTrack::RomOpen);
