@@ -79,9 +79,16 @@ StartedCli StartCli(const std::vector<std::string>& args, const fs::path& folder
     startup.hStdInput = INVALID_HANDLE_VALUE;
     startup.hStdOutput = out;
     startup.hStdError = err;
-    cli.started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                                 folder.c_str(), &startup, &cli.process);
-    if (!cli.started) ADD_FAILURE() << "cannot start " << program << ": error " << GetLastError();
+    // Under Wine a start now and then fails with an internal error (1359) that the next
+    // attempt does not meet; a program that cannot start fails every attempt.
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 5 && !cli.started; ++attempt) {
+        if (attempt > 0) Sleep(50);
+        cli.started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                     nullptr, folder.c_str(), &startup, &cli.process);
+        if (!cli.started) error = GetLastError();
+    }
+    if (!cli.started) ADD_FAILURE() << "cannot start " << program << ": error " << error;
     CloseHandle(out);
     CloseHandle(err);
     return cli;
