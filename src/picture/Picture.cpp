@@ -44,9 +44,8 @@ std::array<bool, 16> PreparedPicture::unusedMarks() const {
 
 PreparedPicture PreparePicture(const Bitmap& source, const PictureOptions& options) {
     if (options.transparentNumber < 1 || options.transparentNumber > 16) {
-        ThrowInternal("The transparent colour number " +
-                                              std::to_string(options.transparentNumber) +
-                                              " is not between 1 and 16.");
+        ThrowInternal("The transparent colour number " + std::to_string(options.transparentNumber) +
+                      " is not between 1 and 16.");
     }
     if (source.Width() <= 0 || source.Height() <= 0) {
         throw Error(ErrorKind::Convert, ErrorReason::NoPixels);

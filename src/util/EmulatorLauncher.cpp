@@ -89,9 +89,6 @@ std::string PathVariable() {
 #endif
 }
 
-#ifdef _WIN32
-#endif
-
 }  // namespace
 
 namespace testing {

@@ -28,8 +28,6 @@ constexpr std::array<ErrorWords, static_cast<size_t>(ErrorAction::Count)> Action
     {KESTRANE_WORDS(ReadBitmap), "{file} is not a bitmap that can be read"},
 }};
 
-constexpr std::string_view CartridgeWindow = "the 4 MiB cartridge window (0x400000) that the console can run";
-
 // Reasons that follow an action are the end of its sentence; the others are whole messages.
 constexpr std::array<ErrorWords, static_cast<size_t>(ErrorReason::Count)> ReasonTable{{
     {KESTRANE_WORDS(FileMissing), "the file does not exist"},

@@ -321,19 +321,13 @@ void WritePlan::Check() {
     std::optional<Error> inputProblem;
     for (auto& input : s.inputs) {
         FileFacts facts;
-        ErrorReason problem = ErrorReason::SystemFailure;
         const std::error_code error = platform::StatPath(input.path, facts);
-        if (error) {
-            problem = ErrorReason::SystemFailure;
-        } else if (facts.kind == FileKind::Missing) {
-            problem = ErrorReason::FileMissing;
-        } else if (facts.kind != FileKind::Regular) {
-            problem = KindReason(facts.kind);
-        } else {
+        if (!error && facts.kind == FileKind::Regular) {
             input.identity = IdentityOf(facts);
             input.resolved = true;
             continue;
         }
+        const ErrorReason problem = error ? ErrorReason::SystemFailure : KindReason(facts.kind);
         if (!inputProblem) {
             inputProblem = Error(ErrorKind::Io, ErrorAction::Read, problem,
                                  ErrorFacts{.file = FileNameText(input.path), .system = error});
