@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 #include <exception>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "cli/CliSupport.h"
@@ -8,6 +9,7 @@
 #include "cli/CommandLine.h"
 #include "util/AppPaths.h"
 #include "util/Error.h"
+#include "util/WritePlan.h"
 
 namespace kestrane::cli {
 
@@ -136,12 +138,31 @@ int RunCli(const std::vector<std::string>& args, Streams& streams) {
     }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     try {
-        Program program(*command);
         if (AsksForHelp(rest)) {
-            streams.out << program.Help();
+            streams.out << Program(*command).Help();
             return ExitOk;
         }
-        return program.Run(rest, streams);
+        // A name moved to another file by another program while the command worked starts
+        // it again from the names; what it said the first time is not said.
+        return RestartWhileNamesMove([&] {
+            std::ostringstream out, err;
+            Streams said{out, err};
+            auto pass = [&] {
+                streams.out << out.str();
+                streams.err << err.str();
+            };
+            try {
+                const int status = Program(*command).Run(rest, said);
+                pass();
+                return status;
+            } catch (const Error& e) {
+                if (e.reason() != ErrorReason::NameMoved) pass();
+                throw;
+            } catch (...) {
+                pass();
+                throw;
+            }
+        });
     } catch (const UsageError& e) {
         return UsageFault(*command, e.what(), streams);
     } catch (const CLI::ParseError& e) {

@@ -502,6 +502,11 @@ The window now shows the intro as the file has it, keeping what you changed here
         <translation>другая программа изменяет его уже {1} с; попробуйте снова, когда она закончит</translation>
     </message>
     <message>
+        <source>ErrorReason.NameMoved</source>
+        <extracomment>another program replaced or moved it meanwhile; nothing was written</extracomment>
+        <translation>другая программа тем временем заменила или переместила его; ничего не записано</translation>
+    </message>
+    <message>
         <source>ErrorReason.EmptyName</source>
         <extracomment>a file name is empty</extracomment>
         <translation>имя файла пустое</translation>
@@ -1033,8 +1038,8 @@ The window now shows the intro as the file has it, keeping what you changed here
     </message>
     <message>
         <source>System.EBUSY</source>
-        <extracomment>device or resource busy</extracomment>
-        <translation>устройство или ресурс заняты</translation>
+        <extracomment>it is in use by another program</extracomment>
+        <translation>он занят другой программой</translation>
     </message>
     <message>
         <source>System.EEXIST</source>

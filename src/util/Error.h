@@ -77,6 +77,7 @@ enum class ErrorReason {
     TooLarge,         // 1: the limit
     TooLargeForRole,  // 1: the limit
     LockHeld,         // 1: the seconds waited
+    NameMoved,        // the name led to another file by the time of the write
     EmptyName,
     TemporaryNotCreated,
     TemporaryNameTaken,

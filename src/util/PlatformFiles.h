@@ -3,12 +3,13 @@
 // The operating system's side of the file routines: what a name refers to, reading a file
 // without ever blocking on it, advisory locks, links, processes. The write plan and the
 // atomic writer build on these alone; each system has one source file implementing them
-// (PlatformFilesPosix.cpp, PlatformFilesWindows.cpp). Failures come back as std::error_code in the generic category
-// where the system has a matching errno value, so that callers can word them.
+// (PlatformFilesPosix.cpp, PlatformFilesWindows.cpp). Failures come back as std::error_code in the generic
+// category where the system has a matching errno value, so that callers can word them.
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -24,6 +25,8 @@ struct FileFacts {
     uint64_t inode = 0;
     uint64_t size = 0;
     bool ownerWritable = false;  // the owner's write permission (the read-only mark)
+    uint64_t links = 1;          // how many names the file has
+    bool ownedByUs = true;       // owned by the user this process runs as (always true on Windows)
 };
 
 // The facts of the file path names. A name that refers to nothing (a missing file, a
@@ -45,6 +48,9 @@ class OpenedFile {
     // Opens path for reading without ever blocking (a FIFO opens at once); like StatPath,
     // it waits out a replacement under way.
     std::error_code Open(const std::filesystem::path& path);
+    // Opens an existing regular file only to lock it: for reading, or for writing when the
+    // file may not be read (nothing is ever written through it).
+    std::error_code OpenToLock(const std::filesystem::path& path);
     bool IsOpen() const { return handle_ >= 0; }
     void Close();
     std::error_code Facts(FileFacts& facts) const;
@@ -54,6 +60,8 @@ class OpenedFile {
                             bool& tooBig) const;
     // Takes the exclusive advisory lock if no one holds it; locked tells whether it did.
     std::error_code TryLock(bool& locked) const;
+    // Lets go of the lock TryLock took, keeping the file open.
+    void Unlock() const;
 
   private:
     // Reads up to size bytes at offset into buffer: got is 0 at the end of the file.
@@ -72,6 +80,14 @@ std::error_code FolderAllowsNewFiles(const std::filesystem::path& folder);
 // Whether the existing file may be written by this process.
 std::error_code FileAllowsWriting(const std::filesystem::path& file);
 
+// Creates a new file that only its owner may read or write, failing with EEXIST when the
+// name is taken: a temporary file is private until it has the mode of the file it replaces.
+// Returns nullptr with errno set on failure.
+std::FILE* CreatePrivateFile(const std::filesystem::path& path);
+// The permissions a program's new file gets (0666 less the umask); nothing on Windows, where
+// a new file takes its folder's access list.
+std::optional<std::filesystem::perms> NewFilePermissions();
+
 // Flushes a written file's data to the disk, so that a rename cannot overtake it.
 std::error_code SyncFile(std::FILE* file);
 // Makes the renames in folder durable; failures are ignored (not every file system can).
@@ -88,5 +104,8 @@ std::error_code RenameOver(const std::filesystem::path& from, const std::filesys
 // This process's id, and whether the process of that id has ended.
 int64_t CurrentProcessId();
 bool ProcessIsGone(int64_t id);
+// When the process of that id started, in the system's own units (0 when it cannot be
+// told): with the id, it names one process even after the id is reused.
+uint64_t ProcessStartTime(int64_t id);
 
 }  // namespace kestrane::platform

@@ -5,9 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
 
 #include "util/PlatformFiles.h"
 
@@ -38,6 +42,8 @@ FileFacts FactsOfStat(const struct stat& info) {
     facts.inode = static_cast<uint64_t>(info.st_ino);
     facts.size = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
     facts.ownerWritable = (info.st_mode & S_IWUSR) != 0;
+    facts.links = static_cast<uint64_t>(info.st_nlink);
+    facts.ownedByUs = info.st_uid == ::geteuid();
     return facts;
 }
 
@@ -58,6 +64,16 @@ std::error_code OpenedFile::Open(const std::filesystem::path& path) {
     Close();
     // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer; regular files ignore it.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return LastError();
+    handle_ = fd;
+    return {};
+}
+
+std::error_code OpenedFile::OpenToLock(const std::filesystem::path& path) {
+    const std::error_code error = Open(path);
+    if (error != std::errc::permission_denied) return error;
+    // A file its owner may write but not read can still be locked.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return LastError();
     handle_ = fd;
     return {};
@@ -100,6 +116,10 @@ std::error_code OpenedFile::TryLock(bool& locked) const {
     }
 }
 
+void OpenedFile::Unlock() const {
+    if (handle_ >= 0) (void)::flock(static_cast<int>(handle_), LOCK_UN);
+}
+
 std::string NameKey(const std::filesystem::path& name) {
     return name.string();
 }
@@ -112,6 +132,37 @@ std::error_code FolderAllowsNewFiles(const std::filesystem::path& folder) {
 std::error_code FileAllowsWriting(const std::filesystem::path& file) {
     if (::access(file.c_str(), W_OK) != 0) return LastError();
     return {};
+}
+
+std::FILE* CreatePrivateFile(const std::filesystem::path& path) {
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(path.c_str());
+        errno = error;
+    }
+    return file;
+}
+
+std::optional<std::filesystem::perms> NewFilePermissions() {
+    // The umask can only be read by setting it, which would race with other threads
+    // creating files; Linux shows it in /proc, and elsewhere the short swap is done once.
+    static const mode_t mask = [] {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("Umask:", 0) == 0)
+                return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+        }
+        const mode_t old = ::umask(022);
+        ::umask(old);
+        return old;
+    }();
+    return static_cast<std::filesystem::perms>(0666 & ~mask);
 }
 
 std::error_code SyncFile(std::FILE* file) {
@@ -152,6 +203,22 @@ bool ProcessIsGone(int64_t id) {
     if (id <= 0) return false;
     // EPERM: the process exists but belongs to someone else.
     return ::kill(static_cast<pid_t>(id), 0) != 0 && errno == ESRCH;
+}
+
+uint64_t ProcessStartTime(int64_t id) {
+    if (id <= 0) return 0;
+    // Field 22 of /proc/PID/stat, counted after the command name, which may hold spaces
+    // and parentheses itself.
+    std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t end = text.rfind(')');
+    if (end == std::string::npos) return 0;
+    std::istringstream fields(text.substr(end + 1));
+    std::string field;
+    for (int number = 3; number <= 22 && fields >> field; ++number) {
+        if (number == 22) return std::strtoull(field.c_str(), nullptr, 10);
+    }
+    return 0;
 }
 
 }  // namespace kestrane::platform

@@ -29,8 +29,8 @@ std::error_code ErrorOf(DWORD code) {
         case ERROR_INVALID_DRIVE:
             return {ENOENT, std::generic_category()};
         case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION:
             return {EACCES, std::generic_category()};
+        case ERROR_SHARING_VIOLATION:  // another program has the file open and shares it not
         case ERROR_LOCK_VIOLATION:
             return {EBUSY, std::generic_category()};
         case ERROR_DISK_FULL:
@@ -89,6 +89,7 @@ std::error_code FactsOfHandle(HANDLE handle, FileFacts& facts) {
     facts.inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     facts.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     facts.ownerWritable = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
+    facts.links = info.nNumberOfLinks;
     return {};
 }
 
@@ -165,6 +166,19 @@ std::error_code OpenedFile::Open(const std::filesystem::path& path) {
     return {};
 }
 
+std::error_code OpenedFile::OpenToLock(const std::filesystem::path& path) {
+    const std::error_code error = Open(path);
+    if (error != std::errc::permission_denied) return error;
+    // A file that may be written but not read can still be locked.
+    const HANDLE handle = OpenPastStepAside(path, [&] {
+        return ::CreateFileW(path.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    });
+    if (handle == INVALID_HANDLE_VALUE) return LastError();
+    handle_ = reinterpret_cast<intptr_t>(handle);
+    return {};
+}
+
 void OpenedFile::Close() {
     if (handle_ >= 0) ::CloseHandle(HandleOf(handle_));
     handle_ = -1;
@@ -204,8 +218,18 @@ std::error_code OpenedFile::TryLock(bool& locked) const {
     return ErrorOf(code);
 }
 
+void OpenedFile::Unlock() const {
+    if (handle_ < 0) return;
+    OVERLAPPED at{};
+    at.Offset = LockOffsetLow;
+    at.OffsetHigh = LockOffsetHigh;
+    (void)::UnlockFileEx(HandleOf(handle_), 0, 1, 0, &at);
+}
+
 std::string NameKey(const std::filesystem::path& name) {
     std::wstring key = name.wstring();
+    // Windows drops a name's trailing dots and spaces: "n.bin. " is "n.bin".
+    while (!key.empty() && (key.back() == L'.' || key.back() == L' ')) key.pop_back();
     if (!key.empty()) ::CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
     const std::u8string text = std::filesystem::path(key).u8string();
     return std::string(text.begin(), text.end());
@@ -229,6 +253,16 @@ std::error_code FileAllowsWriting(const std::filesystem::path& file) {
     if (handle == INVALID_HANDLE_VALUE) return LastError();
     ::CloseHandle(handle);
     return {};
+}
+
+std::FILE* CreatePrivateFile(const std::filesystem::path& path) {
+    // "x" refuses an existing name; the new file takes its folder's access list, which is
+    // what every program's new file gets.
+    return ::_wfopen(path.c_str(), L"wbx");
+}
+
+std::optional<std::filesystem::perms> NewFilePermissions() {
+    return std::nullopt;
 }
 
 std::error_code SyncFile(std::FILE* file) {
@@ -286,6 +320,17 @@ bool ProcessIsGone(int64_t id) {
     const bool ended = ::GetExitCodeProcess(process, &status) && status != STILL_ACTIVE;
     ::CloseHandle(process);
     return ended;
+}
+
+uint64_t ProcessStartTime(int64_t id) {
+    if (id <= 0) return 0;
+    const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
+    if (!process) return 0;
+    FILETIME created{}, exited{}, kernel{}, user{};
+    const bool known = ::GetProcessTimes(process, &created, &exited, &kernel, &user);
+    ::CloseHandle(process);
+    if (!known) return 0;
+    return (static_cast<uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
 }
 
 }  // namespace kestrane::platform

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -32,6 +34,7 @@ std::function<bool(int)> faultHook;
 int faultStep = 0;
 std::function<bool(const fs::path&)> folderDenialHook;
 std::chrono::milliseconds lockWait = DefaultLockWait;
+std::function<void()> afterResolveHook;
 
 // Asks the fault hook whether this step of a commit is to fail.
 bool FaultInjected() {
@@ -94,7 +97,8 @@ fs::path ResolveTarget(const fs::path& target) {
         if (ec) return resolved;
         resolved = next.is_absolute() ? next : resolved.parent_path() / next;
     }
-    FailWrite(target, ErrorReason::SystemFailure, std::make_error_code(std::errc::too_many_symbolic_link_levels));
+    FailWrite(target, ErrorReason::SystemFailure,
+              std::make_error_code(std::errc::too_many_symbolic_link_levels));
 }
 
 // Which file a name refers to: an existing one by device and inode; one still to be made
@@ -110,43 +114,92 @@ Identity IdentityOf(const FileFacts& facts) {
     return {facts.device, facts.inode, {}};
 }
 
-// The temporary files of a commit: ".NAME.kstPID-RANDOM.tmp" beside the file they stand for.
-const std::string TemporaryTag = ".kst";
+// The temporary files of a commit: ".NAME.kst~PID~START~RANDOM.tmp" beside the file they
+// stand for, with the process's id and start time (which together name one process even
+// after its id is reused) and 16 random hexadecimal digits: a form no user would choose.
+const std::string TemporaryTag = ".kst~";
 const std::string TemporaryEnd = ".tmp";
+constexpr size_t RandomDigits = 16;
+
+uint64_t OurStartTime() {
+    static const uint64_t started = platform::ProcessStartTime(platform::CurrentProcessId());
+    return started;
+}
+
+std::string TemporaryName(const std::string& target, int64_t process, uint64_t started, uint64_t random) {
+    char digits[RandomDigits + 1];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(random));
+    return "." + target + TemporaryTag + std::to_string(process) + "~" + std::to_string(started) + "~" +
+           digits + TemporaryEnd;
+}
 
 fs::path TemporaryNameBeside(const fs::path& target) {
     static std::mt19937_64 generator{std::random_device{}()};
     static std::mutex generatorMutex;
-    std::lock_guard lock(generatorMutex);
-    fs::path name = ".";
-    name += target.filename();
-    name += TemporaryTag + std::to_string(platform::CurrentProcessId()) + "-" +
-            std::to_string(generator() % 1000000000000u) + TemporaryEnd;
-    return target.parent_path() / name;
+    uint64_t random = 0;
+    {
+        std::lock_guard lock(generatorMutex);
+        random = generator();
+    }
+    const std::string name =
+        TemporaryName(FileNameText(target), platform::CurrentProcessId(), OurStartTime(), random);
+    return target.parent_path() / fs::path(std::u8string(name.begin(), name.end()));
+}
+
+// Decimal digits without a leading zero, at most maxDigits of them.
+bool IsNumber(std::string_view text, size_t maxDigits) {
+    return !text.empty() && text.size() <= maxDigits && text.find_first_not_of("0123456789") == text.npos &&
+           (text.size() == 1 || text[0] != '0');
+}
+
+// The process and start time in a temporary name of exactly the form above, for target.
+std::optional<std::pair<int64_t, uint64_t>> TemporaryOwner(std::string_view name, std::string_view target) {
+    const size_t prefix = 1 + target.size() + TemporaryTag.size();
+    if (name.size() < prefix + TemporaryEnd.size() || name[0] != '.' ||
+        name.substr(1, target.size()) != target ||
+        name.substr(1 + target.size(), TemporaryTag.size()) != TemporaryTag ||
+        name.substr(name.size() - TemporaryEnd.size()) != TemporaryEnd) {
+        return std::nullopt;
+    }
+    const std::string_view middle = name.substr(prefix, name.size() - prefix - TemporaryEnd.size());
+    const size_t first = middle.find('~');
+    const size_t second = first == middle.npos ? middle.npos : middle.find('~', first + 1);
+    if (second == middle.npos) return std::nullopt;
+    const std::string_view process = middle.substr(0, first);
+    const std::string_view started = middle.substr(first + 1, second - first - 1);
+    const std::string_view random = middle.substr(second + 1);
+    if (!IsNumber(process, 18) || !IsNumber(started, 19) || random.size() != RandomDigits ||
+        random.find_first_not_of("0123456789abcdef") != random.npos) {
+        return std::nullopt;
+    }
+    return std::pair{std::stoll(std::string(process)), std::stoull(std::string(started))};
+}
+
+// Whether the process a temporary name names has ended: gone, or its id now another's.
+bool ProcessEnded(int64_t process, uint64_t started) {
+    if (platform::ProcessIsGone(process)) return true;
+    const uint64_t now = platform::ProcessStartTime(process);
+    return now != 0 && started != 0 && now != started;
 }
 
 // A run killed between making its temporary files and renaming them leaves them behind.
 // The next commit to the same file removes those whose process has ended; a run still at
-// work keeps its own.
+// work keeps its own. Only a name of exactly the temporary form is touched, and only when
+// it is a regular file of this user with no other name.
 void RemoveStaleTemporaries(const fs::path& target) {
-    const std::string prefix = "." + FileNameText(target) + TemporaryTag;
+    const std::string targetName = FileNameText(target);
     std::error_code ec;
     for (fs::directory_iterator it(FolderOf(target), ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = FileNameText(it->path());
-        if (name.size() <= prefix.size() + TemporaryEnd.size() || name.compare(0, prefix.size(), prefix) != 0 ||
-            name.compare(name.size() - TemporaryEnd.size(), TemporaryEnd.size(), TemporaryEnd) != 0) {
-            continue;
-        }
-        const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - TemporaryEnd.size());
-        const size_t dash = middle.find('-');
-        if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size() || dash > 18 ||
-            middle.find_first_not_of("0123456789-") != std::string::npos ||
-            middle.find('-', dash + 1) != std::string::npos) {
-            continue;
-        }
-        if (!platform::ProcessIsGone(std::stoll(middle.substr(0, dash)))) continue;
+        const auto owner = TemporaryOwner(name, targetName);
+        if (!owner || !ProcessEnded(owner->first, owner->second)) continue;
         std::error_code kindError;
         if (it->is_symlink(kindError) || !it->is_regular_file(kindError)) continue;
+        FileFacts facts;
+        if (platform::StatPath(it->path(), facts) || facts.kind != FileKind::Regular || !facts.ownedByUs ||
+            facts.links != 1) {
+            continue;
+        }
         RemoveFileQuietly(it->path());
     }
 }
@@ -171,30 +224,22 @@ class CFile {
     std::FILE* file_;
 };
 
-std::FILE* OpenFile(const fs::path& path, const char* mode) {
-#ifdef _WIN32
-    std::wstring wideMode(mode, mode + std::strlen(mode));
-    return _wfopen(path.c_str(), wideMode.c_str());
-#else
-    return std::fopen(path.c_str(), mode);
-#endif
-}
-
-// Writes bytes to a new temporary file beside real and syncs it; permissions (and, where
-// allowed, the owner) of an existing file are kept. Every step asks the fault hook first.
-// Returns the temporary file's name; after a failure nothing is left.
-fs::path WriteTemporary(const fs::path& name, const fs::path& real, bool exists, fs::perms perms,
+// Writes bytes to a new temporary file beside real and syncs it. The file is private (owner
+// only) while it is written; then it gets the owner (where allowed) and the permissions of
+// the file it replaces (perms), or a new file's permissions. Every step asks the fault hook
+// first. Returns the temporary file's name; after a failure nothing is left.
+fs::path WriteTemporary(const fs::path& name, const fs::path& real, std::optional<fs::perms> perms,
                         std::span<const uint8_t> bytes, bool injectable) {
     auto fail = [&](ErrorReason reason, std::error_code system) { FailWrite(name, reason, system); };
     auto fault = [&] { return injectable && FaultInjected(); };
 
     fs::path temporary;
     std::FILE* raw = nullptr;
-    // "x" refuses to reuse an existing name.
+    // An existing name is never reused.
     for (int attempt = 0; attempt < 16 && !raw; ++attempt) {
         if (fault()) fail(ErrorReason::TemporaryNotCreated, InjectedFault());
         temporary = TemporaryNameBeside(real);
-        raw = OpenFile(temporary, "wbx");
+        raw = platform::CreatePrivateFile(temporary);
         if (!raw && errno != EEXIST) {
             fail(ErrorReason::TemporaryNotCreated, Errno());
         }
@@ -220,19 +265,31 @@ fs::path WriteTemporary(const fs::path& name, const fs::path& real, bool exists,
     if (fault()) failAndClean(ErrorReason::FlushingFailed, InjectedFault());
     if (std::fflush(file.get()) != 0) failAndClean(ErrorReason::FlushingFailed, Errno());
     // The rename must not reach the disk before the data does.
-    if (const std::error_code error = platform::SyncFile(file.get())) failAndClean(ErrorReason::SyncingFailed, error);
+    if (const std::error_code error = platform::SyncFile(file.get()))
+        failAndClean(ErrorReason::SyncingFailed, error);
     if (fault()) failAndClean(ErrorReason::ClosingFailed, InjectedFault());
     if (!file.Close()) failAndClean(ErrorReason::ClosingFailed, Errno());
 
-    if (exists) {
+    const bool exists = perms.has_value();
+    if (!perms) perms = platform::NewFilePermissions();
+    if (perms) {
         if (fault()) failAndClean(ErrorReason::PermissionsNotKept, InjectedFault());
         // The owner before the mode, since a change of owner clears set-id bits.
-        platform::KeepOwner(real, temporary);
+        if (exists) platform::KeepOwner(real, temporary);
         std::error_code ec;
-        fs::permissions(temporary, perms, ec);
+        fs::permissions(temporary, *perms, ec);
         if (ec) failAndClean(ErrorReason::PermissionsNotKept, ec);
     }
     return temporary;
+}
+
+// When the attempt of RestartWhileNamesMove on this thread gives up: the lock wait of every
+// plan it makes ends there too.
+thread_local std::optional<std::chrono::steady_clock::time_point> restartDeadline;
+
+std::chrono::milliseconds LockWait() {
+    std::lock_guard lock(hookMutex);
+    return lockWait;
 }
 
 }  // namespace
@@ -245,7 +302,7 @@ struct WritePlan::State {
         bool resolved = false;
         std::optional<Bytes> bytes;
         bool taken = false;
-        platform::OpenedFile lock;  // open while the input is locked
+        platform::OpenedFile file;  // opened by the check, read through, locked when edited
     };
     struct ProtectedEntry {
         fs::path path;
@@ -258,25 +315,60 @@ struct WritePlan::State {
         fs::path real;
         Identity identity;
         bool exists = false;
-        fs::perms perms = fs::perms::none;
         bool inPlace = false;
         std::optional<Bytes> bytes;
+        platform::OpenedFile lock;  // an existing file replaced by a plain output, locked
     };
     std::vector<InputEntry> inputs;
     std::vector<ProtectedEntry> protectedFiles;
     std::vector<OutputEntry> outputs;
+    std::optional<Error> inputProblem;
     bool checked = false;
 
-    // The input an output edits in place, if any.
-    std::optional<Input> EditedBy(Input input) const {
+    bool EditedInPlace(Input input) const {
         for (const OutputEntry& output : outputs) {
-            if (output.inPlace && output.edits == input) return input;
+            if (output.inPlace && output.edits == input) return true;
         }
-        return std::nullopt;
+        return false;
     }
+    void Resolve();
+    enum class Locks { Held, Busy, Moved };
+    Locks LockAll(fs::path& blocking);
+    const fs::path* MovedName() const;
+    void ReleaseAll();
+    bool StillThere(const OutputEntry& output) const;
+    void CheckWritable();
     void ReadInput(Input index);
-    void LockAndRead(Input index);
 };
+
+namespace {
+
+// Opens a regular file found at path and gives its identity; nothing when the name is no
+// regular file or led to another file between the look and the open (looked at again).
+std::error_code OpenRegular(const fs::path& path, platform::OpenedFile& file, FileFacts& facts) {
+    for (int tries = 0;; ++tries) {
+        file.Close();
+        if (const std::error_code error = platform::StatPath(path, facts)) return error;
+        if (facts.kind != FileKind::Regular) return {};
+        FileFacts opened;
+        std::error_code error = file.Open(path);
+        if (!error) error = file.Facts(opened);
+        if (error) {
+            file.Close();
+            return error;
+        }
+        if (opened.kind == FileKind::Regular && IdentityOf(opened) == IdentityOf(facts)) {
+            facts = opened;
+            return {};
+        }
+        if (tries >= 100) {
+            file.Close();
+            return std::make_error_code(std::errc::resource_unavailable_try_again);
+        }
+    }
+}
+
+}  // namespace
 
 WritePlan::WritePlan() : state_(std::make_unique<State>()) {}
 WritePlan::~WritePlan() = default;
@@ -307,46 +399,43 @@ WritePlan::Output WritePlan::AddOutput(const fs::path& path, std::optional<Input
     return state_->outputs.size() - 1;
 }
 
-void WritePlan::Check() {
-    State& s = *state_;
-    for (const auto& input : s.inputs) {
-        if (input.path.empty()) throw Error(ErrorKind::Usage, ErrorReason::EmptyName);
-    }
-    for (const auto& output : s.outputs) {
-        if (output.path.empty()) throw Error(ErrorKind::Usage, ErrorReason::EmptyName);
-    }
-    // The inputs: each an existing regular file. Nothing is opened yet, so a FIFO or a
-    // device is refused without being touched. What is wrong with an input is told after
-    // what is wrong with an output: a ROM image that may not be written comes first.
-    std::optional<Error> inputProblem;
-    for (auto& input : s.inputs) {
+// One look at every name: each input opened (only once it is known to be a regular file, so
+// a FIFO or a device is never touched), each output's file or the folder a new one goes
+// into, and the refusals that need no lock.
+void WritePlan::State::Resolve() {
+    inputProblem.reset();
+    for (auto& input : inputs) {
         FileFacts facts;
-        const std::error_code error = platform::StatPath(input.path, facts);
-        if (!error && facts.kind == FileKind::Regular) {
+        const std::error_code error = OpenRegular(input.path, input.file, facts);
+        input.resolved = !error && facts.kind == FileKind::Regular;
+        if (input.resolved) {
             input.identity = IdentityOf(facts);
-            input.resolved = true;
             continue;
         }
+        // What is wrong with an input is told after what is wrong with an output: a ROM
+        // image that may not be written comes first.
         const ErrorReason problem = error ? ErrorReason::SystemFailure : KindReason(facts.kind);
         if (!inputProblem) {
             inputProblem = Error(ErrorKind::Io, ErrorAction::Read, problem,
                                  ErrorFacts{.file = FileNameText(input.path), .system = error});
         }
-        input.resolved = false;  // no file: the same as no output
     }
-    for (auto& file : s.protectedFiles) {
+    for (auto& file : protectedFiles) {
         FileFacts facts;
-        if (file.path.empty() || platform::StatPath(file.path, facts) || facts.kind == FileKind::Missing) continue;
+        file.identity.reset();
+        if (file.path.empty() || platform::StatPath(file.path, facts) || facts.kind == FileKind::Missing)
+            continue;
         file.identity = IdentityOf(facts);
     }
     // The outputs: the file each name refers to, or the folder a new one goes into.
-    for (auto& output : s.outputs) {
+    for (auto& output : outputs) {
         FileFacts facts;
         if (const std::error_code error = platform::StatPath(output.path, facts)) {
             FailWrite(output.path, ErrorReason::SystemFailure, error);
         }
         output.real = ResolveTarget(output.path);
         output.exists = facts.kind != FileKind::Missing;
+        output.inPlace = false;
         if (output.exists) {
             output.identity = IdentityOf(facts);
             continue;
@@ -364,72 +453,140 @@ void WritePlan::Check() {
         }
         output.identity = {folderFacts.device, folderFacts.inode, platform::NameKey(output.real.filename())};
     }
-    // Another run may rename a new file over the one an output edits between the look at
-    // the input and the look at the output: the two would seem different files, and the
-    // edit would go ahead unlocked. Such a pair is looked at again, input, output, input,
-    // until both looks at the input agree.
-    for (auto& output : s.outputs) {
-        if (!output.edits || !output.exists) continue;
-        auto& input = s.inputs[*output.edits];
-        for (int tries = 0; tries < 100 && input.resolved && output.identity != input.identity; ++tries) {
-            FileFacts before, now, after;
-            if (platform::StatPath(input.path, before) || platform::StatPath(output.path, now) ||
-                platform::StatPath(input.path, after)) {
-                break;
-            }
-            if (before.kind != FileKind::Regular || now.kind != FileKind::Regular ||
-                IdentityOf(before) != IdentityOf(after)) {
-                continue;
-            }
-            input.identity = IdentityOf(before);
-            output.identity = IdentityOf(now);
-            break;
-        }
-    }
     // One file named twice: a usage fault, found before any other refusal of an output.
-    for (size_t i = 0; i < s.outputs.size(); ++i) {
-        auto& output = s.outputs[i];
-        for (size_t k = 0; k < s.inputs.size(); ++k) {
-            if (!s.inputs[k].resolved || output.identity != s.inputs[k].identity) continue;
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        auto& output = outputs[i];
+        for (size_t k = 0; k < inputs.size(); ++k) {
+            if (!inputs[k].resolved || output.identity != inputs[k].identity) continue;
             if (output.edits == k) {
                 output.inPlace = true;
                 continue;
             }
-            const auto& input = s.inputs[k];
+            const auto& input = inputs[k];
             Fail(ErrorKind::Usage, ErrorAction::Write, output.path, ErrorReason::SameAsInput,
                  ErrorFacts{.other = FileNameText(input.path), .role = input.role.role});
         }
-        for (const auto& file : s.protectedFiles) {
+        for (const auto& file : protectedFiles) {
             if (file.identity && output.identity == *file.identity) {
                 Fail(ErrorKind::Usage, ErrorAction::Write, output.path, ErrorReason::SameAsInput,
                      ErrorFacts{.other = FileNameText(file.path), .role = file.role});
             }
         }
         for (size_t j = 0; j < i; ++j) {
-            if (output.identity == s.outputs[j].identity) {
+            if (output.identity == outputs[j].identity) {
                 Fail(ErrorKind::Usage, ErrorAction::Write, output.path, ErrorReason::SameAsOutput,
-                     ErrorFacts{.other = FileNameText(s.outputs[j].path)});
+                     ErrorFacts{.other = FileNameText(outputs[j].path)});
             }
         }
     }
-    // Each output may be written: a regular file not marked read-only, in a folder that
-    // takes the temporary file beside it.
-    for (auto& output : s.outputs) {
+    for (auto& output : outputs) {
+        if (!output.exists) continue;
+        FileFacts facts;
+        if (const std::error_code error = platform::StatPath(output.path, facts)) {
+            FailWrite(output.path, ErrorReason::SystemFailure, error);
+        }
+        if (facts.kind != FileKind::Regular) FailWrite(output.path, KindReason(facts.kind), {});
+    }
+}
+
+// Whether output's name still leads where the check found it: to the same existing file, or
+// still to no file, through the same symbolic links.
+bool WritePlan::State::StillThere(const OutputEntry& output) const {
+    FileFacts facts;
+    if (platform::StatPath(output.path, facts)) return false;
+    if (ResolveTarget(output.path) != output.real) return false;
+    if (!output.exists) return facts.kind == FileKind::Missing;
+    return facts.kind == FileKind::Regular && IdentityOf(facts) == output.identity;
+}
+
+// Locks every file the plan replaces: an input edited in place through the handle it is
+// read by, any other existing output through a handle of its own. Then makes sure every name
+// still leads to the file that was checked and opened. Busy: another run holds a lock
+// (blocking names its file), and the locks taken are let go, the files kept open; Moved: a
+// name leads elsewhere now, and nothing is kept.
+WritePlan::State::Locks WritePlan::State::LockAll(fs::path& blocking) {
+    std::vector<const platform::OpenedFile*> taken;
+    auto busy = [&](const fs::path& path) {
+        blocking = path;
+        for (const platform::OpenedFile* file : taken) file->Unlock();
+        return Locks::Busy;
+    };
+    auto moved = [&](const fs::path& path) {
+        blocking = path;
+        ReleaseAll();
+        return Locks::Moved;
+    };
+    for (size_t k = 0; k < inputs.size(); ++k) {
+        if (!inputs[k].resolved || !EditedInPlace(k)) continue;
+        bool locked = false;
+        if (const std::error_code error = inputs[k].file.TryLock(locked)) {
+            Fail(ErrorKind::Io, ErrorAction::Lock, inputs[k].path, ErrorReason::SystemFailure,
+                 {.system = error});
+        }
+        if (!locked) return busy(inputs[k].path);
+        taken.push_back(&inputs[k].file);
+    }
+    for (auto& output : outputs) {
+        if (!output.exists || output.inPlace) continue;
+        std::error_code error;
+        if (!output.lock.IsOpen()) {
+            FileFacts facts;
+            error = output.lock.OpenToLock(output.path);
+            if (!error) error = output.lock.Facts(facts);
+            if (!error && (facts.kind != FileKind::Regular || IdentityOf(facts) != output.identity)) {
+                return moved(output.path);
+            }
+        }
+        bool locked = false;
+        if (!error) error = output.lock.TryLock(locked);
+        if (error)
+            Fail(ErrorKind::Io, ErrorAction::Lock, output.path, ErrorReason::SystemFailure,
+                 {.system = error});
+        if (!locked) return busy(output.path);
+        taken.push_back(&output.lock);
+    }
+    if (const fs::path* path = MovedName()) return moved(*path);
+    return Locks::Held;
+}
+
+// The first name that no longer leads to the file the last look found, if any.
+const fs::path* WritePlan::State::MovedName() const {
+    for (const auto& input : inputs) {
+        if (!input.resolved) continue;
+        FileFacts facts;
+        if (platform::StatPath(input.path, facts) || facts.kind != FileKind::Regular ||
+            IdentityOf(facts) != input.identity) {
+            return &input.path;
+        }
+    }
+    for (const auto& output : outputs) {
+        if (!StillThere(output)) return &output.path;
+    }
+    return nullptr;
+}
+
+void WritePlan::State::ReleaseAll() {
+    for (auto& input : inputs) input.file.Close();
+    for (auto& output : outputs) output.lock.Close();
+}
+
+// Each output may be written: an existing file not marked read-only (looked at while it is
+// locked, so a mark set while this run waited counts), in a folder that takes the temporary
+// file beside it.
+void WritePlan::State::CheckWritable() {
+    for (auto& output : outputs) {
         const fs::path folder = FolderOf(output.real);
         if (output.exists) {
             FileFacts facts;
             if (const std::error_code error = platform::StatPath(output.path, facts)) {
                 FailWrite(output.path, ErrorReason::SystemFailure, error);
             }
-            if (facts.kind != FileKind::Regular) FailWrite(output.path, KindReason(facts.kind), {});
             // Checked even for root, who could write anyway: a file the user marked
             // read-only is meant to stay as it is.
             if (!facts.ownerWritable) FailWrite(output.path, ErrorReason::ReadOnly, {});
             if (const std::error_code error = platform::FileAllowsWriting(output.real)) {
                 FailWrite(output.path, ErrorReason::SystemFailure, error);
             }
-            std::error_code ec;
-            output.perms = fs::status(output.real, ec).permissions() & fs::perms::mask;
         }
         std::error_code error = platform::FolderAllowsNewFiles(folder);
         if (!error && FolderDenied(folder)) error = std::make_error_code(std::errc::permission_denied);
@@ -437,23 +594,74 @@ void WritePlan::Check() {
             FailWrite(output.path, ErrorReason::FolderRefusesNewFiles, error);
         }
     }
-    if (inputProblem) throw *inputProblem;
+}
+
+void WritePlan::Check() {
+    State& s = *state_;
+    for (const auto& input : s.inputs) {
+        if (input.path.empty()) throw Error(ErrorKind::Usage, ErrorReason::EmptyName);
+    }
+    for (const auto& output : s.outputs) {
+        if (output.path.empty()) throw Error(ErrorKind::Usage, ErrorReason::EmptyName);
+    }
+    const std::chrono::milliseconds wait = LockWait();
+    const auto deadline = restartDeadline.value_or(std::chrono::steady_clock::now() + wait);
+    // Another run that held a lock renames its new file into place before it lets go, and
+    // another program may move or replace a name at any time: each time the names are
+    // looked at again from the start, so that what is locked, read and replaced is always
+    // the file the name leads to.
+    bool look = true;
+    for (;;) {
+        if (look) {
+            s.Resolve();
+            std::function<void()> hook;
+            {
+                std::lock_guard lock(hookMutex);
+                hook = afterResolveHook;
+            }
+            if (hook) hook();
+        }
+        fs::path blocking;
+        const State::Locks locks = s.LockAll(blocking);
+        if (locks == State::Locks::Held) break;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            s.ReleaseAll();
+            if (locks == State::Locks::Busy) {
+                Fail(ErrorKind::Io, ErrorAction::Change, blocking, ErrorReason::LockHeld,
+                     {.number1 = static_cast<int64_t>(wait.count() / 1000)});
+            }
+            Fail(ErrorKind::Io, ErrorAction::Write, blocking, ErrorReason::NameMoved);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // While it waits, the files stay open; a name that leads elsewhere meanwhile is
+        // looked at again from the start.
+        look = locks == State::Locks::Moved || s.MovedName() != nullptr;
+        if (look) s.ReleaseAll();
+    }
+    try {
+        s.CheckWritable();
+        if (s.inputProblem) throw *s.inputProblem;
+    } catch (...) {
+        s.ReleaseAll();
+        throw;
+    }
     s.checked = true;
 }
 
 void WritePlan::State::ReadInput(Input index) {
     InputEntry& input = inputs[index];
-    platform::OpenedFile opened;
+    if (!input.file.IsOpen())
+        ThrowInternal("\"" + FileNameText(input.path) + "\" is read after its plan ended");
     FileFacts facts;
-    std::error_code error = input.lock.IsOpen() ? std::error_code{} : opened.Open(input.path);
-    platform::OpenedFile& file = input.lock.IsOpen() ? input.lock : opened;
-    if (!error) error = file.Facts(facts);
-    if (error) Fail(ErrorKind::Io, ErrorAction::Read, input.path, ErrorReason::SystemFailure, {.system = error});
-    // Replaced since the check by something that is no file: refused all the same.
-    if (facts.kind != FileKind::Regular) Fail(ErrorKind::Io, ErrorAction::Read, input.path, KindReason(facts.kind));
+    if (const std::error_code error = input.file.Facts(facts)) {
+        Fail(ErrorKind::Io, ErrorAction::Read, input.path, ErrorReason::SystemFailure, {.system = error});
+    }
     Bytes bytes;
     bool tooBig = false;
-    if (const std::error_code readError = file.ReadAll(bytes, facts.size, input.role.maxSize, tooBig)) {
+    const std::error_code readError = input.file.ReadAll(bytes, facts.size, input.role.maxSize, tooBig);
+    // A file edited in place keeps its handle, which holds the lock, until the commit.
+    if (!EditedInPlace(index)) input.file.Close();
+    if (readError) {
         Fail(ErrorKind::Io, ErrorAction::Read, input.path, ErrorReason::SystemFailure, {.system = readError});
     }
     if (tooBig) {
@@ -464,52 +672,7 @@ void WritePlan::State::ReadInput(Input index) {
         Fail(ErrorKind::TooBig, ErrorAction::UseAs, input.path, ErrorReason::TooLargeForRole,
              {.role = input.role.role, .number1 = limit});
     }
-    input.identity = IdentityOf(facts);
     input.bytes = std::move(bytes);
-}
-
-// Locks an input edited in place, then reads it. A command that had to wait finds the file
-// replaced by the one that held the lock (a write renames a new file into place), so it
-// locks and reads that new file instead.
-void WritePlan::State::LockAndRead(Input index) {
-    InputEntry& input = inputs[index];
-    std::chrono::milliseconds wait;
-    {
-        std::lock_guard lock(hookMutex);
-        wait = lockWait;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    for (;;) {
-        platform::OpenedFile file;
-        FileFacts facts;
-        std::error_code error = file.Open(input.path);
-        if (!error) error = file.Facts(facts);
-        if (error) Fail(ErrorKind::Io, ErrorAction::Read, input.path, ErrorReason::SystemFailure, {.system = error});
-        if (facts.kind != FileKind::Regular) Fail(ErrorKind::Io, ErrorAction::Read, input.path, KindReason(facts.kind));
-        bool locked = false;
-        if (const std::error_code lockError = file.TryLock(locked)) {
-            Fail(ErrorKind::Io, ErrorAction::Lock, input.path, ErrorReason::SystemFailure, {.system = lockError});
-        }
-        if (!locked) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                Fail(ErrorKind::Io, ErrorAction::Change, input.path, ErrorReason::LockHeld,
-                     {.number1 = static_cast<int64_t>(wait.count() / 1000)});
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            continue;
-        }
-        FileFacts now;
-        if (platform::StatPath(input.path, now) || now.kind != FileKind::Regular || now.device != facts.device ||
-            now.inode != facts.inode) {
-            continue;  // replaced while this run waited: start over on the new file
-        }
-        input.lock = std::move(file);
-        ReadInput(index);
-        for (OutputEntry& output : outputs) {
-            if (output.inPlace && output.edits == index) output.identity = input.identity;
-        }
-        return;
-    }
 }
 
 const Bytes& WritePlan::Read(Input input) {
@@ -517,13 +680,7 @@ const Bytes& WritePlan::Read(Input input) {
     if (!s.checked) Check();
     auto& entry = s.inputs.at(input);
     if (entry.taken) ThrowInternal("the bytes of \"" + FileNameText(entry.path) + "\" were taken");
-    if (!entry.bytes) {
-        if (s.EditedBy(input)) {
-            s.LockAndRead(input);
-        } else {
-            s.ReadInput(input);
-        }
-    }
+    if (!entry.bytes) s.ReadInput(input);
     return *entry.bytes;
 }
 
@@ -571,10 +728,26 @@ void WritePlan::Commit() {
     };
     try {
         for (State::OutputEntry* output : order) {
+            // The name must still lead to the file that was locked and read: bytes made from
+            // one file are never written over another.
+            if (!s.StillThere(*output))
+                Fail(ErrorKind::Io, ErrorAction::Write, output->path, ErrorReason::NameMoved);
+            // The result keeps the mode the file has now, and a read-only mark set since the
+            // check is honoured.
+            std::optional<fs::perms> perms;
+            if (output->exists) {
+                FileFacts facts;
+                const std::error_code error = platform::StatPath(output->path, facts);
+                if (error) FailWrite(output->path, ErrorReason::SystemFailure, error);
+                if (!facts.ownerWritable) FailWrite(output->path, ErrorReason::ReadOnly, {});
+                std::error_code ec;
+                perms = fs::status(output->real, ec).permissions() & fs::perms::mask;
+                if (ec) FailWrite(output->path, ErrorReason::SystemFailure, ec);
+            }
             RemoveStaleTemporaries(output->real);
             written.push_back({output, {}, {}, false});
             written.back().temporary =
-                WriteTemporary(output->path, output->real, output->exists, output->perms, *output->bytes, true);
+                WriteTemporary(output->path, output->real, perms, *output->bytes, true);
         }
         // With more than one file, each old file keeps a second name until every rename has
         // worked, so that a failed rename can put back the ones before it.
@@ -598,17 +771,22 @@ void WritePlan::Commit() {
                 if (!error) error = file.Facts(facts);
                 if (!error) error = file.ReadAll(old, facts.size, UINT64_MAX, tooBig);
                 if (error) FailWrite(w.output->path, ErrorReason::OldFileNotKept, error);
-                w.backup = WriteTemporary(w.output->path, w.output->real, true, w.output->perms, old, false);
+                std::error_code ec;
+                const fs::perms perms = fs::status(w.output->real, ec).permissions() & fs::perms::mask;
+                w.backup = WriteTemporary(w.output->path, w.output->real, perms, old, false);
             }
         }
         for (Written& w : written) {
             std::error_code cause;
+            ErrorReason reason = ErrorReason::RenameFailed;
             if (FaultInjected()) {
                 cause = InjectedFault();
+            } else if (!s.StillThere(*w.output)) {
+                reason = ErrorReason::NameMoved;  // moved by another program this moment
             } else {
                 cause = platform::RenameOver(w.temporary, w.output->real);
             }
-            if (cause) {
+            if (cause || reason != ErrorReason::RenameFailed) {
                 // Put back what the renames before this one replaced, newest first.
                 for (auto back = written.rbegin(); back != written.rend(); ++back) {
                     if (!back->renamed) continue;
@@ -619,20 +797,51 @@ void WritePlan::Commit() {
                         fs::remove(back->output->real, ignored);
                     }
                 }
+                if (reason == ErrorReason::NameMoved) {
+                    Fail(ErrorKind::Io, ErrorAction::Write, w.output->path, ErrorReason::NameMoved);
+                }
                 FailWrite(w.output->path, ErrorReason::RenameFailed, cause);
             }
             w.renamed = true;
         }
     } catch (...) {
         removeTemporaries();
-        for (auto& input : s.inputs) input.lock.Close();
+        s.ReleaseAll();
         throw;
     }
     removeTemporaries();
     std::set<fs::path> folders;
     for (const Written& w : written) folders.insert(FolderOf(w.output->real));
     for (const fs::path& folder : folders) platform::SyncFolder(folder);
-    for (auto& input : s.inputs) input.lock.Close();
+    s.ReleaseAll();
+}
+
+bool IsTemporaryName(const std::string& name) {
+    const size_t tag = name.rfind(TemporaryTag);
+    return tag != std::string::npos && tag > 0 &&
+           TemporaryOwner(name, std::string_view(name).substr(1, tag - 1));
+}
+
+int RestartWhileNamesMove(const std::function<int()>& attempt) {
+    const bool outermost = !restartDeadline;
+    if (outermost) restartDeadline = std::chrono::steady_clock::now() + LockWait();
+    struct Reset {
+        bool outermost;
+        ~Reset() {
+            if (outermost) restartDeadline.reset();
+        }
+    } reset{outermost};
+    for (;;) {
+        try {
+            return attempt();
+        } catch (const Error& e) {
+            if (e.reason() != ErrorReason::NameMoved || !outermost ||
+                std::chrono::steady_clock::now() >= *restartDeadline) {
+                throw;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 namespace testing {
@@ -651,6 +860,15 @@ void SetLockWait(std::chrono::milliseconds wait) {
 void SetFolderDenialHook(std::function<bool(const fs::path& folder)> hook) {
     std::lock_guard lock(hookMutex);
     folderDenialHook = std::move(hook);
+}
+
+std::string TemporaryName(const std::string& target, int64_t process, uint64_t started, uint64_t random) {
+    return kestrane::TemporaryName(target, process, started, random);
+}
+
+void SetAfterResolveHook(std::function<void()> hook) {
+    std::lock_guard lock(hookMutex);
+    afterResolveHook = std::move(hook);
 }
 
 }  // namespace testing

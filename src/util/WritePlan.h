@@ -33,24 +33,32 @@ struct KeptFile {
 //
 // Declare the inputs and outputs, Check, read the inputs, Set the outputs, Commit:
 // - Check resolves each name to the file it refers to, after symbolic links (an existing
-//   file by device and inode, a new one by its folder's device and inode and its name), and
-//   refuses before anything is read: an output that is an input or a protected file under
-//   any spelling (unless the output was declared as editing that input in place), two
-//   outputs that are one file, an empty name (ErrorKind::Usage); an input that is missing
-//   or no regular file (a folder, device, FIFO or socket is never opened), an output that
-//   exists and is no regular file or is marked read-only, a folder that is missing or
-//   allows no new files (ErrorKind::Io).
-// - Read gives an input's bytes, read once into one buffer. An input edited in place is
-//   locked before it is read (an advisory lock on the file itself, held until the plan
-//   ends): a second command editing it waits for the first, then reads the file that
-//   first one left.
-// - Commit writes each output to a temporary file beside it and syncs it; only when all are
-//   written are they renamed into place, the files edited in place last. If a rename
-//   fails, the outputs already renamed are put back. After any failure every file is as it
-//   was and no temporary file is left; a run killed between two renames leaves each file
-//   whole, old or new.
+//   file by device and inode, a new one by its folder's device and inode and its name), opens
+//   each input once (only when it is a regular file: a folder, device, FIFO or socket is
+//   never opened), and refuses: an output that is an input or a protected file under any
+//   spelling (unless the output was declared as editing that input in place), two outputs
+//   that are one file, an empty name (ErrorKind::Usage); an input that is missing or no
+//   regular file, an output that exists and is no regular file or is marked read-only, a
+//   folder that is missing or allows no new files (ErrorKind::Io).
+// - Check also locks every file the plan replaces (an advisory lock on the file itself,
+//   held until the plan ends): an input edited in place through the handle it is read by,
+//   an existing file named as an output through a handle of its own. A second command
+//   replacing one of them waits for the first, then works on the file that first one left.
+//   Once the locks are held, every name must still lead to the file that was opened, or
+//   the check starts again from the names; only then is the read-only mark looked at. A
+//   lock still held, or names still moving, when the lock wait is spent are refused.
+// - Read gives an input's bytes, read once into one buffer through the handle the check
+//   opened: the bytes of the file that was checked, whatever its name leads to since.
+// - Commit writes each output to a private temporary file beside it and syncs it; only when
+//   all are written are they renamed into place, the files edited in place last, each just
+//   after its name is found to lead where the check found it (ErrorReason::NameMoved
+//   otherwise: nothing is written over another file). If a rename fails, the outputs
+//   already renamed are put back. After any failure every file is as it was and no
+//   temporary file is left; a run killed between two renames leaves each file whole, old
+//   or new.
 // Writing replaces a file: another hard link to it keeps the old bytes, and extended
-// attributes are not carried over.
+// attributes are not carried over. A replaced file keeps its owner (where allowed) and the
+// mode it has at the commit.
 class WritePlan {
   public:
     using Input = size_t;
@@ -91,12 +99,26 @@ class WritePlan {
 // How long a command waits for another that holds the lock on a file it edits.
 inline constexpr std::chrono::milliseconds DefaultLockWait{15000};
 
+// Runs attempt, and runs it again from the start when a commit found a name moved to
+// another file (ErrorReason::NameMoved), until the lock wait is spent: the plans it makes
+// share that one wait. attempt must write nothing before its commit.
+int RestartWhileNamesMove(const std::function<int()>& attempt);
+
+// Whether name is the name of a commit's temporary file (beside any file).
+bool IsTemporaryName(const std::string& name);
+
 namespace testing {
 // The wait for a locked file (DefaultLockWait when not set).
 void SetLockWait(std::chrono::milliseconds wait);
 // Folders for which this returns true allow no new files, as an unwritable folder would
 // (root may write into any folder, so tests run as root show them this way).
 void SetFolderDenialHook(std::function<bool(const std::filesystem::path& folder)> hook);
+// The name a commit would give its temporary file beside a file named target, made by
+// process started at started with random digits random.
+std::string TemporaryName(const std::string& target, int64_t process, uint64_t started, uint64_t random);
+// Called by each plan's check once it has looked at the names, before it locks: a test
+// changes a name there to see the plan find it.
+void SetAfterResolveHook(std::function<void()> hook);
 }  // namespace testing
 
 }  // namespace kestrane

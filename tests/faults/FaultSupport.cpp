@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include "rom/IntroBlock.h"
 #include "rom/RomOperations.h"
+#include "util/WritePlan.h"
 
 namespace kestrane::faults {
 
@@ -31,14 +33,7 @@ fs::path Utf8Path(const std::string& text) {
 }
 
 bool IsWriterTemporary(const std::string& name) {
-    const size_t kst = name.rfind(".kst");
-    if (name.empty() || name[0] != '.' || kst == std::string::npos || name.size() < kst + 10) return false;
-    if (name.compare(name.size() - 4, 4, ".tmp") != 0) return false;
-    const std::string middle = name.substr(kst + 4, name.size() - kst - 8);
-    const size_t dash = middle.find('-');
-    return dash != std::string::npos && dash > 0 && dash + 1 < middle.size() &&
-           middle.find_first_not_of("0123456789-") == std::string::npos &&
-           middle.find('-', dash + 1) == std::string::npos;
+    return IsTemporaryName(name);
 }
 
 Bitmap TestPicture(uint32_t seed) {
@@ -126,6 +121,56 @@ std::vector<ChildResult> RunChildrenAtOnce(const fs::path& program,
         results[i].err = ReadText(streams / ("err" + n));
     }
     return results;
+}
+
+RunningChild::RunningChild(const fs::path& program, const std::vector<std::string>& args,
+                           const fs::path& folder)
+    : program_(fs::canonical(program)),
+      pid_(Spawn(program, args, folder, streams_ / "out", streams_ / "err")) {}
+
+RunningChild::~RunningChild() {
+    if (pid_ > 0) Wait();
+}
+
+bool RunningChild::WaitUntilItHolds(const fs::path& file) {
+    struct stat wanted {};
+    if (pid_ <= 0 || ended_ || ::stat(file.c_str(), &wanted) != 0) return false;
+    const fs::path fds = "/proc/" + std::to_string(pid_) + "/fd";
+    for (;;) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) != 0) {
+            ended_ = true;  // reaped: Wait gives this status
+            status_ = status;
+            return false;
+        }
+        // Until it has started the program, the child has the files of this process.
+        std::error_code ec;
+        if (fs::read_symlink("/proc/" + std::to_string(pid_) + "/exe", ec) != program_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        for (fs::directory_iterator it(fds, ec), end; !ec && it != end; it.increment(ec)) {
+            struct stat held {};
+            if (::stat(it->path().c_str(), &held) == 0 && held.st_dev == wanted.st_dev &&
+                held.st_ino == wanted.st_ino) {
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+ChildResult RunningChild::Wait() {
+    ChildResult result;
+    int status = status_;
+    if (pid_ <= 0) return result;
+    if (!ended_ && ::waitpid(pid_, &status, 0) != pid_) return result;
+    pid_ = -1;
+    if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    result.out = ReadText(streams_ / "out");
+    result.err = ReadText(streams_ / "err");
+    return result;
 }
 
 bool RunAndKill(const fs::path& program, const std::vector<std::string>& args, const fs::path& folder,

@@ -19,7 +19,7 @@ FolderState ReadFolder(const std::filesystem::path& folder);
 // A path from UTF-8 text, so that Cyrillic names mean the same on every system.
 std::filesystem::path Utf8Path(const std::string& text);
 
-// True for a commit's temporary name of a file in the folder: ".NAME.kstPID-DIGITS.tmp".
+// True for a commit's temporary name of a file in the folder.
 bool IsWriterTemporary(const std::string& name);
 
 // A 24-bit 320x224 picture of varied colours, the same for the same seed.
@@ -45,6 +45,27 @@ ChildResult RunChild(const std::filesystem::path& program, const std::vector<std
 std::vector<ChildResult> RunChildrenAtOnce(const std::filesystem::path& program,
                                            const std::vector<std::vector<std::string>>& runs,
                                            const std::filesystem::path& folder);
+
+// A child started and not yet waited for, so that a test can change files while it works.
+class RunningChild {
+  public:
+    RunningChild(const std::filesystem::path& program, const std::vector<std::string>& args,
+                 const std::filesystem::path& folder);
+    ~RunningChild();
+    RunningChild(const RunningChild&) = delete;
+    RunningChild& operator=(const RunningChild&) = delete;
+    // Waits until the child has file open (the same file, under any name) or has ended;
+    // true when it has it open.
+    bool WaitUntilItHolds(const std::filesystem::path& file);
+    ChildResult Wait();
+
+  private:
+    fixtures::TempFolder streams_;
+    std::filesystem::path program_;
+    int pid_ = -1;        // -1 once waited for
+    bool ended_ = false;  // reaped while being watched, with status_
+    int status_ = 0;
+};
 
 // Starts program with args in folder, sends it SIGKILL after delayMicros, and waits for it.
 // Returns true when the kill ended it (false when it had finished before).

@@ -65,33 +65,58 @@ void Device(const fs::path& folder) {
 std::vector<FileCase> Table() {
     return {
         // An output that is an input, under any spelling.
-        {"PreviewOverTheRom", {"preview", "intro.bin", "--output", "intro.bin"}, 2, "the same file as the ROM image"},
+        {"PreviewOverTheRom",
+         {"preview", "intro.bin", "--output", "intro.bin"},
+         2,
+         "the same file as the ROM image"},
         {"PreviewOverTheRomDotSlash", {"preview", "intro.bin", "--output", "./intro.bin"}, 2, "same file"},
         {"PreviewOverTheRomAbsolute", {"preview", "intro.bin", "--output", "@intro.bin"}, 2, "same file"},
         {"PreviewOverTheRomBySymlink", {"preview", "intro.bin", "--output", "link.bin"}, 2, "same file"},
         {"PreviewOverTheRomByHardLink", {"preview", "intro.bin", "--output", "hard.bin"}, 2, "same file"},
-        {"PreviewOverTheRomThroughAFolder", {"preview", "intro.bin", "--output", "sub/../intro.bin"}, 2, "same file"},
+        {"PreviewOverTheRomThroughAFolder",
+         {"preview", "intro.bin", "--output", "sub/../intro.bin"},
+         2,
+         "same file"},
         {"PatchOverTheRom", {"edit", "intro.bin", "--speed", "32", "--bps", "link.bin"}, 2, "ROM image"},
-        {"InstallOverThePayload", {"install", "game.bin", "--payload", "payload.bin", "--output", "payload.bin"}, 2,
+        {"InstallOverThePayload",
+         {"install", "game.bin", "--payload", "payload.bin", "--output", "payload.bin"},
+         2,
          "the same file as the intro payload"},
         {"InstallOverThePalette",
-         {"install", "game.bin", "--payload", "payload.bin", "--palette", "title.kstpal", "--output", "./title.kstpal"},
-         2, "the same file as the palette file"},
-        {"EditOverThePixelMap", {"edit", "intro.bin", "--pixel-map", "title.map", "--output", "title.map"}, 2,
+         {"install", "game.bin", "--payload", "payload.bin", "--palette", "title.kstpal", "--output",
+          "./title.kstpal"},
+         2,
+         "the same file as the palette file"},
+        {"EditOverThePixelMap",
+         {"edit", "intro.bin", "--pixel-map", "title.map", "--output", "title.map"},
+         2,
          "the same file as the pixel map"},
-        {"ConvertOverThePicture", {"convert", "title.bmp", "--output", "title.bmp"}, 2, "the same file as the picture"},
+        {"ConvertOverThePicture",
+         {"convert", "title.bmp", "--output", "title.bmp"},
+         2,
+         "the same file as the picture"},
         {"PaletteExportOverTheRom", {"palette", "export", "intro.bin", "hard.bin"}, 2, "same file"},
         // Two outputs that are one file.
         {"OutputAndPatchOneFile",
-         {"install", "game.bin", "--payload", "payload.bin", "--output", "out.bin", "--bps", "./out.bin"}, 2,
+         {"install", "game.bin", "--payload", "payload.bin", "--output", "out.bin", "--bps", "./out.bin"},
+         2,
          "which is written too"},
-        {"SavedBmpAndMapOneFile", {"convert", "title.bmp", "--output", "map.bin", "--save-bmp", "@map.bin"}, 2,
+        {"SavedBmpAndMapOneFile",
+         {"convert", "title.bmp", "--output", "map.bin", "--save-bmp", "@map.bin"},
+         2,
          "which is written too"},
-        {"AutoPaletteAndMapOneFile", {"convert", "title.bmp", "--output", "map.bin", "--auto-palette", "./map.bin"}, 2,
+        {"AutoPaletteAndMapOneFile",
+         {"convert", "title.bmp", "--output", "map.bin", "--auto-palette", "./map.bin"},
+         2,
          "different files"},
-        {"BpsAndIpsOneOldFile", {"edit", "intro.bin", "--speed", "48", "--bps", "old.bps", "--ips", "@old.bps"}, 2,
+        {"BpsAndIpsOneOldFile",
+         {"edit", "intro.bin", "--speed", "48", "--bps", "old.bps", "--ips", "@old.bps"},
+         2,
          "same file"},
-        {"EmptyOutput", {"install", "game.bin", "--payload", "payload.bin", "--output="}, 2, "needs a file name"},
+        {"EmptyOutput",
+         {"install", "game.bin", "--payload", "payload.bin", "--output="},
+         2,
+         "needs a file name"},
         {"EmptyPatch", {"edit", "intro.bin", "--speed", "48", "--bps="}, 2, ""},
         // Outputs that are no regular file are never replaced or written through.
         {"OutputIsAFolder", {"preview", "intro.bin", "--output", "sub"}, 1, "folder, not a file"},
@@ -104,20 +129,38 @@ std::vector<FileCase> Table() {
         {"PaletteIsAFifo", {"edit", "intro.bin", "--palette", "fifo"}, 1, "FIFO"},
         {"PictureIsADevice", {"convert", "device", "--output", "map.bin"}, 1, "device", Device},
         // Every output is checked before the first is written.
-        {"PatchInAMissingFolder", {"install", "game.bin", "--payload", "payload.bin", "--bps", "none/x.bps"}, 1,
+        {"PatchInAMissingFolder",
+         {"install", "game.bin", "--payload", "payload.bin", "--bps", "none/x.bps"},
+         1,
          "folder does not exist"},
         {"OneOutputInAMissingFolder",
-         {"convert", "title.bmp", "--output", "map.bin", "--working-copy", "copy.bmp", "--save-bmp", "none/s.bmp"}, 1,
+         {"convert", "title.bmp", "--output", "map.bin", "--working-copy", "copy.bmp", "--save-bmp",
+          "none/s.bmp"},
+         1,
          "folder does not exist"},
-        {"ReadOnlyPatch", {"edit", "intro.bin", "--speed", "64", "--bps", "old.bps"}, 1, "read-only",
+        {"ReadOnlyPatch",
+         {"edit", "intro.bin", "--speed", "64", "--bps", "old.bps"},
+         1,
+         "read-only",
          [](const fs::path& f) { fixtures::SetReadOnly(f / "old.bps", true); }},
-        {"PatchInAnUnwritableFolder", {"edit", "intro.bin", "--speed", "64", "--ips", "sub/x.ips"}, 1,
-         "its folder does not allow new files", {}, true},
-        {"MapInAnUnwritableFolder", {"convert", "title.bmp", "--output", "map.bin", "--save-bmp", "sub/x.bmp"}, 1,
-         "its folder does not allow new files", {}, true},
+        {"PatchInAnUnwritableFolder",
+         {"edit", "intro.bin", "--speed", "64", "--ips", "sub/x.ips"},
+         1,
+         "its folder does not allow new files",
+         {},
+         true},
+        {"MapInAnUnwritableFolder",
+         {"convert", "title.bmp", "--output", "map.bin", "--save-bmp", "sub/x.bmp"},
+         1,
+         "its folder does not allow new files",
+         {},
+         true},
         // The real cause, not "does not exist".
         {"RomIsASymlinkLoop", {"info", "loop.bin"}, 1, "symbolic links form a loop"},
-        {"OutputIsASymlinkLoop", {"preview", "intro.bin", "--output", "loop.bin"}, 1, "symbolic links form a loop"},
+        {"OutputIsASymlinkLoop",
+         {"preview", "intro.bin", "--output", "loop.bin"},
+         1,
+         "symbolic links form a loop"},
         {"RomNameTooLong", {"info", std::string(300, 'r') + ".bin"}, 1, "too long"},
         // Control characters in a name are shown, not sent to the terminal.
         {"ControlCharactersInAName", {"info", "bad\x1b[31m\nname.bin"}, 1, "bad\\x1B[31m\\x0Aname.bin"},
@@ -218,6 +261,139 @@ TEST(ParallelEdits, EveryReportedSuccessIsInTheResult) {
         EXPECT_EQ(state.size(), 3u) << "a temporary file was left";
     }
 }
+
+// A name changed, or the file made read-only, while a command waits for the lock that the
+// test holds on the ROM image: what the command locks, reads and replaces is what the
+// names lead to once it has the lock, and a result it reports is never lost.
+struct RaceCase {
+    std::string name;
+    std::vector<std::string> args;
+    std::string held;  // the file the test locks, as an edit in place would
+    std::function<void(const fs::path&)> change;
+    bool holderWrites;  // the test's edit writes its result before it lets go
+    int status;
+    std::string says;
+    std::function<void(const fs::path&)> check;
+};
+
+void PrintTo(const RaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RaceTest : public ::testing::TestWithParam<RaceCase> {};
+
+// The intro ROM image with one byte of its intro block's palette set, told apart by mark.
+Bytes MarkedRom(uint8_t mark) {
+    Bytes rom = RomWithIntro();
+    rom[fixtures::TestRomSize + PaletteOffset + 1] = mark;
+    return rom;
+}
+
+Bytes WithSpeed(Bytes rom, int speed) {
+    rom[fixtures::TestRomSize + SpeedOffset] = static_cast<uint8_t>(speed);
+    return rom;
+}
+
+std::vector<RaceCase> Races() {
+    auto repoint = [](const fs::path& folder) {
+        fs::remove(folder / "link.bin");
+        fs::create_symlink("b.bin", folder / "link.bin");
+    };
+    auto replaceRom = [](const fs::path& folder) { fs::rename(folder / "b.bin", folder / "a.bin"); };
+    auto same = [](const fs::path& file, const Bytes& bytes) {
+        EXPECT_EQ(fixtures::ReadTestFile(file), bytes);
+    };
+    return {
+        {"SymlinkRepointed",
+         {"edit", "link.bin", "--speed", "48"},
+         "a.bin",
+         repoint,
+         false,
+         0,
+         "",
+         [=](const fs::path& f) {
+             same(f / "a.bin", MarkedRom(1));
+             same(f / "b.bin", WithSpeed(MarkedRom(2), 48));
+         }},
+        {"NameReplacedByMove",
+         {"edit", "a.bin", "--speed", "48"},
+         "a.bin",
+         replaceRom,
+         false,
+         0,
+         "",
+         [=](const fs::path& f) {
+             same(f / "a.bin", WithSpeed(MarkedRom(2), 48));
+             same(f / "out.bin", MarkedRom(1));
+         }},
+        {"HardLinkedOutputWhileRomReplaced",
+         {"edit", "a.bin", "--output", "out.bin", "--speed", "48"},
+         "a.bin",
+         replaceRom,
+         false,
+         0,
+         "",
+         [=](const fs::path& f) {
+             same(f / "a.bin", MarkedRom(2));
+             same(f / "out.bin", WithSpeed(MarkedRom(2), 48));
+         }},
+        {"OutputOverAnEditInProgress",
+         {"edit", "b.bin", "--output", "a.bin", "--speed", "48"},
+         "a.bin",
+         nullptr,
+         true,
+         0,
+         "",
+         [=](const fs::path& f) { same(f / "a.bin", WithSpeed(MarkedRom(2), 48)); }},
+        {"MadeReadOnly",
+         {"edit", "a.bin", "--speed", "48"},
+         "a.bin",
+         [](const fs::path& f) { fs::permissions(f / "a.bin", fs::perms(0444)); },
+         false,
+         1,
+         "read-only",
+         [=](const fs::path& f) {
+             same(f / "a.bin", MarkedRom(1));
+             EXPECT_EQ(fs::status(f / "a.bin").permissions() & fs::perms::mask, fs::perms(0444));
+         }},
+    };
+}
+
+TEST_P(RaceTest, WhatIsReplacedIsWhatTheNamesLeadToOnceLocked) {
+    const RaceCase& c = GetParam();
+    fixtures::TempFolder folder;
+    WriteTestFile(folder / "a.bin", MarkedRom(1));
+    WriteTestFile(folder / "b.bin", MarkedRom(2));
+    fs::create_symlink("a.bin", folder / "link.bin");
+    fs::create_hard_link(folder / "a.bin", folder / "out.bin");
+    std::optional<RunningChild> child;
+    {
+        WritePlan holder;
+        const auto in = holder.AddInput(folder / c.held, RomImageRole);
+        const auto out = holder.AddOutput(folder / c.held, in);
+        Bytes held = holder.Take(in);  // locked from here
+        child.emplace(CliExecutable(), c.args, folder.Path());
+        // The command has looked at the names once it has the held file open; a command that
+        // does not wait for the lock may have finished by then.
+        child->WaitUntilItHolds(folder / c.held);
+        if (c.change) c.change(folder.Path());
+        if (c.holderWrites) {
+            held[fixtures::TestRomSize + RewindOffset] = RewindOn;
+            holder.Set(out, std::move(held));
+            holder.Commit();
+        }
+    }
+    const ChildResult result = child->Wait();
+    EXPECT_EQ(result.exitStatus, std::optional<int>(c.status)) << result.err;
+    if (!c.says.empty()) {
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+    }
+    c.check(folder.Path());
+    for (const auto& [name, bytes] : ReadFolder(folder.Path())) EXPECT_FALSE(IsWriterTemporary(name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, RaceTest, ::testing::ValuesIn(Races()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace kestrane::faults

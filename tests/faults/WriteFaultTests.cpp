@@ -20,6 +20,8 @@
 #include "rom/RomOperations.h"
 #include "util/Error.h"
 #include "util/HexText.h"
+#include "util/PlatformFiles.h"
+#include "util/WritePlan.h"
 
 namespace kestrane::faults {
 namespace {
@@ -203,8 +205,8 @@ std::vector<FaultCase> Cases() {
              WriteTestFile(f / "saved.bmp", fixtures::MakePattern(500, 9));
          },
          [](const fs::path& f, const Names& n) {
-             return Cli(f, {"convert", "@title.bmp", "--output", "@" + n.output, "--auto-palette", "@auto.kstpal",
-                            "--save-bmp", "@saved.bmp"});
+             return Cli(f, {"convert", "@title.bmp", "--output", "@" + n.output, "--auto-palette",
+                            "@auto.kstpal", "--save-bmp", "@saved.bmp"});
          }},
         {"CliPaletteImport", InstalledRom,
          [](const fs::path& f, const Names& n) {
@@ -284,19 +286,25 @@ TEST(StaleTemporaries, NextWriteOfTheTargetRemovesOnlyLeftoversOfEndedRuns) {
         fixtures::TempFolder folder;
         const std::string rom = names.rom;
         // No process has these ids (Linux ids stay below 2^22).
-        const std::vector<std::string> leftovers = {"." + rom + ".kst99999999-123456789.tmp",
-                                                    "." + rom + ".kst99999998-7.tmp"};
-        const std::vector<std::string> kept = {"." + rom + ".kstx1-1.tmp", "." + rom + ".kst99999999-1.tmp.bak",
-                                               "." + names.output + ".kst99999999-5.tmp", rom + ".kst99999999-5.tmp",
-                                               "." + rom + ".kst" + std::to_string(::getpid()) + "-5.tmp"};
+        using testing::TemporaryName;
+        const uint64_t random = 0xfedcba9876543210u;
+        const std::vector<std::string> leftovers = {TemporaryName(rom, 99999999, 123456789, random),
+                                                    TemporaryName(rom, 99999998, 7, 0)};
+        const std::vector<std::string> kept = {
+            "." + rom + ".kst99999999-123456789.tmp",  // a name a user might give a file
+            TemporaryName(rom, 99999999, 1, random) + ".bak",
+            TemporaryName(names.output, 99999999, 5, random),
+            TemporaryName(rom, 99999999, 5, random).substr(1),
+            TemporaryName(rom, ::getpid(), platform::ProcessStartTime(::getpid()), random)};
         for (const auto& name : leftovers) WriteTestFile(folder / Utf8Path(name), Bytes(3, 1));
         for (const auto& name : kept) WriteTestFile(folder / Utf8Path(name), Bytes(3, 2));
-        fs::create_directory(folder / Utf8Path("." + rom + ".kst99999999-9.tmp"));
+        const std::string folderName = TemporaryName(rom, 99999999, 9, random);
+        fs::create_directory(folder / Utf8Path(folderName));
         WriteFileAtomically(folder / Utf8Path(rom), Bytes(10, 7));
         const FolderState now = ReadFolder(folder.Path());
         for (const auto& name : leftovers) EXPECT_FALSE(now.count(name)) << name;
         for (const auto& name : kept) EXPECT_TRUE(now.count(name)) << name;
-        EXPECT_TRUE(fs::is_directory(folder / Utf8Path("." + rom + ".kst99999999-9.tmp")));
+        EXPECT_TRUE(fs::is_directory(folder / Utf8Path(folderName)));
         EXPECT_EQ(now.at(rom), Bytes(10, 7));
     }
 }

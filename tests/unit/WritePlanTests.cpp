@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <thread>
+#include <utility>
 
 #include "RomFixtures.h"
 #include "util/Error.h"
@@ -68,7 +69,8 @@ TEST(WritePlan, AnOutputThatIsAnInputIsAUsageFaultUnderAnySpelling) {
         const auto error = ErrorOf([&] { plan.Check(); });
         ASSERT_TRUE(error);
         EXPECT_EQ(error->kind(), ErrorKind::Usage) << error->what();
-        EXPECT_NE(std::string(error->what()).find("the same file as the ROM image \"game.bin\""), std::string::npos)
+        EXPECT_NE(std::string(error->what()).find("the same file as the ROM image \"game.bin\""),
+                  std::string::npos)
             << error->what();
         // Declared as the file it edits, the same spelling means "in place".
         WritePlan inPlace;
@@ -157,12 +159,9 @@ TEST(WritePlan, InputsMustBeRegularFiles) {
     }
     fs::create_symlink("loop", folder / "loop");
     const std::vector<std::pair<fs::path, std::string>> cases = {
-        {folder / "fifo", "FIFO"},
-        {"/dev/zero", "device"},
-        {folder / "dir", "folder"},
-        {folder / "missing.bin", "does not exist"},
-        {folder / "loop", "loop"},
-        {folder / std::string(300, 'n'), "too long"},
+        {folder / "fifo", "FIFO"},  {"/dev/zero", "device"},
+        {folder / "dir", "folder"}, {folder / "missing.bin", "does not exist"},
+        {folder / "loop", "loop"},  {folder / std::string(300, 'n'), "too long"},
     };
     for (const auto& [path, says] : cases) {
         SCOPED_TRACE(path.string());
@@ -193,9 +192,10 @@ TEST(WritePlan, AnInputOverItsLimitSaysWhatItWasToBe) {
     const auto error = ErrorOf([&] { plan.Read(input); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), ErrorKind::TooBig);
-    EXPECT_STREQ(error->what(),
-                 "Cannot use \"long.kstpal\" as a palette file: it is larger than 64 bytes, the most a palette "
-                 "file may hold.");
+    EXPECT_STREQ(
+        error->what(),
+        "Cannot use \"long.kstpal\" as a palette file: it is larger than 64 bytes, the most a palette "
+        "file may hold.");
 }
 
 TEST_F(Hooks, AFolderThatAllowsNoNewFilesIsRefusedBeforeAnythingIsWritten) {
@@ -323,23 +323,270 @@ TEST_F(Hooks, TheWaitForALockIsBounded) {
 }
 
 #ifndef _WIN32
-// Temporary files carry their process: the next commit to the same file removes those
-// of ended processes only, so one run never deletes another's work in progress.
+// A name that leads to another file once the check has looked is looked at again, at each
+// point where it can move: between the look and the lock (the check starts over, and the
+// file the name leads to now is the one edited), and between the read and the commit
+// (refused, nothing written; a restarted attempt edits the new file). Bytes read from one
+// file are never written over another. An output that still is the file read keeps its
+// edit when only the input's name moved.
+TEST_F(Hooks, WhatIsReplacedIsWhatWasRead) {
+    struct Case {
+        std::string name;
+        bool atCommit;  // moved after the read, not before the lock
+        bool hardLinkedOutput;
+    };
+    const std::vector<Case> cases = {
+        {"symlink re-pointed before the lock", false, false},
+        {"symlink re-pointed before the commit", true, false},
+        {"hard-linked output, ROM name replaced before the lock", false, true},
+        {"hard-linked output, ROM name replaced before the commit", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        WriteTestFile(folder / "a.bin", MakePattern(32, 1));
+        WriteTestFile(folder / "b.bin", MakePattern(32, 2));
+        fs::path input = folder / "link.bin", output = folder / "link.bin";
+        std::function<void()> move;
+        if (c.hardLinkedOutput) {
+            // edit rom.bin --output out.bin, out.bin being rom.bin's second name
+            fs::create_hard_link(folder / "a.bin", folder / "out.bin");
+            fs::rename(folder / "a.bin", folder / "rom.bin");
+            input = folder / "rom.bin";
+            output = folder / "out.bin";
+            move = [&] { fs::rename(folder / "b.bin", folder / "rom.bin"); };
+        } else {
+            fs::create_symlink("a.bin", folder / "link.bin");
+            move = [&] {
+                fs::remove(folder / "link.bin");
+                fs::create_symlink("b.bin", folder / "link.bin");
+            };
+        }
+        // One attempt of an edit: the first byte of what it read becomes 0xEE.
+        auto edit = [&] {
+            WritePlan plan;
+            const auto in = plan.AddInput(input, Rom);
+            const auto out = plan.AddOutput(output, in);
+            Bytes bytes = plan.Take(in);
+            if (c.atCommit && move) std::exchange(move, nullptr)();
+            bytes[0] = 0xEE;
+            plan.Set(out, std::move(bytes));
+            plan.Commit();
+            return 0;
+        };
+        if (!c.atCommit) {
+            testing::SetAfterResolveHook([&] {
+                if (move) std::exchange(move, nullptr)();
+            });
+        }
+        Bytes editedA = MakePattern(32, 1), editedB = MakePattern(32, 2);
+        editedA[0] = editedB[0] = 0xEE;
+        if (c.atCommit && !c.hardLinkedOutput) {
+            // A single attempt is refused and writes nothing; the restart edits the new file.
+            auto once = edit;
+            const auto error = ErrorOf([&] { once(); });
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->reason(), ErrorReason::NameMoved) << error->what();
+            EXPECT_EQ(ReadTestFile(folder / "a.bin"), MakePattern(32, 1));
+            EXPECT_EQ(ReadTestFile(folder / "b.bin"), MakePattern(32, 2));
+        }
+        EXPECT_EQ(RestartWhileNamesMove(edit), 0);
+        testing::SetAfterResolveHook({});
+        if (c.atCommit && c.hardLinkedOutput) {
+            // out.bin is still the file that was read: it gets that file's edit.
+            EXPECT_EQ(ReadTestFile(folder / "rom.bin"), MakePattern(32, 2));
+            EXPECT_EQ(ReadTestFile(folder / "out.bin"), editedA);
+        } else if (c.hardLinkedOutput) {
+            EXPECT_EQ(ReadTestFile(folder / "rom.bin"), MakePattern(32, 2));  // only read now
+            EXPECT_EQ(ReadTestFile(folder / "out.bin"), editedB);
+        } else {
+            EXPECT_EQ(ReadTestFile(folder / "a.bin"), MakePattern(32, 1)) << "written across";
+            EXPECT_EQ(ReadTestFile(folder / "b.bin"), editedB);
+        }
+        for (const std::string& name : folder.Names()) EXPECT_FALSE(IsTemporaryName(name)) << name;
+    }
+}
+
+// An existing file named as an output is replaced under the same lock as a file edited in
+// place: a command writing it waits for an edit in progress, and then replaces the edit's
+// result, so no result that was reported is silently lost.
+TEST_F(Hooks, AnOutputWaitsForAnEditOfTheSameFile) {
+    TempFolder folder;
+    const fs::path rom = folder / "rom.bin";
+    WriteTestFile(rom, Bytes(16, 0));
+    WriteTestFile(folder / "other.bin", Bytes(16, 5));
+
+    WritePlan edit;
+    const auto in = edit.AddInput(rom, Rom);
+    const auto out = edit.AddOutput(rom, in);
+    Bytes image = edit.Take(in);  // holds the lock from here
+
+    std::atomic<bool> written = false;
+    std::thread writer([&] {
+        WritePlan plan;
+        const auto other = plan.AddInput(folder / "other.bin", Rom);
+        const auto target = plan.AddOutput(rom);
+        Bytes bytes = plan.Take(other);
+        bytes[1] = 7;
+        plan.Set(target, std::move(bytes));
+        plan.Commit();
+        written = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(written) << "the output did not wait for the edit's lock";
+    image[0] = 1;
+    edit.Set(out, std::move(image));
+    edit.Commit();
+    writer.join();
+    Bytes expected(16, 5);
+    expected[1] = 7;
+    EXPECT_EQ(ReadTestFile(rom), expected);
+}
+
+// The read-only mark is looked at once the lock is held, and again at the commit; the
+// result keeps the mode the file has then. A temporary file is private while it is written.
+TEST_F(Hooks, ModesAreThoseOfTheFileAtTheCommit) {
+    TempFolder folder;
+    const fs::path rom = folder / "rom.bin";
+    WriteTestFile(rom, Bytes(16, 0));
+    fs::permissions(rom, fs::perms(0640));
+
+    // Marked read-only while a second edit waits for the lock: that edit is refused.
+    {
+        WritePlan holder;
+        const auto in = holder.AddInput(rom, Rom);
+        holder.AddOutput(rom, in);
+        holder.Check();
+        testing::SetAfterResolveHook([&] { fs::permissions(rom, fs::perms(0440)); });
+        WritePlan waiting;
+        const auto waitingIn = waiting.AddInput(rom, Rom);
+        waiting.AddOutput(rom, waitingIn);
+        std::optional<Error> error;
+        std::thread second([&] { error = ErrorOf([&] { waiting.Check(); }); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        testing::SetAfterResolveHook({});
+        holder.Commit();  // sets nothing: only lets go of the lock
+        second.join();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->reason(), ErrorReason::ReadOnly) << error->what();
+        EXPECT_EQ(ReadTestFile(rom), Bytes(16, 0));
+        EXPECT_EQ(fs::status(rom).permissions() & fs::perms::mask, fs::perms(0440));
+    }
+    // Made read-only after the check: the commit refuses it too.
+    {
+        fs::permissions(rom, fs::perms(0640));
+        WritePlan plan;
+        const auto in = plan.AddInput(rom, Rom);
+        const auto out = plan.AddOutput(rom, in);
+        Bytes bytes = plan.Take(in);
+        fs::permissions(rom, fs::perms(0400));
+        bytes[0] = 9;
+        plan.Set(out, std::move(bytes));
+        const auto error = ErrorOf([&] { plan.Commit(); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->reason(), ErrorReason::ReadOnly) << error->what();
+        EXPECT_EQ(ReadTestFile(rom), Bytes(16, 0));
+    }
+    // Owner-only from its first byte; the owner, then the mode of the file at the commit.
+    fs::permissions(rom, fs::perms(0640));
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(rom.c_str(), 4321, 4321), 0);
+    }
+    std::vector<fs::perms> seen;
+    WritePlan plan;
+    const auto in = plan.AddInput(rom, Rom);
+    const auto out = plan.AddOutput(rom, in);
+    Bytes bytes = plan.Take(in);
+    fs::permissions(rom, fs::perms(0604));  // changed while the command worked
+    testing::SetWriteFaultHook([&](int) {
+        for (const auto& entry : fs::directory_iterator(folder.Path())) {
+            if (IsTemporaryName(FileNameText(entry.path()))) seen.push_back(entry.status().permissions());
+        }
+        return false;
+    });
+    bytes[0] = 3;
+    plan.Set(out, std::move(bytes));
+    plan.Commit();
+    testing::SetWriteFaultHook({});
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front() & fs::perms::mask, fs::perms(0600)) << "readable by others while written";
+    EXPECT_EQ(fs::status(rom).permissions() & fs::perms::mask, fs::perms(0604));
+    if (root) {
+        struct stat info {};
+        ASSERT_EQ(::stat(rom.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, 4321u);
+        EXPECT_EQ(info.st_gid, 4321u);
+    }
+}
+
+// Temporary files carry their process and its start time: the next commit to the same file
+// removes those of ended processes only, and only names of exactly that form that are
+// regular files of this user with one name, so one run never deletes another's work in
+// progress, nor a file of the user's.
 TEST(WritePlan, RemovesOnlyTemporariesOfEndedProcesses) {
     TempFolder folder;
-    const std::string ours = ".rom.bin.kst" + std::to_string(::getpid()) + "-123.tmp";
-    const std::vector<std::string> stale = {".rom.bin.kst99999999-5.tmp", ".rom.bin.kst99999998-123456.tmp"};
-    const std::vector<std::string> kept = {ours, ".rom.bin.kst1-5.tmp" /* init never ends */, ".rom.bin.kst5.tmp",
-                                           ".rom.bin.kstx-1.tmp", ".other.bin.kst99999999-5.tmp",
-                                           ".rom.bin.kst99999999-5.tmp.bak"};
+    using testing::TemporaryName;
+    const uint64_t random = 0x0123456789abcdefu;
+    const std::vector<std::string> stale = {
+        TemporaryName("rom.bin", 99999999, 5, random),
+        TemporaryName("rom.bin", 99999998, 123456, 0xffffffffffffffffu),
+        TemporaryName("rom.bin", 1, 7, random),  // id 1 is alive, but started at another time
+    };
+    const std::string linked = TemporaryName("rom.bin", 99999996, 5, random);
+    const std::string symlink = TemporaryName("rom.bin", 99999995, 5, random);
+    const std::string folderName = TemporaryName("rom.bin", 99999994, 5, random);
+    const std::string ownedByOther = TemporaryName("rom.bin", 99999993, 5, random);
+    std::vector<std::string> kept = {
+        ".r.bin.kst999999-1.tmp",  // forms a user may choose
+        ".rom.bin.kst99999999-5.tmp",
+        TemporaryName("other.bin", 99999999, 5, random),
+        TemporaryName("rom.bin", 99999999, 5, random) + ".bak",
+        TemporaryName("rom.bin", 99999999, 5, random).substr(1),
+        TemporaryName("rom.bin", 99999999, 5, random).replace(12, 1, "-"),  // "kst-", not "kst~"
+        linked,
+    };
     for (const auto& name : stale) WriteTestFile(folder / name, Bytes(3, 1));
     for (const auto& name : kept) WriteTestFile(folder / name, Bytes(3, 2));
+    fs::create_hard_link(folder / linked, folder / "second-name");
+    fs::create_symlink("second-name", folder / symlink);
+    fs::create_directory(folder / folderName);
+    kept.insert(kept.end(), {symlink, folderName, "second-name", "rom.bin"});
+    if (::geteuid() == 0) {
+        WriteTestFile(folder / ownedByOther, Bytes(3, 2));
+        ASSERT_EQ(::chown((folder / ownedByOther).c_str(), 4321, 4321), 0);
+        kept.push_back(ownedByOther);
+    }
     WritePlan plan;
     plan.Set(plan.AddOutput(folder / "rom.bin"), Bytes(10, 7));
     plan.Commit();
-    std::set<std::string> expected(kept.begin(), kept.end());
-    expected.insert("rom.bin");
-    EXPECT_EQ(folder.Names(), expected);
+    EXPECT_EQ(folder.Names(), std::set<std::string>(kept.begin(), kept.end()));
+}
+
+// A temporary name of a live run (this test's own process, at its start time) is kept.
+TEST(WritePlan, KeepsTemporariesOfRunsAtWork) {
+    TempFolder folder;
+    std::string ours;
+    testing::SetWriteFaultHook([&](int) {
+        for (const auto& entry : fs::directory_iterator(folder.Path())) {
+            const std::string name = FileNameText(entry.path());
+            if (IsTemporaryName(name) && ours.empty()) {
+                ours = name;
+                fs::copy_file(entry.path(), folder / (name + ".copy"));
+            }
+        }
+        return false;
+    });
+    WritePlan first;
+    first.Set(first.AddOutput(folder / "rom.bin"), Bytes(10, 7));
+    first.Commit();
+    testing::SetWriteFaultHook({});
+    ASSERT_FALSE(ours.empty());
+    fs::rename(folder / (ours + ".copy"), folder / ours);  // as if this run were still at work
+    WritePlan second;
+    second.Set(second.AddOutput(folder / "rom.bin"), Bytes(10, 8));
+    second.Commit();
+    EXPECT_TRUE(fs::exists(folder / ours));
 }
 #endif  // _WIN32
 

@@ -349,6 +349,13 @@ TEST_F(WindowsFileSafety, RefusedCommandsChangeNoFile) {
           "none\\s.bmp"},
          1, "folder does not exist"},
         {"read-only patch", {"edit", "intro.bin", "--speed", "64", "--bps", "old.bps"}, 1, "read-only"},
+        // Windows drops a name's trailing dots and spaces: "n.bin." and "n.bin " are "n.bin".
+        {"patch over the new output with a trailing dot",
+         {"install", "game.bin", "--output", "n.bin", "--bps", "n.bin."}, 2, "which is written too"},
+        {"patch over the new output with a trailing space",
+         {"install", "game.bin", "--output", "n.bin", "--ips", "N.BIN "}, 2, "which is written too"},
+        {"preview over the ROM image with trailing dots", {"preview", "intro.bin", "--output", "intro.bin.."}, 2,
+         "same file"},
     };
     for (const WindowsFileCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -363,6 +370,20 @@ TEST_F(WindowsFileSafety, RefusedCommandsChangeNoFile) {
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.status == 2 ? 2 : 1) << run.err;
         EXPECT_TRUE(FolderState(folder_) == before) << "a file changed, appeared or was left behind";
     }
+}
+
+// A file another program holds open without sharing it is "in use", not "permission denied".
+TEST_F(WindowsFileSafety, AFileInUseIsSaidToBeInUse) {
+    const HANDLE held = CreateFileW((folder_ / "intro.bin").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const auto before = FolderState(folder_);
+    const CliRun run = RunCli({"install", "game.bin", "--output", "intro.bin"}, folder_);
+    CloseHandle(held);
+    EXPECT_EQ(run.status, 1u) << run.err;
+    EXPECT_NE(run.err.find("in use by another program"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("permission denied"), std::string::npos) << run.err;
+    EXPECT_TRUE(FolderState(folder_) == before) << "a file changed, appeared or was left behind";
 }
 
 // Edits of different fields run at once on one ROM image: each waits for the lock of the
