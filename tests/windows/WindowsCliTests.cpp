@@ -374,10 +374,10 @@ TEST_F(WindowsFileSafety, RefusedCommandsChangeNoFile) {
 
 // A file another program holds open without sharing it is "in use", not "permission denied".
 TEST_F(WindowsFileSafety, AFileInUseIsSaidToBeInUse) {
+    const auto before = FolderState(folder_);
     const HANDLE held = CreateFileW((folder_ / "intro.bin").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    const auto before = FolderState(folder_);
     const CliRun run = RunCli({"install", "game.bin", "--output", "intro.bin"}, folder_);
     CloseHandle(held);
     EXPECT_EQ(run.status, 1u) << run.err;
