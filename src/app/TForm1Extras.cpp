@@ -241,6 +241,7 @@ void TForm1::AutoPaletteButtonClick() {
         CheckBoxes[9]->isChecked() ? Greyscale(source) : source, {}, AutoPaletteLines->currentIndex() + 1);
     // The only step that can fail comes first, so a failure changes nothing.
     kestrane::WriteWorkingCopy(prepared.bitmap, WorkingCopyPath(state_.BitmapPath));
+    state_.WorkingCopyWritten = true;
     state_.WorkingCopyIndexesPalette = true;
     if (prepared.extraLines.empty()) {
         state_.WorkingCopyLines.reset();
