@@ -48,6 +48,10 @@ struct ProgramState {
     bool WorkingCopyIndexesPalette = false;
     // Auto palette chose several lines: Convert bmp to bin writes them behind the tiles.
     std::optional<PaletteLines> WorkingCopyLines;
+    // The number of palette lines the window itself last put beside Auto palette: at start
+    // its default, then the lines of the intro's picture. A choice that still shows it is
+    // not the user's own, and follows the picture when the window reads the intro again.
+    int LinesChoiceSet = PaletteLineCount;
 
     i18n::Language Language() const { return RussianUi ? i18n::Language::Russian : i18n::Language::English; }
 };

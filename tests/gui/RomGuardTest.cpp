@@ -2,6 +2,7 @@
 // replaced under its name is never written, and what another program changed in the intro
 // is shown before the next command instead of being undone by it.
 #include <QCheckBox>
+#include <QComboBox>
 
 #include "GuiFixture.h"
 #include "app/PathText.h"
@@ -9,6 +10,7 @@
 #include "i18n/Texts.h"
 #include "palette/ColorWord.h"
 #include "picture/BmpFile.h"
+#include "picture/LineExtension.h"
 #include "rom/InstalledIntro.h"
 #include "rom/IntroBlock.h"
 #include "rom/RomOperations.h"
@@ -253,6 +255,55 @@ TEST_F(RomGuardTest, AnOutsideEditIsShownBeforeTheNextCommandAndNeverUndone) {
         EXPECT_EQ(dialogs.TakeLog().size(), 2);  // the beep and the message
         EXPECT_EQ(ReadFile(rom)[static_cast<size_t>(at + SpeedOffset)], 112);
     }
+}
+
+// When the window follows another program's change of the intro's values, the palette
+// lines choice beside Auto palette takes the lines of the intro's picture, as Edit installed
+// intro sets it; a number the user chose stays.
+TEST_F(RomGuardTest, ThePaletteLinesChoiceFollowsAnOutsideEditUnlessTheUserChoseIt) {
+    const auto rom = WriteFile("game.bin", MakeRom(RomBytes));
+    OpenRom(rom);
+    InsertIntro();
+    InsertPointer();
+    const int64_t at = form->State().RomSize;
+    const QString changed =
+        QStringLiteral("message: ") +
+        QString::fromStdString(i18n::TextWith(TextId::RomChangedOutside, Language::English, "game.bin"));
+    auto putIn = [&](const Bytes& map) {
+        WriteFile("map.bin", map);
+        dialogs.ExpectOpen(QStringLiteral("OpenDialog3"), QPathOf("map.bin"));
+        Click("BitBtn7");
+        EXPECT_EQ(dialogs.TakeLog().size(), 2);  // the beep and the message
+    };
+    auto editOutside = [&](uint8_t speed) {
+        ModifyRomFile(rom, [at, speed](Bytes& image) { ApplyIntroSpeed(image, at, speed); });
+        Click("Button9");
+        EXPECT_EQ(dialogs.TakeLog(), QStringList{changed});
+    };
+    const Bytes tiles(static_cast<size_t>(PixelMapSize), 0x12);
+    PaletteLines three;
+    three.tileLine[40] = 2;
+    auto* choice = Find<QComboBox>("AutoPaletteLines");
+
+    // The window put in a picture of three lines; the choice still shows its start value.
+    putIn(PixelMapWithLines(tiles, three));
+    ASSERT_EQ(choice->currentText(), QStringLiteral("4"));
+    editOutside(96);
+    EXPECT_EQ(choice->currentText(), QStringLiteral("3"));
+
+    // Reopened by Edit installed intro, then given a picture of one line: it follows to 1.
+    dialogs.ExpectOpen(QStringLiteral("OpenDialog1"), app::FromPath(rom));
+    Click("EditIntroButton");
+    ASSERT_EQ(choice->currentText(), QStringLiteral("3"));
+    putIn(tiles);
+    editOutside(112);
+    EXPECT_EQ(choice->currentText(), QStringLiteral("1"));
+
+    // A number the user chose stays, whatever the picture.
+    putIn(PixelMapWithLines(tiles, three));
+    choice->setCurrentIndex(1);
+    editOutside(128);
+    EXPECT_EQ(choice->currentText(), QStringLiteral("2"));
 }
 
 }  // namespace
