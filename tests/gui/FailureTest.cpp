@@ -376,6 +376,7 @@ TEST_F(FailureTest, APictureThatDoesNotLoadWritesNothingAndOffersOnlyReload) {
             c.make(*this, failing);
             const Bytes userFile = {'m', 'i', 'n', 'e'};
             if (lookalike) WriteFile(beside.filename().string(), userFile);
+            auto userFileKept = [&] { return fs::is_regular_file(beside) && ReadFile(beside) == userFile; };
 
             // Opened, and then reloaded while it still does not load: the same each time.
             OpenBitmap(failing);
@@ -387,7 +388,7 @@ TEST_F(FailureTest, APictureThatDoesNotLoadWritesNothingAndOffersOnlyReload) {
                 EXPECT_TRUE(log[0].startsWith(c.message)) << log[0].toStdString();
                 EXPECT_FALSE(fs::exists(WorkingCopyPath(first)));
                 if (lookalike) {
-                    EXPECT_EQ(ReadFile(beside), userFile);
+                    EXPECT_TRUE(userFileKept());
                 } else {
                     EXPECT_FALSE(fs::exists(beside));
                 }
@@ -400,7 +401,7 @@ TEST_F(FailureTest, APictureThatDoesNotLoadWritesNothingAndOffersOnlyReload) {
             if (lookalike) {
                 // Closing the window leaves the file it never wrote.
                 form->close();
-                EXPECT_EQ(ReadFile(beside), userFile);
+                EXPECT_TRUE(userFileKept());
                 continue;
             }
             // The file mended, Reload bmp takes it: its picture, its working copy, every button.
