@@ -66,6 +66,12 @@ void ControlTracks::PictureTaken() {
     Set(Control::BitBtn9, true);
 }
 
+void ControlTracks::PictureLoadFailed() {
+    Set(Control::Button4, false);
+    Set(Control::BitBtn8, true);
+    Set(Control::BitBtn9, false);
+}
+
 void ControlTracks::PictureConverted() {
     Set(Control::Button4, false);
     Set(Control::BitBtn8, false);
@@ -95,6 +101,7 @@ PictureTrack ControlTracks::Picture() const {
     if (!convert && !reload && !save) return PictureTrack::NoPicture;
     if (convert && reload && save) return PictureTrack::PictureLoaded;
     if (!convert && !reload && save) return PictureTrack::PictureConverted;
+    if (!convert && reload && !save) return PictureTrack::PictureFailed;
     return PictureTrack::Other;
 }
 

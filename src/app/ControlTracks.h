@@ -26,7 +26,8 @@ enum class Control {
 };
 
 enum class RomTrack { NoRom, RomOpen, IntroInserted, PointerSet, Other };
-enum class PictureTrack { NoPicture, PictureLoaded, PictureConverted, Other };
+// PictureFailed: the file chosen last did not load; only Reload bmp, to try it again.
+enum class PictureTrack { NoPicture, PictureLoaded, PictureConverted, PictureFailed, Other };
 enum class LanguageTrack { English, Russian };
 
 // The enabled state of the changing controls and the steps by which handlers move it:
@@ -57,8 +58,10 @@ class ControlTracks {
     void EnglishChosen();
     // Open 320x224 bmp, before its dialog.
     void PictureOpening();
-    // Open 320x224 bmp, after a picture was taken over or its loading error reported.
+    // Open 320x224 bmp after a picture was taken over, and Reload bmp once it loads.
     void PictureTaken();
+    // Open 320x224 bmp after its loading error was reported.
+    void PictureLoadFailed();
     // Convert bmp to bin, at its end (saved or cancelled).
     void PictureConverted();
 

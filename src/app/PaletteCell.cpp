@@ -1,5 +1,6 @@
 #include "app/PaletteCell.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
 
@@ -37,6 +38,19 @@ void PaletteCell::SetCellColor(ColorValue color) {
 void PaletteCell::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
     emit DoubleClicked(number_);
+}
+
+// Enter (either key) or F2, alone: the colour dialog from the keyboard. Every other key
+// does what it does in a read-only line edit (Tab moves on, Ctrl+C copies the word).
+void PaletteCell::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (modifiers == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2)) {
+        event->accept();
+        if (!event->isAutoRepeat()) emit DoubleClicked(number_);
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void PaletteCell::mouseMoveEvent(QMouseEvent* event) {

@@ -7,8 +7,9 @@
 namespace kestrane::app {
 
 // One of the 16 read-only palette cells: its text is the colour word, its background the
-// colour. A disabled cell takes neither double-clicks nor mouse movements (Qt does not
-// deliver them to disabled widgets' handlers).
+// colour. A double-click, or Enter or F2 while it has the focus, asks for its colour
+// (DoubleClicked, for both). A disabled cell takes neither clicks, keys nor mouse
+// movements (Qt does not deliver them to disabled widgets' handlers).
 class PaletteCell : public QLineEdit {
     Q_OBJECT
   public:
@@ -24,6 +25,7 @@ class PaletteCell : public QLineEdit {
 
   protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
   private:

@@ -25,9 +25,13 @@ struct ProgramState {
     std::filesystem::path PicturePath;      // the pixel map last chosen for Own picture
     int64_t PictureSize = 0;                // its size in bytes, -1 when missing
 
-    // The bitmap last chosen in the picture open dialog: its working copy is the one
-    // that exists, and closing the window deletes it.
+    // The bitmap last chosen in the picture open dialog: Reload bmp reads it again, and its
+    // working copy is the one that exists once the window wrote it.
     std::filesystem::path BitmapPath;
+    // The window wrote BitmapPath's working copy and has not deleted it: only then do the
+    // next Open 320x224 bmp and closing the window delete a file of that name. A file
+    // that failed to load has none, and a file beside it is not the window's.
+    bool WorkingCopyWritten = false;
     // The ROM size whose intro pointer Edit2 shows, once an intro was inserted. Kept so
     // that a language switch after opening another ROM still shows the pointer of the
     // intro that was actually inserted.
@@ -44,6 +48,10 @@ struct ProgramState {
     bool WorkingCopyIndexesPalette = false;
     // Auto palette chose several lines: Convert bmp to bin writes them behind the tiles.
     std::optional<PaletteLines> WorkingCopyLines;
+    // The number of palette lines the window itself last put beside Auto palette: at start
+    // its default, then the lines of the intro's picture. A choice that still shows it is
+    // not the user's own, and follows the picture when the window reads the intro again.
+    int LinesChoiceSet = PaletteLineCount;
 
     i18n::Language Language() const { return RussianUi ? i18n::Language::Russian : i18n::Language::English; }
 };

@@ -1,8 +1,8 @@
 #include "app/TForm1.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -34,6 +34,9 @@ struct TForm1::Snapshot {
     std::array<QString, 17> cellTexts;  // Pallet1 to Pallet16 at [1] to [16]
     std::array<ColorValue, 17> cellColors{};
     QColor colorDialogColor;
+    // Set by Edit installed intro before the steps that can fail.
+    bool autoRewind = false;
+    int linesChoice = 0;
 };
 
 TForm1::TForm1(TForm1Options options, QWidget* parent)
@@ -291,6 +294,8 @@ TForm1::Snapshot TForm1::TakeSnapshot() const {
         s.cellColors[i] = Pallets[i]->CellColor();
     }
     s.colorDialogColor = colorDialogColor_;
+    s.autoRewind = CheckBoxes[8]->isChecked();
+    s.linesChoice = AutoPaletteLines->currentIndex();
     return s;
 }
 
@@ -307,6 +312,8 @@ void TForm1::Restore(const Snapshot& s) {
         Pallets[i]->SetCellColor(s.cellColors[i]);
     }
     colorDialogColor_ = s.colorDialogColor;
+    CheckBoxes[8]->setChecked(s.autoRewind);
+    AutoPaletteLines->setCurrentIndex(s.linesChoice);
     ApplyEnabling();
 }
 

@@ -155,6 +155,7 @@ class TForm1 : public QWidget {
     void RunEmulatorButtonClick();
     void AutoPaletteButtonClick();
     void RememberOpenedRom();
+    void SetLinesChoice(int lines);  // the palette lines choice, as the window sets it
     bool ConfirmSecondIntro();
     void CheckRomBeforeInsert(const std::filesystem::path& payload);
     void RenderPreview();

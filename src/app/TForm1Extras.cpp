@@ -74,8 +74,13 @@ void TForm1::CreateExtraControls() {
     AutoPaletteLines = new QComboBox(GroupBox4);
     Place(AutoPaletteLines, "AutoPaletteLines");
     for (int lines = 1; lines <= PaletteLineCount; ++lines) AutoPaletteLines->addItem(QString::number(lines));
-    AutoPaletteLines->setCurrentIndex(PaletteLineCount - 1);
+    SetLinesChoice(PaletteLineCount);
     AutoPaletteLines->setToolTip(Tr(TextId::AutoPaletteLinesHint));
+}
+
+void TForm1::SetLinesChoice(int lines) {
+    AutoPaletteLines->setCurrentIndex(lines - 1);
+    state_.LinesChoiceSet = lines;
 }
 
 void TForm1::SetExtraCaptions() {
@@ -123,7 +128,7 @@ void TForm1::EditIntroButtonClick() {
     Edit4->setText(QString::number(rom->Parameters.Speed));
     CheckBoxes[8]->setChecked(rom->Parameters.AutoRewind);
     // How many palette lines the intro's picture uses; Auto palette keeps that many.
-    AutoPaletteLines->setCurrentIndex(rom->PictureLines - 1);
+    SetLinesChoice(rom->PictureLines);
     StaticTexts[3]->setText(Tr(TextId::LogoAddressPrefix) + Hex(state_.RomSize + LogoOffset));
     // The same steps as Insert Intro and Insert intro pointer, without their writes: the
     // reload needs its button enabled, and fills the cells and the palette address.
@@ -241,6 +246,7 @@ void TForm1::AutoPaletteButtonClick() {
         CheckBoxes[9]->isChecked() ? Greyscale(source) : source, {}, AutoPaletteLines->currentIndex() + 1);
     // The only step that can fail comes first, so a failure changes nothing.
     kestrane::WriteWorkingCopy(prepared.bitmap, WorkingCopyPath(state_.BitmapPath));
+    state_.WorkingCopyWritten = true;
     state_.WorkingCopyIndexesPalette = true;
     if (prepared.extraLines.empty()) {
         state_.WorkingCopyLines.reset();

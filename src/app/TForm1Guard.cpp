@@ -2,6 +2,7 @@
 // the file under its name is still the one it opened and still holds the intro values
 // the window shows; after the command it remembers the file as it is then.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -9,6 +10,8 @@
 #include "app/TForm1.h"
 #include "app/WindowLayout.h"
 #include "palette/ColorWord.h"
+#include "picture/LineExtension.h"
+#include "rom/RomOperations.h"
 #include "util/FileIo.h"
 
 namespace kestrane::app {
@@ -92,7 +95,9 @@ void TForm1::ForgetRom() {
 }
 
 // Another program changed the intro's shown values: the cells, the speed and auto-rewind
-// take the file's values, except where the user changed them and has not saved.
+// take the file's values, except where the user changed them and has not saved. The
+// palette lines choice takes the lines of the intro's picture, as Edit installed intro
+// sets it, unless the user chose another number since the window set it.
 void TForm1::FollowOutsideChange(const Bytes& image) {
     const RomMemory& known = *state_.RomRemembered;
     // The comparison that led here read these values, so they fit.
@@ -110,6 +115,10 @@ void TForm1::FollowOutsideChange(const Bytes& image) {
     }
     Edit4->setText(QString::number(followed.Speed));
     CheckBoxes[8]->setChecked(followed.AutoRewind);
+    if (AutoPaletteLines->currentIndex() + 1 == state_.LinesChoiceSet) {
+        const std::optional<PaletteLines> lines = ReadPictureLines(image, *known.IntroAt);
+        SetLinesChoice(lines ? LinesInUse(*lines) : 1);
+    }
     state_.PaletteBytes = now.Palette;
     state_.RomRemembered = kestrane::RememberRom(image, known.IntroAt);
 }

@@ -44,7 +44,7 @@ void TForm1::FormCreate() {
 
 // FormClose: deletes the working copy of the picture opened last, ignoring any failure.
 void TForm1::FormClose() {
-    if (!state_.BitmapPath.empty()) RemoveFileQuietly(WorkingCopyPath(state_.BitmapPath));
+    if (state_.WorkingCopyWritten) RemoveFileQuietly(WorkingCopyPath(state_.BitmapPath));
 }
 
 // Open Rom: records the chosen ROM image and returns the ROM controls to RomOpen.

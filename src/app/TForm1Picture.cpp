@@ -25,9 +25,11 @@ namespace kestrane::app {
 
 using i18n::TextId;
 
-// Open 320x224 bmp: loads and reduces a bitmap, shows it and writes its working copy.
+// Open 320x224 bmp: loads and reduces a bitmap, shows it and writes its working copy. A
+// file that does not load writes nothing: the picture shown before is not its picture.
 void TForm1::Button3Click() {
-    if (!state_.BitmapPath.empty()) RemoveFileQuietly(WorkingCopyPath(state_.BitmapPath));
+    if (state_.WorkingCopyWritten) RemoveFileQuietly(WorkingCopyPath(state_.BitmapPath));
+    state_.WorkingCopyWritten = false;
     tracks_.PictureOpening();
     ApplyEnabling();
     // The old working copy is gone: these steps stand even if the rest fails.
@@ -38,7 +40,14 @@ void TForm1::Button3Click() {
     state_.BitmapPath = ToPath(*chosen);
     state_.WorkingCopyIndexesPalette = false;
     state_.WorkingCopyLines.reset();
-    if (PreparePicture(true) == PrepareOutcome::Rejected) return;
+    const PrepareOutcome outcome = PreparePicture(true);
+    if (outcome == PrepareOutcome::Rejected) return;
+    if (outcome == PrepareOutcome::Failed) {
+        // Nothing to convert or save; Reload bmp tries the same file again.
+        tracks_.PictureLoadFailed();
+        ApplyEnabling();
+        return;
+    }
     WriteWorkingCopy();
     tracks_.PictureTaken();
     ApplyEnabling();
@@ -61,6 +70,7 @@ void TForm1::Button4Click() {
             state_.RomPath);
         state_.WorkingCopyIndexesPalette = false;
         state_.WorkingCopyLines.reset();
+        state_.WorkingCopyWritten = false;  // the conversion deleted it
         options_.Dialogs->Message(TrWith(TextId::PixelMapSaved, FromPath(output.filename())));
     }
     tracks_.PictureConverted();
@@ -83,12 +93,20 @@ void TForm1::BitBtn7Click() {
     options_.Dialogs->Message(Tr(TextId::PictureInserted));
 }
 
-// Reload bmp: prepares the same bitmap again with the current options and rewrites its working copy.
+// Reload bmp: prepares the same bitmap again with the current options and rewrites its
+// working copy. A failure changes nothing: the picture shown and its working copy, if
+// any, stay as they were. After a failed Open 320x224 bmp the reload finishes that
+// opening: a file that loads now, at 320x224, is taken as Open would have taken it.
 void TForm1::BitBtn8Click() {
-    PreparePicture(false);
+    const bool opening = tracks_.Picture() == PictureTrack::PictureFailed;
+    if (PreparePicture(opening) != PrepareOutcome::Prepared) return;
     WriteWorkingCopy();
     state_.WorkingCopyIndexesPalette = false;
     state_.WorkingCopyLines.reset();
+    if (opening) {
+        tracks_.PictureTaken();
+        ApplyEnabling();
+    }
 }
 
 // Save bmp: the reduced picture as a bitmap file.
@@ -110,7 +128,8 @@ void TForm1::BitBtn9Click() {
 std::vector<KeptFile> TForm1::KeptFiles() const {
     std::vector<KeptFile> kept;
     if (!state_.RomPath.empty()) kept.push_back({state_.RomPath, FileRole::RomImage});
-    if (!state_.BitmapPath.empty()) kept.push_back({WorkingCopyPath(state_.BitmapPath), FileRole::WorkingCopy});
+    if (!state_.BitmapPath.empty())
+        kept.push_back({WorkingCopyPath(state_.BitmapPath), FileRole::WorkingCopy});
     return kept;
 }
 
@@ -159,6 +178,7 @@ TForm1::PrepareOutcome TForm1::PreparePicture(bool checkSize) {
 // holds that picture turned upside down, as the working copy stores it.
 void TForm1::WriteWorkingCopy() {
     kestrane::WriteWorkingCopy(image1_, WorkingCopyPath(state_.BitmapPath));
+    state_.WorkingCopyWritten = true;
     Image2->setPixmap(QPixmap::fromImage(ToQImage(image1_).mirrored(false, true)));
 }
 

@@ -20,6 +20,23 @@ bool SameBytesAt(std::span<const uint8_t> image, int64_t offset, const Bytes& ex
     return std::equal(slice.begin(), slice.end(), expected.begin(), expected.end());
 }
 
+// The bytes of an intro block that other programs may change in the same file: the
+// palette area, the speed and the auto-rewind byte.
+bool IsIntroValueByte(int64_t offset) {
+    return (offset >= PaletteOffset && offset < PaletteOffset + PaletteAreaSize) || offset == SpeedOffset ||
+           offset == RewindOffset;
+}
+
+// The intro block at introAt holds block but for its value bytes.
+bool SameIntroBlockAt(std::span<const uint8_t> image, int64_t introAt, const Bytes& block) {
+    if (!FitsIn(introAt, static_cast<int64_t>(block.size()), image.size())) return false;
+    const auto slice = SliceOf(image, introAt, static_cast<int64_t>(block.size()));
+    for (size_t i = 0; i < block.size(); ++i) {
+        if (slice[i] != block[i] && !IsIntroValueByte(static_cast<int64_t>(i))) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<IntroValues> ReadIntroValues(std::span<const uint8_t> image, int64_t introAt) {
@@ -40,17 +57,21 @@ RomMemory RememberRom(std::span<const uint8_t> image, std::optional<int64_t> int
     const std::optional<IntroValues> values = ReadIntroValues(image, *introAt);
     if (!values) return memory;
     memory.IntroAt = introAt;
-    memory.IntroHead = BytesAt(image, *introAt, IntroHeadSize);
+    memory.IntroBlock =
+        BytesAt(image, *introAt, std::min<int64_t>(IntroBlockSpan, memory.FileSize - *introAt));
     memory.Intro = *values;
     return memory;
 }
 
+// A file cut short or grown is another file: even where the bytes that are left match, an
+// edit written into it would land in a picture or an intro that is not whole. Without an
+// intro block, an intro would also go elsewhere than where the editor would put it.
 RomChange CompareWithMemory(const RomMemory& memory, std::span<const uint8_t> image) {
+    if (static_cast<int64_t>(image.size()) != memory.FileSize) return RomChange::Replaced;
     if (!SameBytesAt(image, 0, memory.Head)) return RomChange::Replaced;
-    if (!memory.IntroAt) {
-        return static_cast<int64_t>(image.size()) == memory.FileSize ? RomChange::None : RomChange::Replaced;
-    }
-    if (!SameBytesAt(image, *memory.IntroAt, memory.IntroHead)) return RomChange::Replaced;
+    if (!memory.IntroAt) return RomChange::None;
+    if (!SameIntroBlockAt(image, *memory.IntroAt, memory.IntroBlock)) return RomChange::Replaced;
+    // The block remembered holds the values, and the file has its size: they are there.
     const std::optional<IntroValues> values = ReadIntroValues(image, *memory.IntroAt);
     if (!values) return RomChange::Replaced;
     return *values == memory.Intro ? RomChange::None : RomChange::IntroValues;

@@ -17,7 +17,8 @@ namespace kestrane {
 
 // The first bytes of a ROM image: the 68000 vector table and the cartridge header.
 inline constexpr int64_t RomHeadSize = 0x200;
-// The intro block's first bytes: its program, which no command changes.
+// The intro block's first bytes: its program, which no command changes. An intro block
+// must hold them (and the shown values) to be remembered as one.
 inline constexpr int64_t IntroHeadSize = VectorCopyOffset;
 
 // The intro's values an editor shows: palette line 0, the speed and the auto-rewind byte.
@@ -30,10 +31,12 @@ struct IntroValues {
 
 struct RomMemory {
     int64_t FileSize = 0;
-    Bytes Head;                     // the first RomHeadSize bytes, or the whole of a shorter file
+    Bytes Head;                      // the first RomHeadSize bytes, or the whole of a shorter file
     std::optional<int64_t> IntroAt;  // once there is an intro block: where it starts
-    Bytes IntroHead;                // its first IntroHeadSize bytes
-    IntroValues Intro;              // and its values
+    Bytes IntroBlock;                // its bytes up to IntroBlockSpan, fewer where the file ends: program,
+                                     // picture and extension; of its palette area, speed and auto-rewind
+                                     // only the values in Intro count
+    IntroValues Intro;               // and its values
 };
 
 // What to remember of image; introAt is where its intro block starts, if it has one.
@@ -42,10 +45,9 @@ RomMemory RememberRom(std::span<const uint8_t> image, std::optional<int64_t> int
 
 enum class RomChange {
     None,         // the file remembered, its intro values as they were
-    IntroValues,  // the same file, but another program changed the intro's values
-    Replaced,     // another file: its head or the intro's program differ, or it is too short
-                  // for them; without an intro block, a file of another size too (an intro
-                  // would then go elsewhere than where the editor would put it)
+    IntroValues,  // the same file, but another program changed the intro's shown values
+    Replaced,     // another file: of another size (cut short, grown), or its head or any
+                  // other byte of the intro block (program, picture, extension) differ
 };
 RomChange CompareWithMemory(const RomMemory& memory, std::span<const uint8_t> image);
 

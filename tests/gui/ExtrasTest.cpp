@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QThread>
 #include <fstream>
 
@@ -404,7 +405,8 @@ TEST_F(ExtrasTest, ExportPatchRefusals) {
     Click("ExportPatchButton");
     const QStringList log = dialogs.TakeLog();
     ASSERT_EQ(log.size(), 1);
-    EXPECT_TRUE(log[0].startsWith(QStringLiteral("error: ")) && log[0].contains(QStringLiteral("working copy")))
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("error: ")) &&
+                log[0].contains(QStringLiteral("working copy")))
         << log[0].toStdString();
     EXPECT_EQ(ReadFile(workingCopy), copyBefore);
     // A ROM image that could not be read when it was opened leaves nothing to compare with:
@@ -527,6 +529,60 @@ TEST_F(ExtrasTest, RomChecksBeforeInsertIntro) {
     }
 }
 
+// ---- The palette cells from the keyboard.
+
+// A palette cell takes Enter, the keypad's Enter or F2 as a double-click: the colour dialog
+// for that cell. Other keys, and a disabled cell, ask for nothing (the fake fails on a
+// colour prompt it did not expect).
+TEST_F(ExtrasTest, EnterOrF2OnAPaletteCellOpensTheColourDialog) {
+    struct Key {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool opens;
+    };
+    const std::vector<Key> keys = {
+        {"Enter", Qt::Key_Return, Qt::NoModifier, true},
+        {"the keypad's Enter", Qt::Key_Enter, Qt::KeypadModifier, true},
+        {"F2", Qt::Key_F2, Qt::NoModifier, true},
+        {"Space", Qt::Key_Space, Qt::NoModifier, false},
+        {"a letter", Qt::Key_A, Qt::NoModifier, false},
+        {"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, false},
+        {"Shift+F2", Qt::Key_F2, Qt::ShiftModifier, false},
+    };
+    auto press = [this](int cell, const Key& key) {
+        QKeyEvent event(QEvent::KeyPress, key.key, key.modifiers);
+        QCoreApplication::sendEvent(Cell(cell), &event);
+    };
+    // At start the cells are disabled.
+    for (const Key& key : keys) press(3, key);
+    EXPECT_EQ(Cell(3)->text(), QString());
+
+    const auto rom = WriteFile("game.bin", MakeRom(RomBytes));
+    OpenRom(rom);
+    InsertIntro();
+    InsertPointer();
+    int cell = 1;
+    for (const Key& key : keys) {
+        SCOPED_TRACE(key.name);
+        const QString before = Cell(cell)->text();
+        const QColor chosen(16 * cell, 255 - 16 * cell, 128);
+        if (key.opens) dialogs.ExpectColor(chosen);
+        press(cell, key);
+        EXPECT_TRUE(dialogs.ScriptDone());
+        const ColorValue color = MakeColor(chosen.red(), chosen.green(), chosen.blue());
+        EXPECT_EQ(Cell(cell)->text(), key.opens ? QString::fromStdString(ColorToCellText(color)) : before);
+        if (key.opens) EXPECT_EQ(Cell(cell)->CellColor(), color);
+        ++cell;
+    }
+    // Cancelled from the keyboard as with the mouse: the cell stays.
+    dialogs.ExpectColor(std::nullopt);
+    press(cell, keys[0]);
+    EXPECT_EQ(Cell(cell)->text().toStdString(),
+              ColorWordToText(PayloadPalette[static_cast<size_t>(cell - 1)]));
+    EXPECT_EQ(dialogs.TakeLog(), QStringList());
+}
+
 // ---- Auto palette.
 
 TEST_F(ExtrasTest, AutoPaletteShowsConvertsAndInstallsWhatTheConsoleShows) {
@@ -608,7 +664,8 @@ TEST_F(ExtrasTest, FourLinesByDefaultGoThroughConvertAndOwnPictureAndStayWhenReo
     ASSERT_EQ(expected.extraLines.size(), 3u);
     ASSERT_NE(RenderAsConsoleShows(expected), RenderAsConsoleShows(PrepareAutoPalette(source)));
     EXPECT_EQ(form->Image1Picture(), RenderAsConsoleShows(expected));
-    for (int i = 1; i <= 16; ++i) EXPECT_EQ(Cell(i)->text().toStdString(), ColorWordToText(expected.words[i - 1]));
+    for (int i = 1; i <= 16; ++i)
+        EXPECT_EQ(Cell(i)->text().toStdString(), ColorWordToText(expected.words[i - 1]));
 
     // Convert writes the lines behind the tiles; Own picture and Save palette put it all in.
     dialogs.ExpectSave(QStringLiteral("SaveDialog2"), QPathOf("photo.bin"));

@@ -8,6 +8,7 @@
 
 #include "GuiFixture.h"
 #include "app/PathText.h"
+#include "picture/BmpFile.h"
 #include "picture/Picture.h"
 
 namespace kestrane::test {
@@ -132,13 +133,15 @@ const std::vector<FailureCase>& FailureCases() {
         // The working copy is what the next Convert reads: no output may replace it.
         {"convert onto its own working copy", 0, 3, [](FailureTest&) {},
          [](FailureTest& t) {
-             t.dialogs.ExpectSave(QStringLiteral("SaveDialog2"), app::FromPath(WorkingCopyPath(t.PathOf("pic.bmp"))));
+             t.dialogs.ExpectSave(QStringLiteral("SaveDialog2"),
+                                  app::FromPath(WorkingCopyPath(t.PathOf("pic.bmp"))));
              t.Click("Button4");
          },
          "working copy"},
         {"save bmp onto the working copy", 0, 3, [](FailureTest&) {},
          [](FailureTest& t) {
-             t.dialogs.ExpectSave(QStringLiteral("SaveDialog3"), app::FromPath(WorkingCopyPath(t.PathOf("pic.bmp"))));
+             t.dialogs.ExpectSave(QStringLiteral("SaveDialog3"),
+                                  app::FromPath(WorkingCopyPath(t.PathOf("pic.bmp"))));
              t.Click("BitBtn9");
          },
          "working copy"},
@@ -150,7 +153,8 @@ const std::vector<FailureCase>& FailureCases() {
          "ROM image"},
         {"export palette onto the working copy", 0x20000, 5, [](FailureTest&) {},
          [](FailureTest& t) {
-             t.dialogs.ExpectSave(QStringLiteral("SaveDialog1"), app::FromPath(WorkingCopyPath(t.PathOf("pic.bmp"))));
+             t.dialogs.ExpectSave(QStringLiteral("SaveDialog1"),
+                                  app::FromPath(WorkingCopyPath(t.PathOf("pic.bmp"))));
              t.Click("Button6");
          },
          "working copy"},
@@ -190,7 +194,8 @@ TEST_F(FailureTest, FailedHandlersLeaveWindowAndFilesAsTheyWere) {
         const fs::path rom = Prepare(c, false);
         const Bytes romBefore = rom.empty() || !fs::exists(rom) ? Bytes() : ReadFile(rom);
         const fs::path workingCopy = WorkingCopyPath(PathOf("pic.bmp"));
-        const Bytes workingCopyBefore = c.stage >= 3 && fs::exists(workingCopy) ? ReadFile(workingCopy) : Bytes();
+        const Bytes workingCopyBefore =
+            c.stage >= 3 && fs::exists(workingCopy) ? ReadFile(workingCopy) : Bytes();
         const WindowLook before = Look();
 
         c.act(*this);
@@ -225,7 +230,8 @@ TEST_F(FailureTest, InRussianTheErrorsNameTheirFilesWithNoEnglishSentence) {
         ASSERT_TRUE(log[0].startsWith(QStringLiteral("error: "))) << log[0].toStdString();
         const QString message = log[0].mid(7);
         const auto part = russianPart.find(c.errorPart);
-        EXPECT_TRUE(message.contains(QString::fromUtf8(part == russianPart.end() ? c.errorPart : part->second)))
+        EXPECT_TRUE(
+            message.contains(QString::fromUtf8(part == russianPart.end() ? c.errorPart : part->second)))
             << message.toStdString();
         EXPECT_TRUE(message.contains(QChar(0x0430)) || message.contains(QChar(0x043E)))
             << "a Russian text: " << message.toStdString();
@@ -313,6 +319,102 @@ TEST_F(FailureTest, DamagedPicturesGiveLoadErrorAndKeepThePictureShown) {
         OpenBitmap(WriteFile(std::string("cut.") + format, cut));
         EXPECT_EQ(dialogs.TakeLog(), QStringList({QStringLiteral("message: Load Error!")}));
         EXPECT_EQ(form->Image1Picture(), shown);
+    }
+}
+
+// The colour-use marks: the background of StaticText4 to StaticText19.
+std::vector<QColor> Marks(const FailureTest& t) {
+    std::vector<QColor> marks;
+    for (int i = 4; i <= 19; ++i)
+        marks.push_back(t.Find<QLabel>("StaticText" + std::to_string(i))->palette().color(QPalette::Window));
+    return marks;
+}
+
+// A picture that does not load is not the picture: Open 320x224 bmp writes nothing (the
+// working copy before it went when the dialog opened, and a file beside it is not touched),
+// the picture and the marks shown stay, and only Reload bmp is offered, to try the same
+// file again; once the file loads, the reload takes it as Open would have.
+TEST_F(FailureTest, APictureThatDoesNotLoadWritesNothingAndOffersOnlyReload) {
+    struct LoadFailure {
+        const char* name;
+        const char* file;
+        std::function<void(FailureTest&, const fs::path&)> make;  // the file that does not load
+        QString message;                                          // the start of the one message
+    };
+    const std::vector<LoadFailure> cases = {
+        {"not a bitmap", "notes.bmp",
+         [](FailureTest& t, const fs::path& p) {
+             t.WriteFile(p.filename().string(), Bytes{'h', 'i'});
+         },
+         QStringLiteral("message: Load Error!")},
+        {"a bitmap cut short", "cut.bmp",
+         [](FailureTest& t, const fs::path& p) {
+             Bytes bmp = WriteBmp(FailureTest::Plain({0, 0, 255}));
+             bmp.resize(bmp.size() / 2);
+             t.WriteFile(p.filename().string(), bmp);
+         },
+         QStringLiteral("message: Load Error!")},
+        {"a name that does not exist", "typed.bmp", [](FailureTest&, const fs::path&) {},
+         QStringLiteral("message: Errors: \r")},
+        {"a folder", "folder.bmp", [](FailureTest&, const fs::path& p) { fs::create_directory(p); },
+         QStringLiteral("message: Errors: \r")},
+    };
+    const fs::path first = WriteBitmap("first.bmp", Plain({255, 0, 0}));
+    for (const LoadFailure& c : cases) {
+        for (const bool lookalike : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (lookalike ? ", a file beside it named like its working copy" : ""));
+            MakeForm();
+            OpenBitmap(first);
+            ASSERT_EQ(dialogs.TakeLog(), QStringList());
+            const Bitmap shown = form->Image1Picture();
+            const std::vector<QColor> marks = Marks(*this);
+            const fs::path failing = PathOf(c.file);
+            const fs::path beside = WorkingCopyPath(failing);
+            fs::remove_all(failing);
+            fs::remove_all(beside);
+            c.make(*this, failing);
+            const Bytes userFile = {'m', 'i', 'n', 'e'};
+            if (lookalike) WriteFile(beside.filename().string(), userFile);
+            auto userFileKept = [&] { return fs::is_regular_file(beside) && ReadFile(beside) == userFile; };
+
+            // Opened, and then reloaded while it still does not load: the same each time.
+            OpenBitmap(failing);
+            for (const char* step : {"opened", "reloaded"}) {
+                SCOPED_TRACE(step);
+                if (std::string(step) == "reloaded") Click("BitBtn8");
+                const QStringList log = dialogs.TakeLog();
+                ASSERT_EQ(log.size(), 1) << log.join(QLatin1Char('\n')).toStdString();
+                EXPECT_TRUE(log[0].startsWith(c.message)) << log[0].toStdString();
+                EXPECT_FALSE(fs::exists(WorkingCopyPath(first)));
+                if (lookalike) {
+                    EXPECT_TRUE(userFileKept());
+                } else {
+                    EXPECT_FALSE(fs::exists(beside));
+                }
+                EXPECT_EQ(form->Image1Picture(), shown);
+                EXPECT_EQ(Marks(*this), marks);
+                EXPECT_EQ(form->Tracks().Picture(), app::PictureTrack::PictureFailed);
+                EXPECT_EQ(Enabled(), Plus(AlwaysEnabled(), {"BitBtn5", "BitBtn8"}));
+                EXPECT_FALSE(Find<QWidget>("AutoPaletteButton")->isEnabled());
+            }
+            if (lookalike) {
+                // Closing the window leaves the file it never wrote.
+                form->close();
+                EXPECT_TRUE(userFileKept());
+                continue;
+            }
+            // The file mended, Reload bmp takes it: its picture, its working copy, every button.
+            fs::remove_all(failing);
+            WriteBitmap(c.file, Plain({0, 0, 255}));
+            Click("BitBtn8");
+            EXPECT_EQ(dialogs.TakeLog(), QStringList());
+            EXPECT_EQ(form->Image1Picture().GetPixel(5, 5), (Rgb{0, 0, 255}));
+            EXPECT_EQ(ReadFile(beside).size(), 35958u);
+            EXPECT_EQ(form->Tracks().Picture(), app::PictureTrack::PictureLoaded);
+            form->close();
+            EXPECT_FALSE(fs::exists(beside));
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // replaced under its name is never written, and what another program changed in the intro
 // is shown before the next command instead of being undone by it.
 #include <QCheckBox>
+#include <QComboBox>
 
 #include "GuiFixture.h"
 #include "app/PathText.h"
@@ -9,6 +10,7 @@
 #include "i18n/Texts.h"
 #include "palette/ColorWord.h"
 #include "picture/BmpFile.h"
+#include "picture/LineExtension.h"
 #include "rom/InstalledIntro.h"
 #include "rom/IntroBlock.h"
 #include "rom/RomOperations.h"
@@ -38,8 +40,9 @@ TEST_F(RomGuardTest, InsertIntroAsksBeforeAddingASecondIntro) {
         if (language == Language::Russian) Click("BitBtn5");
         const Bytes patched = ReadFile(rom);
         OpenRom(rom);
-        const QString question = QStringLiteral("question: ") +
-                                 QString::fromStdString(i18n::TextWith(TextId::SecondIntroQuestion, language, "80000"));
+        const QString question =
+            QStringLiteral("question: ") +
+            QString::fromStdString(i18n::TextWith(TextId::SecondIntroQuestion, language, "80000"));
 
         // No: nothing is written and Insert Intro can still be chosen.
         dialogs.ExpectQuestion(false);
@@ -52,8 +55,9 @@ TEST_F(RomGuardTest, InsertIntroAsksBeforeAddingASecondIntro) {
         // Yes: the second intro behind the first, as the command line's --force adds it.
         dialogs.ExpectQuestion(true);
         Click("BitBtn2");
-        EXPECT_EQ(dialogs.TakeLog(), QStringList({question, QStringLiteral("beep"),
-                                                  QStringLiteral("message: ") + T(TextId::IntroInserted, language)}));
+        EXPECT_EQ(dialogs.TakeLog(),
+                  QStringList({question, QStringLiteral("beep"),
+                               QStringLiteral("message: ") + T(TextId::IntroInserted, language)}));
         const Bytes twice = ReadFile(rom);
         ASSERT_EQ(twice.size(), patched.size() + MakePayload().size());
         EXPECT_TRUE(HasIntroMark(twice, static_cast<int64_t>(patched.size())));
@@ -82,6 +86,7 @@ struct Replacement {
     const char* name;
     std::function<void(RomGuardTest&, const fs::path&)> replace;
     bool gone;
+    int fromStage = 0;  // the first stage with what it changes (1: an intro block)
 };
 
 // Each command on the ROM image, after its file was replaced, cut short or removed:
@@ -90,15 +95,17 @@ struct Replacement {
 TEST_F(RomGuardTest, AReplacedRomIsNotWrittenAndTheWindowSaysWhy) {
     constexpr size_t Size = 0x20000;
     const std::vector<Command> commands = {
-        {"Insert Intro", 0, "BitBtn2"},          {"Reload palette", 1, "Button1"},
-        {"Save palette", 1, "Button2"},          {"Insert intro pointer", 1, "BitBtn4"},
-        {"Save intro parameters", 2, "Button9"}, {"Import palette", 2, "Button5"},
-        {"Export palette", 2, "Button6"},        {"Own picture", 2, "BitBtn7"},
+        {"Insert Intro", 0, "BitBtn2"},           {"Reload palette", 1, "Button1"},
+        {"Save palette", 1, "Button2"},           {"Insert intro pointer", 1, "BitBtn4"},
+        {"Save intro parameters", 2, "Button9"},  {"Import palette", 2, "Button5"},
+        {"Export palette", 2, "Button6"},         {"Own picture", 2, "BitBtn7"},
         {"Export patch", 2, "ExportPatchButton"}, {"Preview", 2, "PreviewButton"},
     };
     const std::vector<Replacement> replacements = {
         {"a picture saved under its name",
-         [](RomGuardTest& t, const fs::path& rom) { WriteFileAtomically(rom, WriteBmp(t.Plain({0, 0, 255}))); },
+         [](RomGuardTest& t, const fs::path& rom) {
+             WriteFileAtomically(rom, WriteBmp(t.Plain({0, 0, 255})));
+         },
          false},
         {"cut short",
          [](RomGuardTest& t, const fs::path& rom) {
@@ -107,10 +114,30 @@ TEST_F(RomGuardTest, AReplacedRomIsNotWrittenAndTheWindowSaysWhy) {
          },
          false},
         {"removed", [](RomGuardTest&, const fs::path& rom) { fs::remove(rom); }, true},
+        {"grown by a byte",
+         [](RomGuardTest&, const fs::path& rom) { fs::resize_file(rom, fs::file_size(rom) + 1); }, false},
+        // What the intro shows besides its values: a write into it would mix two intros.
+        {"cut short inside the picture",
+         [](RomGuardTest&, const fs::path& rom) { fs::resize_file(rom, Size + PictureOffset + 1000); }, false,
+         1},
+        {"a byte of the picture changed",
+         [](RomGuardTest&, const fs::path& rom) {
+             ModifyRomFile(
+                 rom, [](Bytes& image) { image[static_cast<size_t>(Size + PictureOffset + 500)] ^= 0xFF; });
+         },
+         false, 1},
+        {"the picture's extension changed",
+         [](RomGuardTest&, const fs::path& rom) {
+             ModifyRomFile(rom, [](Bytes& image) {
+                 image[static_cast<size_t>(Size + PictureOffset + PixelMapSize + 10)] ^= 0x01;
+             });
+         },
+         false, 1},
     };
     int run = 0;
     for (const Command& command : commands) {
         for (const Replacement& replacement : replacements) {
+            if (command.stage < replacement.fromStage) continue;
             const Language language = run++ % 2 == 0 ? Language::English : Language::Russian;
             SCOPED_TRACE(std::string(command.name) + ", " + replacement.name +
                          (language == Language::Russian ? ", Russian" : ", English"));
@@ -127,15 +154,17 @@ TEST_F(RomGuardTest, AReplacedRomIsNotWrittenAndTheWindowSaysWhy) {
             Click(command.button);
 
             const TextId why = replacement.gone ? TextId::RomGone : TextId::RomReplaced;
-            EXPECT_EQ(dialogs.TakeLog(), QStringList{QStringLiteral("message: ") +
-                                                     QString::fromStdString(i18n::TextWith(why, language, "game.bin"))});
+            EXPECT_EQ(dialogs.TakeLog(),
+                      QStringList{QStringLiteral("message: ") +
+                                  QString::fromStdString(i18n::TextWith(why, language, "game.bin"))});
             EXPECT_EQ(fs::exists(rom), exists);
             if (exists) {
                 EXPECT_EQ(ReadFile(rom), now);
             }
             if (replacement.gone) {
                 EXPECT_EQ(form->Tracks().Rom(), RomTrack::NoRom);
-                EXPECT_EQ(Enabled(), Plus(AlwaysEnabled(), {language == Language::Russian ? "BitBtn6" : "BitBtn5"}));
+                EXPECT_EQ(Enabled(),
+                          Plus(AlwaysEnabled(), {language == Language::Russian ? "BitBtn6" : "BitBtn5"}));
                 EXPECT_EQ(TextOf("Edit1"), T(TextId::RomPlaceholder, language));
                 EXPECT_EQ(TextOf("Edit2"), T(TextId::IntroPointerPlaceholder, language));
                 EXPECT_EQ(TextOf("StaticText2"), T(TextId::PaletteAddressPlaceholder, language));
@@ -188,7 +217,8 @@ TEST_F(RomGuardTest, AnOutsideEditIsShownBeforeTheNextCommandAndNeverUndone) {
         });
         const Bytes edited = ReadFile(rom);
         const QString changed =
-            QStringLiteral("message: ") + QString::fromStdString(i18n::TextWith(TextId::RomChangedOutside, language, "game.bin"));
+            QStringLiteral("message: ") +
+            QString::fromStdString(i18n::TextWith(TextId::RomChangedOutside, language, "game.bin"));
 
         Click("Button9");  // Save intro parameters
         EXPECT_EQ(dialogs.TakeLog(), QStringList{changed});
@@ -208,23 +238,72 @@ TEST_F(RomGuardTest, AnOutsideEditIsShownBeforeTheNextCommandAndNeverUndone) {
         EXPECT_EQ(saved[static_cast<size_t>(at + SpeedOffset)], 0x60);
         EXPECT_EQ(saved[static_cast<size_t>(at + RewindOffset)], RewindOn);
         EXPECT_EQ(ReadBE16(saved, at + PaletteOffset + 2 * 4), 0x0246);
-        EXPECT_EQ(ReadBE16(saved, at + PaletteOffset + 2 * 2), HexTextToInt(userCell3.toStdString()) & 0xFFFF);
+        EXPECT_EQ(ReadBE16(saved, at + PaletteOffset + 2 * 2),
+                  HexTextToInt(userCell3.toStdString()) & 0xFFFF);
 
         // A speed the user chose and has not saved stays too; a change the window does not
-        // show (the picture) lets the command go on.
+        // show (the palette area's second half) lets the command go on.
         Click("Button11");  // 112
-        ModifyRomFile(rom, [at](Bytes& image) {
-            ApplyIntroSpeed(image, at, 16);
-            image[static_cast<size_t>(at + PictureOffset)] ^= 0xFF;
-        });
+        ModifyRomFile(rom, [at](Bytes& image) { ApplyIntroSpeed(image, at, 16); });
         Click("Button2");
         EXPECT_EQ(dialogs.TakeLog(), QStringList{changed});
         EXPECT_EQ(TextOf("Edit4"), QStringLiteral("112"));
-        ModifyRomFile(rom, [at](Bytes& image) { image[static_cast<size_t>(at + PictureOffset)] ^= 0xFF; });
+        ModifyRomFile(rom, [at](Bytes& image) {
+            image[static_cast<size_t>(at + PaletteOffset + PaletteSize)] ^= 0xFF;
+        });
         Click("Button9");
         EXPECT_EQ(dialogs.TakeLog().size(), 2);  // the beep and the message
         EXPECT_EQ(ReadFile(rom)[static_cast<size_t>(at + SpeedOffset)], 112);
     }
+}
+
+// When the window follows another program's change of the intro's values, the palette
+// lines choice beside Auto palette takes the lines of the intro's picture, as Edit installed
+// intro sets it; a number the user chose stays.
+TEST_F(RomGuardTest, ThePaletteLinesChoiceFollowsAnOutsideEditUnlessTheUserChoseIt) {
+    const auto rom = WriteFile("game.bin", MakeRom(RomBytes));
+    OpenRom(rom);
+    InsertIntro();
+    InsertPointer();
+    const int64_t at = form->State().RomSize;
+    const QString changed =
+        QStringLiteral("message: ") +
+        QString::fromStdString(i18n::TextWith(TextId::RomChangedOutside, Language::English, "game.bin"));
+    auto putIn = [&](const Bytes& map) {
+        WriteFile("map.bin", map);
+        dialogs.ExpectOpen(QStringLiteral("OpenDialog3"), QPathOf("map.bin"));
+        Click("BitBtn7");
+        EXPECT_EQ(dialogs.TakeLog().size(), 2);  // the beep and the message
+    };
+    auto editOutside = [&](uint8_t speed) {
+        ModifyRomFile(rom, [at, speed](Bytes& image) { ApplyIntroSpeed(image, at, speed); });
+        Click("Button9");
+        EXPECT_EQ(dialogs.TakeLog(), QStringList{changed});
+    };
+    const Bytes tiles(static_cast<size_t>(PixelMapSize), 0x12);
+    PaletteLines three;
+    three.tileLine[40] = 2;
+    auto* choice = Find<QComboBox>("AutoPaletteLines");
+
+    // The window put in a picture of three lines; the choice still shows its start value.
+    putIn(PixelMapWithLines(tiles, three));
+    ASSERT_EQ(choice->currentText(), QStringLiteral("4"));
+    editOutside(96);
+    EXPECT_EQ(choice->currentText(), QStringLiteral("3"));
+
+    // Reopened by Edit installed intro, then given a picture of one line: it follows to 1.
+    dialogs.ExpectOpen(QStringLiteral("OpenDialog1"), app::FromPath(rom));
+    Click("EditIntroButton");
+    ASSERT_EQ(choice->currentText(), QStringLiteral("3"));
+    putIn(tiles);
+    editOutside(112);
+    EXPECT_EQ(choice->currentText(), QStringLiteral("1"));
+
+    // A number the user chose stays, whatever the picture.
+    putIn(PixelMapWithLines(tiles, three));
+    choice->setCurrentIndex(1);
+    editOutside(128);
+    EXPECT_EQ(choice->currentText(), QStringLiteral("2"));
 }
 
 }  // namespace

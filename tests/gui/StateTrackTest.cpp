@@ -26,6 +26,7 @@ Names PointerExtra() {
 }
 const Names LoadedExtra = {"Button4", "BitBtn8", "BitBtn9"};
 const Names ConvertedExtra = {"BitBtn9"};
+const Names FailedExtra = {"BitBtn8"};
 
 TEST_F(GuiTest, StartShowsTheStartingState) {
     EXPECT_EQ(Enabled(), Plus(AlwaysEnabled(), {"BitBtn5"}));
@@ -166,11 +167,62 @@ TEST_F(GuiTest, PictureTrackWalk) {
          PictureTrack::NoPicture,
          {},
          {QStringLiteral("message: The image size should be 320x224 pixels!")}},
+        // A picture that does not load leaves only Reload bmp, to try it again.
         {"not a bitmap",
          [&] { OpenBitmap(notBitmap); },
+         PictureTrack::PictureFailed,
+         FailedExtra,
+         {QStringLiteral("message: Load Error!")}},
+        {"reload while it still does not load keeps the state",
+         [&] { Click("BitBtn8"); },
+         PictureTrack::PictureFailed,
+         FailedExtra,
+         {QStringLiteral("message: Load Error!")}},
+        {"reload once it is a picture of another size keeps the state",
+         [&] {
+             WriteBitmap("notes.bmp", Plain({0, 255, 0}, 320, 200));
+             Click("BitBtn8");
+         },
+         PictureTrack::PictureFailed,
+         FailedExtra,
+         {QStringLiteral("message: The image size should be 320x224 pixels!")}},
+        {"reload once it loads",
+         [&] {
+             WriteBitmap("notes.bmp", Plain({0, 255, 0}));
+             Click("BitBtn8");
+         },
          PictureTrack::PictureLoaded,
          LoadedExtra,
-         {QStringLiteral("message: Load Error!")}},
+         {}},
+        {"cancelled open after a failed one",
+         [&] {
+             WriteFile("notes.bmp", Bytes{'h', 'i'});
+             OpenBitmap(notBitmap);
+             dialogs.TakeLog();
+             dialogs.ExpectOpen(QStringLiteral("OpenDialog4"), std::nullopt);
+             Click("Button3");
+         },
+         PictureTrack::NoPicture,
+         {},
+         {}},
+        {"wrong size after a failed one",
+         [&] {
+             OpenBitmap(notBitmap);
+             dialogs.TakeLog();
+             OpenBitmap(wide);
+         },
+         PictureTrack::NoPicture,
+         {},
+         {QStringLiteral("message: The image size should be 320x224 pixels!")}},
+        {"open after a failed one",
+         [&] {
+             OpenBitmap(notBitmap);
+             dialogs.TakeLog();
+             OpenBitmap(red);
+         },
+         PictureTrack::PictureLoaded,
+         LoadedExtra,
+         {}},
         {"cancelled convert",
          [&] {
              dialogs.ExpectSave(QStringLiteral("SaveDialog2"), std::nullopt);

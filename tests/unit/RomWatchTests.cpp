@@ -4,6 +4,7 @@
 
 #include "RomFixtures.h"
 #include "palette/ColorWord.h"
+#include "picture/LineExtension.h"
 #include "rom/IntroBlock.h"
 #include "rom/RomOperations.h"
 #include "rom/RomWatch.h"
@@ -16,9 +17,10 @@ using fixtures::MakeTestPayload;
 using fixtures::MakeTestRom;
 using fixtures::TestRomSize;
 
+// A ROM image with the intro pointed at; its whole picture area is there.
 Bytes WithIntro() {
     Bytes image = MakeTestRom();
-    ApplyInsertIntro(image, TestRomSize, MakeTestPayload());
+    ApplyInsertIntro(image, TestRomSize, MakeTestPayload(static_cast<size_t>(IntroBlockSpan)));
     ApplyIntroPointer(image, TestRomSize);
     return image;
 }
@@ -33,15 +35,38 @@ TEST(RomWatch, TellsTheSameFileFromAnotherAndSeesIntroChanges) {
     const std::vector<Case> cases = {
         {"untouched", true, [](Bytes&) {}, RomChange::None},
         {"a byte of the game changed", true, [](Bytes& i) { i[0x4000] ^= 1; }, RomChange::None},
+        // The picture and its extension are part of what an editor shows: an edit written
+        // over another picture would mix two intros.
         {"the picture changed", true, [](Bytes& i) { i[TestRomSize + PictureOffset + 5] ^= 1; },
-         RomChange::None},
+         RomChange::Replaced},
+        {"the picture's last byte changed", true,
+         [](Bytes& i) { i[TestRomSize + PictureOffset + PixelMapSize - 1] ^= 1; }, RomChange::Replaced},
+        {"the extension changed", true,
+         [](Bytes& i) { i[TestRomSize + PictureOffset + PixelMapSize + LineExtensionLinesOffset] ^= 1; },
+         RomChange::Replaced},
+        {"the game's reset vector kept in the intro", true,
+         [](Bytes& i) { i[TestRomSize + VectorCopyOffset + 3] ^= 1; }, RomChange::Replaced},
         {"the file grew behind the intro", true, [](Bytes& i) { i.resize(i.size() + 4096, 0xFF); },
-         RomChange::None},
+         RomChange::Replaced},
+        {"speed and the picture", true,
+         [](Bytes& i) {
+             ApplyIntroSpeed(i, TestRomSize, 96);
+             i[TestRomSize + PictureOffset] ^= 1;
+         },
+         RomChange::Replaced},
+        {"cut inside the picture", true, [](Bytes& i) { i.resize(TestRomSize + PictureOffset + 1000); },
+         RomChange::Replaced},
+        {"cut by its last byte", true, [](Bytes& i) { i.pop_back(); }, RomChange::Replaced},
+        // The palette area's second half shows nowhere: a change there lets a command go on.
+        {"palette line 1 in the palette area", true,
+         [](Bytes& i) { i[TestRomSize + PaletteOffset + PaletteSize + 3] ^= 1; }, RomChange::None},
         {"speed", true, [](Bytes& i) { ApplyIntroSpeed(i, TestRomSize, 96); }, RomChange::IntroValues},
-        {"auto-rewind", true, [](Bytes& i) { ApplyAutoRewind(i, TestRomSize, true); }, RomChange::IntroValues},
+        {"auto-rewind", true, [](Bytes& i) { ApplyAutoRewind(i, TestRomSize, true); },
+         RomChange::IntroValues},
         {"one palette word", true, [](Bytes& i) { WriteBE16(i, TestRomSize + PaletteOffset + 30, 0x0246); },
          RomChange::IntroValues},
-        {"reset vector", true, [](Bytes& i) { WriteBE32(i, ResetVectorPosition, 0x200); }, RomChange::Replaced},
+        {"reset vector", true, [](Bytes& i) { WriteBE32(i, ResetVectorPosition, 0x200); },
+         RomChange::Replaced},
         {"header title", true, [](Bytes& i) { i[0x150] ^= 0x20; }, RomChange::Replaced},
         {"intro program", true, [](Bytes& i) { i[TestRomSize + 2] ^= 1; }, RomChange::Replaced},
         {"cut inside the palette", true, [](Bytes& i) { i.resize(TestRomSize + PaletteOffset + 10); },
@@ -59,7 +84,8 @@ TEST(RomWatch, TellsTheSameFileFromAnotherAndSeesIntroChanges) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Bytes before = c.intro ? WithIntro() : MakeTestRom();
-        const RomMemory memory = RememberRom(before, c.intro ? std::optional<int64_t>(TestRomSize) : std::nullopt);
+        const RomMemory memory =
+            RememberRom(before, c.intro ? std::optional<int64_t>(TestRomSize) : std::nullopt);
         EXPECT_EQ(memory.IntroAt.has_value(), c.intro);
         Bytes after = before;
         c.change(after);
