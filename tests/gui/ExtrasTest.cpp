@@ -572,7 +572,9 @@ TEST_F(ExtrasTest, EnterOrF2OnAPaletteCellOpensTheColourDialog) {
         EXPECT_TRUE(dialogs.ScriptDone());
         const ColorValue color = MakeColor(chosen.red(), chosen.green(), chosen.blue());
         EXPECT_EQ(Cell(cell)->text(), key.opens ? QString::fromStdString(ColorToCellText(color)) : before);
-        if (key.opens) EXPECT_EQ(Cell(cell)->CellColor(), color);
+        if (key.opens) {
+            EXPECT_EQ(Cell(cell)->CellColor(), color);
+        }
         ++cell;
     }
     // Cancelled from the keyboard as with the mouse: the cell stays.
