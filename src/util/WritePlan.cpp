@@ -65,7 +65,7 @@ ErrorReason KindReason(FileKind kind) {
 
 [[noreturn]] void Fail(ErrorKind kind, ErrorAction action, const fs::path& path, ErrorReason reason,
                        ErrorFacts facts = {}) {
-    facts.file = FileNameText(path);
+    facts.file = PathText(path);
     throw Error(kind, action, reason, std::move(facts));
 }
 
@@ -319,7 +319,9 @@ void WritePlan::Check() {
     // device is refused without being touched. What is wrong with an input is told after
     // what is wrong with an output: a ROM image that may not be written comes first.
     std::optional<Error> inputProblem;
-    for (auto& input : s.inputs) {
+    std::vector<std::optional<Error>> inputProblems(s.inputs.size());
+    for (size_t k = 0; k < s.inputs.size(); ++k) {
+        auto& input = s.inputs[k];
         FileFacts facts;
         const std::error_code error = platform::StatPath(input.path, facts);
         if (!error && facts.kind == FileKind::Regular) {
@@ -328,10 +330,9 @@ void WritePlan::Check() {
             continue;
         }
         const ErrorReason problem = error ? ErrorReason::SystemFailure : KindReason(facts.kind);
-        if (!inputProblem) {
-            inputProblem = Error(ErrorKind::Io, ErrorAction::Read, problem,
-                                 ErrorFacts{.file = FileNameText(input.path), .system = error});
-        }
+        inputProblems[k] = Error(ErrorKind::Io, ErrorAction::Read, problem,
+                                 ErrorFacts{.file = PathText(input.path), .system = error});
+        if (!inputProblem) inputProblem = inputProblems[k];
         input.resolved = false;  // no file: the same as no output
     }
     for (auto& file : s.protectedFiles) {
@@ -341,6 +342,9 @@ void WritePlan::Check() {
     }
     // The outputs: the file each name refers to, or the folder a new one goes into.
     for (auto& output : s.outputs) {
+        // A file to edit that is missing (or no file) is what is wrong, not the folder its
+        // result would go into.
+        if (output.edits && inputProblems.at(*output.edits)) throw *inputProblems[*output.edits];
         FileFacts facts;
         if (const std::error_code error = platform::StatPath(output.path, facts)) {
             FailWrite(output.path, ErrorReason::SystemFailure, error);
@@ -397,18 +401,18 @@ void WritePlan::Check() {
             }
             const auto& input = s.inputs[k];
             Fail(ErrorKind::Usage, ErrorAction::Write, output.path, ErrorReason::SameAsInput,
-                 ErrorFacts{.other = FileNameText(input.path), .role = input.role.role});
+                 ErrorFacts{.other = PathText(input.path), .role = input.role.role});
         }
         for (const auto& file : s.protectedFiles) {
             if (file.identity && output.identity == *file.identity) {
                 Fail(ErrorKind::Usage, ErrorAction::Write, output.path, ErrorReason::SameAsInput,
-                     ErrorFacts{.other = FileNameText(file.path), .role = file.role});
+                     ErrorFacts{.other = PathText(file.path), .role = file.role});
             }
         }
         for (size_t j = 0; j < i; ++j) {
             if (output.identity == s.outputs[j].identity) {
                 Fail(ErrorKind::Usage, ErrorAction::Write, output.path, ErrorReason::SameAsOutput,
-                     ErrorFacts{.other = FileNameText(s.outputs[j].path)});
+                     ErrorFacts{.other = PathText(s.outputs[j].path)});
             }
         }
     }
