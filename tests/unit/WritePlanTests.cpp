@@ -69,9 +69,9 @@ TEST(WritePlan, AnOutputThatIsAnInputIsAUsageFaultUnderAnySpelling) {
         ASSERT_TRUE(error);
         EXPECT_EQ(error->kind(), ErrorKind::Usage) << error->what();
         // Both names as given: the output's spelling and the input's.
-        EXPECT_EQ(error->what(), "Cannot write \"" + PathText(spelling) +
+        EXPECT_EQ(error->what(), "Cannot write \"" + spelling.string() +
                                      "\": it is the same file as the ROM image \"" +
-                                     PathText(folder / "game.bin") + "\"; give it a file of its own.");
+                                     (folder / "game.bin").string() + "\"; give it a file of its own.");
         // Declared as the file it edits, the same spelling means "in place".
         WritePlan inPlace;
         const auto input = inPlace.AddInput(folder / "game.bin", Rom);
@@ -196,7 +196,7 @@ TEST(WritePlan, AnInputOverItsLimitSaysWhatItWasToBe) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), ErrorKind::TooBig);
     EXPECT_EQ(error->what(),
-              "Cannot use \"" + PathText(folder / "long.kstpal") +
+              "Cannot use \"" + (folder / "long.kstpal").string() +
                   "\" as a palette file: it is larger than 64 bytes, the most a palette file may hold.");
 }
 
