@@ -99,17 +99,22 @@ IntroPicture IntroPictureOfLoaded(std::span<const uint8_t> bytes, const std::str
     return {AutoPalettePixelMap(prepared), prepared.words, PaletteLinesText(prepared)};
 }
 
-PictureBytes ReadPictureInputs(WritePlan& plan, const PictureInputs& inputs,
-                               const std::optional<std::filesystem::path>& picture,
-                               const PictureArgs& options, const AutoPaletteArgs& autoPalette) {
+PictureBytes ReadPictureInputs(WritePlan& plan, const PictureInputs& inputs, const PictureArgs& options,
+                               const AutoPaletteArgs& autoPalette) {
     PictureBytes bytes;
-    if (inputs.pixelMap) bytes.pixelMap = plan.Read(*inputs.pixelMap);
-    if (inputs.picture && picture) {
-        bytes.picture =
-            IntroPictureOfLoaded(plan.Read(*inputs.picture), FileNameText(*picture), autoPalette, options);
+    if (inputs.pixelMap) {
+        bytes.pixelMap = plan.Read(inputs.pixelMap->input);
+        CheckPixelMapFile(*bytes.pixelMap, inputs.pixelMap->path);
+    }
+    if (inputs.picture) {
+        bytes.picture = IntroPictureOfLoaded(plan.Read(inputs.picture->input), PathText(inputs.picture->path),
+                                             autoPalette, options);
         bytes.pixelMap = bytes.picture.pixelMap;
     }
-    if (inputs.palette) bytes.palette = plan.Read(*inputs.palette);
+    if (inputs.palette) {
+        bytes.palette = plan.Read(inputs.palette->input);
+        CheckPaletteFile(*bytes.palette, inputs.palette->path);
+    }
     return bytes;
 }
 

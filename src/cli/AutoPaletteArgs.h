@@ -12,7 +12,7 @@
 
 namespace kestrane::cli {
 
-// The auto palette options shared by "convert" and "install".
+// The auto palette options shared by "convert", "install", "edit" and "preview".
 struct AutoPaletteArgs {
     bool enabled = false;      // --auto-palette given
     DitherOptions dither;      // --dither and --dither-strength
@@ -25,7 +25,7 @@ struct AutoPaletteArgs {
 void AddDitherOptions(CLI::App& command, AutoPaletteArgs& autoPalette);
 
 // Declares the flag --auto-palette and the options above, under their heading: the auto
-// palette of "install" and "edit".
+// palette of "install", "edit" and "preview".
 void AddAutoPaletteOptions(CLI::App& command, AutoPaletteArgs& autoPalette);
 
 // Refuses option mixes that make no sense with UsageError: dithering without the
@@ -33,13 +33,13 @@ void AddAutoPaletteOptions(CLI::App& command, AutoPaletteArgs& autoPalette);
 // with it. --greyscale works with both.
 void CheckAutoPaletteOptions(const AutoPaletteArgs& autoPalette, const PictureArgs& picture);
 
-// A picture file's bytes (read through a write plan; name is its file name) loaded as the
+// A picture file's bytes (read through a write plan; name is its name as given) loaded as the
 // intro's screen, which refuses any size but 320x224 with Error(WrongInput), turned grey
 // when asked, with its own palette.
 AutoPalettePicture AutoPaletteOfLoaded(std::span<const uint8_t> bytes, const std::string& name,
                                        const AutoPaletteArgs& autoPalette, const PictureArgs& picture);
 
-// The picture that install and edit put in from --picture IMAGE: its pixel map, and with
+// The picture that install and edit put in (and preview shows) from --picture IMAGE: its pixel map, and with
 // --auto-palette line 0's words and the texts of its other lines (PaletteLinesText).
 struct IntroPicture {
     std::vector<uint8_t> pixelMap;
@@ -51,15 +51,15 @@ IntroPicture IntroPictureOfLoaded(std::span<const uint8_t> bytes, const std::str
 
 // What the pixel map, picture and palette files of install, edit and preview give, each
 // read once: the pixel map to put in (the file as read, or the picture made into one, with
-// its own palette under --auto-palette) and the palette file's bytes.
+// its own palette under --auto-palette) and the palette file's bytes. An empty pixel map
+// and a palette file of no or half a colour word are refused (CheckPixelMapFile).
 struct PictureBytes {
     std::optional<Bytes> pixelMap;
     std::optional<Bytes> palette;
     IntroPicture picture;  // from --picture: its palette and line texts, under --auto-palette
 };
-PictureBytes ReadPictureInputs(WritePlan& plan, const PictureInputs& inputs,
-                               const std::optional<std::filesystem::path>& picture,
-                               const PictureArgs& options, const AutoPaletteArgs& autoPalette = {});
+PictureBytes ReadPictureInputs(WritePlan& plan, const PictureInputs& inputs, const PictureArgs& options,
+                               const AutoPaletteArgs& autoPalette);
 
 // The 16 words as the window's palette cells write them ("000 222 ... EEE").
 std::string PaletteWordsText(const ConsolePalette& words);

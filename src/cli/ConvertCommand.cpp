@@ -68,7 +68,7 @@ int RunConvert(const ConvertArgs& parsed, Streams& streams) {
         if (parsed.savedBitmap) savedOutput = plan.AddOutput(*parsed.savedBitmap);
         plan.Check();
 
-        const std::string name = FileNameText(parsed.image);
+        const std::string name = PathText(parsed.image);
         Bitmap picture;
         std::vector<uint8_t> map;
         std::optional<ConsolePalette> words;
@@ -93,11 +93,11 @@ int RunConvert(const ConvertArgs& parsed, Streams& streams) {
         plan.Set(mapOutput, std::move(map));
         plan.Commit();
         if (words) {
-            streams.out << "Palette file " << FileNameText(*parsed.autoPaletteFile)
+            streams.out << "Palette file " << PathText(*parsed.autoPaletteFile)
                         << " saved: " << PaletteWordsText(*words) << "\n";
         }
         streams.out << lineTexts;
-        streams.out << "Pixel Map " << FileNameText(*parsed.output) << " saved!\n";
+        streams.out << "Pixel Map " << PathText(*parsed.output) << " saved!\n";
         return ExitOk;
     } catch (const Error& e) {
         if (e.kind() == ErrorKind::Usage) {

@@ -69,11 +69,10 @@ int RunEdit(const EditArgs& parsed, Streams& streams) {
     const PatchOutputs patchOutputs = AddPatchOutputs(plan, parsed.patches);
     plan.Check();
 
-    const PictureBytes given =
-        ReadPictureInputs(plan, pictureInputs, parsed.picture, parsed.pictureArgs, parsed.autoPalette);
+    const PictureBytes given = ReadPictureInputs(plan, pictureInputs, parsed.pictureArgs, parsed.autoPalette);
 
     // The ROM image last: when it is edited in place, it is locked from here on.
-    const std::string romName = FileNameText(parsed.rom);
+    const std::string romName = PathText(parsed.rom);
     const Bytes& read = plan.Read(romInput);
     const std::optional<int64_t> found = FindInstalledIntro(std::span<const uint8_t>(read));
     if (!found) {
@@ -96,7 +95,7 @@ int RunEdit(const EditArgs& parsed, Streams& streams) {
 
     auto hex = [](int64_t value) { return IntToHexText(static_cast<int32_t>(value)); };
     std::ostream& out = streams.out;
-    out << "Intro at " << hex(at) << " in " << FileNameText(target) << " edited.\n";
+    out << "Intro at " << hex(at) << " in " << PathText(target) << " edited.\n";
     ReportIntroChanges(out, at, parsed, given, parsed);
     PrintRomWarnings(warnings, streams.err);
     return ExitOk;

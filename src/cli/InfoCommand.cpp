@@ -67,7 +67,7 @@ RomFacts Gather(const InfoArgs& parsed) {
     facts.header = ReadRomHeader(image);
     std::optional<int64_t> at;
     if (parsed.introAt) {
-        at = LocateIntro(image, facts.fileName, parsed.introAt);
+        at = LocateIntro(image, PathText(parsed.rom), parsed.introAt);
     } else {
         at = FindInstalledIntro(std::span<const uint8_t>(image));
     }

@@ -80,8 +80,7 @@ int RunInstall(const InstallArgs& parsed, Streams& streams) {
 
     const Bytes& payload = plan.Read(payloadInput);
     CheckPayloadSize(payload, payloadPath);
-    const PictureBytes given =
-        ReadPictureInputs(plan, pictureInputs, parsed.picture, parsed.pictureArgs, parsed.autoPalette);
+    const PictureBytes given = ReadPictureInputs(plan, pictureInputs, parsed.pictureArgs, parsed.autoPalette);
 
     // The ROM image last: when it is edited in place, it is locked from here on.
     const Bytes& read = plan.Read(romInput);
@@ -110,8 +109,8 @@ int RunInstall(const InstallArgs& parsed, Streams& streams) {
 
     auto hex = [](int64_t value) { return IntToHexText(static_cast<int32_t>(value)); };
     std::ostream& out = streams.out;
-    out << "Intro inserted into " << FileNameText(target) << " at " << hex(at) << " from "
-        << FileNameText(payloadPath) << "; the game's reset vector "
+    out << "Intro inserted into " << PathText(target) << " at " << hex(at) << " from "
+        << PathText(payloadPath) << "; the game's reset vector "
         << IntToHexText(static_cast<int32_t>(gameVector)) << " is kept at " << hex(at + VectorCopyOffset)
         << ".\n";
     out << "Intro pointer: " << hex(at) << ", palette address: " << hex(at + PaletteOffset)

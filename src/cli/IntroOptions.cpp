@@ -60,10 +60,10 @@ void ApplyIntroChanges(Bytes& image, int64_t introStart, const PictureBytes& giv
 void ReportIntroChanges(std::ostream& out, int64_t introStart, const IntroContentArgs& content,
                         const PictureBytes& given, const PlaybackArgs& playback) {
     if (given.pixelMap) {
-        out << "Picture " << FileNameText(content.pixelMap ? *content.pixelMap : *content.picture)
+        out << "Picture " << PathText(content.pixelMap ? *content.pixelMap : *content.picture)
             << " put in at " << IntToHexText(static_cast<int32_t>(introStart + PictureOffset)) << ".\n";
     }
-    if (given.palette) out << "Palette file " << FileNameText(*content.palette) << " imported!\n";
+    if (given.palette) out << "Palette file " << PathText(*content.palette) << " imported!\n";
     if (given.picture.words) {
         out << "Palette chosen for the picture: " << PaletteWordsText(*given.picture.words) << ".\n";
     }

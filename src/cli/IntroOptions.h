@@ -31,7 +31,7 @@ void AddIntroContentOptions(CLI::App& command, IntroContentArgs& content);
 // Refuses (UsageError) --pixel-map with --picture, and picture options without --picture.
 void CheckIntroContent(const IntroContentArgs& content);
 
-// Refuses (UsageError) what "install" and "edit" cannot do with --auto-palette: use it
+// Refuses (UsageError) what "install", "edit" and "preview" cannot do with --auto-palette: use it
 // without --picture or with --palette, or mix it with the fixed table's picture options.
 void CheckIntroAutoPalette(const IntroContentArgs& content, const AutoPaletteArgs& autoPalette);
 
@@ -45,8 +45,9 @@ struct PlaybackArgs {
 // Declares --speed N, --auto-rewind and --no-auto-rewind under their heading.
 void AddPlaybackOptions(CLI::App& command, PlaybackArgs& playback);
 
-// Puts what install and edit were given into the intro block at introStart: the pixel
-// map, the palette file, the picture's own palette, the speed and auto-rewind.
+// Puts what install and edit were given (and preview shows) into the intro block at
+// introStart: the pixel map, the palette file, the picture's own palette, the speed and
+// auto-rewind.
 void ApplyIntroChanges(Bytes& image, int64_t introStart, const PictureBytes& given,
                        const PlaybackArgs& playback);
 // One line for each of them, as put in.

@@ -9,6 +9,7 @@
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
 #include "cli/IntroLocation.h"
+#include "cli/PictureArgs.h"
 #include "palette/ColorWord.h"
 #include "rom/RomOperations.h"
 #include "util/Error.h"
@@ -65,11 +66,14 @@ int RunPalette(const PaletteArgs& parsed, Streams& streams) {
     const WritePlan::Output output = exporting ? plan.AddOutput(parsed.file) : plan.AddOutput(parsed.rom, romInput);
     plan.Check();
     // The ROM image first: one without an intro is what is reported, whatever the file.
-    const std::string romName = FileNameText(parsed.rom);
+    const std::string romName = PathText(parsed.rom);
     const Bytes& read = plan.Read(romInput);
     const int64_t at = LocateIntro(read, romName, parsed.introAt);
     std::optional<Bytes> paletteFile;
-    if (fileInput) paletteFile = plan.Read(*fileInput);
+    if (fileInput) {
+        paletteFile = plan.Read(*fileInput);
+        CheckPaletteFile(*paletteFile, parsed.file);
+    }
     PaletteBytes shown{};
     if (exporting) {
         PaletteArea area;
@@ -87,7 +91,7 @@ int RunPalette(const PaletteArgs& parsed, Streams& streams) {
         });
     }
     plan.Commit();
-    streams.out << "Palette file " << FileNameText(parsed.file) << (exporting ? " exported!\n" : " imported!\n");
+    streams.out << "Palette file " << PathText(parsed.file) << (exporting ? " exported!\n" : " imported!\n");
     streams.out << "Palette:";
     for (const std::string& text : CellTextsOf(shown)) streams.out << ' ' << text;
     streams.out << "\n";

@@ -69,7 +69,7 @@ PreparedPatches SetPatches(WritePlan& plan, const PatchOutputs& outputs, const P
 
 void ReportPatches(const PreparedPatches& patches, std::ostream& out) {
     for (const auto& [file, size] : patches.files) {
-        out << "Patch written to " << FileNameText(file) << " (" << size << " bytes).\n";
+        out << "Patch written to " << PathText(file) << " (" << size << " bytes).\n";
     }
 }
 

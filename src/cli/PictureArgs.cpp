@@ -78,7 +78,7 @@ PreparedPicture PrepareLoadedPicture(std::span<const uint8_t> bytes, const std::
 }
 
 std::vector<uint8_t> LoadPixelMap(const std::filesystem::path& image, const PictureArgs& picture) {
-    return LoadedPixelMap(ReadWholeFile(image), FileNameText(image), picture);
+    return LoadedPixelMap(ReadWholeFile(image), PathText(image), picture);
 }
 
 std::vector<uint8_t> LoadedPixelMap(std::span<const uint8_t> bytes, const std::string& name,
@@ -90,10 +90,26 @@ PictureInputs AddPictureInputs(WritePlan& plan, const std::optional<std::filesys
                                const std::optional<std::filesystem::path>& picture,
                                const std::optional<std::filesystem::path>& palette) {
     PictureInputs inputs;
-    if (pixelMap) inputs.pixelMap = plan.AddInput(*pixelMap, PixelMapRole);
-    if (picture) inputs.picture = plan.AddInput(*picture, PictureFileRole);
-    if (palette) inputs.palette = plan.AddInput(*palette, PaletteFileRole);
+    if (pixelMap) inputs.pixelMap = NamedInput{plan.AddInput(*pixelMap, PixelMapRole), *pixelMap};
+    if (picture) inputs.picture = NamedInput{plan.AddInput(*picture, PictureFileRole), *picture};
+    if (palette) inputs.palette = NamedInput{plan.AddInput(*palette, PaletteFileRole), *palette};
     return inputs;
+}
+
+void CheckPixelMapFile(std::span<const uint8_t> bytes, const std::filesystem::path& file) {
+    if (bytes.empty()) {
+        throw Error(ErrorKind::WrongInput, ErrorAction::UseAs, ErrorReason::PixelMapEmpty,
+                    {.file = PathText(file), .role = FileRole::PixelMap});
+    }
+}
+
+void CheckPaletteFile(std::span<const uint8_t> bytes, const std::filesystem::path& file) {
+    if (bytes.empty() || bytes.size() % 2 != 0) {
+        throw Error(ErrorKind::WrongInput, ErrorAction::UseAs, ErrorReason::PaletteFileNotWords,
+                    {.file = PathText(file),
+                     .role = FileRole::PaletteFile,
+                     .number1 = static_cast<int64_t>(bytes.size())});
+    }
 }
 
 }  // namespace kestrane::cli

@@ -26,7 +26,7 @@ struct PictureArgs {
 // Declares --transparent, --greyscale, --depth (repeatable) and --invert on a command.
 void AddPictureOptions(CLI::App& command, PictureArgs& picture);
 
-// A picture file's bytes (read through a write plan; name is its file name) loaded as the
+// A picture file's bytes (read through a write plan; name is its name as given) loaded as the
 // intro's screen, which refuses any size but 320x224 with Error(WrongInput), and prepared
 // with the options.
 PreparedPicture PrepareLoadedPicture(std::span<const uint8_t> bytes, const std::string& name,
@@ -38,14 +38,24 @@ std::vector<uint8_t> LoadedPixelMap(std::span<const uint8_t> bytes, const std::s
 std::vector<uint8_t> LoadPixelMap(const std::filesystem::path& image, const PictureArgs& picture);
 
 // The pixel map, picture and palette files that install, edit and preview take, declared
-// as inputs of the command's write plan.
+// as inputs of the command's write plan, each with its name as given.
+struct NamedInput {
+    WritePlan::Input input;
+    std::filesystem::path path;
+};
 struct PictureInputs {
-    std::optional<WritePlan::Input> pixelMap;
-    std::optional<WritePlan::Input> picture;
-    std::optional<WritePlan::Input> palette;
+    std::optional<NamedInput> pixelMap;
+    std::optional<NamedInput> picture;
+    std::optional<NamedInput> palette;
 };
 PictureInputs AddPictureInputs(WritePlan& plan, const std::optional<std::filesystem::path>& pixelMap,
                                const std::optional<std::filesystem::path>& picture,
                                const std::optional<std::filesystem::path>& palette);
+
+// What the command line refuses in files the window takes as they are (a short file fills
+// the start of its area there): an empty pixel map, and a palette file that holds no colour
+// word or half of one. Throws Error(WrongInput) naming the file and the sizes it may have.
+void CheckPixelMapFile(std::span<const uint8_t> bytes, const std::filesystem::path& file);
+void CheckPaletteFile(std::span<const uint8_t> bytes, const std::filesystem::path& file);
 
 }  // namespace kestrane::cli

@@ -32,28 +32,32 @@ namespace fs = std::filesystem;
 const char* const PreviewUsage =
     "Usage: kestrane-cli preview ROM --output FILE [--scale N] [--intro-at OFFSET]\n"
     "                            [--pixel-map FILE | --picture IMAGE [picture options]]\n"
-    "                            [--palette FILE]\n"
+    "                            [--palette FILE | --auto-palette [--lines N] [--dither MODE]]\n"
     "\n"
     "Draws the intro screen as the console shows it once the picture has faded in: the tiles and\n"
     "the palette of the installed intro (every palette line the picture uses), through the\n"
     "console's colour levels. The picture is 320x224 (times the scale); FILE ending in .bmp gets a\n"
-    "Windows bitmap, anything else PNG. A pixel map, picture or palette given is shown instead of\n"
-    "the ROM image's own, as \"install\" and \"edit\" would put it in; the ROM image is only read.\n";
+    "Windows bitmap, anything else PNG. A pixel map, picture or palette given, and the auto\n"
+    "palette of a picture, are shown instead of the ROM image's own, as \"install\" and \"edit\"\n"
+    "would put them in; the ROM image is only read.\n";
 
 const char* const PreviewExamples =
-    "Example:\n"
-    "  kestrane-cli preview game-intro.bin --output intro.png --scale 2\n";
+    "Examples:\n"
+    "  kestrane-cli preview game-intro.bin --output intro.png --scale 2\n"
+    "  kestrane-cli preview game-intro.bin --output try.png --picture photo.jpg --auto-palette --lines 4\n";
 
 struct PreviewArgs : IntroContentArgs {
     fs::path rom;
     std::optional<fs::path> output;
     int scale = 1;
     std::optional<int64_t> introAt;
+    AutoPaletteArgs autoPalette;
 };
 
 void CheckArgs(const PreviewArgs& parsed) {
     if (!parsed.output) throw UsageError("no picture to write given: add --output FILE.png");
     CheckIntroContent(parsed);
+    CheckIntroAutoPalette(parsed, parsed.autoPalette);
 }
 
 bool HasBmpExtension(const fs::path& file) {
@@ -71,17 +75,15 @@ int RunPreview(const PreviewArgs& parsed, Streams& streams) {
     const PictureInputs pictureInputs = AddPictureInputs(plan, parsed.pixelMap, parsed.picture, parsed.palette);
     const WritePlan::Output output = plan.AddOutput(*parsed.output);
     plan.Check();
-    const PictureBytes given = ReadPictureInputs(plan, pictureInputs, parsed.picture, parsed.pictureArgs);
-    const std::optional<Bytes>& pixelMap = given.pixelMap;
-    const std::optional<Bytes>& palette = given.palette;
+    const PictureBytes given = ReadPictureInputs(plan, pictureInputs, parsed.pictureArgs, parsed.autoPalette);
 
     Bytes image = plan.Take(romInput);
-    const std::string romName = FileNameText(parsed.rom);
+    const std::string romName = PathText(parsed.rom);
     const int64_t at = LocateIntro(image, romName, parsed.introAt);
-    // What is about to be written shows in the bytes read; the ROM image stays as it is.
+    // What is about to be written shows in the bytes read, as install and edit put it in; the
+    // ROM image stays as it is.
     try {
-        if (pixelMap) ApplyPicture(image, at, *pixelMap);
-        if (palette) ApplyPaletteFile(image, at, *palette);
+        ApplyIntroChanges(image, at, given, PlaybackArgs{});
     } catch (const Error& error) {
         throw error.Within(ErrorAction::Preview, romName);
     }
@@ -91,7 +93,7 @@ int RunPreview(const PreviewArgs& parsed, Streams& streams) {
     const std::optional<PaletteLines> lines = ReadPictureLines(image, at);
     const int lineCount = lines ? LinesInUse(*lines) : 1;
     streams.out << "Preview of the intro at " << IntToHexText(static_cast<int32_t>(at)) << " in " << romName
-                << " written to " << FileNameText(*parsed.output) << " (" << screen.Width() << "x"
+                << " written to " << PathText(*parsed.output) << " (" << screen.Width() << "x"
                 << screen.Height() << ", " << lineCount
                 << (lineCount == 1 ? " palette line" : " palette lines") << ").\n";
     return ExitOk;
@@ -108,6 +110,7 @@ CommandRunner DeclarePreview(CLI::App& command) {
                    });
     AddIntroAtOption(command, parsed->introAt);
     AddIntroContentOptions(command, *parsed);
+    AddAutoPaletteOptions(command, parsed->autoPalette);
     return [parsed](const std::vector<std::string>& operands, Streams& streams) {
         parsed->rom = OneFileOperand(operands, "ROM image");
         CheckArgs(*parsed);

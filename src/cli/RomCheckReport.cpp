@@ -8,7 +8,7 @@ namespace kestrane::cli {
 
 std::vector<std::string> CheckRomBeforeWrite(std::span<const uint8_t> image, IntroExtent intro,
                                              IntroWrite write, const std::filesystem::path& rom) {
-    const std::string name = FileNameText(rom);
+    const std::string name = PathText(rom);
     std::vector<std::string> warnings;
     for (const RomFinding& finding : CheckRom(image, intro, write)) {
         const std::string text = RomFindingText(finding);

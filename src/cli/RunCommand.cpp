@@ -36,7 +36,7 @@ int RunRun(const RunArgs& parsed, Streams& streams) {
     const fs::path& rom = parsed.rom;
     const std::optional<fs::path>& emulator = parsed.emulator;
     const fs::path used = RunInEmulator(rom, emulator);
-    streams.out << "Started " << FileNameText(used) << " with " << FileNameText(rom) << ".\n";
+    streams.out << "Started " << PathText(used) << " with " << PathText(rom) << ".\n";
     return ExitOk;
 }
 

@@ -229,8 +229,9 @@ const ErrorLanguage RussianErrorLanguage{
 }  // namespace
 
 std::string ErrorText(const Error& error, Language language) {
-    if (language == Language::English) return kestrane::ErrorText(error);
-    return FillErrorText(RussianErrorLanguage, error.action(), error.reason(), error.facts());
+    const ErrorFacts facts = FactsByFileName(error.action(), error.reason(), error.facts());
+    if (language == Language::English) return kestrane::ErrorText(error.action(), error.reason(), facts);
+    return FillErrorText(RussianErrorLanguage, error.action(), error.reason(), facts);
 }
 
 std::string_view Text(TextId id, Language language) {

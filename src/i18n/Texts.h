@@ -124,7 +124,8 @@ std::string TextWith(TextId id, Language language, std::string_view arg);
 
 // A core error in the given language: the words of its action, reason, file role and
 // system reason from the translation file (English for any it lacks, the system's own text
-// for a system reason without words), with its facts filled in.
+// for a system reason without words), with its facts filled in; files are named by their
+// last component, as the window names them (FactsByFileName).
 std::string ErrorText(const Error& error, Language language);
 
 // Where the About box points; kept here so that the addresses live in one place.

@@ -627,9 +627,24 @@ The window now shows the intro as the file has it, keeping what you changed here
         <translation>длина файла палитры {1} байт, а файл палитры вмещает не больше 64 байт</translation>
     </message>
     <message>
+        <source>ErrorReason.PaletteFileNotWords</source>
+        <extracomment>it is {1} bytes long; a palette file holds 2 to 64 bytes, two for each colour</extracomment>
+        <translation>длина файла {1} байт, а файл палитры содержит от 2 до 64 байт, по два на каждый цвет</translation>
+    </message>
+    <message>
         <source>ErrorReason.PixelMapTooLarge</source>
         <extracomment>the pixel map is {1} bytes long; the picture area holds at most 36352 bytes</extracomment>
         <translation>длина карты пикселей {1} байт, а область картинки вмещает не больше 36352 байт</translation>
+    </message>
+    <message>
+        <source>ErrorReason.PixelMapEmpty</source>
+        <extracomment>it is empty; a pixel map holds 35840 bytes, or 36352 with palette lines</extracomment>
+        <translation>файл пуст, а карта пикселей содержит 35840 байт или 36352 байта со строками палитры</translation>
+    </message>
+    <message>
+        <source>ErrorReason.PixelMapLinesCut</source>
+        <extracomment>the pixel map is {1} bytes long and carries palette lines behind its 35840 bytes of tiles; a pixel map with palette lines holds exactly 36352 bytes</extracomment>
+        <translation>длина карты пикселей {1} байт, и за её 35840 байтами тайлов идут строки палитры; карта пикселей со строками палитры содержит ровно 36352 байта</translation>
     </message>
     <message>
         <source>ErrorReason.PictureEndsPastWindow</source>
@@ -929,17 +944,17 @@ The window now shows the intro as the file has it, keeping what you changed here
     <message>
         <source>FileRoleA.PixelMap</source>
         <extracomment>a pixel map</extracomment>
-        <translation>карта пикселей</translation>
+        <translation>карту пикселей</translation>
     </message>
     <message>
         <source>FileRoleA.Picture</source>
         <extracomment>a picture</extracomment>
-        <translation>картинка</translation>
+        <translation>картинку</translation>
     </message>
     <message>
         <source>FileRoleA.WorkingCopy</source>
         <extracomment>a working copy</extracomment>
-        <translation>рабочая копия</translation>
+        <translation>рабочую копию</translation>
     </message>
     <message>
         <source>FilePart.None</source>

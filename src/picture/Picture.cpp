@@ -124,11 +124,11 @@ Bitmap Greyscale(const Bitmap& picture) {
 }
 
 Bitmap PictureLoader::Load(const std::filesystem::path& path) const {
-    return Decode(ReadWholeFile(path), FileNameText(path));
+    return Decode(ReadWholeFile(path), PathText(path));
 }
 
 Bitmap PictureLoader::LoadScreen(const std::filesystem::path& path) const {
-    return DecodeScreen(ReadWholeFile(path), FileNameText(path));
+    return DecodeScreen(ReadWholeFile(path), PathText(path));
 }
 
 Bitmap PictureLoader::DecodeScreen(std::span<const uint8_t> bytes, const std::string& name) const {

@@ -57,12 +57,12 @@ void ConvertWorkingCopy(const std::filesystem::path& workingCopy, const std::fil
     const Bytes& copy = plan.Read(input);
     if (copy.size() < static_cast<size_t>(WorkingCopyPixelOffset + PixelDataSize)) {
         throw Error(ErrorKind::WrongInput, ErrorReason::WorkingCopyShort,
-                    {.file = FileNameText(workingCopy),
+                    {.file = PathText(workingCopy),
                      .number1 = static_cast<int64_t>(copy.size()),
                      .number2 = WorkingCopyPixelOffset + PixelDataSize});
     }
     if (!HasWorkingCopyLayout(copy)) {
-        throw Error(ErrorKind::WrongInput, ErrorReason::WorkingCopyLayout, {.file = FileNameText(workingCopy)});
+        throw Error(ErrorKind::WrongInput, ErrorReason::WorkingCopyLayout, {.file = PathText(workingCopy)});
     }
     std::vector<uint8_t> map = PixelDataToPixelMap(
         std::span<const uint8_t>(copy).subspan(WorkingCopyPixelOffset, PixelDataSize), keepColorNumbers);

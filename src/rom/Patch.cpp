@@ -226,7 +226,7 @@ void WritePatchFile(const std::filesystem::path& file, PatchFormat format, std::
     try {
         patch = format == PatchFormat::Bps ? MakeBpsPatch(source, target) : MakeIpsPatch(source, target);
     } catch (const Error& error) {
-        throw error.Within(ErrorAction::WritePatch, FileNameText(file));
+        throw error.Within(ErrorAction::WritePatch, PathText(file));
     }
     plan.Set(output, std::move(patch));
     plan.Commit();

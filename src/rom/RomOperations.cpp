@@ -55,7 +55,7 @@ Result ReadFromRom(const fs::path& rom, Read read) {
     try {
         return read(std::span<const uint8_t>(image));
     } catch (const Error& error) {
-        throw error.Within(ErrorAction::ReadIntro, FileNameText(rom));
+        throw error.Within(ErrorAction::ReadIntro, PathText(rom));
     }
 }
 
@@ -160,6 +160,12 @@ void ApplyPicture(Bytes& image, int64_t introStart, std::span<const uint8_t> pix
     if (length > PictureAreaLimit) {
         throw Error(ErrorKind::TooBig, ErrorReason::PixelMapTooLarge, {.number1 = length});
     }
+    // A map that carries the lines' mark but stops short of the whole extension would show its
+    // tiles with the rest of the old picture's lines.
+    const bool carriesLines = HasLineExtensionMark(pixelMap, PixelMapSize);
+    if (carriesLines && length != LinePixelMapSize) {
+        throw Error(ErrorKind::WrongInput, ErrorReason::PixelMapLinesCut, {.number1 = length});
+    }
     RequireIntroBlock(image, introStart);
     const int64_t end = introStart + PictureOffset + length;
     if (end > CartridgeWindow) {
@@ -167,9 +173,10 @@ void ApplyPicture(Bytes& image, int64_t introStart, std::span<const uint8_t> pix
     }
     if (static_cast<int64_t>(image.size()) < end) image.resize(static_cast<size_t>(end), 0x00);
     CopyInto(image, introStart + PictureOffset, pixelMap);
-    // A picture of one line must not show with the lines of the picture it replaces.
+    // A picture of one line must not show with the lines of the picture it replaces, nor a
+    // map whose last bytes begin the mark finish it with the old one's.
     const int64_t mark = introStart + PictureOffset + PixelMapSize;
-    if (length <= PixelMapSize && HasLineExtensionMark(image, mark)) {
+    if (!carriesLines && HasLineExtensionMark(image, mark)) {
         for (size_t i = 0; i < LineExtensionMark.size(); ++i)
             WriteU8(image, mark + static_cast<int64_t>(i), 0);
     }
@@ -200,7 +207,7 @@ PaletteArea ReadPaletteArea(std::span<const uint8_t> image, int64_t introStart) 
 void CheckPayloadSize(std::span<const uint8_t> payload, const fs::path& file) {
     if (static_cast<int64_t>(payload.size()) < MinPayloadSize) {
         throw Error(ErrorKind::WrongInput, ErrorReason::PayloadFileTooShort,
-                    {.file = FileNameText(file),
+                    {.file = PathText(file),
                      .number1 = static_cast<int64_t>(payload.size()),
                      .number2 = MinPayloadSize});
     }
@@ -226,7 +233,7 @@ void EditRomImage(WritePlan& plan, WritePlan::Input rom, WritePlan::Output outpu
     try {
         edit(image);
     } catch (const Error& error) {
-        throw error.Within(ErrorAction::Change, FileNameText(romPath));
+        throw error.Within(ErrorAction::Change, PathText(romPath));
     }
     plan.Set(output, std::move(image));
 }
@@ -291,7 +298,7 @@ void ExportPalette(const fs::path& rom, int64_t introStart, const fs::path& file
     try {
         area = ReadPaletteArea(plan.Read(image), introStart);
     } catch (const Error& error) {
-        throw error.Within(ErrorAction::ReadIntro, FileNameText(rom));
+        throw error.Within(ErrorAction::ReadIntro, PathText(rom));
     }
     plan.Set(output, Bytes(area.begin(), area.end()));
     plan.Commit();

@@ -50,9 +50,10 @@ void ApplyPaletteWords(Bytes& image, int64_t introStart, const PaletteWords& wor
 // A palette file (at most 64 bytes) copied to introStart + PaletteOffset.
 void ApplyPaletteFile(Bytes& image, int64_t introStart, std::span<const uint8_t> paletteFile);
 // A pixel map (at most PictureAreaLimit bytes) copied to introStart + PictureOffset;
-// the image grows when it is shorter. A map of one line (at most 35840 bytes) put over a
-// picture with palette lines (LineExtension.h) clears the extension's mark, so the new
-// picture shows with line 0 alone; without that mark nothing else is written.
+// the image grows when it is shorter. A map that carries the palette lines' mark
+// (LineExtension.h) must hold the whole extension, 36352 bytes, or it is refused. A map
+// without the mark put over a picture with palette lines clears the extension's mark, so
+// the new picture shows with line 0 alone; without that mark nothing else is written.
 void ApplyPicture(Bytes& image, int64_t introStart, std::span<const uint8_t> pixelMap);
 
 PaletteBytes ReadPaletteBytes(std::span<const uint8_t> image, int64_t introStart);

@@ -35,12 +35,6 @@ constexpr char PathListSeparator = ';';
 constexpr char PathListSeparator = ':';
 #endif
 
-// UTF-8 text of a path, whatever the system's code page.
-std::string PathText(const fs::path& path) {
-    const auto text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 bool HasFolderPart(std::string_view name) {
 #ifdef _WIN32
     return name.find_first_of("/\\:") != std::string_view::npos;
@@ -216,10 +210,7 @@ void StartDetached(const std::vector<std::string>& argv) {
 }
 
 fs::path RunInEmulator(const fs::path& rom, const std::optional<fs::path>& emulator) {
-    std::error_code ec;
-    if (!fs::is_regular_file(rom, ec)) {
-        throw Error(ErrorKind::Io, ErrorAction::Run, ErrorReason::FileMissing, {.file = FileNameText(rom)});
-    }
+    RequireRegularFile(rom, ErrorAction::Run);
     fs::path program;
     if (emulator) {
         // A bare name is looked up like the known ones; anything with a folder is taken as given.

@@ -104,7 +104,10 @@ enum class ErrorReason {
     IntroPastWindow,     // 1: the block's start
     SpeedInvalid,        // 1: the speed
     PaletteFileTooLarge, // 1: its length
+    PaletteFileNotWords, // 1: its length (none, or odd); the command line's check
     PixelMapTooLarge,    // 1: its length
+    PixelMapEmpty,       // the command line's check
+    PixelMapLinesCut,    // 1: its length (it carries the palette lines' mark)
     PictureEndsPastWindow,  // 1: the picture's end
     PaletteCutShort,     // 1: the block's start
     ScaleInvalid,        // 1: the factor

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <filesystem>
 
 #include "util/HexText.h"
 
@@ -81,8 +82,15 @@ constexpr std::array<ErrorWords, static_cast<size_t>(ErrorReason::Count)> Reason
      "the intro block at {x1} lies past the 4 MiB cartridge window (0x400000) that the console can run"},
     {KESTRANE_WORDS(SpeedInvalid), "the speed {1} is not one of 0, 16, 32, ..., 256"},
     {KESTRANE_WORDS(PaletteFileTooLarge), "the palette file is {1} bytes long; a palette file holds at most 64 bytes"},
+    {KESTRANE_WORDS(PaletteFileNotWords),
+     "it is {1} bytes long; a palette file holds 2 to 64 bytes, two for each colour"},
     {KESTRANE_WORDS(PixelMapTooLarge),
      "the pixel map is {1} bytes long; the picture area holds at most 36352 bytes"},
+    {KESTRANE_WORDS(PixelMapEmpty),
+     "it is empty; a pixel map holds 35840 bytes, or 36352 with palette lines"},
+    {KESTRANE_WORDS(PixelMapLinesCut),
+     "the pixel map is {1} bytes long and carries palette lines behind its 35840 bytes of tiles; a pixel map "
+     "with palette lines holds exactly 36352 bytes"},
     {KESTRANE_WORDS(PictureEndsPastWindow),
      "the picture would end at {x1}, past the 4 MiB cartridge window (0x400000) that the console can run"},
     {KESTRANE_WORDS(PaletteCutShort), "the ROM image ends before the palette of an intro block at {1} would"},
@@ -338,6 +346,22 @@ std::string FillErrorText(const ErrorLanguage& language, ErrorAction action, Err
         if (!replaced) out += text[at++];
     }
     return out;
+}
+
+ErrorFacts FactsByFileName(ErrorAction action, ErrorReason reason, const ErrorFacts& facts) {
+    auto lastComponent = [](const std::string& name) {
+        const std::u8string last =
+            std::filesystem::path(std::u8string(name.begin(), name.end())).filename().u8string();
+        return last.empty() ? name : std::string(last.begin(), last.end());
+    };
+    ErrorFacts named = facts;
+    if (action != ErrorAction::Start && reason != ErrorReason::EmulatorNotFound) {
+        named.file = lastComponent(facts.file);
+    }
+    if (reason == ErrorReason::SameAsInput || reason == ErrorReason::SameAsOutput) {
+        named.other = lastComponent(facts.other);
+    }
+    return named;
 }
 
 std::string ErrorText(ErrorAction action, ErrorReason reason, const ErrorFacts& facts) {

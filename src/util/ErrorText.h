@@ -66,6 +66,12 @@ struct ErrorLanguage {
 std::string FillErrorText(const ErrorLanguage& language, ErrorAction action, ErrorReason reason,
                           const ErrorFacts& facts);
 
+// The facts with each file named by its last component ("game.bin" for
+// "/home/ann/roms/game.bin"), as the window names files; the command line says the names as
+// given. A program's name (Start, EmulatorNotFound) and a name without one (a folder's
+// "sub/") stay whole.
+ErrorFacts FactsByFileName(ErrorAction action, ErrorReason reason, const ErrorFacts& facts);
+
 // The message in English.
 std::string ErrorText(ErrorAction action, ErrorReason reason, const ErrorFacts& facts);
 inline std::string ErrorText(const Error& error) {

@@ -20,11 +20,41 @@ Bytes ReadWholeFile(const fs::path& path, uint64_t maxSize) {
 void RequireWritableFile(const fs::path& path) {
     platform::FileFacts facts;
     if (platform::StatPath(path, facts) || facts.kind == platform::FileKind::Missing) {
-        throw Error(ErrorKind::Io, ErrorAction::Write, ErrorReason::FileMissing, {.file = FileNameText(path)});
+        throw Error(ErrorKind::Io, ErrorAction::Write, ErrorReason::FileMissing, {.file = PathText(path)});
     }
     WritePlan plan;
     plan.AddOutput(path);
     plan.Check();
+}
+
+void RequireRegularFile(const fs::path& path, ErrorAction action) {
+    platform::FileFacts facts;
+    const std::error_code error = platform::StatPath(path, facts);
+    ErrorReason reason = ErrorReason::SystemFailure;
+    if (!error) {
+        switch (facts.kind) {
+            case platform::FileKind::Regular:
+                return;
+            case platform::FileKind::Missing:
+                reason = ErrorReason::FileMissing;
+                break;
+            case platform::FileKind::Folder:
+                reason = ErrorReason::IsFolder;
+                break;
+            case platform::FileKind::Device:
+                reason = ErrorReason::IsDevice;
+                break;
+            case platform::FileKind::Fifo:
+                reason = ErrorReason::IsFifo;
+                break;
+            case platform::FileKind::Socket:
+                reason = ErrorReason::IsSocket;
+                break;
+            default:
+                reason = ErrorReason::NotRegularFile;
+        }
+    }
+    throw Error(ErrorKind::Io, action, reason, {.file = PathText(path), .system = error});
 }
 
 void WriteFileAtomically(const fs::path& target, std::span<const uint8_t> bytes) {
@@ -42,6 +72,11 @@ void RemoveFileQuietly(const fs::path& path) noexcept {
 std::string FileNameText(const fs::path& path) {
     const auto name = path.filename().u8string();
     return std::string(name.begin(), name.end());
+}
+
+std::string PathText(const fs::path& path) {
+    const auto text = path.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 }  // namespace kestrane

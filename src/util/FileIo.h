@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "util/Error.h"
+
 namespace kestrane {
 
 using Bytes = std::vector<uint8_t>;
@@ -20,6 +22,11 @@ Bytes ReadWholeFile(const std::filesystem::path& path, uint64_t maxSize = 64u * 
 // attribute would be), or in a folder where no file can be created beside it.
 void RequireWritableFile(const std::filesystem::path& path);
 
+// Throws Error(Io) with this action when path names no regular file: it is missing, a
+// folder, a device, a FIFO or a socket, or the system cannot look at it (its reason).
+// Nothing is opened.
+void RequireRegularFile(const std::filesystem::path& path, ErrorAction action);
+
 // Replaces (or creates) the file at target with exactly these bytes, all or nothing: a
 // write plan (util/WritePlan.h) of one output. The bytes go to a temporary file beside the
 // target, which is then renamed over it. An existing target keeps its permissions; a
@@ -33,6 +40,11 @@ void RemoveFileQuietly(const std::filesystem::path& path) noexcept;
 
 // The last path component as UTF-8 text ("C:/roms/game.bin" -> "game.bin").
 std::string FileNameText(const std::filesystem::path& path);
+
+// The whole path as UTF-8 text, exactly as given ("sub/", "../roms/game.bin"): the name an
+// error carries, so that the command line says back what the user typed; the window shows
+// its last component (FactsByFileName in ErrorText.h).
+std::string PathText(const std::filesystem::path& path);
 
 namespace testing {
 // Fault injection for the atomic writes: each step a commit takes (for each output:

@@ -68,7 +68,7 @@ ErrorReason KindReason(FileKind kind) {
 
 [[noreturn]] void Fail(ErrorKind kind, ErrorAction action, const fs::path& path, ErrorReason reason,
                        ErrorFacts facts = {}) {
-    facts.file = FileNameText(path);
+    facts.file = PathText(path);
     throw Error(kind, action, reason, std::move(facts));
 }
 
@@ -404,7 +404,9 @@ WritePlan::Output WritePlan::AddOutput(const fs::path& path, std::optional<Input
 // into, and the refusals that need no lock.
 void WritePlan::State::Resolve() {
     inputProblem.reset();
-    for (auto& input : inputs) {
+    std::vector<std::optional<Error>> inputProblems(inputs.size());
+    for (size_t k = 0; k < inputs.size(); ++k) {
+        auto& input = inputs[k];
         FileFacts facts;
         const std::error_code error = OpenRegular(input.path, input.file, facts);
         input.resolved = !error && facts.kind == FileKind::Regular;
@@ -415,10 +417,9 @@ void WritePlan::State::Resolve() {
         // What is wrong with an input is told after what is wrong with an output: a ROM
         // image that may not be written comes first.
         const ErrorReason problem = error ? ErrorReason::SystemFailure : KindReason(facts.kind);
-        if (!inputProblem) {
-            inputProblem = Error(ErrorKind::Io, ErrorAction::Read, problem,
-                                 ErrorFacts{.file = FileNameText(input.path), .system = error});
-        }
+        inputProblems[k] = Error(ErrorKind::Io, ErrorAction::Read, problem,
+                                 ErrorFacts{.file = PathText(input.path), .system = error});
+        if (!inputProblem) inputProblem = inputProblems[k];
     }
     for (auto& file : protectedFiles) {
         FileFacts facts;
@@ -429,6 +430,9 @@ void WritePlan::State::Resolve() {
     }
     // The outputs: the file each name refers to, or the folder a new one goes into.
     for (auto& output : outputs) {
+        // A file to edit that is missing (or no file) is what is wrong, not the folder its
+        // result would go into.
+        if (output.edits && inputProblems.at(*output.edits)) throw *inputProblems[*output.edits];
         FileFacts facts;
         if (const std::error_code error = platform::StatPath(output.path, facts)) {
             FailWrite(output.path, ErrorReason::SystemFailure, error);
@@ -464,18 +468,18 @@ void WritePlan::State::Resolve() {
             }
             const auto& input = inputs[k];
             Fail(ErrorKind::Usage, ErrorAction::Write, output.path, ErrorReason::SameAsInput,
-                 ErrorFacts{.other = FileNameText(input.path), .role = input.role.role});
+                 ErrorFacts{.other = PathText(input.path), .role = input.role.role});
         }
         for (const auto& file : protectedFiles) {
             if (file.identity && output.identity == *file.identity) {
                 Fail(ErrorKind::Usage, ErrorAction::Write, output.path, ErrorReason::SameAsInput,
-                     ErrorFacts{.other = FileNameText(file.path), .role = file.role});
+                     ErrorFacts{.other = PathText(file.path), .role = file.role});
             }
         }
         for (size_t j = 0; j < i; ++j) {
             if (output.identity == outputs[j].identity) {
                 Fail(ErrorKind::Usage, ErrorAction::Write, output.path, ErrorReason::SameAsOutput,
-                     ErrorFacts{.other = FileNameText(outputs[j].path)});
+                     ErrorFacts{.other = PathText(outputs[j].path)});
             }
         }
     }

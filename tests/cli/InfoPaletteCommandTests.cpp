@@ -131,7 +131,8 @@ TEST_F(InstalledRom, AnImagePaddedPastItsIntroIsMeasuredByTheIntro) {
 TEST_F(InstalledRom, PaletteExportAndImport) {
     const CliResult exported = RunCommandLine({"palette", "export", rom(), path("my.kstpal")});
     ASSERT_EQ(exported.status, ExitOk) << exported.err;
-    EXPECT_NE(exported.out.find("Palette file my.kstpal exported!"), std::string::npos) << exported.out;
+    EXPECT_NE(exported.out.find("Palette file " + path("my.kstpal") + " exported!"), std::string::npos)
+        << exported.out;
     const Bytes image = ReadTestFile(rom());
     EXPECT_EQ(ReadTestFile(path("my.kstpal")), Bytes(image.begin() + 0x80360, image.begin() + 0x803A0));
 
@@ -139,7 +140,7 @@ TEST_F(InstalledRom, PaletteExportAndImport) {
     fixtures::SetReadOnly(path("new.kstpal"), true);
     const CliResult imported = RunCommandLine({"palette", "import", rom(), path("new.kstpal")});
     ASSERT_EQ(imported.status, ExitOk) << imported.err;
-    EXPECT_NE(imported.out.find("Palette file new.kstpal imported!"), std::string::npos);
+    EXPECT_NE(imported.out.find("Palette file " + path("new.kstpal") + " imported!"), std::string::npos);
     const Bytes after = ReadTestFile(rom());
     EXPECT_EQ(Bytes(after.begin() + 0x80360, after.begin() + 0x803A0), MakePattern(64, 3));
     Bytes expected = image;

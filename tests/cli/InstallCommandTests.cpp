@@ -99,6 +99,23 @@ TEST_F(InstallCommand, PutsInPictureAndPaletteAndParameters) {
     EXPECT_TRUE(ReadTestFile(rom()) == expected);
 }
 
+TEST_F(InstallCommand, SuccessLinesNameEachFileAsGiven) {
+    fs::create_directory(path("sub"));
+    WriteTestFile(path("sub/pic.bin"), MakePattern(35840, 4));
+    WriteTestFile(path("sub/p.kstpal"), MakePattern(64, 8));
+    const CliResult result = RunCommandLine(
+        {"install", rom(), "--payload", payload(), "--output", path("sub/out.bin"), "--pixel-map",
+         path("sub/pic.bin"), "--palette", path("sub/p.kstpal"), "--bps", path("sub/out.bps")});
+    ASSERT_EQ(result.status, ExitOk) << result.err;
+    for (const std::string& line :
+         {"Intro inserted into " + path("sub/out.bin") + " at 80000 from " + payload() + ";",
+          "Picture " + path("sub/pic.bin") + " put in at 803E0.",
+          "Palette file " + path("sub/p.kstpal") + " imported!",
+          "Patch written to " + path("sub/out.bps") + " ("}) {
+        EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
+    }
+}
+
 TEST_F(InstallCommand, ChangesOnlyTheParametersThatAreGiven) {
     const struct {
         std::vector<std::string> options;
@@ -173,6 +190,12 @@ TEST_F(InstallCommand, BadInputsExitWithOneAndChangeNothing) {
     fixtures::SetReadOnly(path("ro.bin"), true);
     WriteTestFile(path("huge.bin"), MakeTestRom(0x3F6E22));
     WriteTestFile(path("not-a-picture.bmp"), MakePattern(100, 1));
+    WriteTestFile(path("empty.bin"), {});
+    WriteTestFile(path("empty.kstpal"), {});
+    WriteTestFile(path("odd.kstpal"), MakePattern(63, 1));
+    Bytes marked = MakePattern(36000, 1);
+    std::copy_n("KPL4", 4, marked.begin() + 35840);
+    WriteTestFile(path("marked.bin"), marked);
     // Already carries the intro.
     WriteTestFile(path("done.bin"), ExpectedInstall(MakeTestRom(), MakeTestPayload(), 0x80000));
     fs::create_directory(path("dir"));
@@ -182,28 +205,51 @@ TEST_F(InstallCommand, BadInputsExitWithOneAndChangeNothing) {
         std::vector<std::string> args;
         std::string named;
     } cases[] = {
-        {"missing ROM", {"install", path("none.bin"), "--payload", payload()}, "none.bin"},
-        {"ROM is a folder", {"install", path("dir"), "--payload", payload()}, "dir"},
-        {"read-only ROM", {"install", path("ro.bin"), "--payload", payload()}, "ro.bin"},
-        {"short payload", {"install", rom(), "--payload", path("short.dll")}, "short.dll"},
-        {"missing payload", {"install", rom(), "--payload", path("none.dll")}, "none.dll"},
+        // Each names its file as given, whole.
+        {"missing ROM", {"install", path("none.bin"), "--payload", payload()}, path("none.bin")},
+        {"missing ROM in a missing folder",
+         {"install", path("no/none.bin"), "--payload", payload()},
+         "Cannot read \"" + path("no/none.bin") + "\": the file does not exist."},
+        {"ROM is a folder",
+         {"install", path("dir"), "--payload", payload()},
+         path("dir") + "\": it is a folder"},
+        {"read-only ROM", {"install", path("ro.bin"), "--payload", payload()}, path("ro.bin")},
+        {"short payload", {"install", rom(), "--payload", path("short.dll")}, path("short.dll")},
+        {"missing payload", {"install", rom(), "--payload", path("none.dll")}, path("none.dll")},
         {"palette too long",
          {"install", rom(), "--payload", payload(), "--palette", path("big.kstpal")},
-         "big.kstpal"},
+         path("big.kstpal")},
+        {"empty palette",
+         {"install", rom(), "--payload", payload(), "--palette", path("empty.kstpal")},
+         "Cannot use \"" + path("empty.kstpal") +
+             "\" as a palette file: it is 0 bytes long; a palette file holds 2 to 64 bytes, two for each "
+             "colour."},
+        {"palette of an odd size",
+         {"install", rom(), "--payload", payload(), "--palette", path("odd.kstpal")},
+         "it is 63 bytes long; a palette file holds 2 to 64 bytes"},
         {"pixel map too long",
          {"install", rom(), "--payload", payload(), "--pixel-map", path("big.bin")},
-         "big.bin"},
+         path("big.bin")},
+        {"empty pixel map",
+         {"install", rom(), "--payload", payload(), "--pixel-map", path("empty.bin")},
+         "Cannot use \"" + path("empty.bin") +
+             "\" as a pixel map: it is empty; a pixel map holds 35840 bytes, or 36352 with palette lines."},
+        {"pixel map with part of the palette lines",
+         {"install", rom(), "--payload", payload(), "--pixel-map", path("marked.bin")},
+         "the pixel map is 36000 bytes long and carries palette lines"},
         {"picture that is none",
          {"install", rom(), "--payload", payload(), "--picture", path("not-a-picture.bmp")},
-         "not-a-picture.bmp"},
-        {"past the cartridge window", {"install", path("huge.bin"), "--payload", payload()}, "huge.bin"},
-        {"intro already there", {"install", path("done.bin"), "--payload", payload()}, "done.bin"},
+         path("not-a-picture.bmp")},
+        {"past the cartridge window",
+         {"install", path("huge.bin"), "--payload", payload()},
+         path("huge.bin")},
+        {"intro already there", {"install", path("done.bin"), "--payload", payload()}, path("done.bin")},
         {"output folder missing",
          {"install", rom(), "--payload", payload(), "--output", path("no/out.bin")},
-         "out.bin"},
+         "Cannot write \"" + path("no/out.bin") + "\": its folder does not exist."},
         {"read-only output",
          {"install", rom(), "--payload", payload(), "--output", path("ro.bin")},
-         "ro.bin"},
+         path("ro.bin")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

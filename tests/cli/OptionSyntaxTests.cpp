@@ -137,6 +137,11 @@ TEST(OptionSyntax, EveryCommandTakesNameEqualsValueAsNameSpaceValue) {
            {"--palette", "@p.kstpal"}},
           {}},
          ExitOk},
+        {"preview",
+         {{"@installed.bin"},
+          {{"-o", "@shot.png"}, {"--picture", "@title.bmp"}, {"--dither", "bayer"}, {"--lines", "4"}},
+          {"--auto-palette"}},
+         ExitOk},
         {"info", {{"@installed.bin"}, {{"--intro-at", "524288"}}, {"--json"}}, ExitOk},
         {"palette", {{"export", "@installed.bin", "@out.kstpal"}, {{"--intro-at", "0x80000"}}, {}}, ExitOk},
         {"convert",
@@ -266,6 +271,16 @@ TEST(OptionSyntax, UsageFaultsExitWithTwoAndChangeNothing) {
          "give either --pixel-map or --picture, not both"},
         {{"edit", "@installed.bin", "--depth=16"}, "picture options need a --picture IMAGE"},
         {{"preview", "@installed.bin", "--output=@shot.png", "--scale=9"}, "--scale must be 1 to 8"},
+        {{"preview", "@installed.bin", "-o", "@shot.png", "--auto-palette"},
+         "--auto-palette needs a --picture IMAGE"},
+        {{"preview", "@installed.bin", "-o", "@shot.png", "--picture=@title.bmp", "--lines=2"},
+         "--lines needs --auto-palette"},
+        {{"preview", "@installed.bin", "-o", "@shot.png", "--picture=@title.bmp", "--auto-palette",
+          "--invert"},
+         "--invert cannot be used with --auto-palette"},
+        {{"preview", "@installed.bin", "-o", "@shot.png", "--picture=@title.bmp", "--auto-palette",
+          "--palette=@p.kstpal"},
+         "give either --palette or --auto-palette, not both"},
         {{"info", "@installed.bin", "--json=1"}, "--json takes no value"},
         {{"info", "@installed.bin", "--intro-at="}, "--intro-at needs a value"},
         {{"palette", "export", "@installed.bin", "@out.kstpal", "--bogus=1"}, "unknown option --bogus=1"},
@@ -288,9 +303,10 @@ TEST(OptionSyntax, UsageFaultsExitWithTwoAndChangeNothing) {
 }
 
 TEST(OptionSyntax, HelpListsTheSharedOptionsOfEachCommand) {
-    const std::vector<std::string> content = {"--pixel-map FILE", "--picture IMAGE", "--palette FILE",
-                                              "--transparent N",  "--greyscale",     "--depth D",
-                                              "--invert"};
+    const std::vector<std::string> content = {
+        "--pixel-map FILE", "--picture IMAGE",     "--palette FILE", "--transparent N",
+        "--greyscale",      "--depth D",           "--invert",       "--auto-palette",
+        "--dither MODE",    "--dither-strength N", "--lines N"};
     const std::vector<std::string> playback = {"--speed N", "--auto-rewind", "--no-auto-rewind"};
     for (const std::string command : {"install", "edit", "preview"}) {
         SCOPED_TRACE(command);

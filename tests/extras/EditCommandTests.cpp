@@ -112,7 +112,8 @@ TEST_F(EditCommand, ARomWithoutTheIntroIsRefusedAndLeftAlone) {
     WriteTestFile(rom, fixtures::MakeTestRom());
     const CliResult result = Edit(rom, {"--speed", "32"});
     EXPECT_EQ(result.status, 1) << Describe(result);
-    EXPECT_NE(result.err.find("No intro installed in \"plain.bin\""), std::string::npos) << Describe(result);
+    EXPECT_NE(result.err.find("No intro installed in \"" + rom.string() + "\""), std::string::npos)
+        << Describe(result);
     EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line";
     EXPECT_EQ(ReadTestFile(rom), fixtures::MakeTestRom());
 }
@@ -138,6 +139,10 @@ TEST_F(EditCommand, OutputLeavesTheRomAsItWasAndPatchesRebuildTheResult) {
     const CliResult result = Edit(rom, {"--output", output.string(), "--pixel-map", pixelMap_.string(),
                                         "--bps", bps.string(), "--ips", ips.string()});
     ASSERT_EQ(result.status, 0) << Describe(result);
+    // Each file is named as given.
+    EXPECT_NE(result.out.find(" in " + output.string() + " edited."), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Picture " + pixelMap_.string() + " put in"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Patch written to " + ips.string()), std::string::npos) << result.out;
     EXPECT_EQ(ReadTestFile(rom), before);
     const Bytes edited = ReadTestFile(output);
     EXPECT_NE(edited, before);

@@ -100,7 +100,7 @@ TEST_F(InstallCommand, WarningsGoToStderrAndTheInstallGoesAhead) {
     WriteTestFile(rom, noSega);
     const CliResult result = Install(rom, {});
     EXPECT_EQ(result.status, 0) << Describe(result);
-    EXPECT_NE(result.err.find("warning: no-sega.bin: "), std::string::npos) << Describe(result);
+    EXPECT_NE(result.err.find("warning: " + rom.string() + ": "), std::string::npos) << Describe(result);
     EXPECT_NE(result.err.find("no \"SEGA\" at 100"), std::string::npos) << Describe(result);
     EXPECT_EQ(ReadTestFile(rom).size(), noSega.size() + fixtures::TestPayloadSize);
 }

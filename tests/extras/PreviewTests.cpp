@@ -214,23 +214,47 @@ TEST_F(PreviewCommand, APictureAboutToBePutInLooksAsItWillAfterEditingItIn) {
     Bitmap picture(320, 224, PixelFormat::Bpp24);
     for (int y = 0; y < 224; ++y) {
         for (int x = 0; x < 320; ++x) {
-            picture.SetPixel(x, y, Rgb{static_cast<uint8_t>(x * 4 / 5), static_cast<uint8_t>(y), 0x80});
+            // Hues that change across the screen, so that the auto palette takes several lines.
+            picture.SetPixel(x, y,
+                             Rgb{static_cast<uint8_t>(x * 4 / 5), static_cast<uint8_t>(y),
+                                 static_cast<uint8_t>(x < 160 ? 0x80 : 255 - y)});
         }
     }
     const auto bmp = temp_ / "title.bmp";
     WriteTestFile(bmp, WriteBmp(picture));
-    const auto before = temp_ / "before.bmp";
-    const auto after = temp_ / "after.bmp";
-    const CliResult previewed = RunCliCommand(
-        {"preview", rom_.string(), "--output", before.string(), "--picture", bmp.string(), "--greyscale"});
-    ASSERT_EQ(previewed.status, 0) << Describe(previewed);
-    EXPECT_EQ(ReadTestFile(rom_), image_);
-    const CliResult edited = RunCliCommand({"edit", rom_.string(), "--picture", bmp.string(), "--greyscale"});
-    ASSERT_EQ(edited.status, 0) << Describe(edited);
-    ASSERT_EQ(RunCliCommand({"preview", rom_.string(), "--output", after.string()}).status, 0);
-    EXPECT_EQ(ReadTestFile(before), ReadTestFile(after));
-    EXPECT_NE(ReadBmp(ReadTestFile(after)),
-              ConvertFormat(RenderInstalledIntro(image_, fixtures::TestRomSize), PixelFormat::Bpp24));
+    // The picture options and the auto palette of install and edit, lines included.
+    const struct {
+        std::vector<std::string> options;
+        std::string lines;
+    } cases[] = {
+        {{"--greyscale"}, "(320x224, 1 palette line)"},
+        {{"--auto-palette"}, "(320x224, 1 palette line)"},
+        {{"--auto-palette", "--lines", "4", "--dither", "bayer"}, "(320x224, 4 palette lines)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.back());
+        WriteTestFile(rom_, image_);
+        const auto before = temp_ / "before.bmp";
+        const auto after = temp_ / "after.bmp";
+        std::vector<std::string> preview = {"preview",       rom_.string(), "--output",
+                                            before.string(), "--picture",   bmp.string()};
+        preview.insert(preview.end(), c.options.begin(), c.options.end());
+        const CliResult previewed = RunCliCommand(preview);
+        ASSERT_EQ(previewed.status, 0) << Describe(previewed);
+        EXPECT_NE(
+            previewed.out.find(" in " + rom_.string() + " written to " + before.string() + " " + c.lines),
+            std::string::npos)
+            << previewed.out;
+        EXPECT_EQ(ReadTestFile(rom_), image_);
+        std::vector<std::string> edit = {"edit", rom_.string(), "--picture", bmp.string()};
+        edit.insert(edit.end(), c.options.begin(), c.options.end());
+        const CliResult edited = RunCliCommand(edit);
+        ASSERT_EQ(edited.status, 0) << Describe(edited);
+        ASSERT_EQ(RunCliCommand({"preview", rom_.string(), "--output", after.string()}).status, 0);
+        EXPECT_EQ(ReadTestFile(before), ReadTestFile(after));
+        EXPECT_NE(ReadBmp(ReadTestFile(after)),
+                  ConvertFormat(RenderInstalledIntro(image_, fixtures::TestRomSize), PixelFormat::Bpp24));
+    }
 }
 
 TEST_F(PreviewCommand, RefusesWhatItCannotDo) {
@@ -242,13 +266,31 @@ TEST_F(PreviewCommand, RefusesWhatItCannotDo) {
     const std::string out = (temp_ / "out.png").string();
     const auto plain = temp_ / "plain.bin";
     WriteTestFile(plain, fixtures::MakeTestRom());
+    const auto empty = temp_ / "empty.map";
+    WriteTestFile(empty, {});
+    const auto palette = temp_ / "odd.kstpal";
+    WriteTestFile(palette, Bytes(31, 0x0E));
+    const auto bmp = temp_ / "title.bmp";
+    WriteTestFile(bmp, WriteBmp(Bitmap(320, 224, PixelFormat::Bpp24)));
     const std::vector<Case> cases = {
         {{"preview", rom_.string()}, 2, "--output"},
         {{"preview", rom_.string(), "--output", out, "--scale", "9"}, 2, "--scale"},
         {{"preview", rom_.string(), "--output", out, "--scale", "0"}, 2, "--scale"},
         {{"preview", rom_.string(), "--output", out, "--greyscale"}, 2, "--picture"},
         {{"preview", plain.string(), "--output", out}, 1, "No intro found"},
-        {{"preview", (temp_ / "missing.bin").string(), "--output", out}, 1, "missing.bin"},
+        {{"preview", (temp_ / "missing.bin").string(), "--output", out},
+         1,
+         "Cannot read \"" + (temp_ / "missing.bin").string() + "\": the file does not exist."},
+        {{"preview", rom_.string(), "--output", out, "--pixel-map", empty.string()}, 1, "it is empty"},
+        {{"preview", rom_.string(), "--output", out, "--palette", palette.string()},
+         1,
+         "it is 31 bytes long"},
+        {{"preview", rom_.string(), "--output", out, "--auto-palette"},
+         2,
+         "--auto-palette needs a --picture"},
+        {{"preview", rom_.string(), "--output", out, "--picture", bmp.string(), "--lines", "2"},
+         2,
+         "--lines needs --auto-palette"},
     };
     for (const Case& c : cases) {
         const CliResult result = RunCliCommand(c.args);

@@ -7,6 +7,7 @@
 
 #include "FaultSupport.h"
 #include "picture/BmpFile.h"
+#include "picture/LineExtension.h"
 #include "rom/IntroBlock.h"
 
 namespace kestrane::faults {
@@ -19,6 +20,7 @@ struct BadInput {
     std::string name;
     std::vector<std::string> args;
     std::function<void(const fs::path&)> setup;  // beyond the common files
+    std::string says = {};                       // a part of the message, where it matters
 };
 
 // The files every case may use: a plain ROM image, one with the intro, a payload, a good
@@ -35,6 +37,13 @@ void CommonFiles(const fs::path& folder) {
 
 std::function<void(const fs::path&)> File(const std::string& name, Bytes bytes) {
     return [=](const fs::path& folder) { WriteTestFile(folder / Utf8Path(name), bytes); };
+}
+
+// A pixel map of length bytes that carries the palette lines' mark behind its tiles.
+std::function<void(const fs::path&)> MarkedMap(const std::string& name, size_t length) {
+    Bytes map = fixtures::MakePattern(length, 3);
+    std::copy(LineExtensionMark.begin(), LineExtensionMark.end(), map.begin() + PixelMapSize);
+    return File(name, map);
 }
 
 std::function<void(const fs::path&)> ReadOnly(const std::string& name) {
@@ -73,6 +82,39 @@ std::vector<BadInput> Table() {
         {"PaletteIsFolder",
          {"install", "game.bin", "--payload", "payload.bin", "--palette", "a folder.bin"},
          {}},
+        // Files that hold nothing to put in, or half a colour, are refused with the sizes they may have.
+        {"PixelMapEmpty",
+         {"edit", "intro.bin", "--pixel-map", "empty.map"},
+         File("empty.map", {}),
+         "Cannot use \"empty.map\" as a pixel map: it is empty; a pixel map holds 35840 bytes, or 36352 with "
+         "palette lines."},
+        {"PixelMapEmptyInPreview",
+         {"preview", "intro.bin", "--output", "shot.png", "--pixel-map", "empty.map"},
+         File("empty.map", {}),
+         "it is empty"},
+        {"PaletteEmpty",
+         {"palette", "import", "intro.bin", "empty.kstpal"},
+         File("empty.kstpal", {}),
+         "Cannot use \"empty.kstpal\" as a palette file: it is 0 bytes long; a palette file holds 2 to 64 "
+         "bytes, two for each colour."},
+        {"PaletteOneByte",
+         {"palette", "import", "intro.bin", "one.kstpal"},
+         File("one.kstpal", {0x0E}),
+         "it is 1 bytes long; a palette file holds 2 to 64 bytes"},
+        {"PaletteOddInEdit",
+         {"edit", "intro.bin", "--palette", "odd.kstpal"},
+         File("odd.kstpal", Bytes(33, 0x0E)),
+         "it is 33 bytes long"},
+        // A mark and half an extension would mix the new tiles with the old picture's lines.
+        {"PixelMapWithPartOfItsLines",
+         {"edit", "intro.bin", "--pixel-map", "cut.map"},
+         MarkedMap("cut.map", 36000),
+         "Cannot change \"intro.bin\": the pixel map is 36000 bytes long and carries palette lines behind "
+         "its 35840 bytes of tiles; a pixel map with palette lines holds exactly 36352 bytes."},
+        {"PixelMapWithPartOfItsLinesInPreview",
+         {"preview", "intro.bin", "--output", "shot.png", "--pixel-map", "cut.map"},
+         MarkedMap("cut.map", 35844),
+         "Cannot preview \"intro.bin\": the pixel map is 35844 bytes long"},
         {"PixelMapTooLong",
          {"install", "game.bin", "--payload", "payload.bin", "--pixel-map", "long.map"},
          File("long.map", Bytes(PictureAreaLimit + 1, 1))},
@@ -134,6 +176,7 @@ TEST_P(BadInputTest, RefusedWithOneLine) {
     EXPECT_EQ(result.exitStatus, std::optional<int>(1)) << result.err;
     EXPECT_EQ(result.ErrLines(), 1) << result.err;
     EXPECT_EQ(result.err.rfind("kestrane-cli", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
     EXPECT_EQ(ReadFolder(folder.Path()), before);
 }
 

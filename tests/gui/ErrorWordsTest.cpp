@@ -119,6 +119,45 @@ TEST(ErrorWords, ExamplesReadAsSentences) {
                  "Cannot read \"{text}{1}.bin\": it is a folder, not a file.");
 }
 
+TEST(ErrorWords, TheWindowNamesFilesByTheirNamesTheCommandLineWhole) {
+    struct Case {
+        ErrorAction action;
+        ErrorReason reason;
+        std::string file, other;
+        std::string windowFile, windowOther;  // what the window says of them
+    };
+    const Case cases[] = {
+        {ErrorAction::Read, ErrorReason::FileMissing, "/home/ann/roms/game.bin", "", "game.bin", ""},
+        {ErrorAction::Write, ErrorReason::SameAsInput, "roms/./out.bin", "../roms/game.bin", "out.bin",
+         "game.bin"},
+        {ErrorAction::Write, ErrorReason::SameAsOutput, "/tmp/a.bps", "/tmp/b.ips", "a.bps", "b.ips"},
+        // A name without a last component stays whole; so does a program's and a picture format.
+        {ErrorAction::Write, ErrorReason::IsFolder, "sub/", "", "sub/", ""},
+        {ErrorAction::Start, ErrorReason::NotExecutable, "/opt/emu/blastem", "", "/opt/emu/blastem", ""},
+        {ErrorAction::None, ErrorReason::EmulatorNotFound, "bin/emu", "", "bin/emu", ""},
+        {ErrorAction::None, ErrorReason::PictureDamaged, "/pics/title.png", "PNG", "title.png", "PNG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ErrorFacts facts;
+        facts.file = c.file;
+        facts.other = c.other;
+        facts.role = FileRole::RomImage;
+        const Error error(ErrorKind::Io, c.action, c.reason, facts);
+        ErrorFacts window = facts;
+        window.file = c.windowFile;
+        window.other = c.windowOther;
+        EXPECT_EQ(i18n::ErrorText(error, Language::English), ErrorText(c.action, c.reason, window));
+        EXPECT_EQ(i18n::ErrorText(error, Language::Russian),
+                  i18n::ErrorText(Error(ErrorKind::Io, c.action, c.reason, window), Language::Russian));
+        const std::string whole = error.what();
+        EXPECT_NE(whole.find(c.file), std::string::npos) << whole;
+        if (!c.other.empty()) {
+            EXPECT_NE(whole.find(c.other), std::string::npos) << whole;
+        }
+    }
+}
+
 TEST(ErrorWords, CommonSystemReasonsAreWordedAndOthersKeepTheSystemsText) {
     for (const SystemReasonWords& words : SystemReasonTable()) {
         SCOPED_TRACE(words.name);

@@ -105,6 +105,18 @@ const std::vector<FailureCase>& FailureCases() {
              t.Click("BitBtn7");
          },
          "game.bin"},
+        // A mark and half an extension: the new tiles would show with the old picture's lines.
+        {"own picture with part of its palette lines", 0x20000, 2,
+         [](FailureTest& t) {
+             Bytes map(36000, 0x11);
+             std::copy_n("KPL4", 4, map.begin() + 35840);
+             t.WriteFile("cut.bin", map);
+         },
+         [](FailureTest& t) {
+             t.dialogs.ExpectOpen(QStringLiteral("OpenDialog3"), t.QPathOf("cut.bin"));
+             t.Click("BitBtn7");
+         },
+         "36352"},
         {"own picture that does not exist", 0x20000, 2, [](FailureTest&) {},
          [](FailureTest& t) {
              t.dialogs.ExpectOpen(QStringLiteral("OpenDialog3"), t.QPathOf("typed.bin"));
@@ -205,6 +217,7 @@ TEST_F(FailureTest, FailedHandlersLeaveWindowAndFilesAsTheyWere) {
         EXPECT_TRUE(log[0].startsWith(QStringLiteral("error: "))) << log[0].toStdString();
         EXPECT_TRUE(log[0].contains(QString::fromUtf8(c.errorPart))) << log[0].toStdString();
         EXPECT_GT(log[0].size(), 12) << "the error names what went wrong";
+        EXPECT_FALSE(log[0].contains(app::FromPath(PathOf("")))) << "a file is named without its folder";
         EXPECT_TRUE(Look() == before) << "the window changed";
         if (!romBefore.empty()) {
             EXPECT_EQ(ReadFile(rom), romBefore);

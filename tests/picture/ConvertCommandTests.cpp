@@ -50,7 +50,7 @@ TEST_F(ConvertCommandTest, WritesThePixelMapWithTheComplementByDefault) {
     const std::string picture = RedPicture();
     Outcome o = Run({picture, "--output", Path("map.bin")});
     ASSERT_EQ(o.status, cli::ExitOk) << o.err;
-    EXPECT_EQ(o.out, "Pixel Map map.bin saved!\n");
+    EXPECT_EQ(o.out, "Pixel Map " + Path("map.bin") + " saved!\n");
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(test::ReadBytes(Path("map.bin")), std::vector<uint8_t>(PixelMapSize, 0x66));
 

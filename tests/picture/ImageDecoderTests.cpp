@@ -136,8 +136,10 @@ TEST_F(ImageDecoderTest, DamagedPicturesAreRefusedWithTheirCause) {
     for (const Damage& d : table) {
         std::vector<uint8_t> bytes = test::ReadBytes(PictureFixture(d.file));
         d.damage(bytes);
-        const std::string message = Refusal(Write("broken-" + d.file, bytes));
-        EXPECT_EQ(message.rfind("broken-" + d.file + " " + d.says, 0), 0u) << message;
+        // The file named as given, whole.
+        const std::filesystem::path broken = Write("broken-" + d.file, bytes);
+        const std::string message = Refusal(broken);
+        EXPECT_EQ(message.rfind(broken.string() + " " + d.says, 0), 0u) << message;
         EXPECT_EQ(message.back(), '.') << message;
     }
 }
@@ -145,17 +147,17 @@ TEST_F(ImageDecoderTest, DamagedPicturesAreRefusedWithTheirCause) {
 TEST_F(ImageDecoderTest, PicturesOverTheSizeLimitAreTooLarge) {
     for (const char* file : {"huge.png", "huge.jpg", "huge.gif"}) {
         EXPECT_EQ(Refusal(PictureFixture(file)),
-                  std::string(file) +
+                  PictureFixture(file).string() +
                       " is too large: its size of 20000x20000 pixels is larger than this program reads.");
     }
 }
 
 TEST_F(ImageDecoderTest, BytesThatAreNoPictureAreRefused) {
     EXPECT_EQ(Refusal(Write("notes.png", {'n', 'o', 't', 'e', 's'})),
-              "notes.png is not a picture file that can be read.");
+              (folder_ / "notes.png").string() + " is not a picture file that can be read.");
     // A signature alone is a picture that ends at once.
     EXPECT_EQ(Refusal(Write("sign.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'})),
-              "sign.png is a damaged PNG picture: it ends early.");
+              (folder_ / "sign.png").string() + " is a damaged PNG picture: it ends early.");
 }
 
 }  // namespace

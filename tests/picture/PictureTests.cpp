@@ -364,7 +364,7 @@ TEST_F(PictureLoaderTest, TheScreenIsRefusedAtAnyOtherSize) {
         } catch (const Error& e) {
             EXPECT_EQ(e.kind(), ErrorKind::WrongInput);
             EXPECT_EQ(e.reason(), ErrorReason::PictureSizeWrong);
-            EXPECT_EQ(e.facts().file, "other.bmp");
+            EXPECT_EQ(e.facts().file, other.string());
             EXPECT_EQ(e.facts().number1, width);
             EXPECT_EQ(e.facts().number2, height);
         }

@@ -140,6 +140,48 @@ TEST_F(LinedIntro, WithoutTheMarkAOneLineMapWritesItsBytesAlone) {
     }
 }
 
+TEST_F(LinedIntro, AMarkedMapMustHoldTheWholeExtension) {
+    // Over a four-line picture, a map with the mark and part of an extension would show its
+    // tiles with the rest of the old picture's lines and tiles' lines.
+    ApplyPicture(image, TestRomSize, PixelMapWithLines(MakePattern(35840, 4), TracedLines()));
+    const Bytes before = image;
+    const Bytes whole = PixelMapWithLines(MakePattern(35840, 9), PaletteLines{});
+    for (const size_t length : {size_t{35844}, size_t{36000}, size_t{36351}}) {
+        SCOPED_TRACE(length);
+        const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+        try {
+            ApplyPicture(image, TestRomSize, cut);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::WrongInput);
+            EXPECT_EQ(e.reason(), ErrorReason::PixelMapLinesCut);
+            EXPECT_NE(std::string(e.what()).find(std::to_string(length) + " bytes"), std::string::npos)
+                << e.what();
+            EXPECT_NE(std::string(e.what()).find("36352"), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(image == before);
+    }
+    // The same bytes past the mark without it are a map of one line, put in as it is.
+    Bytes unmarked(whole.begin(), whole.begin() + 36000);
+    unmarked[35840] = 'k';
+    ApplyPicture(image, TestRomSize, unmarked);
+    EXPECT_TRUE(std::equal(unmarked.begin(), unmarked.end(), image.begin() + TestRomSize + 992));
+    EXPECT_FALSE(LinesOfPixelMap(std::span<const uint8_t>(image).subspan(TestRomSize + 992)).has_value());
+}
+
+TEST_F(LinedIntro, AMapEndingInsideTheMarkDoesNotCompleteTheOldOne) {
+    for (const size_t held : {size_t{1}, size_t{2}, size_t{3}}) {
+        SCOPED_TRACE(held);
+        ApplyPicture(image, TestRomSize, PixelMapWithLines(MakePattern(35840, 4), TracedLines()));
+        Bytes map = MakePattern(35840 + held, 5);
+        std::copy_n(LineExtensionMark.begin(), held, map.begin() + 35840);
+        ApplyPicture(image, TestRomSize, map);
+        EXPECT_TRUE(std::equal(map.begin(), map.begin() + 35840, image.begin() + TestRomSize + 992));
+        EXPECT_TRUE(
+            std::all_of(image.begin() + Mark, image.begin() + Mark + 4, [](uint8_t b) { return b == 0; }));
+    }
+}
+
 TEST_F(LinedIntro, EvenAnEmptyMapClearsTheMark) {
     // The mark is cleared wherever the map ends: even an empty map starts a new picture.
     ApplyPicture(image, TestRomSize, PixelMapWithLines(MakePattern(35840, 4), TracedLines()));

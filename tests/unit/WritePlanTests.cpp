@@ -69,9 +69,10 @@ TEST(WritePlan, AnOutputThatIsAnInputIsAUsageFaultUnderAnySpelling) {
         const auto error = ErrorOf([&] { plan.Check(); });
         ASSERT_TRUE(error);
         EXPECT_EQ(error->kind(), ErrorKind::Usage) << error->what();
-        EXPECT_NE(std::string(error->what()).find("the same file as the ROM image \"game.bin\""),
-                  std::string::npos)
-            << error->what();
+        // Both names as given: the output's spelling and the input's.
+        EXPECT_EQ(error->what(), "Cannot write \"" + spelling.string() +
+                                     "\": it is the same file as the ROM image \"" +
+                                     (folder / "game.bin").string() + "\"; give it a file of its own.");
         // Declared as the file it edits, the same spelling means "in place".
         WritePlan inPlace;
         const auto input = inPlace.AddInput(folder / "game.bin", Rom);
@@ -192,10 +193,9 @@ TEST(WritePlan, AnInputOverItsLimitSaysWhatItWasToBe) {
     const auto error = ErrorOf([&] { plan.Read(input); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), ErrorKind::TooBig);
-    EXPECT_STREQ(
-        error->what(),
-        "Cannot use \"long.kstpal\" as a palette file: it is larger than 64 bytes, the most a palette "
-        "file may hold.");
+    EXPECT_EQ(error->what(),
+              "Cannot use \"" + (folder / "long.kstpal").string() +
+                  "\" as a palette file: it is larger than 64 bytes, the most a palette file may hold.");
 }
 
 TEST_F(Hooks, AFolderThatAllowsNoNewFilesIsRefusedBeforeAnythingIsWritten) {
