@@ -53,10 +53,12 @@ class IntroInMame : public ::testing::Test {
         return segments;
     }
 
-    // The first frame from `from` on that shows the full picture, or -1.
+    // The first frame from `from` on where the full picture begins to show, or -1: a
+    // picture shown before `from` does not count.
     int FullPictureFrom(const MameRun& run, int from) const {
-        for (const Segment& segment : TimelineFrom(run, from)) {
-            if (segment.what == "step7") return segment.first;
+        const std::vector<Segment> timeline = TimelineFrom(run, from);
+        for (size_t i = 0; i < timeline.size(); ++i) {
+            if (timeline[i].what == "step7" && i > 0) return timeline[i].first;
         }
         return -1;
     }
@@ -173,6 +175,138 @@ INSTANTIATE_TEST_SUITE_P(
                   AutoRewindGame,
                   Long}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+// The reset button restarts the 68000 alone, at the end of frame `at`: work RAM, the ports
+// and the VDP keep their state. The intro then shows again from the start, its picture in
+// full 34 or 35 frames later (where in its code the 68000 was decides), START is pressed 60
+// frames after the reset, and the game starts cold: it never saw the intro's settings.
+constexpr int StartAfterReset = 60;
+
+struct ResetCase {
+    const char* name;
+    std::vector<MameHold> before;  // START pressed before the reset
+    int at;
+    int fullFrame;  // the picture shown in full again from this frame
+};
+
+void PrintTo(const ResetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ResetInMame : public IntroInMame, public ::testing::WithParamInterface<ResetCase> {};
+
+TEST_P(ResetInMame, DuringTheIntroShowsItAgainAndTheGameStartsCold) {
+    const ResetCase& c = GetParam();
+    MameScript script{c.at + StartAfterReset + StartToGame + 20, {}, c.before, {}};
+    script.holds.push_back(ResetButton(c.at));
+    script.holds.push_back(Start(1, c.at + StartAfterReset, c.at + StartAfterReset + 3));
+    const MameRun run = RunMame(Install(false), temp_.Path(), script);
+    EXPECT_EQ(run.GameStartAfter(0, 0), c.at + StartAfterReset + StartToGame) << Why(run, known_);
+    EXPECT_EQ(FullPictureFrom(run, c.at + 1), c.fullFrame) << Why(run, known_);
+    EXPECT_EQ(ColdStartProblem(run, static_cast<int>(run.frames.size()) - 1, 1), "") << Why(run, known_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phases, ResetInMame,
+    ::testing::Values(ResetCase{"InTheSetUp", {}, 3, 37}, ResetCase{"InTheFadeIn", {}, FadeInFrame, 52},
+                      ResetCase{"InTheHold", {}, Hold, 78},
+                      ResetCase{"InTheFadeOut", {Start(1, Hold, Hold + 3)}, Hold + 15, 92},
+                      // The intro's last frame: the game would start in the next.
+                      ResetCase{
+                          "JustBeforeTheGame", {Start(1, Hold, Hold + 3)}, Hold + StartToGame - 1, 106}),
+    [](const ::testing::TestParamInfo<ResetCase>& info) { return std::string(info.param.name); });
+
+// Once the game has set its ports up, the reset button is the game's: it starts again at
+// once, warm, and the intro neither shows nor leaves its mark.
+TEST_F(IntroInMame, ResetDuringTheGameRestartsItAtOnceAndWarm) {
+    const int game = Hold + StartToGame;
+    const int reset = game + 20;
+    const MameRun run = RunMame(Install(false), temp_.Path(),
+                                {reset + 30, {}, {Start(1, Hold, Hold + 3), ResetButton(reset)}, {}});
+    ASSERT_EQ(run.GameStartAfter(0, 0), game) << Why(run, known_);
+    EXPECT_EQ(run.GameStartAfter(reset, 1), reset + 1) << Why(run, known_);
+    const MameFrame& last = run.frames.back();
+    EXPECT_EQ(last.portsAtStart.front(), 0x40) << "the game did not see its own port set-up";
+    for (int frame = reset; frame < static_cast<int>(run.frames.size()); ++frame) {
+        EXPECT_FALSE(run.frames[frame].marked) << "frame " << frame;
+    }
+    const std::vector<Segment> timeline = TimelineFrom(run, reset + 1);
+    for (const Segment& segment : timeline) {
+        EXPECT_TRUE(segment.what == "coldboot" || segment.what == "warm" || segment.what == "black" ||
+                    segment.what == "other")
+            << Why(run, known_, reset + 1);
+    }
+    EXPECT_EQ(timeline.back().what, "warm") << Why(run, known_, reset + 1);
+}
+
+// A reset between a fill command and its data word leaves the VDP busy (MAME leaves this
+// out; the script's fill model stands in for it). The intro waits about two frames, feeds
+// the fill one word and goes on: no dark screen for ever.
+struct FillCase {
+    const char* name;
+    std::vector<MameHold> before;
+    int armedAt;    // the reset follows in the next frame
+    int fullFrame;  // the picture shown in full again from this frame: 2 or 3 frames later
+                    // than after a plain reset there
+};
+
+void PrintTo(const FillCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FillInMame : public IntroInMame, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(FillInMame, ArmedAtTheResetButtonTheIntroStillShows) {
+    const FillCase& c = GetParam();
+    const int reset = c.armedAt + 1;
+    MameScript script{reset + StartAfterReset + StartToGame + 20, {}, c.before, {c.armedAt}};
+    script.holds.push_back(ResetButton(reset));
+    script.holds.push_back(Start(1, reset + StartAfterReset, reset + StartAfterReset + 3));
+    const MameRun run = RunMame(Install(false), temp_.Path(), script);
+    EXPECT_EQ(FullPictureFrom(run, reset + 1), c.fullFrame) << Why(run, known_);
+    const int starts = run.frames.at(reset).starts;
+    EXPECT_EQ(run.GameStartAfter(reset, starts), reset + StartAfterReset + StartToGame) << Why(run, known_);
+    EXPECT_EQ(ColdStartProblem(run, static_cast<int>(run.frames.size()) - 1, starts + 1), "")
+        << Why(run, known_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, FillInMame,
+    ::testing::Values(FillCase{"ByTheGame", {Start(1, Hold, Hold + 3)}, Hold + StartToGame + 20, 129},
+                      FillCase{"DuringTheIntro", {}, Hold, 81}),
+    [](const ::testing::TestParamInfo<FillCase>& info) { return std::string(info.param.name); });
+
+// Port 2 counts for START only with a pad in it. A mouse or a light gun (which drives TH
+// itself) gets its control register back to 0 while the picture shows; START on pad 1
+// still ends the intro, and the game starts cold.
+struct Port2Case {
+    const char* device;
+    int controlInTheHold;
+};
+
+void PrintTo(const Port2Case& c, std::ostream* os) {
+    *os << c.device;
+}
+
+class Port2InMame : public IntroInMame, public ::testing::WithParamInterface<Port2Case> {};
+
+TEST_P(Port2InMame, OnlyAPadIsDriven) {
+    const Port2Case& c = GetParam();
+    const MameScript script{Short, {"-ctrl2", c.device}, {Start(1, Hold, Hold + 3)}, {}};
+    const MameRun run = RunMame(Install(false), temp_.Path(), script);
+    EXPECT_EQ(FullPictureFrom(run, 0), FirstFullFrame) << Why(run, known_);
+    EXPECT_EQ(run.frames.at(Hold).port2Control, c.controlInTheHold);
+    EXPECT_EQ(run.GameStartAfter(0, 0), Hold + StartToGame) << Why(run, known_);
+    EXPECT_EQ(ColdStartProblem(run, Short - 1, 1), "") << Why(run, known_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, Port2InMame,
+                         ::testing::Values(Port2Case{"mdpad", 0x40}, Port2Case{"md6button", 0x40},
+                                           Port2Case{"mouse", 0}, Port2Case{"mouseus", 0},
+                                           Port2Case{"lphaser", 0}),
+                         [](const ::testing::TestParamInfo<Port2Case>& info) {
+                             return std::string(info.param.device);
+                         });
 
 }  // namespace
 }  // namespace kestrane::e2e

@@ -45,7 +45,9 @@ local screen = machine.screens[":megadriv"]
 local log = io.open(out .. "/frames.txt", "w")
 
 local reg1, reg23, firstWord, armed = 0, 0, nil, false
-local controlTap = space:install_write_tap(0xC00004, 0xC00007, "fill model control", function(offset, data, mask)
+-- A tap lasts while its handler object does: kept in a global, out of the collector's reach.
+fillModelTaps = {}
+fillModelTaps[1] = space:install_write_tap(0xC00004, 0xC00007, "fill model control", function(offset, data, mask)
   if firstWord then
     if (data & 0x80) ~= 0 and (reg1 & 0x10) ~= 0 and (reg23 & 0xC0) == 0x80 then armed = true end
     firstWord = nil
@@ -56,10 +58,10 @@ local controlTap = space:install_write_tap(0xC00004, 0xC00007, "fill model contr
     firstWord = data
   end
 end)
-local dataTap = space:install_write_tap(0xC00000, 0xC00003, "fill model data", function(offset, data, mask)
+fillModelTaps[2] = space:install_write_tap(0xC00000, 0xC00003, "fill model data", function(offset, data, mask)
   armed = false
 end)
-local statusTap = space:install_read_tap(0xC00004, 0xC00007, "fill model status", function(offset, data, mask)
+fillModelTaps[3] = space:install_read_tap(0xC00004, 0xC00007, "fill model status", function(offset, data, mask)
   firstWord = nil
   if armed then return data | 0x0002 end
 end)
