@@ -141,12 +141,13 @@ BlastemSession::BlastemSession(const std::filesystem::path& rom, const std::file
     blastem_.setProcessEnvironment(environment);
     blastem_.setProcessChannelMode(QProcess::MergedChannels);
     // The debugger talks through the pseudo-terminal; otherwise the output only goes to a log.
-    if (!debugger_) blastem_.setStandardOutputFile(QString::fromStdString((workDir / "blastem.txt").string()));
+    if (!debugger_)
+        blastem_.setStandardOutputFile(QString::fromStdString((workDir / "blastem.txt").string()));
     QString arguments;
     for (const QString& argument : options.extraArguments) arguments += QString(" '%1'").arg(argument);
     if (debugger_) arguments += " -d";
-    const QString command = QString("exec '%1'%2 '%3'").arg(KESTRANE_BLASTEM, arguments,
-                                                             QString::fromStdString(rom.string()));
+    const QString command =
+        QString("exec '%1'%2 '%3'").arg(KESTRANE_BLASTEM, arguments, QString::fromStdString(rom.string()));
     blastem_.start(KESTRANE_SCRIPT, {"-qec", command, "/dev/null"});
     if (!blastem_.waitForStarted(5000)) throw std::runtime_error("script (for blastem) does not start");
 
@@ -263,8 +264,8 @@ std::string BlastemSession::ReadToPrompt(int milliseconds) {
         return end != std::string::npos && pending_[end] == '>';
     };
     while (!prompted()) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || blastem_.state() != QProcess::Running) {
             throw std::runtime_error("blastem's debugger did not answer; it printed: " + pending_);
         }

@@ -89,7 +89,7 @@ class IntroInMame : public ::testing::Test {
 
 // From power-on: black, six fade steps of 4 frames, the picture held until START.
 TEST_F(IntroInMame, TheFadeRunsFrameByFrame) {
-    const MameRun run = RunMame(Install(false), temp_.Path(), {FirstFullFrame + 20, {}, {}, {}});
+    const MameRun run = RunMame(Install(false), temp_.Path(), {FirstFullFrame + 20, {}, {}, {}, {}});
     const std::vector<Segment> timeline = TimelineFrom(run, 0);
     ASSERT_EQ(timeline.back().what, "step7") << Why(run, known_);
     EXPECT_EQ(timeline.back().first, FirstFullFrame) << Why(run, known_);
@@ -128,7 +128,7 @@ class StartInMame : public IntroInMame, public ::testing::WithParamInterface<Sta
 // then on, either pad ends the intro at once.
 TEST_P(StartInMame, EndsTheIntroOnlyWhenThePictureIsFullyShown) {
     const StartCase& c = GetParam();
-    MameScript script{c.frames, c.devices, c.holds, {}};
+    MameScript script{c.frames, c.devices, c.holds, {}, {}};
     const MameRun run = RunMame(Install(c.autoRewind), temp_.Path(), script);
     EXPECT_EQ(FullPictureFrom(run, 0), FirstFullFrame) << Why(run, known_);
     const int game = run.GameStartAfter(0, 0);
@@ -197,7 +197,7 @@ class ResetInMame : public IntroInMame, public ::testing::WithParamInterface<Res
 
 TEST_P(ResetInMame, DuringTheIntroShowsItAgainAndTheGameStartsCold) {
     const ResetCase& c = GetParam();
-    MameScript script{c.at + StartAfterReset + StartToGame + 20, {}, c.before, {}};
+    MameScript script{c.at + StartAfterReset + StartToGame + 20, {}, c.before, {}, {}};
     script.holds.push_back(ResetButton(c.at));
     script.holds.push_back(Start(1, c.at + StartAfterReset, c.at + StartAfterReset + 3));
     const MameRun run = RunMame(Install(false), temp_.Path(), script);
@@ -216,13 +216,27 @@ INSTANTIATE_TEST_SUITE_P(
                           "JustBeforeTheGame", {Start(1, Hold, Hold + 3)}, Hold + StartToGame - 1, 106}),
     [](const ::testing::TestParamInfo<ResetCase>& info) { return std::string(info.param.name); });
 
+// After a quick power cycle the intro's mark can outlive the bytes next to it. Modelled by
+// bytes set beside the mark before a reset during the set-up: whatever lies there, the game
+// gets zeros.
+TEST_F(IntroInMame, AMarkThatOutlivedAPowerCycleStillHandsOverZeros) {
+    MameScript script{1 + StartAfterReset + StartToGame + 10, {}, {ResetButton(1)}, {}, {}};
+    script.holds.push_back(Start(1, 1 + StartAfterReset, 1 + StartAfterReset + 3));
+    script.pokes.push_back({0, 0xFFFFF0, {'K', 'S', 'T', 'R', 0x40, 0x40, 0x40, 0x5A, 0xA5, 0xFF}});
+    const MameRun run = RunMame(Install(false), temp_.Path(), script);
+    EXPECT_EQ(run.GameStartAfter(0, 0), 1 + StartAfterReset + StartToGame) << Why(run, known_);
+    // The set bytes beside the mark are no RAM of the intro's and stay.
+    EXPECT_EQ(run.frames.back().portsAtStart, (std::vector<int>{0, 0, 0, 0, 0})) << Why(run, known_);
+    EXPECT_FALSE(run.frames.back().marked);
+}
+
 // Once the game has set its ports up, the reset button is the game's: it starts again at
 // once, warm, and the intro neither shows nor leaves its mark.
 TEST_F(IntroInMame, ResetDuringTheGameRestartsItAtOnceAndWarm) {
     const int game = Hold + StartToGame;
     const int reset = game + 20;
     const MameRun run = RunMame(Install(false), temp_.Path(),
-                                {reset + 30, {}, {Start(1, Hold, Hold + 3), ResetButton(reset)}, {}});
+                                {reset + 30, {}, {Start(1, Hold, Hold + 3), ResetButton(reset)}, {}, {}});
     ASSERT_EQ(run.GameStartAfter(0, 0), game) << Why(run, known_);
     EXPECT_EQ(run.GameStartAfter(reset, 1), reset + 1) << Why(run, known_);
     const MameFrame& last = run.frames.back();
@@ -259,7 +273,7 @@ class FillInMame : public IntroInMame, public ::testing::WithParamInterface<Fill
 TEST_P(FillInMame, ArmedAtTheResetButtonTheIntroStillShows) {
     const FillCase& c = GetParam();
     const int reset = c.armedAt + 1;
-    MameScript script{reset + StartAfterReset + StartToGame + 20, {}, c.before, {c.armedAt}};
+    MameScript script{reset + StartAfterReset + StartToGame + 20, {}, c.before, {c.armedAt}, {}};
     script.holds.push_back(ResetButton(reset));
     script.holds.push_back(Start(1, reset + StartAfterReset, reset + StartAfterReset + 3));
     const MameRun run = RunMame(Install(false), temp_.Path(), script);
@@ -292,7 +306,7 @@ class Port2InMame : public IntroInMame, public ::testing::WithParamInterface<Por
 
 TEST_P(Port2InMame, OnlyAPadIsDriven) {
     const Port2Case& c = GetParam();
-    const MameScript script{Short, {"-ctrl2", c.device}, {Start(1, Hold, Hold + 3)}, {}};
+    const MameScript script{Short, {"-ctrl2", c.device}, {Start(1, Hold, Hold + 3)}, {}, {}};
     const MameRun run = RunMame(Install(false), temp_.Path(), script);
     EXPECT_EQ(FullPictureFrom(run, 0), FirstFullFrame) << Why(run, known_);
     EXPECT_EQ(run.frames.at(Hold).port2Control, c.controlInTheHold);

@@ -37,6 +37,12 @@ std::string LuaScript(const MameScript& script, const std::filesystem::path& out
     }
     lua << "}\nlocal fills = {";
     for (int frame : script.fillArmedAt) lua << "[" << frame << "] = true, ";
+    lua << "}\nlocal pokes = {\n";
+    for (const MamePoke& poke : script.pokes) {
+        lua << "  {" << poke.at << ", " << poke.address << ", {";
+        for (uint8_t byte : poke.bytes) lua << int{byte} << ", ";
+        lua << "}},\n";
+    }
     lua << "}\n";
     lua << R"LUA(
 local machine = manager.machine
@@ -96,6 +102,11 @@ emu.register_frame_done(function()
     if frame == hold[4] then field:set_value(0) end
   end
   if fills[frame] then armFill() end
+  for _, poke in ipairs(pokes) do
+    if frame == poke[1] then
+      for i, byte in ipairs(poke[3]) do space:write_u8(poke[2] + i - 1, byte) end
+    end
+  end
   frame = frame + 1
   if frame == frames then
     log:write("END\n")

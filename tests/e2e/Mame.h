@@ -26,6 +26,13 @@ inline MameHold ResetButton(int at) {
     return {":RESET", "Reset Button", at, at + 1};
 }
 
+// Bytes written into the console's memory at the end of frame `at`.
+struct MamePoke {
+    int at = 0;
+    uint32_t address = 0;
+    std::vector<uint8_t> bytes;
+};
+
 // What happens to the console in one headless MAME run from power-on.
 struct MameScript {
     int frames = 0;
@@ -35,6 +42,7 @@ struct MameScript {
     // At the end of each of these frames, the running game leaves the three controller
     // port control registers at 0 and arms a VRAM fill whose data word never comes.
     std::vector<int> fillArmedAt;
+    std::vector<MamePoke> pokes;
 };
 
 // What the test games record at their start (tests/e2e/games/boot.inc), as read at the end

@@ -19,7 +19,8 @@ class ResetButton : public ::testing::Test {
     // that the intro, once shown, stays until START.
     void Start(int speed) {
         if (const std::string why = BlastemSession::WhyUnavailable(); !why.empty()) GTEST_SKIP() << why;
-        const std::filesystem::path rom = InstallTestIntro(GamePath("coldboot", false), temp_.Path(), speed, false);
+        const std::filesystem::path rom =
+            InstallTestIntro(GamePath("coldboot", false), temp_.Path(), speed, false);
         try {
             blastem_ = std::make_unique<BlastemSession>(rom, temp_.Path());
         } catch (const std::exception& error) {
