@@ -35,7 +35,8 @@
         .equ    ExtControl, 0xA1000D
         .equ    TmssPort, 0xA14000
 
-        .equ    StatusDma, 1                | VDP status bit set while a DMA runs
+        .equ    StatusDma, 1                | VDP status bit set while a DMA runs (or a fill waits)
+        .equ    DmaWaitReads, 9000          | status reads of 28 cycles: about two frames
         .equ    StatusVBlank, 3             | VDP status bit set during vertical blank
         .equ    BlankTile, PictureTiles     | a cleared tile just behind the picture
         .equ    DisplayOff, 0x8104          | register 1: mode 5, display off
@@ -43,14 +44,17 @@
         .equ    HoldFramesNtsc, 300         | five seconds of auto-rewind
         .equ    HoldFramesPal, 250
 
-        | Work RAM, used only while the intro shows, when the game has not run yet. The
-        | reset button leaves work RAM as it was: the record tells a reset during the
-        | intro from one during the game (see _start).
-        .equ    OwnStackTop, 0x00FFFE80
-        .equ    Colours, 0x00FFFE80         | the 64 colour words the fade leads to
-        .equ    ColourBuffer, 0x00FFFF00    | the next fade step's 64 colour words
-        .equ    ResetRecord, 0x00FFFFF0     | mark, then the three control registers found
-        .equ    RecordMark, 0x4B535452      | "KSTR"
+        | Work RAM, used only while the intro shows, when the game has not run yet, and
+        | cleared before the game starts. The reset button leaves work RAM as it was: the
+        | mark tells a reset during the intro from one during the game (see _start). The
+        | addresses are written sign-extended: a 16-bit absolute address reaches them.
+        .equ    OwnStackTop, 0xFFFFFE80     | 0xFFFE80; the stack goes down to 0xFFFE74
+        .equ    StackBottom, 0xFFFFFE74
+        .equ    Colours, 0xFFFFFE80         | the 64 colour words the fade leads to
+        .equ    ColourBuffer, 0xFFFFFF00    | the next fade step's 64 colour words
+        .equ    UsedRamEnd, 0xFFFFFF80
+        .equ    ResetMark, 0xFFFFFFF0       | "KSTR" while the intro shows
+        .equ    RecordMark, 0x4B535452
 
         .text
         .globl  _start
@@ -60,29 +64,23 @@ _start:
         | What kind of start this is. The reset button restarts the 68000 alone: work
         | RAM and the controller port control registers keep their values, and games
         | tell a cold start from a warm one by those registers (read here as bytes).
-        | - The record's mark: the reset button during the intro. The ports hold the
-        |   intro's own settings; the record holds what the intro found before.
+        | - The mark: the reset button during the intro. The ports hold the intro's own
+        |   settings; at power-on they were 0, and 0 is what the game gets.
         | - No mark but a control register set: a game has run and set its ports up.
         |   On its warm path it expects its own screen and RAM: start it untouched.
         | - Neither: power-on (or a reset before the game set a port up).
-        lea     ResetRecord,%a0
+        lea     (ResetMark).w,%a0
         cmpi.l  #RecordMark,(%a0)
         beq.s   ShowIntro
         lea     Pad1Control,%a1
         move.b  (%a1),%d0
-        move.b  2(%a1),%d1
-        move.b  4(%a1),%d2
-        move.b  %d0,%d3
-        or.b    %d1,%d3
-        or.b    %d2,%d3
+        or.b    2(%a1),%d0
+        or.b    4(%a1),%d0
         bne.w   StartGame
-        move.b  %d0,4(%a0)
-        move.b  %d1,5(%a0)
-        move.b  %d2,6(%a0)
-        move.l  #RecordMark,(%a0)           | last: a marked record is whole
+        move.l  #RecordMark,(%a0)
 
 ShowIntro:
-        movea.l #OwnStackTop,%sp
+        lea     (OwnStackTop).w,%sp
 
         | TMSS: consoles with the lock-out want 'SEGA' written before the VDP is used.
         move.b  VersionPort,%d0
@@ -102,17 +100,30 @@ SilenceSound:
         addi.b  #0x20,%d0
         bcc.s   SilenceSound
 
-        | A DMA fill or copy started before the reset button runs on: wait for it to
-        | finish before the first VDP write. Reading the status also clears a
-        | half-written command.
-1:      move.w  (%a5),%d0
-        btst    #StatusDma,%d0
-        bne.s   1b
-
+        | A DMA started before the reset button runs on: wait for it before the first
+        | VDP write. A fill armed by its command waits for its data word, busy until
+        | then: when the wait runs out, give it a black word and wait once more. Both
+        | waits are bounded. Reading the status also clears a half-written command.
+        moveq   #0,%d3
+        bsr.w   WaitDma
+        beq.s   1f
+        move.w  %d3,(%a6)
+        bsr.w   WaitDma
+1:
         lea     VdpRegisters(%pc),%a0
         moveq   #VdpRegisterCount-1,%d1
 1:      move.w  (%a0)+,(%a5)
         dbra    %d1,1b
+
+        | Colour memory black first: with the display off the screen shows colour 0,
+        | whatever it held (after a reset during the intro, a colour of the picture).
+        | The fade's colour tables cleared, then written like every colour.
+        moveq   #0,%d0
+        lea     (Colours).w,%a1
+        moveq   #(64+64)/2-1,%d1
+1:      move.l  %d0,(%a1)+
+        dbra    %d1,1b
+        bsr.w   WriteColours
 
         | Vertical scroll 0 for both planes.
         moveq   #0,%d0
@@ -173,7 +184,14 @@ SilenceSound:
         move.w  #(32-28)*64-1,%d5
 1:      move.w  %d3,(%a6)
         dbra    %d5,1b
+        bra.s   SetUpEnd
 
+| ---------------------------------------------------------------------------------------
+        .org    VectorCopyOffset
+VectorCopy:
+        .long   0                           | the game's reset vector, written by Kestrane
+
+SetUpEnd:
         | The window (unused), then plane B all blank tiles, so that colour 0 of the
         | picture shows the backdrop, then an empty sprite list and the scroll table.
         move.w  #0x1000/4-1,%d1
@@ -185,23 +203,11 @@ SilenceSound:
         move.w  #0x1000/4-1,%d1
 1:      move.l  %d0,(%a6)
         dbra    %d1,1b
-        bra.w   SetUpEnd
 
-| ---------------------------------------------------------------------------------------
-        .org    VectorCopyOffset
-VectorCopy:
-        .long   0                           | the game's reset vector, written by Kestrane
-
-SetUpEnd:
         | The colours the fade leads to: line 0 from the palette area, then lines 1 to 3
         | from the extension, or without it the palette area's second half as line 1
-        | and lines 2 and 3 black. The step buffer behind them all black: colour memory
-        | is cleared (in the blank like every colour) before the display comes on.
-        lea     Colours,%a1
-        moveq   #(64+64)/2-1,%d1
-1:      move.l  %d0,(%a1)+
-        dbra    %d1,1b
-        lea     Colours,%a1
+        | and lines 2 and 3 black (as cleared above).
+        lea     (Colours).w,%a1
         lea     Palette(%pc),%a0
         moveq   #16/2-1,%d1
 1:      move.l  (%a0)+,(%a1)+
@@ -213,12 +219,26 @@ SetUpEnd:
         moveq   #48/2-1,%d1
 1:      move.l  (%a0)+,(%a1)+
         dbra    %d1,1b
-        bsr.w   WriteColours
 
-        | TH as an output on both pads, to read Start.
-        move.b  #0x40,Pad1Control
-        move.b  #0x40,Pad2Control
-
+        | TH as an output on both ports to read Start (%a4 port 1, %a2 the other port
+        | read). Port 2 counts only when its TH-low answer is a pad's (bits 3-2 low): a
+        | light gun drives TH itself, and a device that reads TR low with TH low would
+        | hold Start down. Anything else gets its control register back at once, and
+        | Start is read on port 1 alone.
+        moveq   #0,%d7                      | black, the fade's start; 0 for the ports
+        lea     Pad1Data,%a4
+        lea     2(%a4),%a2
+        moveq   #0x40,%d0
+        move.b  %d7,(%a2)                   | TH low once driven
+        move.b  %d0,Pad1Control-Pad1Data(%a4)
+        move.b  %d0,Pad2Control-Pad1Data(%a4)
+        moveq   #0x0C,%d1
+        nop
+        and.b   (%a2),%d1
+        beq.s   1f
+        move.b  %d7,Pad2Control-Pad1Data(%a4)
+        movea.l %a4,%a2
+1:
         | Steps of 16 - speed / 16 frames: 16 for 0x00, 1 for 0xF0.
         moveq   #0,%d0
         move.b  Speed(%pc),%d0
@@ -228,7 +248,6 @@ SetUpEnd:
         movea.w %d1,%a3                     | frames a fade step lasts
 
         move.w  #DisplayOn,(%a5)
-        moveq   #0,%d7                      | black
         moveq   #7,%d0
         bsr.w   Fade
 
@@ -263,14 +282,21 @@ Leave:
         bsr.s   Fade
         move.w  #DisplayOff,(%a5)
 
-        | Hand over as a reset would: the control registers as the intro found them,
-        | then the record's mark cleared (a reset from here on finds the ports as the
-        | game left them). Interrupts stay masked; the game gets its own stack.
-        lea     ResetRecord,%a0
-        move.b  4(%a0),Pad1Control
-        move.b  5(%a0),Pad2Control
-        move.b  6(%a0),ExtControl
-        clr.l   (%a0)
+        | Hand over as at power-on: the ports' control and data registers 0, the work
+        | RAM the intro used cleared, the mark last (a reset before it finds the intro
+        | again, one after it the ports as the game left them). Interrupts stay masked;
+        | the game gets its own stack.
+        moveq   #0,%d0
+        move.b  %d0,Pad1Control-Pad1Data(%a4)
+        move.b  %d0,Pad2Control-Pad1Data(%a4)
+        move.b  %d0,ExtControl-Pad1Data(%a4)
+        move.b  %d0,(%a4)
+        move.b  %d0,2(%a4)
+        lea     (UsedRamEnd).w,%a0
+        moveq   #(UsedRamEnd-StackBottom)/4-1,%d1
+1:      move.l  %d0,-(%a0)
+        dbra    %d1,1b
+        move.l  %d0,(ResetMark).w
 StartGame:
         movea.l (0).w,%sp
         movea.l VectorCopy(%pc),%a0
@@ -287,22 +313,24 @@ WaitFrame:
         beq.s   1b
         rts
 
-| Start on either controller port into %d0: 0 pressed, non-zero released. One TH cycle
-| a frame keeps a 6-button pad in its 3-button answers.
+| Start into %d0: 0 pressed, non-zero released, on port 1 (%a4) or the other port read
+| (%a2: port 2 with a pad in it, else port 1 again). One TH cycle a frame keeps a
+| 6-button pad in its 3-button answers. Uses %d1.
 ReadStart:
-        lea     Pad1Data,%a1
-        move.b  #0x40,(%a1)                 | TH high
-        move.b  #0x40,2(%a1)
+        moveq   #0x40,%d1
+        move.b  %d1,(%a4)                   | TH high
+        move.b  %d1,(%a2)
         nop
         nop
-        move.b  #0x00,(%a1)                 | TH low: Start and A in bits 5 and 4
-        move.b  #0x00,2(%a1)
+        moveq   #0,%d0
+        move.b  %d0,(%a4)                   | TH low: Start and A in bits 5 and 4
+        move.b  %d0,(%a2)
         nop
         nop
-        move.b  (%a1),%d0
-        and.b   2(%a1),%d0                  | pressed on either pad: 0
-        move.b  #0x40,(%a1)
-        move.b  #0x40,2(%a1)
+        move.b  (%a4),%d0
+        and.b   (%a2),%d0                   | pressed on either pad: 0
+        move.b  %d1,(%a4)
+        move.b  %d1,(%a2)
         andi.w  #0x20,%d0
         rts
 
@@ -338,8 +366,8 @@ Speed:
 | component c shows as min(c, step). Keeps %d7 and %a3.
 ComputeStep:
         move.w  %d7,-(%sp)
-        lea     Colours,%a0
-        lea     ColourBuffer,%a1
+        lea     (Colours).w,%a0
+        lea     (ColourBuffer).w,%a1
         move.w  %d7,%d2
         add.w   %d2,%d2                     | the limit in a component's bits 3-1
         moveq   #64-1,%d1
@@ -375,25 +403,33 @@ ComputeStep:
 | of the counter that is not a step of one, so it is found on either system with the
 | display on or off. The 32 long writes then take about 1,000 cycles, about 2 lines
 | of 488 cycles. Should the counter never jump, the wait gives up after 320 lines.
-| Uses %d0-%d3 and %a0.
+| Uses %d0-%d2 and %a0.
 WriteColours:
         move.w  #320,%d2
-        move.b  HvCounter-VdpControl(%a5),%d1
-1:      move.b  HvCounter-VdpControl(%a5),%d0
-        move.b  %d0,%d3
-        sub.b   %d1,%d3
-        move.b  %d0,%d1
-        cmpi.b  #1,%d3
-        bhi.s   2f                          | the jump
-        bne.s   1b                          | still the same line
-        dbra    %d2,1b                      | the next line
-2:      lea     ColourBuffer,%a0
+        move.b  HvCounter-VdpControl(%a5),%d0
+1:      move.b  %d0,%d1
+        move.b  HvCounter-VdpControl(%a5),%d0
+        sub.b   %d0,%d1                     | the last line less this one
+        beq.s   1b                          | still the same line
+        addq.b  #1,%d1
+        bne.s   2f                          | not the next line: the jump
+        dbra    %d2,1b
+2:      lea     (ColourBuffer).w,%a0
         moveq   #64/2-1,%d1
 ColourWrites:
         move.l  #0xC0000000,(%a5)
 3:      move.l  (%a0)+,(%a6)
         dbra    %d1,3b
 ColourWritesDone:
+        rts
+
+| Reads the VDP status until no DMA runs, at most DmaWaitReads times. Returns Z set
+| when none runs. Uses %d0 and %d2.
+WaitDma:
+        move.w  #DmaWaitReads-1,%d2
+1:      move.w  (%a5),%d0
+        btst    #StatusDma,%d0
+        dbeq    %d2,1b
         rts
 
 VdpRegisters:
@@ -424,7 +460,7 @@ Palette:
 
         .org    IntroMarkOffset
         .ascii  "KESTRANE-INTRO"
-        .byte   1, 2                        | version 1.2
+        .byte   1, 3                        | version 1.3
 
         .org    PictureOffset
 Picture:

@@ -13,7 +13,7 @@ PACKAGES="
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   binutils-m68k-linux-gnu
-  mednafen blastem xvfb xauth xdotool
+  mednafen mame blastem xvfb xauth xdotool
   imagemagick fonts-dejavu-core
   dpkg-dev file lintian desktop-file-utils appstream
   g++-mingw-w64-x86-64-posix wine64

@@ -28,8 +28,9 @@ namespace fs = std::filesystem;
 const char* const InfoUsage =
     "Usage: kestrane-cli info ROM [--json] [--intro-at OFFSET]\n"
     "\n"
-    "Shows a ROM image's size, header title and reset vector, and whether the intro is installed:\n"
-    "where, its 16 palette colour words (and the picture's own palette lines 1 to 3 when it uses\n"
+    "Shows a ROM image's size, header title and reset vector, whether the header checksum matches\n"
+    "the game's bytes, and whether the intro is installed: where, its 16 palette colour words (and the "
+    "picture's own palette lines 1 to 3 when it uses\n"
     "them), its speed and auto-rewind bytes. Addresses are ROM file positions in hex. Lines\n"
     "starting \"Check:\" tell what install and edit would warn about or refuse (an SMD dump, no\n"
     "\"SEGA\" in the header, save RAM over the intro, the 4 MiB limit).\n";
@@ -54,6 +55,8 @@ struct RomFacts {
     std::string fileName;
     int64_t size = 0;
     RomHeader header;
+    std::optional<HeaderChecksum> checksum;  // over the bytes before the intro
+    int64_t gameSize = 0;
     std::optional<IntroFacts> intro;
     // What the checks before a write find: for the installed intro, or for one appended now.
     std::vector<RomFinding> findings;
@@ -89,6 +92,8 @@ RomFacts Gather(const InfoArgs& parsed) {
         intro.rewindByte = ReadU8(image, *at + RewindOffset);
         facts.intro = intro;
     }
+    facts.gameSize = at ? *at : facts.size;
+    facts.checksum = CheckHeaderChecksum(image, facts.gameSize);
     // A ROM image padded past its intro is measured by the intro, not by the padding.
     const IntroExtent extent = at ? IntroExtentAt(*at, InstalledIntroLength(image, *at))
                                   : IntroExtentAt(facts.size + facts.size % 2, IntroBlockSpan);
@@ -104,6 +109,26 @@ std::string ByteText(uint8_t byte) {
     char text[3];
     std::snprintf(text, sizeof text, "%02X", byte);
     return text;
+}
+
+std::string WordText(uint16_t word) {
+    char text[5];
+    std::snprintf(text, sizeof text, "%04X", word);
+    return text;
+}
+
+// Whether the game's own checksum test passes, as far as the game's bytes tell.
+std::string ChecksumText(const RomFacts& facts) {
+    if (!facts.checksum) return "none (the file is too short)";
+    const HeaderChecksum& check = *facts.checksum;
+    const std::string stored = WordText(check.stored);
+    if (!check.computed) {
+        return stored + "; its end address " + Hex(check.endAddress) + " lies past the game's last byte " +
+               Hex(facts.gameSize - 1) + ", so the game's own test adds bytes it does not hold";
+    }
+    const std::string range = "from 200 to " + Hex(check.endAddress);
+    if (check.Matches()) return stored + ", matches the game's bytes " + range;
+    return stored + ", but the game's bytes " + range + " add up to " + WordText(*check.computed);
 }
 
 std::optional<bool> RewindOf(uint8_t byte) {
@@ -126,6 +151,7 @@ void PrintText(const RomFacts& facts, std::ostream& out) {
     } else {
         out << "Reset vector:  none (the file is too short)\n";
     }
+    out << "Checksum:      " << ChecksumText(facts) << "\n";
     for (const RomFinding& finding : facts.findings) {
         const bool error = finding.severity == RomCheckSeverity::Error;
         const std::string text = RomFindingText(finding);
@@ -234,6 +260,19 @@ void PrintJson(const RomFacts& facts, std::ostream& out) {
         << ",\"title\":" << JsonString(facts.header.Title()) << ",\"resetVector\":";
     if (facts.header.hasVectors) {
         out << facts.header.resetVector;
+    } else {
+        out << "null";
+    }
+    out << ",\"checksum\":";
+    if (facts.checksum) {
+        const HeaderChecksum& check = *facts.checksum;
+        out << "{\"stored\":" << check.stored << ",\"endAddress\":" << check.endAddress << ",\"computed\":";
+        if (check.computed) {
+            out << *check.computed;
+        } else {
+            out << "null";
+        }
+        out << ",\"matches\":" << (!check.computed ? "null" : check.Matches() ? "true" : "false") << "}";
     } else {
         out << "null";
     }

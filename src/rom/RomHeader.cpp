@@ -1,5 +1,7 @@
 #include "rom/RomHeader.h"
 
+#include <algorithm>
+
 #include "rom/IntroBlock.h"
 #include "util/ByteAccess.h"
 
@@ -36,6 +38,26 @@ RomHeader ReadRomHeader(std::span<const uint8_t> image) {
         header.resetVector = ReadBE32(image, ResetVectorPosition);
     }
     return header;
+}
+
+std::optional<HeaderChecksum> CheckHeaderChecksum(std::span<const uint8_t> image, int64_t gameSize) {
+    constexpr int64_t ChecksumPosition = 0x18E;
+    constexpr int64_t EndAddressPosition = 0x1A4;
+    constexpr int64_t FirstWord = 0x200;
+    gameSize = std::min<int64_t>(gameSize, static_cast<int64_t>(image.size()));
+    if (gameSize < EndAddressPosition + 4) return std::nullopt;
+    HeaderChecksum check;
+    check.stored = ReadBE16(image, ChecksumPosition);
+    check.endAddress = ReadBE32(image, EndAddressPosition);
+    if (check.endAddress >= gameSize) return check;
+    // Words that lie whole within 0x200 to the end address: the lone last byte of an
+    // even end address has no partner.
+    uint16_t sum = 0;
+    for (int64_t address = FirstWord; address + 1 <= check.endAddress; address += 2) {
+        sum = static_cast<uint16_t>(sum + ReadBE16(image, address));
+    }
+    check.computed = sum;
+    return check;
 }
 
 }  // namespace kestrane

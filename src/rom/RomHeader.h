@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -22,5 +23,22 @@ struct RomHeader {
 };
 
 RomHeader ReadRomHeader(std::span<const uint8_t> image);
+
+// The test many games make of themselves at start: the big-endian words from 0x200 up to
+// the end address in the header (0x1A4, the address of the last byte) added up and
+// compared with the checksum at 0x18E. Kestrane changes neither field, so the test keeps
+// passing as long as the words it adds are the game's own.
+struct HeaderChecksum {
+    uint16_t stored = 0;      // 0x18E
+    uint32_t endAddress = 0;  // 0x1A4
+    // The sum over the game's bytes; none when the end address lies past them, where the
+    // game reads what the console shows there (after an append, the intro).
+    std::optional<uint16_t> computed;
+    bool Matches() const { return computed && *computed == stored; }
+};
+
+// The checksum test for the first gameSize bytes of the image, those before the intro.
+// None when they are too short to hold the header's end address.
+std::optional<HeaderChecksum> CheckHeaderChecksum(std::span<const uint8_t> image, int64_t gameSize);
 
 }  // namespace kestrane

@@ -52,19 +52,21 @@ TEST_F(InstalledRom, InfoWithoutAnIntro) {
     EXPECT_NE(result.out.find("not installed"), std::string::npos) << result.out;
     EXPECT_EQ(RunCommandLine({"info", plain(), "--json"}).out,
               "{\"file\":\"plain.bin\",\"size\":524288,\"title\":\"KESTRANE TEST ROM\",\"resetVector\":512,"
+              "\"checksum\":{\"stored\":14921,\"endAddress\":1483174529,\"computed\":null,\"matches\":null},"
               "\"intro\":null}\n");
 }
 
 TEST_F(InstalledRom, InfoAsJson) {
     const CliResult result = RunCommandLine({"info", "--json", rom()});
     ASSERT_EQ(result.status, ExitOk) << result.err;
-    EXPECT_EQ(
-        result.out,
-        "{\"file\":\"game.bin\",\"size\":526336,\"title\":\"KESTRANE TEST ROM\",\"resetVector\":524288,"
-        "\"intro\":{\"offset\":524288,\"mark\":true,\"address\":\"80000\",\"version\":\"1.0\",\"paletteAddress\":\"80360\","
-        "\"palette\":[\"000\",\"EEE\",\"E00\",\"0E0\",\"00E\",\"E0E\",\"111\",\"FFF\",\"222\",\"444\","
-        "\"666\",\"888\",\"AAA\",\"CCC\",\"246\",\"ACE\"],\"lines\":1,\"pictureLines\":[],"
-        "\"speed\":32,\"speedByte\":32,\"autoRewind\":false,\"autoRewindByte\":1}}\n");
+    EXPECT_EQ(result.out,
+              "{\"file\":\"game.bin\",\"size\":526336,\"title\":\"KESTRANE TEST ROM\",\"resetVector\":524288,"
+              "\"checksum\":{\"stored\":14921,\"endAddress\":1483174529,\"computed\":null,\"matches\":null},"
+              "\"intro\":{\"offset\":524288,\"mark\":true,\"address\":\"80000\",\"version\":\"1.0\","
+              "\"paletteAddress\":\"80360\","
+              "\"palette\":[\"000\",\"EEE\",\"E00\",\"0E0\",\"00E\",\"E0E\",\"111\",\"FFF\",\"222\",\"444\","
+              "\"666\",\"888\",\"AAA\",\"CCC\",\"246\",\"ACE\"],\"lines\":1,\"pictureLines\":[],"
+              "\"speed\":32,\"speedByte\":32,\"autoRewind\":false,\"autoRewindByte\":1}}\n");
 }
 
 TEST_F(InstalledRom, InfoAtAGivenOffset) {
@@ -87,6 +89,58 @@ TEST_F(InstalledRom, InfoAtAGivenOffset) {
     EXPECT_NE(json.out.find("\"offset\":262144,\"mark\":false,"), std::string::npos) << json.out;
 }
 
+// The game's own checksum test adds the words from 0x200 to the header's end address: it
+// keeps passing after an install while that address lies inside the game's bytes, since
+// the intro goes behind them and the header keeps both fields.
+TEST_F(InstalledRom, InfoTellsWhetherTheHeaderChecksumMatchesTheGamesBytes) {
+    const auto withHeader = [](uint32_t endAddress, bool correct) {
+        Bytes image = MakeTestRom();
+        for (int i = 0; i < 4; ++i) image[0x1A4 + i] = static_cast<uint8_t>(endAddress >> (24 - 8 * i));
+        uint16_t sum = 0;
+        for (uint32_t at = 0x200; at + 1 <= endAddress && at + 1 < image.size(); at += 2)
+            sum = static_cast<uint16_t>(sum + ((image[at] << 8) | image[at + 1]));
+        if (!correct) sum ^= 0x0100;
+        image[0x18E] = static_cast<uint8_t>(sum >> 8);
+        image[0x18F] = static_cast<uint8_t>(sum);
+        return image;
+    };
+    const struct {
+        const char* what;
+        Bytes image;
+        std::string expected;
+    } cases[] = {
+        {"whole game", withHeader(0x7FFFF, true), ", matches the game's bytes from 200 to 7FFFF"},
+        {"first half", withHeader(0x3FFFF, true), ", matches the game's bytes from 200 to 3FFFF"},
+        {"wrong sum", withHeader(0x7FFFF, false), ", but the game's bytes from 200 to 7FFFF add up to "},
+        {"end past the game", withHeader(0xFFFFF, true),
+         "; its end address FFFFF lies past the game's last byte 7FFFF, so the game's own test adds bytes it "
+         "does not hold"},
+        // Where install puts the intro: the game's test would add intro bytes, not its own.
+        {"end where the intro goes", withHeader(0x80100, true),
+         "; its end address 80100 lies past the game's last byte 7FFFF"},
+        {"too short", Bytes(0x1A7, 0), "Checksum:      none (the file is too short)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteTestFile(path("sum.bin"), c.image);
+        const CliResult before = RunCommandLine({"info", path("sum.bin")});
+        ASSERT_EQ(before.status, ExitOk) << before.err;
+        EXPECT_NE(before.out.find(c.expected), std::string::npos) << before.out;
+        if (c.image.size() < 0x200) continue;
+        // Installed: the intro behind the game changes nothing of it.
+        ASSERT_EQ(RunCommandLine({"install", path("sum.bin"), "--payload", path("test.dll"), "--output",
+                                  path("sum-intro.bin")})
+                      .status,
+                  ExitOk);
+        const CliResult after = RunCommandLine({"info", path("sum-intro.bin")});
+        EXPECT_NE(after.out.find(c.expected), std::string::npos) << after.out;
+    }
+    WriteTestFile(path("sum.bin"), withHeader(0x7FFFF, true));
+    const CliResult json = RunCommandLine({"info", "--json", path("sum.bin")});
+    EXPECT_NE(json.out.find(",\"endAddress\":524287,\"computed\":"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find(",\"matches\":true},"), std::string::npos) << json.out;
+}
+
 // Any file name gives valid UTF-8: bytes that are no UTF-8 become U+FFFD. (POSIX names
 // are bytes; Windows names are UTF-16 and cannot hold these.)
 #ifndef _WIN32
@@ -97,8 +151,8 @@ TEST_F(InstalledRom, InfoAsJsonIsValidUtf8ForAnyName) {
     WriteTestFile(folder.Path() / name, ReadTestFile(rom()));
     const CliResult result = RunCommandLine({"info", "--json", (folder.Path() / name).string()});
     ASSERT_EQ(result.status, ExitOk) << result.err;
-    const std::string expected = "\"file\":\"caf\xC3\xA9" + fffd + fffd + "(" + fffd + fffd + fffd + fffd + fffd +
-                                 "\\u0001.bin\"";
+    const std::string expected =
+        "\"file\":\"caf\xC3\xA9" + fffd + fffd + "(" + fffd + fffd + fffd + fffd + fffd + "\\u0001.bin\"";
     EXPECT_NE(result.out.find(expected), std::string::npos) << result.out;
 }
 #endif

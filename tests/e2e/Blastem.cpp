@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QThread>
 #include <chrono>
 #include <csignal>
@@ -55,20 +54,6 @@ std::vector<pid_t> ChildrenOf(qint64 pid) {
     return children;
 }
 
-// The system's default configuration, which a configuration in HOME replaces whole.
-QString DefaultConfiguration() {
-    const QString besideProgram = QFileInfo(KESTRANE_BLASTEM).absolutePath() + "/default.cfg";
-    for (const QString& path : {QString("/etc/blastem/default.cfg"), besideProgram}) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) return QString::fromUtf8(file.readAll());
-    }
-    return {};
-}
-
-// The binding of Return to START on pad 1, in the default configuration.
-const QRegularExpression StartOnPad1(R"((^\s*enter\s+)gamepads\.1\.start\b)",
-                                     QRegularExpression::MultilineOption);
-
 bool Alive(pid_t pid) {
     return ::kill(pid, 0) == 0;
 }
@@ -80,13 +65,6 @@ void EndById(pid_t pid) {
 }
 
 }  // namespace
-
-std::string BlastemSession::WhyNoPad2Configuration() {
-    const QString configuration = DefaultConfiguration();
-    if (configuration.isEmpty()) return "blastem's default configuration (default.cfg) is not found";
-    if (!configuration.contains(StartOnPad1)) return "blastem's default configuration binds no key to START";
-    return {};
-}
 
 std::string BlastemSession::WhyUnavailable() {
     if (!IsExecutable(KESTRANE_BLASTEM)) return "blastem is not installed";
@@ -100,17 +78,6 @@ BlastemSession::BlastemSession(const std::filesystem::path& rom, const std::file
                                const BlastemOptions& options)
     : home_(workDir / "blastem-home"), debugger_(options.debugger) {
     std::filesystem::create_directories(home_);
-    if (options.startOnPad2) {
-        QString configuration = DefaultConfiguration();
-        if (!configuration.contains(StartOnPad1)) throw std::runtime_error(WhyNoPad2Configuration());
-        configuration.replace(StartOnPad1, "\\1gamepads.2.start");
-        const std::filesystem::path folder = home_ / ".config" / "blastem";
-        std::filesystem::create_directories(folder);
-        QFile file(QString::fromStdString((folder / "blastem.cfg").string()));
-        if (!file.open(QIODevice::WriteOnly) || file.write(configuration.toUtf8()) < 0) {
-            throw std::runtime_error("cannot write blastem's configuration");
-        }
-    }
 
     // A display number nobody holds; Xvfb refuses one that is taken, then try the next.
     for (int number = 90 + static_cast<int>(::getpid() % 50); number < 300 && display_.isEmpty(); ++number) {
@@ -141,12 +108,13 @@ BlastemSession::BlastemSession(const std::filesystem::path& rom, const std::file
     blastem_.setProcessEnvironment(environment);
     blastem_.setProcessChannelMode(QProcess::MergedChannels);
     // The debugger talks through the pseudo-terminal; otherwise the output only goes to a log.
-    if (!debugger_) blastem_.setStandardOutputFile(QString::fromStdString((workDir / "blastem.txt").string()));
+    if (!debugger_)
+        blastem_.setStandardOutputFile(QString::fromStdString((workDir / "blastem.txt").string()));
     QString arguments;
     for (const QString& argument : options.extraArguments) arguments += QString(" '%1'").arg(argument);
     if (debugger_) arguments += " -d";
-    const QString command = QString("exec '%1'%2 '%3'").arg(KESTRANE_BLASTEM, arguments,
-                                                             QString::fromStdString(rom.string()));
+    const QString command =
+        QString("exec '%1'%2 '%3'").arg(KESTRANE_BLASTEM, arguments, QString::fromStdString(rom.string()));
     blastem_.start(KESTRANE_SCRIPT, {"-qec", command, "/dev/null"});
     if (!blastem_.waitForStarted(5000)) throw std::runtime_error("script (for blastem) does not start");
 
@@ -263,8 +231,8 @@ std::string BlastemSession::ReadToPrompt(int milliseconds) {
         return end != std::string::npos && pending_[end] == '>';
     };
     while (!prompted()) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || blastem_.state() != QProcess::Running) {
             throw std::runtime_error("blastem's debugger did not answer; it printed: " + pending_);
         }

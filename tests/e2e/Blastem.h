@@ -11,9 +11,6 @@ namespace kestrane::e2e {
 struct BlastemOptions {
     // Starts paused in blastem's debugger (-d), driven through Debug().
     bool debugger = false;
-    // The Return key presses START on pad 2 instead of pad 1: a configuration in blastem's
-    // HOME, made from the system's default configuration.
-    bool startOnPad2 = false;
     QStringList extraArguments;  // such as {"-r", "E"} for a PAL console
 };
 
@@ -25,9 +22,6 @@ class BlastemSession {
   public:
     // Why blastem cannot run here (a missing program or no X server), or empty.
     static std::string WhyUnavailable();
-
-    // Why the configuration for START on pad 2 cannot be made here, or empty.
-    static std::string WhyNoPad2Configuration();
 
     // Throws std::runtime_error when the display or the emulator window does not come up.
     BlastemSession(const std::filesystem::path& rom, const std::filesystem::path& workDir,
@@ -41,7 +35,7 @@ class BlastemSession {
     QImage Screenshot();
     // Takes screenshots until one equals `expected` or the time is up; returns the last.
     QImage WaitForScreen(const QImage& expected, int seconds);
-    // Presses and releases START (the Return key: pad 1, or pad 2 with startOnPad2).
+    // Presses and releases START on pad 1 (the Return key).
     void PressStart(int holdMilliseconds);
     // The console's reset button: blastem's soft reset key, Tab.
     void PressReset();

@@ -1,6 +1,7 @@
 // The console's reset button (blastem's soft reset): it restarts the 68000 but leaves work
 // RAM and the controller port control registers as they were. The cold-boot test game
-// shows blue for a cold start and magenta for a warm one.
+// shows blue for a cold start and magenta for a warm one. A second emulator's reset beside
+// the frame-exact cases in IntroInMameTests.cpp; these run in real time.
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,8 @@ class ResetButton : public ::testing::Test {
     // that the intro, once shown, stays until START.
     void Start(int speed) {
         if (const std::string why = BlastemSession::WhyUnavailable(); !why.empty()) GTEST_SKIP() << why;
-        const std::filesystem::path rom = InstallTestIntro(GamePath("coldboot", false), temp_.Path(), speed, false);
+        const std::filesystem::path rom =
+            InstallTestIntro(GamePath("coldboot", false), temp_.Path(), speed, false);
         try {
             blastem_ = std::make_unique<BlastemSession>(rom, temp_.Path());
         } catch (const std::exception& error) {

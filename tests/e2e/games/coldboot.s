@@ -1,5 +1,5 @@
-| Test game: tells a cold start (controller port 1 control register 0, as after power-on)
-| from a warm one (the register as a game left it): blue screen cold, magenta warm.
+| Test game: tells a cold start (the three controller port control registers 0, as after
+| power-on) from a warm one (a register as a game left it): blue screen cold, magenta warm.
         .macro  GameTitle
         .ascii  "KESTRANE TEST COLD BOOT"
         .endm

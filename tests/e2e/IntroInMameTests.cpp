@@ -1,0 +1,326 @@
+// START, the reset button, an armed fill and devices in port 2, driven frame by frame in
+// MAME from a Lua script: no clock, the same frames on every run and under any load. The
+// cold-boot test game records what it finds at its start (tests/e2e/games/boot.inc).
+// Frame N is the N-th frame after power-on, counted from 0.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "IntroE2e.h"
+#include "Mame.h"
+#include "Mednafen.h"
+
+namespace kestrane::e2e {
+namespace {
+
+constexpr int Speed = 0xC0;  // fade steps of 4 frames: each phase spans several frames
+constexpr int StepFrames = 4;
+
+// The phases of the test intro from power-on with the speed above, in MAME.
+constexpr int FirstFullFrame = 33;  // the picture fully shown from here on
+constexpr int FadeInFrame = 18;     // inside fade-in step 3
+// START pressed at the end of frame F in the hold: the game starts in frame F + StartToGame
+// and shows from GameToScreen frames later (before, it sets itself up).
+constexpr int StartToGame = 29;
+constexpr int GameToScreen = 5;
+// With auto-rewind, the game starts by itself in this frame.
+constexpr int AutoRewindGame = 355;
+
+std::string Why(const MameRun& run, const std::vector<KnownScreen>& known, int from = 0) {
+    std::vector<Segment> segments = Timeline([&](int index) { return run.Screen(from + index); },
+                                             static_cast<int>(run.frames.size()) - from, known);
+    for (Segment& segment : segments) segment.first += from;
+    std::ostringstream text;
+    text << "timeline: " << Describe(segments) << "; game starts:";
+    for (size_t frame = 1; frame < run.frames.size(); ++frame) {
+        if (run.frames[frame].starts != run.frames[frame - 1].starts) text << " " << frame;
+    }
+    return text.str();
+}
+
+class IntroInMame : public ::testing::Test {
+  protected:
+    std::filesystem::path Install(bool autoRewind) {
+        return InstallTestIntro(GamePath("coldboot", false), temp_.Path(), Speed, autoRewind);
+    }
+
+    // The frames from `from` on, named by the intro's screens and the game's.
+    std::vector<Segment> TimelineFrom(const MameRun& run, int from) const {
+        std::vector<Segment> segments = Timeline([&](int index) { return run.Screen(from + index); },
+                                                 static_cast<int>(run.frames.size()) - from, known_);
+        for (Segment& segment : segments) segment.first += from;
+        return segments;
+    }
+
+    // The first frame from `from` on where the full picture begins to show, or -1: a
+    // picture shown before `from` does not count.
+    int FullPictureFrom(const MameRun& run, int from) const {
+        const std::vector<Segment> timeline = TimelineFrom(run, from);
+        for (size_t i = 0; i < timeline.size(); ++i) {
+            if (timeline[i].what == "step7" && i > 0) return timeline[i].first;
+        }
+        return -1;
+    }
+
+    // The game's record at `frame`: it started `starts` times, the last time as after
+    // power-on: every port register 0 and the intro's RAM clear.
+    static std::string ColdStartProblem(const MameRun& run, int frame, int starts) {
+        const MameFrame& state = run.frames.at(frame);
+        std::ostringstream problem;
+        if (state.starts != starts)
+            problem << "the game started " << state.starts << " times, not " << starts << "; ";
+        const char* names[] = {"control 1", "control 2", "control 3", "data 1", "data 2"};
+        for (size_t i = 0; i < state.portsAtStart.size(); ++i) {
+            if (state.portsAtStart[i] != 0) problem << names[i] << " was " << state.portsAtStart[i] << "; ";
+        }
+        if (state.ramUsedAtStart) problem << "the top of work RAM was not 0; ";
+        if (state.marked) problem << "the intro's mark is still there; ";
+        return problem.str();
+    }
+
+    TempFolder temp_;
+    std::vector<KnownScreen> known_ = [] {
+        std::vector<KnownScreen> known = IntroScreens(TestPixelMap(), TestPalette(), "coldboot", MameLevel);
+        known.push_back({"warm", SolidScreen(qRgb(MameLevel(0xE), 0, MameLevel(0xE)))});
+        return known;
+    }();
+};
+
+// From power-on: black, six fade steps of 4 frames, the picture held until START.
+TEST_F(IntroInMame, TheFadeRunsFrameByFrame) {
+    const MameRun run = RunMame(Install(false), temp_.Path(), {FirstFullFrame + 20, {}, {}, {}, {}});
+    const std::vector<Segment> timeline = TimelineFrom(run, 0);
+    ASSERT_EQ(timeline.back().what, "step7") << Why(run, known_);
+    EXPECT_EQ(timeline.back().first, FirstFullFrame) << Why(run, known_);
+    for (int step = 1; step <= 6; ++step) {
+        const std::string name = "step" + std::to_string(step);
+        bool found = false;
+        for (const Segment& segment : timeline) {
+            if (segment.what != name) continue;
+            found = true;
+            EXPECT_EQ(segment.count, StepFrames) << name << ": " << Why(run, known_);
+            EXPECT_EQ(segment.first, FirstFullFrame - StepFrames * (7 - step))
+                << name << ": " << Why(run, known_);
+        }
+        EXPECT_TRUE(found) << name << ": " << Why(run, known_);
+    }
+    EXPECT_EQ(run.frames.back().starts, 0);
+    EXPECT_TRUE(run.frames.back().marked);
+}
+
+struct StartCase {
+    const char* name;
+    QStringList devices;
+    std::vector<MameHold> holds;
+    bool autoRewind;
+    int gameFrame;  // the frame the game starts in, or -1 for never within the run
+    int frames;     // how many frames the run lasts
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StartInMame : public IntroInMame, public ::testing::WithParamInterface<StartCase> {};
+
+// START counts only once the picture is fully shown and after being seen released; from
+// then on, either pad ends the intro at once.
+TEST_P(StartInMame, EndsTheIntroOnlyWhenThePictureIsFullyShown) {
+    const StartCase& c = GetParam();
+    MameScript script{c.frames, c.devices, c.holds, {}, {}};
+    const MameRun run = RunMame(Install(c.autoRewind), temp_.Path(), script);
+    EXPECT_EQ(FullPictureFrom(run, 0), FirstFullFrame) << Why(run, known_);
+    const int game = run.GameStartAfter(0, 0);
+    EXPECT_EQ(game, c.gameFrame) << Why(run, known_);
+    if (game >= 0) {
+        EXPECT_EQ(ColdStartProblem(run, static_cast<int>(run.frames.size()) - 1, 1), "") << Why(run, known_);
+        const std::vector<Segment> timeline = TimelineFrom(run, 0);
+        EXPECT_EQ(timeline.back().what, "coldboot") << Why(run, known_);
+        EXPECT_EQ(timeline.back().first, game + GameToScreen) << Why(run, known_);
+    }
+}
+
+const int Hold = FirstFullFrame + 10;
+const int Short = Hold + 60;
+const int Long = FirstFullFrame + 300 + 6 * StepFrames + 30;
+
+INSTANTIATE_TEST_SUITE_P(
+    Phases, StartInMame,
+    ::testing::Values(
+        StartCase{"Pad1InTheHold", {}, {Start(1, Hold, Hold + 3)}, false, Hold + StartToGame, Short},
+        StartCase{"Pad2InTheHold", {}, {Start(2, Hold, Hold + 3)}, false, Hold + StartToGame, Short},
+        StartCase{"SixButtonPad1InTheHold",
+                  {"-ctrl1", "md6button"},
+                  {{":ctrl1:md6button:PAD", "P1 Start", Hold, Hold + 3}},
+                  false,
+                  Hold + StartToGame,
+                  Short},
+        StartCase{"Pad1DuringTheFadeIn", {}, {Start(1, FadeInFrame, FadeInFrame + 3)}, false, -1, Short},
+        StartCase{"Pad2DuringTheFadeIn", {}, {Start(2, FadeInFrame, FadeInFrame + 3)}, false, -1, Short},
+        // Held from the fade-in into the hold: it has to be released, then pressed again.
+        StartCase{"HeldFromTheFadeIn", {}, {Start(1, FadeInFrame, Hold)}, false, -1, Short},
+        StartCase{"HeldFromTheFadeInThenPressedAgain",
+                  {},
+                  {Start(1, FadeInFrame, Hold), Start(2, Hold + 5, Hold + 8)},
+                  false,
+                  Hold + 5 + StartToGame,
+                  Short},
+        // With auto-rewind, once the fade-out has begun START changes nothing.
+        StartCase{"AutoRewindAlone", {}, {}, true, AutoRewindGame, Long},
+        StartCase{"DuringTheFadeOut",
+                  {},
+                  {Start(1, FirstFullFrame + 300 + 2, FirstFullFrame + 300 + 5)},
+                  true,
+                  AutoRewindGame,
+                  Long}),
+    [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+// The reset button restarts the 68000 alone, at the end of frame `at`: work RAM, the ports
+// and the VDP keep their state. The intro then shows again from the start, its picture in
+// full 34 or 35 frames later (where in its code the 68000 was decides), START is pressed 60
+// frames after the reset, and the game starts cold: it never saw the intro's settings.
+constexpr int StartAfterReset = 60;
+
+struct ResetCase {
+    const char* name;
+    std::vector<MameHold> before;  // START pressed before the reset
+    int at;
+    int fullFrame;  // the picture shown in full again from this frame
+};
+
+void PrintTo(const ResetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ResetInMame : public IntroInMame, public ::testing::WithParamInterface<ResetCase> {};
+
+TEST_P(ResetInMame, DuringTheIntroShowsItAgainAndTheGameStartsCold) {
+    const ResetCase& c = GetParam();
+    MameScript script{c.at + StartAfterReset + StartToGame + 20, {}, c.before, {}, {}};
+    script.holds.push_back(ResetButton(c.at));
+    script.holds.push_back(Start(1, c.at + StartAfterReset, c.at + StartAfterReset + 3));
+    const MameRun run = RunMame(Install(false), temp_.Path(), script);
+    EXPECT_EQ(run.GameStartAfter(0, 0), c.at + StartAfterReset + StartToGame) << Why(run, known_);
+    EXPECT_EQ(FullPictureFrom(run, c.at + 1), c.fullFrame) << Why(run, known_);
+    EXPECT_EQ(ColdStartProblem(run, static_cast<int>(run.frames.size()) - 1, 1), "") << Why(run, known_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phases, ResetInMame,
+    ::testing::Values(ResetCase{"InTheSetUp", {}, 3, 37}, ResetCase{"InTheFadeIn", {}, FadeInFrame, 52},
+                      ResetCase{"InTheHold", {}, Hold, 78},
+                      ResetCase{"InTheFadeOut", {Start(1, Hold, Hold + 3)}, Hold + 15, 92},
+                      // The intro's last frame: the game would start in the next.
+                      ResetCase{
+                          "JustBeforeTheGame", {Start(1, Hold, Hold + 3)}, Hold + StartToGame - 1, 106}),
+    [](const ::testing::TestParamInfo<ResetCase>& info) { return std::string(info.param.name); });
+
+// After a quick power cycle the intro's mark can outlive the bytes next to it. Modelled by
+// bytes set beside the mark before a reset during the set-up: whatever lies there, the game
+// gets zeros.
+TEST_F(IntroInMame, AMarkThatOutlivedAPowerCycleStillHandsOverZeros) {
+    MameScript script{1 + StartAfterReset + StartToGame + 10, {}, {ResetButton(1)}, {}, {}};
+    script.holds.push_back(Start(1, 1 + StartAfterReset, 1 + StartAfterReset + 3));
+    script.pokes.push_back({0, 0xFFFFF0, {'K', 'S', 'T', 'R', 0x40, 0x40, 0x40, 0x5A, 0xA5, 0xFF}});
+    const MameRun run = RunMame(Install(false), temp_.Path(), script);
+    EXPECT_EQ(run.GameStartAfter(0, 0), 1 + StartAfterReset + StartToGame) << Why(run, known_);
+    // The set bytes beside the mark are no RAM of the intro's and stay.
+    EXPECT_EQ(run.frames.back().portsAtStart, (std::vector<int>{0, 0, 0, 0, 0})) << Why(run, known_);
+    EXPECT_FALSE(run.frames.back().marked);
+}
+
+// Once the game has set its ports up, the reset button is the game's: it starts again at
+// once, warm, and the intro neither shows nor leaves its mark.
+TEST_F(IntroInMame, ResetDuringTheGameRestartsItAtOnceAndWarm) {
+    const int game = Hold + StartToGame;
+    const int reset = game + 20;
+    const MameRun run = RunMame(Install(false), temp_.Path(),
+                                {reset + 30, {}, {Start(1, Hold, Hold + 3), ResetButton(reset)}, {}, {}});
+    ASSERT_EQ(run.GameStartAfter(0, 0), game) << Why(run, known_);
+    EXPECT_EQ(run.GameStartAfter(reset, 1), reset + 1) << Why(run, known_);
+    const MameFrame& last = run.frames.back();
+    EXPECT_EQ(last.portsAtStart.front(), 0x40) << "the game did not see its own port set-up";
+    for (int frame = reset; frame < static_cast<int>(run.frames.size()); ++frame) {
+        EXPECT_FALSE(run.frames[frame].marked) << "frame " << frame;
+    }
+    const std::vector<Segment> timeline = TimelineFrom(run, reset + 1);
+    for (const Segment& segment : timeline) {
+        EXPECT_TRUE(segment.what == "coldboot" || segment.what == "warm" || segment.what == "black" ||
+                    segment.what == "other")
+            << Why(run, known_, reset + 1);
+    }
+    EXPECT_EQ(timeline.back().what, "warm") << Why(run, known_, reset + 1);
+}
+
+// A reset between a fill command and its data word leaves the VDP busy (MAME leaves this
+// out; the script's fill model stands in for it). The intro waits about two frames, feeds
+// the fill one word and goes on: no dark screen for ever.
+struct FillCase {
+    const char* name;
+    std::vector<MameHold> before;
+    int armedAt;    // the reset follows in the next frame
+    int fullFrame;  // the picture shown in full again from this frame: 2 or 3 frames later
+                    // than after a plain reset there
+};
+
+void PrintTo(const FillCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FillInMame : public IntroInMame, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(FillInMame, ArmedAtTheResetButtonTheIntroStillShows) {
+    const FillCase& c = GetParam();
+    const int reset = c.armedAt + 1;
+    MameScript script{reset + StartAfterReset + StartToGame + 20, {}, c.before, {c.armedAt}, {}};
+    script.holds.push_back(ResetButton(reset));
+    script.holds.push_back(Start(1, reset + StartAfterReset, reset + StartAfterReset + 3));
+    const MameRun run = RunMame(Install(false), temp_.Path(), script);
+    EXPECT_EQ(FullPictureFrom(run, reset + 1), c.fullFrame) << Why(run, known_);
+    const int starts = run.frames.at(reset).starts;
+    EXPECT_EQ(run.GameStartAfter(reset, starts), reset + StartAfterReset + StartToGame) << Why(run, known_);
+    EXPECT_EQ(ColdStartProblem(run, static_cast<int>(run.frames.size()) - 1, starts + 1), "")
+        << Why(run, known_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, FillInMame,
+    ::testing::Values(FillCase{"ByTheGame", {Start(1, Hold, Hold + 3)}, Hold + StartToGame + 20, 129},
+                      FillCase{"DuringTheIntro", {}, Hold, 81}),
+    [](const ::testing::TestParamInfo<FillCase>& info) { return std::string(info.param.name); });
+
+// Port 2 counts for START only with a pad in it. A mouse or a light gun (which drives TH
+// itself) gets its control register back to 0 while the picture shows; START on pad 1
+// still ends the intro, and the game starts cold.
+struct Port2Case {
+    const char* device;
+    int controlInTheHold;
+};
+
+void PrintTo(const Port2Case& c, std::ostream* os) {
+    *os << c.device;
+}
+
+class Port2InMame : public IntroInMame, public ::testing::WithParamInterface<Port2Case> {};
+
+TEST_P(Port2InMame, OnlyAPadIsDriven) {
+    const Port2Case& c = GetParam();
+    const MameScript script{Short, {"-ctrl2", c.device}, {Start(1, Hold, Hold + 3)}, {}, {}};
+    const MameRun run = RunMame(Install(false), temp_.Path(), script);
+    EXPECT_EQ(FullPictureFrom(run, 0), FirstFullFrame) << Why(run, known_);
+    EXPECT_EQ(run.frames.at(Hold).port2Control, c.controlInTheHold);
+    EXPECT_EQ(run.GameStartAfter(0, 0), Hold + StartToGame) << Why(run, known_);
+    EXPECT_EQ(ColdStartProblem(run, Short - 1, 1), "") << Why(run, known_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, Port2InMame,
+                         ::testing::Values(Port2Case{"mdpad", 0x40}, Port2Case{"md6button", 0x40},
+                                           Port2Case{"mouse", 0}, Port2Case{"mouseus", 0},
+                                           Port2Case{"lphaser", 0}),
+                         [](const ::testing::TestParamInfo<Port2Case>& info) {
+                             return std::string(info.param.device);
+                         });
+
+}  // namespace
+}  // namespace kestrane::e2e
