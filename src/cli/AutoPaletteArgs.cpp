@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "imageio/ImageDecoders.h"
 #include "cli/CliSupport.h"
 #include "cli/CommandLine.h"
+#include "imageio/ImageDecoders.h"
 #include "palette/ColorWord.h"
 #include "picture/PixelMap.h"
 #include "util/Error.h"
@@ -92,11 +92,19 @@ AutoPalettePicture AutoPaletteOfLoaded(std::span<const uint8_t> bytes, const std
     return PrepareAutoPalette(bitmap, autoPalette.dither, autoPalette.lines);
 }
 
-IntroPicture IntroPictureOfLoaded(std::span<const uint8_t> bytes, const std::string& name,
-                                  const AutoPaletteArgs& autoPalette, const PictureArgs& picture) {
-    if (!autoPalette.enabled) return {LoadedPixelMap(bytes, name, picture), std::nullopt, {}};
-    const AutoPalettePicture prepared = AutoPaletteOfLoaded(bytes, name, autoPalette, picture);
-    return {AutoPalettePixelMap(prepared), prepared.words, PaletteLinesText(prepared)};
+PictureChoices PictureChoicesOf(const AutoPaletteArgs& autoPalette, const PictureArgs& picture) {
+    return {.options = picture.options,
+            .invert = picture.invert,
+            .autoPalette = autoPalette.enabled,
+            .dither = autoPalette.dither,
+            .lines = autoPalette.lines};
+}
+
+LoadedPicture IntroPictureOfLoaded(std::span<const uint8_t> bytes, const std::string& name,
+                                   const AutoPaletteArgs& autoPalette, const PictureArgs& picture) {
+    const Bitmap screen = FilePictureLoader().DecodeScreen(bytes, name);
+    IntroPicture prepared = PrepareIntroPicture(screen, PictureChoicesOf(autoPalette, picture));
+    return {std::move(prepared.pixelMap), prepared.palette, PaletteLinesText(prepared.usedLines)};
 }
 
 PictureBytes ReadPictureInputs(WritePlan& plan, const PictureInputs& inputs, const PictureArgs& options,
@@ -119,13 +127,13 @@ PictureBytes ReadPictureInputs(WritePlan& plan, const PictureInputs& inputs, con
 }
 
 std::string PaletteLinesText(const AutoPalettePicture& picture) {
+    return PaletteLinesText(ExtraLinesInUse(picture));
+}
+
+std::string PaletteLinesText(const std::vector<ConsolePalette>& linesInUse) {
     std::string text;
-    const int used = picture.tileLine.empty()
-                         ? 1
-                         : 1 + *std::max_element(picture.tileLine.begin(), picture.tileLine.end());
-    for (size_t line = 0; line + 1 < static_cast<size_t>(used) && line < picture.extraLines.size(); ++line) {
-        text += "Palette line " + std::to_string(line + 1) + ": " +
-                PaletteWordsText(picture.extraLines[line]) + "\n";
+    for (size_t line = 0; line < linesInUse.size(); ++line) {
+        text += "Palette line " + std::to_string(line + 1) + ": " + PaletteWordsText(linesInUse[line]) + "\n";
     }
     return text;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/PictureArgs.h"
+#include "ops/IntroPicture.h"
 #include "picture/AutoPalette.h"
 #include "picture/LineExtension.h"
 
@@ -39,15 +40,18 @@ void CheckAutoPaletteOptions(const AutoPaletteArgs& autoPalette, const PictureAr
 AutoPalettePicture AutoPaletteOfLoaded(std::span<const uint8_t> bytes, const std::string& name,
                                        const AutoPaletteArgs& autoPalette, const PictureArgs& picture);
 
+// How the options ask a picture to be made ready for the intro.
+PictureChoices PictureChoicesOf(const AutoPaletteArgs& autoPalette, const PictureArgs& picture);
+
 // The picture that install and edit put in (and preview shows) from --picture IMAGE: its pixel map, and with
 // --auto-palette line 0's words and the texts of its other lines (PaletteLinesText).
-struct IntroPicture {
+struct LoadedPicture {
     std::vector<uint8_t> pixelMap;
     std::optional<ConsolePalette> words;
     std::string lineTexts;
 };
-IntroPicture IntroPictureOfLoaded(std::span<const uint8_t> bytes, const std::string& name,
-                                  const AutoPaletteArgs& autoPalette, const PictureArgs& picture);
+LoadedPicture IntroPictureOfLoaded(std::span<const uint8_t> bytes, const std::string& name,
+                                   const AutoPaletteArgs& autoPalette, const PictureArgs& picture);
 
 // What the pixel map, picture and palette files of install, edit and preview give, each
 // read once: the pixel map to put in (the file as read, or the picture made into one, with
@@ -56,7 +60,7 @@ IntroPicture IntroPictureOfLoaded(std::span<const uint8_t> bytes, const std::str
 struct PictureBytes {
     std::optional<Bytes> pixelMap;
     std::optional<Bytes> palette;
-    IntroPicture picture;  // from --picture: its palette and line texts, under --auto-palette
+    LoadedPicture picture;  // from --picture: its palette and line texts, under --auto-palette
 };
 PictureBytes ReadPictureInputs(WritePlan& plan, const PictureInputs& inputs, const PictureArgs& options,
                                const AutoPaletteArgs& autoPalette);
@@ -67,5 +71,7 @@ std::string PaletteWordsText(const ConsolePalette& words);
 // For a picture of several lines, one text line for each of lines 1 to 3 that a tile
 // uses ("Palette line 1: ..."); nothing for a picture of one line.
 std::string PaletteLinesText(const AutoPalettePicture& picture);
+// The same from those lines, line 1 first.
+std::string PaletteLinesText(const std::vector<ConsolePalette>& linesInUse);
 
 }  // namespace kestrane::cli

@@ -12,9 +12,8 @@
 #include "cli/PatchOutput.h"
 #include "cli/PictureArgs.h"
 #include "cli/RomCheckReport.h"
-#include "rom/InstalledIntro.h"
+#include "ops/IntroOperations.h"
 #include "rom/IntroBlock.h"
-#include "rom/RomChecks.h"
 #include "rom/RomOperations.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
@@ -64,7 +63,8 @@ int RunEdit(const EditArgs& parsed, Streams& streams) {
     // Every file is declared and checked before the first is read; each is read once.
     WritePlan plan;
     const WritePlan::Input romInput = plan.AddInput(parsed.rom, RomImageRole);
-    const PictureInputs pictureInputs = AddPictureInputs(plan, parsed.pixelMap, parsed.picture, parsed.palette);
+    const PictureInputs pictureInputs =
+        AddPictureInputs(plan, parsed.pixelMap, parsed.picture, parsed.palette);
     const WritePlan::Output output = plan.AddOutput(target, romInput);
     const PatchOutputs patchOutputs = AddPatchOutputs(plan, parsed.patches);
     plan.Check();
@@ -72,32 +72,25 @@ int RunEdit(const EditArgs& parsed, Streams& streams) {
     const PictureBytes given = ReadPictureInputs(plan, pictureInputs, parsed.pictureArgs, parsed.autoPalette);
 
     // The ROM image last: when it is edited in place, it is locked from here on.
-    const std::string romName = PathText(parsed.rom);
-    const Bytes& read = plan.Read(romInput);
-    const std::optional<int64_t> found = FindInstalledIntro(std::span<const uint8_t>(read));
-    if (!found) {
-        throw Error(ErrorKind::WrongInput, ErrorReason::NoIntroInstalled, {.file = romName});
+    const Bytes& rom = plan.Read(romInput);
+    IntroWriteResult done;
+    try {
+        done = EditIntro(
+            rom, {.changes = IntroChangesOf(given, parsed), .patches = PatchChoiceOf(parsed.patches)});
+    } catch (const Error& error) {
+        throw NamingFile(error, ErrorAction::Change, PathText(parsed.rom));
     }
-    const int64_t at = *found;
-    // A ROM image padded after its intro is checked by the intro's own extent.
-    const std::vector<std::string> warnings =
-        CheckRomBeforeWrite(read, IntroExtentAt(at, InstalledIntroLength(read, at)), IntroWrite::Edit,
-                            parsed.rom);
-
-    PreparedPatches patches;
-    EditRomImage(plan, romInput, output, parsed.rom, [&](Bytes& image) {
-        const Bytes original = parsed.patches.Any() ? image : Bytes{};
-        ApplyIntroChanges(image, at, given, parsed);
-        if (parsed.patches.Any()) patches = SetPatches(plan, patchOutputs, parsed.patches, original, image);
-    });
+    const PreparedPatches patches = SetPatches(plan, patchOutputs, parsed.patches, std::move(done.patches));
+    plan.Set(output, std::move(done.image));
     plan.Commit();
     ReportPatches(patches, streams.out);
 
+    const int64_t at = done.introStart;
     auto hex = [](int64_t value) { return IntToHexText(static_cast<int32_t>(value)); };
     std::ostream& out = streams.out;
     out << "Intro at " << hex(at) << " in " << PathText(target) << " edited.\n";
     ReportIntroChanges(out, at, parsed, given, parsed);
-    PrintRomWarnings(warnings, streams.err);
+    PrintRomWarnings(RomWarnings(done.warnings, parsed.rom), streams.err);
     return ExitOk;
 }
 

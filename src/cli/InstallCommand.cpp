@@ -12,12 +12,10 @@
 #include "cli/PatchOutput.h"
 #include "cli/PictureArgs.h"
 #include "cli/RomCheckReport.h"
-#include "rom/InstalledIntro.h"
+#include "ops/IntroOperations.h"
 #include "rom/IntroBlock.h"
-#include "rom/RomChecks.h"
 #include "rom/RomOperations.h"
 #include "util/AppPaths.h"
-#include "util/ByteAccess.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
 #include "util/HexText.h"
@@ -73,7 +71,8 @@ int RunInstall(const InstallArgs& parsed, Streams& streams) {
     WritePlan plan;
     const WritePlan::Input romInput = plan.AddInput(parsed.rom, RomImageRole);
     const WritePlan::Input payloadInput = plan.AddInput(payloadPath, PayloadRole);
-    const PictureInputs pictureInputs = AddPictureInputs(plan, parsed.pixelMap, parsed.picture, parsed.palette);
+    const PictureInputs pictureInputs =
+        AddPictureInputs(plan, parsed.pixelMap, parsed.picture, parsed.palette);
     const WritePlan::Output output = plan.AddOutput(target, romInput);
     const PatchOutputs patchOutputs = AddPatchOutputs(plan, parsed.patches);
     plan.Check();
@@ -83,41 +82,32 @@ int RunInstall(const InstallArgs& parsed, Streams& streams) {
     const PictureBytes given = ReadPictureInputs(plan, pictureInputs, parsed.pictureArgs, parsed.autoPalette);
 
     // The ROM image last: when it is edited in place, it is locked from here on.
-    const Bytes& read = plan.Read(romInput);
-    // An odd-sized image gets one filler byte: the intro must start at an even address.
-    const auto at = static_cast<int64_t>(read.size() + read.size() % 2);
-    // The checks come before the first write: an error stops here, warnings follow success.
-    const IntroExtent extent = IntroExtentAt(at, static_cast<int64_t>(payload.size()));
-    const std::vector<std::string> warnings = CheckRomBeforeWrite(read, extent, IntroWrite::Install, parsed.rom);
-    uint32_t gameVector = 0;
-    PreparedPatches patches;
-    EditRomImage(plan, romInput, output, parsed.rom, [&](Bytes& image) {
-        const Bytes original = parsed.patches.Any() ? image : Bytes{};
-        if (!parsed.force) {
-            if (auto installed = FindInstalledIntro(std::span<const uint8_t>(image))) {
-                throw Error(ErrorKind::AlreadyApplied, ErrorReason::IntroAlreadyThere, {.number1 = *installed});
-            }
-        }
-        ApplyInsertIntro(image, at, payload);
-        gameVector = ReadBE32(image, at + VectorCopyOffset);
-        ApplyIntroPointer(image, at);
-        ApplyIntroChanges(image, at, given, parsed);
-        // Made before anything is written, so a change a format cannot hold stops it all.
-        if (parsed.patches.Any()) patches = SetPatches(plan, patchOutputs, parsed.patches, original, image);
-    });
+    const Bytes& rom = plan.Read(romInput);
+    InstallResult done;
+    try {
+        done = InstallIntro(rom, payload,
+                            {.changes = IntroChangesOf(given, parsed),
+                             .patches = PatchChoiceOf(parsed.patches),
+                             .force = parsed.force});
+    } catch (const Error& error) {
+        throw NamingFile(error, ErrorAction::Change, PathText(parsed.rom));
+    }
+    const PreparedPatches patches = SetPatches(plan, patchOutputs, parsed.patches, std::move(done.patches));
+    plan.Set(output, std::move(done.image));
     plan.Commit();
 
+    const int64_t at = done.introStart;
     auto hex = [](int64_t value) { return IntToHexText(static_cast<int32_t>(value)); };
     std::ostream& out = streams.out;
     out << "Intro inserted into " << PathText(target) << " at " << hex(at) << " from "
         << PathText(payloadPath) << "; the game's reset vector "
-        << IntToHexText(static_cast<int32_t>(gameVector)) << " is kept at " << hex(at + VectorCopyOffset)
-        << ".\n";
+        << IntToHexText(static_cast<int32_t>(done.gameResetVector)) << " is kept at "
+        << hex(at + VectorCopyOffset) << ".\n";
     out << "Intro pointer: " << hex(at) << ", palette address: " << hex(at + PaletteOffset)
         << ", logo address: " << hex(at + LogoOffset) << ".\n";
     ReportIntroChanges(out, at, parsed, given, parsed);
     ReportPatches(patches, out);
-    PrintRomWarnings(warnings, streams.err);
+    PrintRomWarnings(RomWarnings(done.warnings, parsed.rom), streams.err);
     return ExitOk;
 }
 

@@ -3,7 +3,6 @@
 #include "cli/CliSupport.h"
 #include "cli/CommandLine.h"
 #include "rom/IntroBlock.h"
-#include "rom/RomOperations.h"
 #include "util/FileIo.h"
 #include "util/HexText.h"
 
@@ -48,13 +47,12 @@ void AddPlaybackOptions(CLI::App& command, PlaybackArgs& playback) {
             [&playback]() { playback.autoRewind = false; });
 }
 
-void ApplyIntroChanges(Bytes& image, int64_t introStart, const PictureBytes& given,
-                       const PlaybackArgs& playback) {
-    if (given.pixelMap) ApplyPicture(image, introStart, *given.pixelMap);
-    if (given.palette) ApplyPaletteFile(image, introStart, *given.palette);
-    if (given.picture.words) ApplyPaletteWords(image, introStart, *given.picture.words);
-    if (playback.speed) ApplyIntroSpeed(image, introStart, *playback.speed);
-    if (playback.autoRewind) ApplyAutoRewind(image, introStart, *playback.autoRewind);
+IntroChanges IntroChangesOf(const PictureBytes& given, const PlaybackArgs& playback) {
+    return {.pixelMap = given.pixelMap,
+            .paletteFile = given.palette,
+            .palette = given.picture.words,
+            .speed = playback.speed,
+            .autoRewind = playback.autoRewind};
 }
 
 void ReportIntroChanges(std::ostream& out, int64_t introStart, const IntroContentArgs& content,

@@ -7,6 +7,7 @@
 
 #include "cli/AutoPaletteArgs.h"
 #include "cli/PictureArgs.h"
+#include "ops/IntroOperations.h"
 
 namespace CLI {
 class App;
@@ -45,11 +46,10 @@ struct PlaybackArgs {
 // Declares --speed N, --auto-rewind and --no-auto-rewind under their heading.
 void AddPlaybackOptions(CLI::App& command, PlaybackArgs& playback);
 
-// Puts what install and edit were given (and preview shows) into the intro block at
-// introStart: the pixel map, the palette file, the picture's own palette, the speed and
+// What install and edit were given (and preview shows), as the operations put it into the
+// intro: the pixel map, the palette file, the picture's own palette, the speed and
 // auto-rewind.
-void ApplyIntroChanges(Bytes& image, int64_t introStart, const PictureBytes& given,
-                       const PlaybackArgs& playback);
+IntroChanges IntroChangesOf(const PictureBytes& given, const PlaybackArgs& playback);
 // One line for each of them, as put in.
 void ReportIntroChanges(std::ostream& out, int64_t introStart, const IntroContentArgs& content,
                         const PictureBytes& given, const PlaybackArgs& playback);

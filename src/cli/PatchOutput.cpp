@@ -51,18 +51,20 @@ PatchOutputs AddPatchOutputs(WritePlan& plan, const PatchRequest& request) {
     return outputs;
 }
 
+PatchChoice PatchChoiceOf(const PatchRequest& request) {
+    return {.bps = request.bps.has_value(), .ips = request.ips.has_value()};
+}
+
 PreparedPatches SetPatches(WritePlan& plan, const PatchOutputs& outputs, const PatchRequest& request,
-                           std::span<const uint8_t> source, std::span<const uint8_t> target) {
+                           Patches made) {
     PreparedPatches prepared;
-    if (request.bps && outputs.bps) {
-        Bytes patch = MakeBpsPatch(source, target);
-        prepared.files.emplace_back(*request.bps, patch.size());
-        plan.Set(*outputs.bps, std::move(patch));
+    if (request.bps && outputs.bps && made.bps) {
+        prepared.files.emplace_back(*request.bps, made.bps->size());
+        plan.Set(*outputs.bps, std::move(*made.bps));
     }
-    if (request.ips && outputs.ips) {
-        Bytes patch = MakeIpsPatch(source, target);
-        prepared.files.emplace_back(*request.ips, patch.size());
-        plan.Set(*outputs.ips, std::move(patch));
+    if (request.ips && outputs.ips && made.ips) {
+        prepared.files.emplace_back(*request.ips, made.ips->size());
+        plan.Set(*outputs.ips, std::move(*made.ips));
     }
     return prepared;
 }

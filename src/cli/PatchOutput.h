@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/CliSupport.h"
+#include "ops/IntroOperations.h"
 #include "rom/Patch.h"
 #include "util/WritePlan.h"
 
@@ -25,6 +26,9 @@ struct PatchRequest {
     std::optional<std::filesystem::path> ips;
     bool Any() const { return bps || ips; }
 };
+
+// The patches an operation is to make for the request.
+PatchChoice PatchChoiceOf(const PatchRequest& request);
 
 // Declares --bps FILE and --ips FILE on a command, under their own heading.
 void AddPatchOptions(CLI::App& command, PatchRequest& request);
@@ -46,10 +50,9 @@ PatchOutputs AddPatchOutputs(WritePlan& plan, const PatchRequest& request);
 struct PreparedPatches {
     std::vector<std::pair<std::filesystem::path, size_t>> files;
 };
-// Makes the patches in memory and gives them to the plan: a change a format cannot
-// represent stops the command before anything is written.
+// Gives the patches an operation made to the plan, to be written with the ROM image.
 PreparedPatches SetPatches(WritePlan& plan, const PatchOutputs& outputs, const PatchRequest& request,
-                           std::span<const uint8_t> source, std::span<const uint8_t> target);
+                           Patches made);
 
 // Says on out which patches were written.
 void ReportPatches(const PreparedPatches& patches, std::ostream& out);

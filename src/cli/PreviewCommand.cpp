@@ -14,6 +14,7 @@
 #include "cli/IntroOptions.h"
 #include "cli/PictureArgs.h"
 #include "imageio/PngEncoder.h"
+#include "ops/IntroOperations.h"
 #include "picture/BmpFile.h"
 #include "rom/IntroBlock.h"
 #include "rom/Preview.h"
@@ -72,26 +73,29 @@ int RunPreview(const PreviewArgs& parsed, Streams& streams) {
     // be written over one of them.
     WritePlan plan;
     const WritePlan::Input romInput = plan.AddInput(parsed.rom, RomImageRole);
-    const PictureInputs pictureInputs = AddPictureInputs(plan, parsed.pixelMap, parsed.picture, parsed.palette);
+    const PictureInputs pictureInputs =
+        AddPictureInputs(plan, parsed.pixelMap, parsed.picture, parsed.palette);
     const WritePlan::Output output = plan.AddOutput(*parsed.output);
     plan.Check();
     const PictureBytes given = ReadPictureInputs(plan, pictureInputs, parsed.pictureArgs, parsed.autoPalette);
 
-    Bytes image = plan.Take(romInput);
     const std::string romName = PathText(parsed.rom);
-    const int64_t at = LocateIntro(image, romName, parsed.introAt);
-    // What is about to be written shows in the bytes read, as install and edit put it in; the
-    // ROM image stays as it is.
+    const Bytes& rom = plan.Read(romInput);
+    // What is about to be written shows as install and edit put it in; the ROM image stays as
+    // it is.
+    PreviewResult shown;
     try {
-        ApplyIntroChanges(image, at, given, PlaybackArgs{});
+        shown = PreviewIntro(rom, {.changes = IntroChangesOf(given, PlaybackArgs{}),
+                                   .introAt = parsed.introAt,
+                                   .scale = parsed.scale});
     } catch (const Error& error) {
-        throw error.Within(ErrorAction::Preview, romName);
+        throw NamingFile(error, ErrorAction::Preview, romName);
     }
-    const Bitmap screen = ScaleBitmap(RenderInstalledIntro(image, at), parsed.scale);
+    const Bitmap& screen = shown.screen;
+    const int64_t at = shown.introStart;
     plan.Set(output, HasBmpExtension(*parsed.output) ? WriteBmp(screen) : EncodePng(screen));
     plan.Commit();
-    const std::optional<PaletteLines> lines = ReadPictureLines(image, at);
-    const int lineCount = lines ? LinesInUse(*lines) : 1;
+    const int lineCount = shown.linesInUse;
     streams.out << "Preview of the intro at " << IntToHexText(static_cast<int32_t>(at)) << " in " << romName
                 << " written to " << PathText(*parsed.output) << " (" << screen.Width() << "x"
                 << screen.Height() << ", " << lineCount

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <ostream>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -11,12 +9,11 @@
 
 namespace kestrane::cli {
 
-// Runs the ROM checks before a command writes: the first error is thrown as Error naming
-// the ROM image, so nothing gets written; the warnings come back as lines for stderr.
-// They are printed once the command has succeeded, so that a failing command still says
-// exactly one line.
-std::vector<std::string> CheckRomBeforeWrite(std::span<const uint8_t> image, IntroExtent intro,
-                                             IntroWrite write, const std::filesystem::path& rom);
+// The warnings of the ROM checks before a write, as lines for stderr. They are printed once
+// the command has succeeded, so that a failing command still says exactly one line (a
+// refusal of the checks is the operation's error).
+std::vector<std::string> RomWarnings(const std::vector<RomFinding>& warnings,
+                                     const std::filesystem::path& rom);
 void PrintRomWarnings(const std::vector<std::string>& warnings, std::ostream& err);
 
 }  // namespace kestrane::cli

@@ -1,0 +1,161 @@
+#include "ops/IntroOperations.h"
+
+#include "rom/InstalledIntro.h"
+#include "rom/IntroBlock.h"
+#include "rom/Patch.h"
+#include "rom/Preview.h"
+#include "util/ByteAccess.h"
+#include "util/ErrorText.h"
+
+namespace kestrane {
+
+namespace {
+
+// In the order ApplyIntroChanges has always put them in: the picture first, so that a
+// palette given with it is not left to the picture's lines.
+void ApplyChanges(Bytes& image, int64_t introStart, const IntroChanges& changes) {
+    if (changes.pixelMap) ApplyPicture(image, introStart, *changes.pixelMap);
+    if (changes.paletteFile) ApplyPaletteFile(image, introStart, *changes.paletteFile);
+    if (changes.palette) ApplyPaletteWords(image, introStart, *changes.palette);
+    if (changes.speed) ApplyIntroSpeed(image, introStart, *changes.speed);
+    if (changes.autoRewind) ApplyAutoRewind(image, introStart, *changes.autoRewind);
+}
+
+// The ROM checks before a write: an error finding refuses it, the warnings come back.
+std::vector<RomFinding> CheckBeforeWrite(std::span<const uint8_t> image, IntroExtent extent,
+                                         IntroWrite write) {
+    std::vector<RomFinding> warnings;
+    for (const RomFinding& finding : CheckRom(image, extent, write)) {
+        if (finding.severity == RomCheckSeverity::Error) {
+            const ErrorKind kind =
+                finding.kind == RomCheckKind::PastCartridgeWindow ? ErrorKind::TooBig : ErrorKind::WrongInput;
+            throw Error(kind, ErrorReason::RomCheckRefused, {.text = RomFindingText(finding)});
+        }
+        warnings.push_back(finding);
+    }
+    return warnings;
+}
+
+// The intro block an edit or preview works on: at introAt when given, else where the reset
+// vector points at one.
+std::optional<int64_t> IntroToChange(std::span<const uint8_t> image, std::optional<int64_t> introAt) {
+    if (!introAt) return FindInstalledIntro(image);
+    if (!FitsIn(*introAt, MinPayloadSize, image.size())) return std::nullopt;
+    return introAt;
+}
+
+}  // namespace
+
+Patches MakePatches(std::span<const uint8_t> source, std::span<const uint8_t> target, PatchChoice choice) {
+    Patches patches;
+    if (choice.bps) patches.bps = MakeBpsPatch(source, target);
+    if (choice.ips) patches.ips = MakeIpsPatch(source, target);
+    return patches;
+}
+
+ConsolePalette PaletteOfIntro(std::span<const uint8_t> image, int64_t introStart) {
+    const PaletteBytes bytes = ReadPaletteBytes(image, introStart);
+    ConsolePalette words{};
+    for (size_t i = 0; i < words.size(); ++i) words[i] = ReadBE16(bytes, 2 * static_cast<int64_t>(i));
+    return words;
+}
+
+InstallResult InstallIntro(std::span<const uint8_t> rom, std::span<const uint8_t> payload,
+                           const InstallChoices& choices) {
+    InstallResult result;
+    // An odd-sized image gets one filler byte: the intro must start at an even address.
+    const int64_t at = choices.introAt.value_or(static_cast<int64_t>(rom.size() + rom.size() % 2));
+    result.introStart = at;
+    result.warnings =
+        CheckBeforeWrite(rom, IntroExtentAt(at, static_cast<int64_t>(payload.size())), IntroWrite::Install);
+    if (!choices.force) {
+        if (auto installed = FindInstalledIntro(rom)) {
+            throw Error(ErrorKind::AlreadyApplied, ErrorReason::IntroAlreadyThere, {.number1 = *installed});
+        }
+    }
+    Bytes image(rom.begin(), rom.end());
+    ApplyInsertIntro(image, at, payload);
+    result.gameResetVector = ReadBE32(image, at + VectorCopyOffset);
+    if (choices.pointAtIntro) ApplyIntroPointer(image, at);
+    ApplyChanges(image, at, choices.changes);
+    result.palette = PaletteOfIntro(image, at);
+    // Made before the caller writes anything, so a change a format cannot hold stops it all.
+    result.patches = MakePatches(rom, image, choices.patches);
+    result.image = std::move(image);
+    return result;
+}
+
+Bytes PointAtIntro(std::span<const uint8_t> rom, int64_t introStart) {
+    Bytes image(rom.begin(), rom.end());
+    ApplyIntroPointer(image, introStart);
+    return image;
+}
+
+IntroWriteResult EditIntro(std::span<const uint8_t> rom, const EditChoices& choices) {
+    const std::optional<int64_t> found = IntroToChange(rom, choices.introAt);
+    if (!found && choices.introAt) {
+        throw Error(ErrorKind::WrongInput, ErrorReason::NoIntroBlockAt,
+                    {.number1 = *choices.introAt, .number2 = static_cast<int64_t>(rom.size())});
+    }
+    if (!found) throw Error(ErrorKind::WrongInput, ErrorReason::NoIntroInstalled);
+    IntroWriteResult result;
+    const int64_t at = *found;
+    result.introStart = at;
+    // A ROM image padded after its intro is checked by the intro's own extent.
+    result.warnings =
+        CheckBeforeWrite(rom, IntroExtentAt(at, InstalledIntroLength(rom, at)), IntroWrite::Edit);
+    Bytes image(rom.begin(), rom.end());
+    ApplyChanges(image, at, choices.changes);
+    result.palette = PaletteOfIntro(image, at);
+    result.patches = MakePatches(rom, image, choices.patches);
+    result.image = std::move(image);
+    return result;
+}
+
+PreviewResult PreviewIntro(std::span<const uint8_t> rom, const PreviewChoices& choices) {
+    if (choices.scale < 1 || choices.scale > 8) {
+        throw Error(ErrorKind::WrongInput, ErrorReason::ScaleInvalid, {.number1 = choices.scale});
+    }
+    const std::optional<int64_t> found = IntroToChange(rom, choices.introAt);
+    if (!found && choices.introAt) {
+        throw Error(ErrorKind::WrongInput, ErrorReason::NoIntroBlockInFile,
+                    {.number1 = *choices.introAt, .number2 = static_cast<int64_t>(rom.size())});
+    }
+    if (!found) throw Error(ErrorKind::WrongInput, ErrorReason::NoIntroFound);
+    PreviewResult result;
+    const int64_t at = *found;
+    result.introStart = at;
+    // What is about to be written shows in a copy, as install and edit put it in.
+    Bytes image(rom.begin(), rom.end());
+    IntroChanges shown = choices.changes;
+    shown.speed.reset();
+    shown.autoRewind.reset();
+    ApplyChanges(image, at, shown);
+    result.screen = ScaleBitmap(RenderInstalledIntro(image, at), choices.scale);
+    const std::optional<PaletteLines> lines = ReadPictureLines(image, at);
+    result.linesInUse = lines ? LinesInUse(*lines) : 1;
+    return result;
+}
+
+PaletteImport ImportPaletteFile(std::span<const uint8_t> rom, int64_t introStart,
+                                std::span<const uint8_t> paletteFile) {
+    PaletteImport result;
+    result.image.assign(rom.begin(), rom.end());
+    ApplyPaletteFile(result.image, introStart, paletteFile);
+    result.palette = PaletteOfIntro(result.image, introStart);
+    return result;
+}
+
+Error NamingFile(const Error& error, ErrorAction action, const std::string& name) {
+    if (error.action() != ErrorAction::None) return error;
+    const auto reason = static_cast<size_t>(error.reason());
+    const std::span<const ErrorWords> words = ErrorReasonWords();
+    const bool namesFile =
+        reason < words.size() && words[reason].english.find("{file}") != std::string_view::npos;
+    if (!namesFile) return error.Within(action, name);
+    ErrorFacts facts = error.facts();
+    if (facts.file.empty()) facts.file = name;
+    return Error(error.kind(), ErrorAction::None, error.reason(), std::move(facts));
+}
+
+}  // namespace kestrane

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "picture/AutoPalette.h"
+#include "picture/Bitmap.h"
+#include "rom/RomChecks.h"
+#include "rom/RomOperations.h"
+#include "util/Error.h"
+#include "util/FileIo.h"
+
+namespace kestrane {
+
+// The user's operations on a ROM image, as functions of bytes and choices: no file is read
+// or written here. Each validates everything before it changes a byte and returns the new
+// bytes with the facts of what it did; the caller reads and writes the files (through a
+// write plan) and says what happened in its own words. The one text they make is the
+// English sentence of a ROM check that refuses a write (RomFindingText), which its error
+// carries; warnings come back as findings.
+//
+// Their errors name no file: a front end names the ROM image with NamingFile.
+
+// Which patch files to make beside a changed ROM image.
+struct PatchChoice {
+    bool bps = false;
+    bool ips = false;
+    bool Any() const { return bps || ips; }
+};
+
+// The patches asked for, each from the ROM image as it was to the result.
+struct Patches {
+    std::optional<Bytes> bps;
+    std::optional<Bytes> ips;
+};
+
+// Makes the patches asked for. Throws Error(TooBig) when an IPS patch cannot hold the change.
+Patches MakePatches(std::span<const uint8_t> source, std::span<const uint8_t> target, PatchChoice choice);
+
+// What to put into an intro. Each thing left out stays as the payload or the ROM image has
+// it. They go in in this order, so palette (line 0 as words) comes after paletteFile.
+struct IntroChanges {
+    std::optional<Bytes> pixelMap{};     // at most 36352 bytes; palette lines 1 to 3 ride behind its tiles
+    std::optional<Bytes> paletteFile{};  // at most 64 bytes, copied to the palette area
+    std::optional<ConsolePalette> palette{};  // palette line 0
+    std::optional<int> speed{};               // 0 to 256 in steps of 16
+    std::optional<bool> autoRewind{};
+};
+
+// What an operation that writes the intro did.
+struct IntroWriteResult {
+    Bytes image;                       // the ROM image as changed
+    Patches patches;                   // the patches asked for
+    std::vector<RomFinding> warnings;  // the ROM checks' findings that let the write go ahead
+    int64_t introStart = 0;            // where the intro block starts (the intro pointer)
+    ConsolePalette palette{};          // palette line 0 as the intro now holds it
+};
+
+struct InstallChoices {
+    IntroChanges changes{};
+    PatchChoice patches{};
+    bool force = false;  // install even when the ROM image already carries the intro
+    // Where the block is to start, as measured before (the window measures the image when it
+    // opens it): an image whose length changed since is refused. Without it, the image's
+    // length rounded up to even.
+    std::optional<int64_t> introAt{};
+    // False leaves the reset vector as it is, for a caller that points it at the intro as a
+    // step of its own (PointAtIntro).
+    bool pointAtIntro = true;
+};
+
+struct InstallResult : IntroWriteResult {
+    uint32_t gameResetVector = 0;  // the game's own reset vector, kept at introStart + VectorCopyOffset
+};
+
+// Install: the payload appended at the image's end (rounded up to even), the game's reset
+// vector kept in it and pointed at it, then the changes. Refuses, in this order: a write the
+// ROM checks stop (Error RomCheckRefused, the finding's words in text, TooBig for the
+// cartridge window, WrongInput otherwise), an image that already carries the intro unless
+// forced (AlreadyApplied, IntroAlreadyThere), an image whose length is not the one measured
+// (WrongInput, RomLengthChanged), and what the in-memory edits refuse (RomOperations.h).
+InstallResult InstallIntro(std::span<const uint8_t> rom, std::span<const uint8_t> payload,
+                           const InstallChoices& choices);
+
+// Insert intro pointer: the reset vector pointed at the intro block at introStart.
+// Refuses an image without a block there (NoIntroBlockAt) or one past the cartridge
+// window (TooBig, IntroPastWindow).
+Bytes PointAtIntro(std::span<const uint8_t> rom, int64_t introStart);
+
+struct EditChoices {
+    IntroChanges changes{};
+    PatchChoice patches{};
+    // Where the intro block starts; without it, where the reset vector points at an intro.
+    std::optional<int64_t> introAt{};
+};
+
+// Edit: the changes put into an intro already in the image. Refuses, in this order: an
+// image without an installed intro (WrongInput, NoIntroInstalled) or without a block at
+// introAt (WrongInput, NoIntroBlockAt), a write the ROM checks stop (as InstallIntro), and
+// what the in-memory edits refuse.
+IntroWriteResult EditIntro(std::span<const uint8_t> rom, const EditChoices& choices);
+
+struct PreviewChoices {
+    IntroChanges changes{};  // shown instead of what the image holds; speed and auto-rewind do not show
+    std::optional<int64_t> introAt{};
+    int scale = 1;  // 1 to 8
+};
+
+struct PreviewResult {
+    Bitmap screen;  // 320x224 times the scale, 24 bits a pixel
+    int64_t introStart = 0;
+    int linesInUse = 1;  // the palette lines the picture shows with
+};
+
+// Preview: the intro screen as the console shows it once faded in, with the changes as
+// install and edit would put them in. Refuses an intro that cannot be found (WrongInput:
+// NoIntroBlockInFile at introAt, NoIntroFound without it), a scale outside 1 to 8
+// (ScaleInvalid) and what the in-memory edits refuse.
+PreviewResult PreviewIntro(std::span<const uint8_t> rom, const PreviewChoices& choices);
+
+struct PaletteImport {
+    Bytes image;
+    ConsolePalette palette{};  // palette line 0 as the intro now holds it
+};
+
+// Import palette: a palette file (at most 64 bytes) into the palette area of the intro
+// block at introStart. A shorter file changes only its own bytes.
+PaletteImport ImportPaletteFile(std::span<const uint8_t> rom, int64_t introStart,
+                                std::span<const uint8_t> paletteFile);
+
+// Palette line 0 of the intro block at introStart.
+ConsolePalette PaletteOfIntro(std::span<const uint8_t> image, int64_t introStart);
+
+// The error of an operation said of a file: a reason whose words name the file (a whole
+// sentence about it) gets its name; any other is said of what was being done with it
+// ("Cannot change \"game.bin\": ..."). An error that names its own file stays as it is.
+Error NamingFile(const Error& error, ErrorAction action, const std::string& name);
+
+}  // namespace kestrane

@@ -1,0 +1,42 @@
+#include "ops/IntroPicture.h"
+
+#include <algorithm>
+
+#include "picture/LineExtension.h"
+#include "picture/PixelMap.h"
+#include "util/Error.h"
+
+namespace kestrane {
+
+IntroPicture PrepareIntroPicture(const Bitmap& picture, const PictureChoices& choices) {
+    if (!HasPictureSize(picture)) {
+        throw Error(ErrorKind::WrongInput, ErrorReason::PictureSizeWrong,
+                    {.number1 = picture.Width(), .number2 = picture.Height()});
+    }
+    IntroPicture result;
+    if (!choices.autoPalette) {
+        result.bitmap = PreparePicture(picture, choices.options).bitmap;
+        result.pixelMap = PictureToPixelMap(result.bitmap, choices.invert);
+        return result;
+    }
+    const AutoPalettePicture prepared = PrepareAutoPalette(
+        choices.options.greyscale ? Greyscale(picture) : picture, choices.dither, choices.lines);
+    result.bitmap = prepared.bitmap;
+    result.pixelMap = AutoPalettePixelMap(prepared);
+    result.palette = prepared.words;
+    result.usedLines = ExtraLinesInUse(prepared);
+    return result;
+}
+
+std::vector<ConsolePalette> ExtraLinesInUse(const AutoPalettePicture& picture) {
+    const int used = picture.tileLine.empty()
+                         ? 1
+                         : 1 + *std::max_element(picture.tileLine.begin(), picture.tileLine.end());
+    std::vector<ConsolePalette> lines;
+    for (size_t line = 0; line + 1 < static_cast<size_t>(used) && line < picture.extraLines.size(); ++line) {
+        lines.push_back(picture.extraLines[line]);
+    }
+    return lines;
+}
+
+}  // namespace kestrane

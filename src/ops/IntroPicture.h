@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "picture/AutoPalette.h"
+#include "picture/Bitmap.h"
+#include "picture/Dither.h"
+#include "picture/Picture.h"
+#include "util/FileIo.h"
+
+namespace kestrane {
+
+// How a picture is made ready for the intro: reduced to the fixed 16 colours (options, and
+// invert, which keeps the colour numbers as they are), or given a palette of its own
+// (autoPalette: lines 1 to 4 with the chosen dithering; of options only greyscale counts).
+struct PictureChoices {
+    PictureOptions options{};
+    bool invert = false;
+    bool autoPalette = false;
+    DitherOptions dither{};
+    int lines = 1;
+};
+
+// A picture ready to be put into the intro.
+struct IntroPicture {
+    Bitmap bitmap;   // 4 bits a pixel, as reduced (its colour table: what it shows)
+    Bytes pixelMap;  // 35840 bytes, or 36352 with palette lines 1 to 3 behind the tiles
+    std::optional<ConsolePalette> palette;  // palette line 0, chosen with the auto palette
+    std::vector<ConsolePalette> usedLines;  // the lines 1 to 3 that its tiles use, line 1 first
+};
+
+// Prepares a decoded 320x224 picture (decoding stays with the caller: PictureLoader).
+// Throws Error(WrongInput, PictureSizeWrong) naming no file for any other size, and what
+// the reduction or the palette search throws.
+IntroPicture PrepareIntroPicture(const Bitmap& picture, const PictureChoices& choices);
+
+// The lines 1 to 3 of a picture given its own palette that its tiles use, line 1 first
+// (the lines past the highest one a tile uses are zero: they are not the picture's).
+std::vector<ConsolePalette> ExtraLinesInUse(const AutoPalettePicture& picture);
+
+}  // namespace kestrane

@@ -1,0 +1,93 @@
+// Pictures made ready for the intro: the fixed table and the auto palette, on bitmaps.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TestPictures.h"
+#include "ops/IntroPicture.h"
+#include "picture/LineExtension.h"
+#include "picture/PixelMap.h"
+#include "util/Error.h"
+
+namespace kestrane {
+namespace {
+
+using test_pictures::Rainbow;
+
+TEST(PrepareIntroPicture, RefusesAnyOtherSizeThan320x224) {
+    for (const auto& [width, height] : {std::pair{319, 224}, std::pair{320, 225}, std::pair{1, 1}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        for (const bool autoPalette : {false, true}) {
+            try {
+                PrepareIntroPicture(Rainbow(width, height), {.autoPalette = autoPalette});
+                ADD_FAILURE() << "no error";
+            } catch (const Error& error) {
+                EXPECT_EQ(error.kind(), ErrorKind::WrongInput);
+                EXPECT_EQ(error.reason(), ErrorReason::PictureSizeWrong);
+                EXPECT_EQ(error.facts().number1, width);
+                EXPECT_EQ(error.facts().number2, height);
+                EXPECT_TRUE(error.facts().file.empty());
+            }
+        }
+    }
+}
+
+TEST(PrepareIntroPicture, TheFixedTableGivesTilesAloneAndNoPalette) {
+    const Bitmap picture = Rainbow();
+    const IntroPicture plain = PrepareIntroPicture(picture, {});
+    EXPECT_EQ(plain.pixelMap.size(), static_cast<size_t>(PixelMapSize));
+    EXPECT_FALSE(plain.palette);
+    EXPECT_TRUE(plain.usedLines.empty());
+    EXPECT_EQ(plain.pixelMap, PictureToPixelMap(plain.bitmap, false));
+    // Inverted keeps the colour numbers as they are: another map of the same picture.
+    const IntroPicture inverted = PrepareIntroPicture(picture, {.invert = true});
+    EXPECT_EQ(inverted.pixelMap, PictureToPixelMap(plain.bitmap, true));
+    EXPECT_NE(inverted.pixelMap, plain.pixelMap);
+}
+
+TEST(PrepareIntroPicture, TheAutoPaletteGivesItsLinesAndTheLinesItsTilesUse) {
+    for (int lines = 1; lines <= PaletteLineCount; ++lines) {
+        SCOPED_TRACE(std::to_string(lines) + " lines");
+        const IntroPicture prepared = PrepareIntroPicture(Rainbow(), {.autoPalette = true, .lines = lines});
+        ASSERT_TRUE(prepared.palette);
+        if (lines == 1) {
+            EXPECT_EQ(prepared.pixelMap.size(), static_cast<size_t>(PixelMapSize));
+            EXPECT_TRUE(prepared.usedLines.empty());
+            continue;
+        }
+        ASSERT_EQ(prepared.pixelMap.size(), static_cast<size_t>(LinePixelMapSize));
+        const std::optional<PaletteLines> carried = LinesOfPixelMap(prepared.pixelMap);
+        ASSERT_TRUE(carried);
+        // Every line a tile uses, and only those, comes back, as the map carries it.
+        ASSERT_EQ(prepared.usedLines.size(), static_cast<size_t>(LinesInUse(*carried) - 1));
+        EXPECT_GE(prepared.usedLines.size(), 1u);
+        for (size_t line = 0; line < prepared.usedLines.size(); ++line)
+            EXPECT_EQ(prepared.usedLines[line], carried->extra[line]) << "line " << line + 1;
+    }
+}
+
+TEST(PrepareIntroPicture, LinesNoTileUsesAreNotThePictures) {
+    // Two colours: line 0 shows them all, and the lines asked for beyond it stay unused.
+    Bitmap twoColours(PictureWidth, PictureHeight, PixelFormat::Bpp24);
+    for (int y = 0; y < PictureHeight; ++y)
+        for (int x = 0; x < PictureWidth; ++x) twoColours.SetPixel(x, y, x < 160 ? Rgb{} : Rgb{255, 0, 0});
+    const IntroPicture prepared = PrepareIntroPicture(twoColours, {.autoPalette = true, .lines = 4});
+    EXPECT_TRUE(prepared.usedLines.empty());
+    const std::optional<PaletteLines> carried = LinesOfPixelMap(prepared.pixelMap);
+    if (carried) {
+        EXPECT_EQ(LinesInUse(*carried), 1);
+    }
+}
+
+TEST(PrepareIntroPicture, GreyscaleTurnsTheAutoPaletteGrey) {
+    const IntroPicture prepared =
+        PrepareIntroPicture(Rainbow(), {.options = {.greyscale = true}, .autoPalette = true});
+    ASSERT_TRUE(prepared.palette);
+    for (const uint16_t word : *prepared.palette) {
+        const int red = word & 0x0E, green = (word >> 4) & 0x0E, blue = (word >> 8) & 0x0E;
+        EXPECT_TRUE(red == green && green == blue) << std::hex << word;
+    }
+}
+
+}  // namespace
+}  // namespace kestrane
