@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "util/Error.h"
+#include "util/FileKindReason.h"
 #include "util/PlatformFiles.h"
 #include "util/WritePlan.h"
 
@@ -30,30 +31,8 @@ void RequireWritableFile(const fs::path& path) {
 void RequireRegularFile(const fs::path& path, ErrorAction action) {
     platform::FileFacts facts;
     const std::error_code error = platform::StatPath(path, facts);
-    ErrorReason reason = ErrorReason::SystemFailure;
-    if (!error) {
-        switch (facts.kind) {
-            case platform::FileKind::Regular:
-                return;
-            case platform::FileKind::Missing:
-                reason = ErrorReason::FileMissing;
-                break;
-            case platform::FileKind::Folder:
-                reason = ErrorReason::IsFolder;
-                break;
-            case platform::FileKind::Device:
-                reason = ErrorReason::IsDevice;
-                break;
-            case platform::FileKind::Fifo:
-                reason = ErrorReason::IsFifo;
-                break;
-            case platform::FileKind::Socket:
-                reason = ErrorReason::IsSocket;
-                break;
-            default:
-                reason = ErrorReason::NotRegularFile;
-        }
-    }
+    if (!error && facts.kind == platform::FileKind::Regular) return;
+    const ErrorReason reason = error ? ErrorReason::SystemFailure : KindReason(facts.kind);
     throw Error(ErrorKind::Io, action, reason, {.file = PathText(path), .system = error});
 }
 

@@ -15,6 +15,7 @@
 
 #include "util/Error.h"
 #include "util/ErrorText.h"
+#include "util/FileKindReason.h"
 #include "util/PlatformFiles.h"
 
 namespace kestrane {
@@ -46,24 +47,6 @@ bool FaultInjected() {
 bool FolderDenied(const fs::path& folder) {
     std::lock_guard lock(hookMutex);
     return folderDenialHook && folderDenialHook(folder);
-}
-
-// Why a name is no regular file.
-ErrorReason KindReason(FileKind kind) {
-    switch (kind) {
-        case FileKind::Folder:
-            return ErrorReason::IsFolder;
-        case FileKind::Device:
-            return ErrorReason::IsDevice;
-        case FileKind::Fifo:
-            return ErrorReason::IsFifo;
-        case FileKind::Socket:
-            return ErrorReason::IsSocket;
-        case FileKind::Missing:  // gone since an earlier look
-            return ErrorReason::FileMissing;
-        default:
-            return ErrorReason::NotRegularFile;
-    }
 }
 
 [[noreturn]] void Fail(ErrorKind kind, ErrorAction action, const fs::path& path, ErrorReason reason,
@@ -429,7 +412,9 @@ void WritePlan::State::Resolve() {
         file.identity = IdentityOf(facts);
     }
     // The outputs: the file each name refers to, or the folder a new one goes into.
-    for (auto& output : outputs) {
+    std::vector<FileKind> kinds(outputs.size(), FileKind::Missing);
+    for (size_t o = 0; o < outputs.size(); ++o) {
+        auto& output = outputs[o];
         // A file to edit that is missing (or no file) is what is wrong, not the folder its
         // result would go into.
         if (output.edits && inputProblems.at(*output.edits)) throw *inputProblems[*output.edits];
@@ -440,6 +425,7 @@ void WritePlan::State::Resolve() {
         output.real = ResolveTarget(output.path);
         output.exists = facts.kind != FileKind::Missing;
         output.inPlace = false;
+        kinds[o] = facts.kind;
         if (output.exists) {
             output.identity = IdentityOf(facts);
             continue;
@@ -483,13 +469,10 @@ void WritePlan::State::Resolve() {
             }
         }
     }
-    for (auto& output : outputs) {
-        if (!output.exists) continue;
-        FileFacts facts;
-        if (const std::error_code error = platform::StatPath(output.path, facts)) {
-            FailWrite(output.path, ErrorReason::SystemFailure, error);
+    for (size_t o = 0; o < outputs.size(); ++o) {
+        if (outputs[o].exists && kinds[o] != FileKind::Regular) {
+            FailWrite(outputs[o].path, KindReason(kinds[o]), {});
         }
-        if (facts.kind != FileKind::Regular) FailWrite(output.path, KindReason(facts.kind), {});
     }
 }
 
