@@ -9,13 +9,11 @@
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
 #include "cli/IntroLocation.h"
+#include "ops/IntroOperations.h"
+#include "ops/RomDescription.h"
 #include "palette/ColorWord.h"
-#include "rom/InstalledIntro.h"
 #include "rom/IntroBlock.h"
 #include "rom/RomChecks.h"
-#include "rom/RomHeader.h"
-#include "rom/RomOperations.h"
-#include "util/ByteAccess.h"
 #include "util/FileIo.h"
 #include "util/HexText.h"
 
@@ -41,64 +39,24 @@ struct InfoArgs {
     std::optional<int64_t> introAt;
 };
 
-struct IntroFacts {
-    int64_t offset = 0;
-    bool marked = true;  // false: --intro-at named a place without the intro's mark
-    std::optional<IntroVersion> version;
-    std::array<std::string, 16> palette;
-    std::vector<std::array<std::string, 16>> pictureLines;  // lines 1 and up that tiles use
-    uint8_t speedByte = 0;
-    uint8_t rewindByte = 0;
-};
-
 struct RomFacts {
     std::string fileName;
-    int64_t size = 0;
-    RomHeader header;
-    std::optional<HeaderChecksum> checksum;  // over the bytes before the intro
-    int64_t gameSize = 0;
-    std::optional<IntroFacts> intro;
-    // What the checks before a write find: for the installed intro, or for one appended now.
-    std::vector<RomFinding> findings;
+    RomDescription rom;
 };
 
 RomFacts Gather(const InfoArgs& parsed) {
     const Bytes image = ReadWholeFile(parsed.rom);
-    RomFacts facts;
-    facts.fileName = FileNameText(parsed.rom);
-    facts.size = static_cast<int64_t>(image.size());
-    facts.header = ReadRomHeader(image);
-    std::optional<int64_t> at;
-    if (parsed.introAt) {
-        at = LocateIntro(image, PathText(parsed.rom), parsed.introAt);
-    } else {
-        at = FindInstalledIntro(std::span<const uint8_t>(image));
+    try {
+        return {FileNameText(parsed.rom), DescribeRom(image, parsed.introAt)};
+    } catch (const Error& error) {
+        throw NamingFile(error, ErrorAction::ReadIntro, PathText(parsed.rom));
     }
-    if (at) {
-        IntroFacts intro;
-        intro.offset = *at;
-        intro.marked = HasIntroMark(image, *at);
-        intro.version = IntroVersionAt(image, *at);
-        intro.palette = CellTextsOf(ReadPaletteBytes(image, *at));
-        if (const auto lines = ReadPictureLines(image, *at)) {
-            for (int line = 1; line < LinesInUse(*lines); ++line) {
-                std::array<std::string, 16> texts;
-                for (size_t i = 0; i < texts.size(); ++i)
-                    texts[i] = ColorWordToText(lines->extra[line - 1][i]);
-                intro.pictureLines.push_back(texts);
-            }
-        }
-        intro.speedByte = ReadU8(image, *at + SpeedOffset);
-        intro.rewindByte = ReadU8(image, *at + RewindOffset);
-        facts.intro = intro;
-    }
-    facts.gameSize = at ? *at : facts.size;
-    facts.checksum = CheckHeaderChecksum(image, facts.gameSize);
-    // A ROM image padded past its intro is measured by the intro, not by the padding.
-    const IntroExtent extent = at ? IntroExtentAt(*at, InstalledIntroLength(image, *at))
-                                  : IntroExtentAt(facts.size + facts.size % 2, IntroBlockSpan);
-    facts.findings = CheckRom(image, extent, at ? IntroWrite::Edit : IntroWrite::Install);
-    return facts;
+}
+
+std::array<std::string, 16> TextsOf(const ConsolePalette& palette) {
+    std::array<std::string, 16> texts;
+    for (size_t i = 0; i < texts.size(); ++i) texts[i] = ColorWordToText(palette[i]);
+    return texts;
 }
 
 std::string Hex(int64_t value) {
@@ -119,22 +77,16 @@ std::string WordText(uint16_t word) {
 
 // Whether the game's own checksum test passes, as far as the game's bytes tell.
 std::string ChecksumText(const RomFacts& facts) {
-    if (!facts.checksum) return "none (the file is too short)";
-    const HeaderChecksum& check = *facts.checksum;
+    if (!facts.rom.checksum) return "none (the file is too short)";
+    const HeaderChecksum& check = *facts.rom.checksum;
     const std::string stored = WordText(check.stored);
     if (!check.computed) {
         return stored + "; its end address " + Hex(check.endAddress) + " lies past the game's last byte " +
-               Hex(facts.gameSize - 1) + ", so the game's own test adds bytes it does not hold";
+               Hex(facts.rom.gameSize - 1) + ", so the game's own test adds bytes it does not hold";
     }
     const std::string range = "from 200 to " + Hex(check.endAddress);
     if (check.Matches()) return stored + ", matches the game's bytes " + range;
     return stored + ", but the game's bytes " + range + " add up to " + WordText(*check.computed);
-}
-
-std::optional<bool> RewindOf(uint8_t byte) {
-    if (byte == RewindOn) return true;
-    if (byte == RewindOff) return false;
-    return std::nullopt;
 }
 
 std::string VersionText(const std::optional<IntroVersion>& version) {
@@ -144,55 +96,55 @@ std::string VersionText(const std::optional<IntroVersion>& version) {
 
 void PrintText(const RomFacts& facts, std::ostream& out) {
     out << "File:          " << facts.fileName << "\n";
-    out << "Size:          " << facts.size << " bytes (" << Hex(facts.size) << ")\n";
-    out << "Title:         " << facts.header.Title() << "\n";
-    if (facts.header.hasVectors) {
-        out << "Reset vector:  " << IntToHexText(static_cast<int32_t>(facts.header.resetVector)) << "\n";
+    out << "Size:          " << facts.rom.size << " bytes (" << Hex(facts.rom.size) << ")\n";
+    out << "Title:         " << facts.rom.header.Title() << "\n";
+    if (facts.rom.header.hasVectors) {
+        out << "Reset vector:  " << IntToHexText(static_cast<int32_t>(facts.rom.header.resetVector)) << "\n";
     } else {
         out << "Reset vector:  none (the file is too short)\n";
     }
     out << "Checksum:      " << ChecksumText(facts) << "\n";
-    for (const RomFinding& finding : facts.findings) {
+    for (const RomFinding& finding : facts.rom.findings) {
         const bool error = finding.severity == RomCheckSeverity::Error;
         const std::string text = RomFindingText(finding);
         out << "Check:         " << (error ? "error: " : "warning: ") << text << "\n";
     }
-    if (!facts.intro) {
+    if (!facts.rom.intro) {
         out << "Intro:         not installed\n";
         return;
     }
-    const IntroFacts& intro = *facts.intro;
+    const IntroDescription& intro = *facts.rom.intro;
     if (intro.marked) {
-        out << "Intro:         installed at " << Hex(intro.offset);
+        out << "Intro:         installed at " << Hex(intro.start);
         if (intro.version) out << " (intro version " << VersionText(intro.version) << ")";
     } else {
-        out << "Intro:         no intro mark at " << Hex(intro.offset) << "; the bytes there read as follows";
+        out << "Intro:         no intro mark at " << Hex(intro.start) << "; the bytes there read as follows";
     }
     out << "\n";
-    out << "Palette:       at " << Hex(intro.offset + PaletteOffset) << ":";
-    for (const std::string& text : intro.palette) out << ' ' << text;
+    out << "Palette:       at " << Hex(intro.start + PaletteOffset) << ":";
+    for (const std::string& text : TextsOf(intro.palette)) out << ' ' << text;
     out << "\n";
     out << "Lines:         " << 1 + intro.pictureLines.size();
     if (!intro.pictureLines.empty()) {
         out << " (lines 1 to " << intro.pictureLines.size() << " at "
-            << Hex(intro.offset + PictureOffset + PixelMapSize + LineExtensionLinesOffset)
+            << Hex(intro.start + PictureOffset + PixelMapSize + LineExtensionLinesOffset)
             << ", in the picture)";
     }
     out << "\n";
     for (size_t line = 0; line < intro.pictureLines.size(); ++line) {
         out << "Line " << line + 1 << ":        ";
-        for (size_t i = 0; i < intro.pictureLines[line].size(); ++i)
-            out << (i ? " " : "") << intro.pictureLines[line][i];
+        const std::array<std::string, 16> texts = TextsOf(intro.pictureLines[line]);
+        for (size_t i = 0; i < texts.size(); ++i) out << (i ? " " : "") << texts[i];
         out << "\n";
     }
     out << "Speed:         ";
-    if (intro.speedByte % 16 == 0) {
-        out << int{intro.speedByte};
+    if (const auto speed = intro.Speed()) {
+        out << *speed;
     } else {
         out << "unknown";
     }
     out << " (byte " << ByteText(intro.speedByte) << ")\n";
-    const auto rewind = RewindOf(intro.rewindByte);
+    const auto rewind = intro.AutoRewind();
     out << "Auto-rewind:   " << (rewind ? (*rewind ? "on" : "off") : "unknown") << " (byte "
         << ByteText(intro.rewindByte) << ")\n";
 }
@@ -256,16 +208,16 @@ std::string JsonString(const std::string& text) {
 }
 
 void PrintJson(const RomFacts& facts, std::ostream& out) {
-    out << "{\"file\":" << JsonString(facts.fileName) << ",\"size\":" << facts.size
-        << ",\"title\":" << JsonString(facts.header.Title()) << ",\"resetVector\":";
-    if (facts.header.hasVectors) {
-        out << facts.header.resetVector;
+    out << "{\"file\":" << JsonString(facts.fileName) << ",\"size\":" << facts.rom.size
+        << ",\"title\":" << JsonString(facts.rom.header.Title()) << ",\"resetVector\":";
+    if (facts.rom.header.hasVectors) {
+        out << facts.rom.header.resetVector;
     } else {
         out << "null";
     }
     out << ",\"checksum\":";
-    if (facts.checksum) {
-        const HeaderChecksum& check = *facts.checksum;
+    if (facts.rom.checksum) {
+        const HeaderChecksum& check = *facts.rom.checksum;
         out << "{\"stored\":" << check.stored << ",\"endAddress\":" << check.endAddress << ",\"computed\":";
         if (check.computed) {
             out << *check.computed;
@@ -277,34 +229,32 @@ void PrintJson(const RomFacts& facts, std::ostream& out) {
         out << "null";
     }
     out << ",\"intro\":";
-    if (!facts.intro) {
+    if (!facts.rom.intro) {
         out << "null}\n";
         return;
     }
-    const IntroFacts& intro = *facts.intro;
-    out << "{\"offset\":" << intro.offset << ",\"mark\":" << (intro.marked ? "true" : "false")
-        << ",\"address\":" << JsonString(Hex(intro.offset))
+    const IntroDescription& intro = *facts.rom.intro;
+    out << "{\"offset\":" << intro.start << ",\"mark\":" << (intro.marked ? "true" : "false")
+        << ",\"address\":" << JsonString(Hex(intro.start))
         << ",\"version\":" << (intro.version ? JsonString(VersionText(intro.version)) : "null")
-        << ",\"paletteAddress\":" << JsonString(Hex(intro.offset + PaletteOffset)) << ",\"palette\":[";
-    for (size_t i = 0; i < intro.palette.size(); ++i) {
-        out << (i ? "," : "") << JsonString(intro.palette[i]);
-    }
+        << ",\"paletteAddress\":" << JsonString(Hex(intro.start + PaletteOffset)) << ",\"palette\":[";
+    const std::array<std::string, 16> palette = TextsOf(intro.palette);
+    for (size_t i = 0; i < palette.size(); ++i) out << (i ? "," : "") << JsonString(palette[i]);
     out << "],\"lines\":" << 1 + intro.pictureLines.size() << ",\"pictureLines\":[";
     for (size_t line = 0; line < intro.pictureLines.size(); ++line) {
         out << (line ? "," : "") << "[";
-        for (size_t i = 0; i < intro.pictureLines[line].size(); ++i) {
-            out << (i ? "," : "") << JsonString(intro.pictureLines[line][i]);
-        }
+        const std::array<std::string, 16> texts = TextsOf(intro.pictureLines[line]);
+        for (size_t i = 0; i < texts.size(); ++i) out << (i ? "," : "") << JsonString(texts[i]);
         out << "]";
     }
     out << "],\"speed\":";
-    if (intro.speedByte % 16 == 0) {
-        out << int{intro.speedByte};
+    if (const auto speed = intro.Speed()) {
+        out << *speed;
     } else {
         out << "null";
     }
     out << ",\"speedByte\":" << int{intro.speedByte} << ",\"autoRewind\":";
-    const auto rewind = RewindOf(intro.rewindByte);
+    const auto rewind = intro.AutoRewind();
     out << (rewind ? (*rewind ? "true" : "false") : "null") << ",\"autoRewindByte\":" << int{intro.rewindByte}
         << "}}\n";
 }

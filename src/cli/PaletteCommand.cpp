@@ -10,6 +10,7 @@
 #include "cli/CommandLine.h"
 #include "cli/IntroLocation.h"
 #include "cli/PictureArgs.h"
+#include "ops/IntroOperations.h"
 #include "palette/ColorWord.h"
 #include "rom/RomOperations.h"
 #include "util/Error.h"
@@ -63,37 +64,44 @@ int RunPalette(const PaletteArgs& parsed, Streams& streams) {
     std::optional<WritePlan::Input> fileInput;
     if (!exporting) fileInput = plan.AddInput(parsed.file, PaletteFileRole);
     // An exported palette file must be a file of its own; an import edits the ROM image in place.
-    const WritePlan::Output output = exporting ? plan.AddOutput(parsed.file) : plan.AddOutput(parsed.rom, romInput);
+    const WritePlan::Output output =
+        exporting ? plan.AddOutput(parsed.file) : plan.AddOutput(parsed.rom, romInput);
     plan.Check();
     // The ROM image first: one without an intro is what is reported, whatever the file.
     const std::string romName = PathText(parsed.rom);
     const Bytes& read = plan.Read(romInput);
-    const int64_t at = LocateIntro(read, romName, parsed.introAt);
-    std::optional<Bytes> paletteFile;
-    if (fileInput) {
-        paletteFile = plan.Read(*fileInput);
-        CheckPaletteFile(*paletteFile, parsed.file);
+    int64_t at = 0;
+    try {
+        at = LocateIntro(read, parsed.introAt);
+    } catch (const Error& error) {
+        throw NamingFile(error, ErrorAction::ReadIntro, romName);
     }
-    PaletteBytes shown{};
+    ConsolePalette shown{};
     if (exporting) {
         PaletteArea area;
         try {
             area = ReadPaletteArea(read, at);
+            shown = PaletteOfIntro(read, at);
         } catch (const Error& error) {
             throw error.Within(ErrorAction::ReadIntro, romName);
         }
-        std::copy_n(area.begin(), shown.size(), shown.begin());
         plan.Set(output, Bytes(area.begin(), area.end()));
     } else {
-        EditRomImage(plan, romInput, output, parsed.rom, [&](Bytes& image) {
-            ApplyPaletteFile(image, at, *paletteFile);
-            shown = ReadPaletteBytes(image, at);
-        });
+        const Bytes& paletteFile = plan.Read(*fileInput);
+        CheckPaletteFile(paletteFile, parsed.file);
+        PaletteImport imported;
+        try {
+            imported = ImportPaletteFile(read, at, paletteFile);
+        } catch (const Error& error) {
+            throw error.Within(ErrorAction::Change, romName);
+        }
+        shown = imported.palette;
+        plan.Set(output, std::move(imported.image));
     }
     plan.Commit();
     streams.out << "Palette file " << PathText(parsed.file) << (exporting ? " exported!\n" : " imported!\n");
     streams.out << "Palette:";
-    for (const std::string& text : CellTextsOf(shown)) streams.out << ' ' << text;
+    for (const uint16_t word : shown) streams.out << ' ' << ColorWordToText(word);
     streams.out << "\n";
     return ExitOk;
 }

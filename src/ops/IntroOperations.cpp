@@ -112,18 +112,24 @@ IntroWriteResult EditIntro(std::span<const uint8_t> rom, const EditChoices& choi
     return result;
 }
 
+int64_t LocateIntro(std::span<const uint8_t> image, std::optional<int64_t> introAt) {
+    if (introAt) {
+        if (!FitsIn(*introAt, MinPayloadSize, image.size())) {
+            throw Error(ErrorKind::WrongInput, ErrorReason::NoIntroBlockInFile,
+                        {.number1 = *introAt, .number2 = static_cast<int64_t>(image.size())});
+        }
+        return *introAt;
+    }
+    if (auto found = FindInstalledIntro(image)) return *found;
+    throw Error(ErrorKind::WrongInput, ErrorReason::NoIntroFound);
+}
+
 PreviewResult PreviewIntro(std::span<const uint8_t> rom, const PreviewChoices& choices) {
     if (choices.scale < 1 || choices.scale > 8) {
         throw Error(ErrorKind::WrongInput, ErrorReason::ScaleInvalid, {.number1 = choices.scale});
     }
-    const std::optional<int64_t> found = IntroToChange(rom, choices.introAt);
-    if (!found && choices.introAt) {
-        throw Error(ErrorKind::WrongInput, ErrorReason::NoIntroBlockInFile,
-                    {.number1 = *choices.introAt, .number2 = static_cast<int64_t>(rom.size())});
-    }
-    if (!found) throw Error(ErrorKind::WrongInput, ErrorReason::NoIntroFound);
     PreviewResult result;
-    const int64_t at = *found;
+    const int64_t at = LocateIntro(rom, choices.introAt);
     result.introStart = at;
     // What is about to be written shows in a copy, as install and edit put it in.
     Bytes image(rom.begin(), rom.end());

@@ -103,6 +103,12 @@ struct EditChoices {
 // what the in-memory edits refuse.
 IntroWriteResult EditIntro(std::span<const uint8_t> rom, const EditChoices& choices);
 
+// The intro block the operations that read an installed intro work on: at introAt when
+// given, else where the reset vector points at one. Refuses (WrongInput) an introAt that
+// leaves no room for a block (NoIntroBlockInFile) and, without it, an image whose reset
+// vector points at no intro (NoIntroFound).
+int64_t LocateIntro(std::span<const uint8_t> image, std::optional<int64_t> introAt);
+
 struct PreviewChoices {
     IntroChanges changes{};  // shown instead of what the image holds; speed and auto-rewind do not show
     std::optional<int64_t> introAt{};
@@ -116,9 +122,8 @@ struct PreviewResult {
 };
 
 // Preview: the intro screen as the console shows it once faded in, with the changes as
-// install and edit would put them in. Refuses an intro that cannot be found (WrongInput:
-// NoIntroBlockInFile at introAt, NoIntroFound without it), a scale outside 1 to 8
-// (ScaleInvalid) and what the in-memory edits refuse.
+// install and edit would put them in. Refuses an intro that cannot be found (as
+// LocateIntro), a scale outside 1 to 8 (ScaleInvalid) and what the in-memory edits refuse.
 PreviewResult PreviewIntro(std::span<const uint8_t> rom, const PreviewChoices& choices);
 
 struct PaletteImport {
