@@ -8,7 +8,7 @@
 #include <QThread>
 #include <fstream>
 
-#include "../extras/PatchAppliers.h"
+#include "PatchAppliers.h"
 #include "GuiFixture.h"
 #include "app/PathText.h"
 #include "i18n/Texts.h"

@@ -76,7 +76,7 @@ TEST(ColorTextToInt, ReadsHashPrefixedHex) {
     EXPECT_EQ(ColorTextToInt("#000000001"), 1);
 }
 
-TEST(ColorTextToInt, FailsAsDescribed) {
+TEST(ColorTextToInt, RefusesTextsWithoutTheMarkOrWithBadDigits) {
     const struct {
         const char* text;
         ErrorKind kind;

@@ -78,7 +78,7 @@ TEST_F(RomFolder, InsertIntroWritesTheBlockAndReturnsItsPalette) {
     EXPECT_EQ(ReadPalette(rom(), TestRomSize), palette);
 }
 
-TEST_F(RomFolder, AFullSessionGivesTheDescribedBytes) {
+TEST_F(RomFolder, AFullSessionWritesEachStepsBytesAndNothingElse) {
     InsertAndPoint();
     SaveIntroParameters(rom(), TestRomSize, 16, false);
     std::array<std::string, 16> texts;
