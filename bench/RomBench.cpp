@@ -79,8 +79,8 @@ BENCHMARK(BM_FindInstalledIntro)->Unit(benchmark::kMicrosecond);
 void BM_RenderIntroScreen(benchmark::State& state) {
     const Bytes image = Patched(Game());
     const std::span<const uint8_t> tiles(image.data() + GameBytes + PictureOffset, PixelMapSize);
-    const PaletteWords words{0x000, 0x222, 0x444, 0x666, 0x888, 0xAAA, 0xCCC, 0xEEE,
-                             0x00E, 0x0E0, 0xE00, 0x0EE, 0xE0E, 0xEE0, 0x246, 0x642};
+    const PaletteLine words{0x000, 0x222, 0x444, 0x666, 0x888, 0xAAA, 0xCCC, 0xEEE,
+                            0x00E, 0x0E0, 0xE00, 0x0EE, 0xE0E, 0xEE0, 0x246, 0x642};
     for (auto _ : state) benchmark::DoNotOptimize(RenderIntroScreen(tiles, words));
 }
 BENCHMARK(BM_RenderIntroScreen)->Unit(benchmark::kMicrosecond);

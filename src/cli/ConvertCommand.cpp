@@ -71,7 +71,7 @@ int RunConvert(const ConvertArgs& parsed, Streams& streams) {
         const std::string name = PathText(parsed.image);
         Bitmap picture;
         std::vector<uint8_t> map;
-        std::optional<ConsolePalette> words;
+        std::optional<PaletteLine> words;
         std::string lineTexts;
         if (parsed.autoPaletteFile) {
             const AutoPalettePicture prepared =

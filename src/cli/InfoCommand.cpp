@@ -79,7 +79,7 @@ RomFacts Gather(const InfoArgs& parsed) {
         intro.offset = *at;
         intro.marked = HasIntroMark(image, *at);
         intro.version = IntroVersionAt(image, *at);
-        intro.palette = CellTextsOf(ReadPaletteBytes(image, *at));
+        intro.palette = CellTextsOf(ReadPaletteLine(image, *at));
         if (const auto lines = ReadPictureLines(image, *at)) {
             for (int line = 1; line < LinesInUse(*lines); ++line) {
                 std::array<std::string, 16> texts;

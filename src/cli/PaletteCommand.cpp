@@ -63,7 +63,8 @@ int RunPalette(const PaletteArgs& parsed, Streams& streams) {
     std::optional<WritePlan::Input> fileInput;
     if (!exporting) fileInput = plan.AddInput(parsed.file, PaletteFileRole);
     // An exported palette file must be a file of its own; an import edits the ROM image in place.
-    const WritePlan::Output output = exporting ? plan.AddOutput(parsed.file) : plan.AddOutput(parsed.rom, romInput);
+    const WritePlan::Output output =
+        exporting ? plan.AddOutput(parsed.file) : plan.AddOutput(parsed.rom, romInput);
     plan.Check();
     // The ROM image first: one without an intro is what is reported, whatever the file.
     const std::string romName = PathText(parsed.rom);
@@ -74,7 +75,7 @@ int RunPalette(const PaletteArgs& parsed, Streams& streams) {
         paletteFile = plan.Read(*fileInput);
         CheckPaletteFile(*paletteFile, parsed.file);
     }
-    PaletteBytes shown{};
+    PaletteLine shown{};
     if (exporting) {
         PaletteArea area;
         try {
@@ -82,12 +83,12 @@ int RunPalette(const PaletteArgs& parsed, Streams& streams) {
         } catch (const Error& error) {
             throw error.Within(ErrorAction::ReadIntro, romName);
         }
-        std::copy_n(area.begin(), shown.size(), shown.begin());
+        shown = PaletteLineOfBytes(area);
         plan.Set(output, Bytes(area.begin(), area.end()));
     } else {
         EditRomImage(plan, romInput, output, parsed.rom, [&](Bytes& image) {
             ApplyPaletteFile(image, at, *paletteFile);
-            shown = ReadPaletteBytes(image, at);
+            shown = ReadPaletteLine(image, at);
         });
     }
     plan.Commit();

@@ -43,10 +43,10 @@ Patches MakePatches(std::span<const uint8_t> source, std::span<const uint8_t> ta
 // What to put into an intro. Each thing left out stays as the payload or the ROM image has
 // it. They go in in this order, so palette (line 0 as words) comes after paletteFile.
 struct IntroChanges {
-    std::optional<Bytes> pixelMap{};     // at most 36352 bytes; palette lines 1 to 3 ride behind its tiles
-    std::optional<Bytes> paletteFile{};  // at most 64 bytes, copied to the palette area
-    std::optional<ConsolePalette> palette{};  // palette line 0
-    std::optional<int> speed{};               // 0 to 256 in steps of 16
+    std::optional<Bytes> pixelMap{};       // at most 36352 bytes; palette lines 1 to 3 ride behind its tiles
+    std::optional<Bytes> paletteFile{};    // at most 64 bytes, copied to the palette area
+    std::optional<PaletteLine> palette{};  // palette line 0
+    std::optional<int> speed{};            // 0 to 256 in steps of 16
     std::optional<bool> autoRewind{};
 };
 
@@ -56,7 +56,7 @@ struct IntroWriteResult {
     Patches patches;                   // the patches asked for
     std::vector<RomFinding> warnings;  // the ROM checks' findings that let the write go ahead
     int64_t introStart = 0;            // where the intro block starts (the intro pointer)
-    ConsolePalette palette{};          // palette line 0 as the intro now holds it
+    PaletteLine palette{};             // palette line 0 as the intro now holds it
 };
 
 struct InstallChoices {
@@ -123,7 +123,7 @@ PreviewResult PreviewIntro(std::span<const uint8_t> rom, const PreviewChoices& c
 
 struct PaletteImport {
     Bytes image;
-    ConsolePalette palette{};  // palette line 0 as the intro now holds it
+    PaletteLine palette{};  // palette line 0 as the intro now holds it
 };
 
 // Import palette: a palette file (at most 64 bytes) into the palette area of the intro
@@ -132,7 +132,7 @@ PaletteImport ImportPaletteFile(std::span<const uint8_t> rom, int64_t introStart
                                 std::span<const uint8_t> paletteFile);
 
 // Palette line 0 of the intro block at introStart.
-ConsolePalette PaletteOfIntro(std::span<const uint8_t> image, int64_t introStart);
+PaletteLine PaletteOfIntro(std::span<const uint8_t> image, int64_t introStart);
 
 // The error of an operation said of a file: a reason whose words name the file (a whole
 // sentence about it) gets its name; any other is said of what was being done with it

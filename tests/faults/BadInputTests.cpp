@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "FaultSupport.h"
+#include "palette/LineExtension.h"
 #include "picture/BmpFile.h"
-#include "picture/LineExtension.h"
 #include "rom/IntroBlock.h"
 
 namespace kestrane::faults {

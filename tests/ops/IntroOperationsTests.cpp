@@ -10,7 +10,7 @@
 #include "PatchAppliers.h"
 #include "RomFixtures.h"
 #include "ops/IntroOperations.h"
-#include "picture/LineExtension.h"
+#include "palette/LineExtension.h"
 #include "rom/IntroBlock.h"
 #include "rom/Patch.h"
 #include "rom/Preview.h"
@@ -51,8 +51,8 @@ Bytes Installed(const Bytes& rom = MakeTestRom()) {
     return InstallIntro(rom, MakeTestPayload(), {}).image;
 }
 
-ConsolePalette Words(uint16_t first) {
-    ConsolePalette words{};
+PaletteLine Words(uint16_t first) {
+    PaletteLine words{};
     for (size_t i = 0; i < words.size(); ++i) words[i] = static_cast<uint16_t>((first + 2 * i) & 0x0EEE);
     return words;
 }
@@ -93,7 +93,7 @@ TEST(InstallIntro, PutsTheChangesIntoTheNewIntro) {
         {"palette file of two words",
          {.paletteFile = Bytes{0x0E, 0x00, 0x00, 0xE0}},
          [](const InstallResult& r) {
-             ConsolePalette expected = TestPayloadPalette();
+             PaletteLine expected = TestPayloadPalette();
              expected[0] = 0x0E00;
              expected[1] = 0x00E0;
              EXPECT_EQ(r.palette, expected);
@@ -360,7 +360,7 @@ TEST(EditIntro, OnlyWarnsOfSaveRamOverAnIntroAlreadyThere) {
 
 TEST(PreviewIntro, ShowsTheChangesWithoutTheImageHoldingThem) {
     const Bytes image = Installed();
-    ConsolePalette palette = Words(0x0000);
+    PaletteLine palette = Words(0x0000);
     palette[0] = 0x000E;  // red
     const PreviewResult result = PreviewIntro(
         image, {.changes = {.pixelMap = Bytes(PixelMapSize, 0x00), .palette = palette}, .scale = 2});
@@ -368,7 +368,7 @@ TEST(PreviewIntro, ShowsTheChangesWithoutTheImageHoldingThem) {
     EXPECT_EQ(result.linesInUse, 1);
     ASSERT_EQ(result.screen.Width(), 2 * ScreenWidth);
     ASSERT_EQ(result.screen.Height(), 2 * ScreenHeight);
-    EXPECT_EQ(result.screen.GetPixel(639, 447), ShownColor(0x000E));
+    EXPECT_EQ(result.screen.GetPixel(639, 447), ConsoleColorOfWord(0x000E));
     // The same screen as the image shows once edited so.
     const Bytes edited =
         EditIntro(image, {.changes = {.pixelMap = Bytes(PixelMapSize, 0x00), .palette = palette}}).image;

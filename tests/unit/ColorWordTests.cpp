@@ -89,7 +89,7 @@ TEST(PaletteCells, BytesToTextsAndBackToWords) {
         bytes[2 * i] = static_cast<uint8_t>(words[i] >> 8);
         bytes[2 * i + 1] = static_cast<uint8_t>(words[i]);
     }
-    const auto texts = CellTextsOf(bytes);
+    const auto texts = CellTextsOf(PaletteLineOfBytes(bytes));
     EXPECT_EQ(texts[0], "EEE");
     EXPECT_EQ(texts[3], "00E");
     EXPECT_EQ(texts[5], "000");
