@@ -175,7 +175,7 @@ void PrintText(const RomFacts& facts, std::ostream& out) {
     out << "Lines:         " << 1 + intro.pictureLines.size();
     if (!intro.pictureLines.empty()) {
         out << " (lines 1 to " << intro.pictureLines.size() << " at "
-            << Hex(intro.offset + PictureOffset + PixelMapSize + LineExtensionLinesOffset)
+            << Hex(intro.offset + PictureOffset + LineExtensionOffset + LineExtensionLinesOffset)
             << ", in the picture)";
     }
     out << "\n";
