@@ -44,21 +44,6 @@ std::string Utf8(const QString& text) {
     return text.toUtf8().toStdString();
 }
 
-// The window's text of each ROM check finding.
-TextId FindingTextId(RomCheckKind kind) {
-    switch (kind) {
-        case RomCheckKind::InterleavedSmd:
-            return TextId::RomCheckInterleavedSmd;
-        case RomCheckKind::MissingSega:
-            return TextId::RomCheckMissingSega;
-        case RomCheckKind::SaveRamOverIntro:
-            return TextId::RomCheckSaveRamOverIntro;
-        case RomCheckKind::PastCartridgeWindow:
-            break;
-    }
-    return TextId::RomCheckPastCartridgeWindow;
-}
-
 }  // namespace
 
 void TForm1::CreateExtraControls() {
@@ -310,7 +295,7 @@ void TForm1::CheckRomBeforeInsert(const std::filesystem::path& payload) {
     for (const RomFinding& finding : findings) {
         if (stop && finding.severity != RomCheckSeverity::Error) continue;
         if (!text.empty()) text += "\r\n\r\n";
-        text += FillRomFinding(Utf8(Tr(FindingTextId(finding.kind))), finding);
+        text += i18n::RomFindingText(finding, state_.Language());
     }
     if (stop) throw WindowRefusal(text);
     options_.Dialogs->Message(QString::fromStdString(text));

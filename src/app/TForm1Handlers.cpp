@@ -81,7 +81,7 @@ void TForm1::OpenRomAt(const std::filesystem::path& path) {
 void TForm1::BitBtn2Click() {
     const auto payload = options_.PayloadPath ? options_.PayloadPath() : FindPayload();
     if (!payload) {
-        throw Error(ErrorKind::Io, ErrorReason::PayloadNotFoundWindow);
+        throw Error(ErrorKind::Io, ErrorReason::PayloadNotFound);
     }
     if (!ConfirmSecondIntro()) return;
     CheckRomBeforeInsert(*payload);

@@ -29,7 +29,9 @@ std::vector<RomFinding> CheckBeforeWrite(std::span<const uint8_t> image, IntroEx
         if (finding.severity == RomCheckSeverity::Error) {
             const ErrorKind kind =
                 finding.kind == RomCheckKind::PastCartridgeWindow ? ErrorKind::TooBig : ErrorKind::WrongInput;
-            throw Error(kind, ErrorReason::RomCheckRefused, {.text = RomFindingText(finding)});
+            ErrorFacts facts = FactsOfFinding(finding);
+            facts.cause = ReasonOfFinding(finding.kind);
+            throw Error(kind, ErrorReason::RomCheckRefused, std::move(facts));
         }
         warnings.push_back(finding);
     }

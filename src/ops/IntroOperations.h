@@ -18,9 +18,9 @@ namespace kestrane {
 // The user's operations on a ROM image, as functions of bytes and choices: no file is read
 // or written here. Each validates everything before it changes a byte and returns the new
 // bytes with the facts of what it did; the caller reads and writes the files (through a
-// write plan) and says what happened in its own words. The one text they make is the
-// English sentence of a ROM check that refuses a write (RomFindingText), which its error
-// carries; warnings come back as findings.
+// write plan) and says what happened in its own words. A ROM check that refuses a write
+// comes back as an error carrying the finding (RomCheckRefused, the finding's reason as its
+// cause); warnings come back as findings.
 //
 // Their errors name no file: a front end names the ROM image with NamingFile.
 
@@ -78,7 +78,7 @@ struct InstallResult : IntroWriteResult {
 
 // Install: the payload appended at the image's end (rounded up to even), the game's reset
 // vector kept in it and pointed at it, then the changes. Refuses, in this order: a write the
-// ROM checks stop (Error RomCheckRefused, the finding's words in text, TooBig for the
+// ROM checks stop (Error RomCheckRefused, the finding as its cause and numbers, TooBig for the
 // cartridge window, WrongInput otherwise), an image that already carries the intro unless
 // forced (AlreadyApplied, IntroAlreadyThere), an image whose length is not the one measured
 // (WrongInput, RomLengthChanged), and what the in-memory edits refuse (RomOperations.h).

@@ -436,12 +436,13 @@ TEST(NamingFile, NamesTheFileAsEachReasonSaysIt) {
     const std::vector<Case> cases = {
         {"a whole sentence about the image", Error(ErrorKind::WrongInput, ErrorReason::NoIntroInstalled),
          ErrorAction::Change,
-         "No intro installed in \"game.bin\": its reset vector does not point at a Kestrane intro. Install "
-         "one "
-         "with \"kestrane-cli install\"."},
+         "No intro installed in \"game.bin\": its reset vector does not point at a Kestrane intro."},
         {"a refusal of the checks",
-         Error(ErrorKind::WrongInput, ErrorReason::RomCheckRefused, {.text = "Why."}), ErrorAction::Change,
-         "game.bin: Why."},
+         Error(ErrorKind::WrongInput, ErrorReason::RomCheckRefused,
+               {.number1 = 0x200001, .number2 = 0x20FFFF, .cause = ErrorReason::SaveRamOverIntro}),
+         ErrorAction::Change,
+         "game.bin: The header declares save RAM at 200001-20FFFF, over the intro block: on a cartridge the "
+         "save RAM would hide the intro, and the console would start in the middle of save data."},
         {"the end of a sentence", Error(ErrorKind::WrongInput, ErrorReason::SpeedInvalid, {.number1 = 3}),
          ErrorAction::Change, "Cannot change \"game.bin\": the speed 3 is not one of 0, 16, 32, ..., 256."},
         {"said of a preview", Error(ErrorKind::TooBig, ErrorReason::PixelMapTooLarge, {.number1 = 40000}),
