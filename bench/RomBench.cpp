@@ -123,7 +123,11 @@ class Scratch {
 // What `kestrane-cli install --output` does to the files: one read, one atomic write.
 void BM_InstallIntoCopy(benchmark::State& state) {
     const Scratch scratch;
-    const Bytes payload = ReadPayloadFile(scratch.PayloadFile());
+    // Read as the command line reads it: through a write plan, as an intro payload.
+    WritePlan plan;
+    const WritePlan::Input input = plan.AddInput(scratch.PayloadFile(), PayloadRole);
+    plan.Check();
+    const Bytes payload = plan.Take(input);
     for (auto _ : state) {
         ModifyRomFileInto(scratch.Rom(), scratch.Output(), [&](Bytes& image) {
             ApplyInsertIntro(image, GameBytes, payload);

@@ -11,6 +11,9 @@
 
 namespace kestrane {
 
+static_assert(PaletteSize == PaletteLineSize && PaletteAreaSize == PaletteAreaBytes,
+              "the intro block holds palette line 0 in the palette area that palette files carry");
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -208,20 +211,6 @@ void CheckPayloadSize(std::span<const uint8_t> payload, const fs::path& file) {
                      .number1 = static_cast<int64_t>(payload.size()),
                      .number2 = MinPayloadSize});
     }
-}
-
-Bytes ReadPayloadFile(const fs::path& payload) {
-    Bytes bytes = ReadInput(payload, PayloadRole);
-    CheckPayloadSize(bytes, payload);
-    return bytes;
-}
-
-Bytes ReadPaletteFile(const fs::path& file) {
-    return ReadInput(file, PaletteFileRole);
-}
-
-Bytes ReadPixelMapFile(const fs::path& file) {
-    return ReadInput(file, PixelMapRole);
 }
 
 void EditRomImage(WritePlan& plan, WritePlan::Input rom, WritePlan::Output output, const fs::path& romPath,

@@ -112,11 +112,4 @@ void ModifyRomFile(const std::filesystem::path& rom, const std::function<void(By
 void ModifyRomFileInto(const std::filesystem::path& source, const std::filesystem::path& target,
                        const std::function<void(Bytes&)>& edit);
 
-// Reads an intro payload (read-only) and refuses one shorter than MinPayloadSize.
-Bytes ReadPayloadFile(const std::filesystem::path& payload);
-// Reads a palette file (read-only) and refuses one longer than PaletteAreaSize.
-Bytes ReadPaletteFile(const std::filesystem::path& file);
-// Reads a pixel map (read-only) and refuses one longer than PictureAreaLimit.
-Bytes ReadPixelMapFile(const std::filesystem::path& file);
-
 }  // namespace kestrane
