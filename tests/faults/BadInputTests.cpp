@@ -8,6 +8,7 @@
 #include "FaultSupport.h"
 #include "palette/LineExtension.h"
 #include "picture/BmpFile.h"
+#include "picture/PixelMap.h"
 #include "rom/IntroBlock.h"
 
 namespace kestrane::faults {

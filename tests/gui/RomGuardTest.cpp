@@ -11,6 +11,7 @@
 #include "palette/ColorWord.h"
 #include "palette/LineExtension.h"
 #include "picture/BmpFile.h"
+#include "picture/PixelMap.h"
 #include "rom/InstalledIntro.h"
 #include "rom/IntroBlock.h"
 #include "rom/RomOperations.h"

@@ -11,6 +11,7 @@
 #include "RomFixtures.h"
 #include "ops/IntroOperations.h"
 #include "palette/LineExtension.h"
+#include "picture/PixelMap.h"
 #include "rom/IntroBlock.h"
 #include "rom/Patch.h"
 #include "rom/Preview.h"

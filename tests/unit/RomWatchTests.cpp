@@ -5,6 +5,7 @@
 #include "RomFixtures.h"
 #include "palette/ColorWord.h"
 #include "palette/LineExtension.h"
+#include "picture/PixelMap.h"
 #include "rom/IntroBlock.h"
 #include "rom/RomOperations.h"
 #include "rom/RomWatch.h"
