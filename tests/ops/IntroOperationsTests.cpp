@@ -239,9 +239,12 @@ TEST(InstallIntro, RefusalSaysTheFindingAndWarningsComeBack) {
 
     const Bytes window = MakeTestRom(CartridgeWindow - 0x1000);
     const Error error = ErrorOf([&] { InstallIntro(window, MakeTestPayload(), {}); });
-    EXPECT_EQ(error.facts().text,
-              RomFindingText({RomCheckKind::PastCartridgeWindow, RomCheckSeverity::Error,
-                              CartridgeWindow - 0x1000, CartridgeWindow - 0x1000 + IntroBlockSpan - 1}));
+    // The refusal carries the finding, for each front end to word.
+    EXPECT_EQ(error.facts().cause, ErrorReason::PastCartridgeWindow);
+    EXPECT_EQ(ErrorText(NamingFile(error, ErrorAction::Change, "game.bin")),
+              "game.bin: " +
+                  RomFindingText({RomCheckKind::PastCartridgeWindow, RomCheckSeverity::Error,
+                                  CartridgeWindow - 0x1000, CartridgeWindow - 0x1000 + IntroBlockSpan - 1}));
 }
 
 TEST(MakePatches, GivesThePatchesAskedForFromTheImageAsItWas) {
