@@ -1,8 +1,8 @@
 // libFuzzer target for palette file import: the file's bytes go through the import
 // operation into an intro block at a position the input chooses. A file of more than 64
-// bytes and a position without a whole intro block are refused; an accepted file changes
-// exactly its own bytes of the palette area, and the palette that comes back is the one
-// the image now holds.
+// bytes, an odd position and one without a whole intro block are refused; an accepted file
+// changes exactly its own bytes of the palette area, and the palette that comes back is the
+// one the image now holds.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -23,8 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> file = split.rest;
 
     const Bytes image(MinPayloadSize + 65536, 0x5A);
-    const bool blockFits =
-        introStart >= 0 && introStart + MinPayloadSize <= static_cast<int64_t>(image.size());
+    // A whole block at an even position (the 68000 runs no code at an odd one).
+    const bool blockFits = introStart >= 0 && introStart % 2 == 0 &&
+                           introStart + MinPayloadSize <= static_cast<int64_t>(image.size());
     PaletteImport imported;
     try {
         imported = ImportPaletteFile(image, introStart, file);
