@@ -79,8 +79,8 @@ BENCHMARK(BM_FindInstalledIntro)->Unit(benchmark::kMicrosecond);
 void BM_RenderIntroScreen(benchmark::State& state) {
     const Bytes image = Patched(Game());
     const std::span<const uint8_t> tiles(image.data() + GameBytes + PictureOffset, PixelMapSize);
-    const PaletteWords words{0x000, 0x222, 0x444, 0x666, 0x888, 0xAAA, 0xCCC, 0xEEE,
-                             0x00E, 0x0E0, 0xE00, 0x0EE, 0xE0E, 0xEE0, 0x246, 0x642};
+    const PaletteLine words{0x000, 0x222, 0x444, 0x666, 0x888, 0xAAA, 0xCCC, 0xEEE,
+                            0x00E, 0x0E0, 0xE00, 0x0EE, 0xE0E, 0xEE0, 0x246, 0x642};
     for (auto _ : state) benchmark::DoNotOptimize(RenderIntroScreen(tiles, words));
 }
 BENCHMARK(BM_RenderIntroScreen)->Unit(benchmark::kMicrosecond);
@@ -123,7 +123,11 @@ class Scratch {
 // What `kestrane-cli install --output` does to the files: one read, one atomic write.
 void BM_InstallIntoCopy(benchmark::State& state) {
     const Scratch scratch;
-    const Bytes payload = ReadPayloadFile(scratch.PayloadFile());
+    // Read as the command line reads it: through a write plan, as an intro payload.
+    WritePlan plan;
+    const WritePlan::Input input = plan.AddInput(scratch.PayloadFile(), PayloadRole);
+    plan.Check();
+    const Bytes payload = plan.Take(input);
     for (auto _ : state) {
         ModifyRomFileInto(scratch.Rom(), scratch.Output(), [&](Bytes& image) {
             ApplyInsertIntro(image, GameBytes, payload);

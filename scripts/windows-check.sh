@@ -1,7 +1,7 @@
 #!/bin/sh
 # The Windows build, checked from Linux:
 #   1. kestrane-cli.exe and the core's tests built with the windows-cross preset (MinGW-w64);
-#   2. the unit, picture and command-line test programs run under Wine, each once, in a
+#   2. the core and command-line test programs run under Wine, each once, in a
 #      headless prefix in a temporary folder;
 #   3. the ZIP package made and its contents listed;
 #   4. ROM images patched by kestrane-cli.exe under Wine compared byte for byte with the

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "i18n/Texts.h"
-#include "picture/LineExtension.h"
+#include "palette/LineExtension.h"
 #include "rom/RomOperations.h"
 #include "rom/RomWatch.h"
 #include "util/FileIo.h"
@@ -16,14 +16,15 @@ namespace kestrane::app {
 
 // The values every handler of the window shares. Nothing of it is saved between runs.
 struct ProgramState {
-    std::filesystem::path RomPath;          // the ROM image chosen last; each operation opens it anew
-    std::string RomFileName;                // its name without the folder, shown in Edit1
-    int64_t RomSize = 0;                    // where the intro block starts
-    uint64_t RomSizeSwapped = 0;            // RomSize's low 32 bits in big-endian order
-    int RussianUi = 0;                      // 1: Russian texts, 0: English
-    kestrane::PaletteBytes PaletteBytes{};  // the intro palette as last read from the ROM image
-    std::filesystem::path PicturePath;      // the pixel map last chosen for Own picture
-    int64_t PictureSize = 0;                // its size in bytes, -1 when missing
+    std::filesystem::path RomPath;  // the ROM image chosen last; each operation opens it anew
+    std::string RomFileName;        // its name without the folder, shown in Edit1
+    int64_t RomSize = 0;            // where the intro block starts
+    uint64_t RomSizeSwapped = 0;    // RomSize's low 32 bits in big-endian order
+    int RussianUi = 0;              // 1: Russian texts, 0: English
+    // The intro palette as last read from the ROM image, in the image's order.
+    std::array<uint8_t, kestrane::PaletteLineSize> PaletteBytes{};
+    std::filesystem::path PicturePath;  // the pixel map last chosen for Own picture
+    int64_t PictureSize = 0;            // its size in bytes, -1 when missing
 
     // The bitmap last chosen in the picture open dialog: Reload bmp reads it again, and its
     // working copy is the one that exists once the window wrote it.

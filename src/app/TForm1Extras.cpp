@@ -17,8 +17,8 @@
 #include "app/PathText.h"
 #include "app/TForm1.h"
 #include "palette/ColorWord.h"
+#include "palette/LineExtension.h"
 #include "picture/AutoPalette.h"
-#include "picture/LineExtension.h"
 #include "picture/Picture.h"
 #include "picture/PixelMap.h"
 #include "rom/InstalledIntro.h"
@@ -42,21 +42,6 @@ constexpr int PreviewScale = 2;
 
 std::string Utf8(const QString& text) {
     return text.toUtf8().toStdString();
-}
-
-// The window's text of each ROM check finding.
-TextId FindingTextId(RomCheckKind kind) {
-    switch (kind) {
-        case RomCheckKind::InterleavedSmd:
-            return TextId::RomCheckInterleavedSmd;
-        case RomCheckKind::MissingSega:
-            return TextId::RomCheckMissingSega;
-        case RomCheckKind::SaveRamOverIntro:
-            return TextId::RomCheckSaveRamOverIntro;
-        case RomCheckKind::PastCartridgeWindow:
-            break;
-    }
-    return TextId::RomCheckPastCartridgeWindow;
 }
 
 }  // namespace
@@ -169,7 +154,7 @@ void TForm1::RenderPreview() {
     const Bytes image = ReadWholeFile(state_.RomPath);
     std::array<std::string, 16> texts;
     for (int i = 1; i <= 16; ++i) texts[i - 1] = Pallets[i]->text().toStdString();
-    const PaletteWords words = WordsOfCellTexts(texts);
+    const PaletteLine words = WordsOfCellTexts(texts);
     const int64_t start = state_.RomSize + PictureOffset;
     // The whole picture area: a picture's palette lines lie behind its tiles.
     const int64_t size = std::clamp<int64_t>(static_cast<int64_t>(image.size()) - start, 0, PictureAreaLimit);
@@ -270,12 +255,7 @@ void TForm1::AutoPaletteButtonClick() {
     }
     SetMarks(unused);
 
-    PaletteBytes bytes{};
-    for (size_t i = 0; i < 16; ++i) {
-        bytes[2 * i] = static_cast<uint8_t>(prepared.words[i] >> 8);
-        bytes[2 * i + 1] = static_cast<uint8_t>(prepared.words[i]);
-    }
-    const std::array<std::string, 16> texts = CellTextsOf(bytes);
+    const std::array<std::string, 16> texts = CellTextsOf(prepared.words);
     SetCellTexts(texts);
     // The colours as Reload palette makes them from the texts.
     for (int i = 1; i <= 16; ++i) Pallets[i]->SetCellColor(CellTextToColor(texts[i - 1]) & 0xFFFFFFu);
@@ -315,7 +295,7 @@ void TForm1::CheckRomBeforeInsert(const std::filesystem::path& payload) {
     for (const RomFinding& finding : findings) {
         if (stop && finding.severity != RomCheckSeverity::Error) continue;
         if (!text.empty()) text += "\r\n\r\n";
-        text += FillRomFinding(Utf8(Tr(FindingTextId(finding.kind))), finding);
+        text += i18n::RomFindingText(finding, state_.Language());
     }
     if (stop) throw WindowRefusal(text);
     options_.Dialogs->Message(QString::fromStdString(text));

@@ -10,7 +10,7 @@
 #include "app/TForm1.h"
 #include "app/WindowLayout.h"
 #include "palette/ColorWord.h"
-#include "picture/LineExtension.h"
+#include "palette/LineExtension.h"
 #include "rom/RomOperations.h"
 #include "util/FileIo.h"
 
@@ -119,7 +119,7 @@ void TForm1::FollowOutsideChange(const Bytes& image) {
         const std::optional<PaletteLines> lines = ReadPictureLines(image, *known.IntroAt);
         SetLinesChoice(lines ? LinesInUse(*lines) : 1);
     }
-    state_.PaletteBytes = now.Palette;
+    state_.PaletteBytes = BytesOfPaletteLine(now.Palette);
     state_.RomRemembered = kestrane::RememberRom(image, known.IntroAt);
 }
 

@@ -81,7 +81,7 @@ void TForm1::OpenRomAt(const std::filesystem::path& path) {
 void TForm1::BitBtn2Click() {
     const auto payload = options_.PayloadPath ? options_.PayloadPath() : FindPayload();
     if (!payload) {
-        throw Error(ErrorKind::Io, ErrorReason::PayloadNotFoundWindow);
+        throw Error(ErrorKind::Io, ErrorReason::PayloadNotFound);
     }
     if (!ConfirmSecondIntro()) return;
     CheckRomBeforeInsert(*payload);
@@ -186,8 +186,8 @@ void TForm1::SwitchLanguage(int russianUi) {
 // Reload palette: reads the 16 colour words and shows them as cell texts and colours.
 void TForm1::Button1Click() {
     ++reloadRuns_;
-    const PaletteBytes bytes = ReadPalette(state_.RomPath, state_.RomSize);
-    const std::array<std::string, 16> texts = CellTextsOf(bytes);
+    const std::array<uint8_t, PaletteLineSize> bytes = ReadPalette(state_.RomPath, state_.RomSize);
+    const std::array<std::string, 16> texts = CellTextsOf(PaletteLineOfBytes(bytes));
     std::array<ColorValue, 16> colors{};
     // The colour comes from the text; a word with a top nibble shows its low 24 bits.
     for (size_t i = 0; i < 16; ++i) colors[i] = CellTextToColor(texts[i]) & 0xFFFFFFu;

@@ -130,7 +130,7 @@ std::string PaletteLinesText(const AutoPalettePicture& picture) {
     return PaletteLinesText(ExtraLinesInUse(picture));
 }
 
-std::string PaletteLinesText(const std::vector<ConsolePalette>& linesInUse) {
+std::string PaletteLinesText(const std::vector<PaletteLine>& linesInUse) {
     std::string text;
     for (size_t line = 0; line < linesInUse.size(); ++line) {
         text += "Palette line " + std::to_string(line + 1) + ": " + PaletteWordsText(linesInUse[line]) + "\n";
@@ -138,7 +138,7 @@ std::string PaletteLinesText(const std::vector<ConsolePalette>& linesInUse) {
     return text;
 }
 
-std::string PaletteWordsText(const ConsolePalette& words) {
+std::string PaletteWordsText(const PaletteLine& words) {
     std::string text;
     for (uint16_t word : words) {
         if (!text.empty()) text += ' ';

@@ -8,8 +8,8 @@
 
 #include "cli/PictureArgs.h"
 #include "ops/IntroPicture.h"
+#include "palette/LineExtension.h"
 #include "picture/AutoPalette.h"
-#include "picture/LineExtension.h"
 
 namespace kestrane::cli {
 
@@ -47,7 +47,7 @@ PictureChoices PictureChoicesOf(const AutoPaletteArgs& autoPalette, const Pictur
 // --auto-palette line 0's words and the texts of its other lines (PaletteLinesText).
 struct LoadedPicture {
     std::vector<uint8_t> pixelMap;
-    std::optional<ConsolePalette> words;
+    std::optional<PaletteLine> words;
     std::string lineTexts;
 };
 LoadedPicture IntroPictureOfLoaded(std::span<const uint8_t> bytes, const std::string& name,
@@ -66,12 +66,12 @@ PictureBytes ReadPictureInputs(WritePlan& plan, const PictureInputs& inputs, con
                                const AutoPaletteArgs& autoPalette);
 
 // The 16 words as the window's palette cells write them ("000 222 ... EEE").
-std::string PaletteWordsText(const ConsolePalette& words);
+std::string PaletteWordsText(const PaletteLine& words);
 
 // For a picture of several lines, one text line for each of lines 1 to 3 that a tile
 // uses ("Palette line 1: ..."); nothing for a picture of one line.
 std::string PaletteLinesText(const AutoPalettePicture& picture);
 // The same from those lines, line 1 first.
-std::string PaletteLinesText(const std::vector<ConsolePalette>& linesInUse);
+std::string PaletteLinesText(const std::vector<PaletteLine>& linesInUse);
 
 }  // namespace kestrane::cli

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "cli/CliErrorText.h"
 #include "cli/CliSupport.h"
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
@@ -169,8 +170,8 @@ int RunCli(const std::vector<std::string>& args, Streams& streams) {
         return UsageFault(*command, e.what(), streams);
     } catch (const Error& e) {
         // Naming one file twice, or an empty name, is wrong usage as a bad option is.
-        if (e.kind() == ErrorKind::Usage) return UsageFault(*command, e.what(), streams);
-        streams.err << "kestrane-cli: " << OneLine(e.what()) << "\n";
+        if (e.kind() == ErrorKind::Usage) return UsageFault(*command, CliErrorText(e), streams);
+        streams.err << "kestrane-cli: " << OneLine(CliErrorText(e)) << "\n";
         return ExitError;
     } catch (const std::exception& e) {
         streams.err << "kestrane-cli: " << OneLine(e.what()) << "\n";

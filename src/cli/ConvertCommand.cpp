@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/AutoPaletteArgs.h"
+#include "cli/CliErrorText.h"
 #include "cli/CliSupport.h"
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
@@ -71,7 +72,7 @@ int RunConvert(const ConvertArgs& parsed, Streams& streams) {
         const std::string name = PathText(parsed.image);
         Bitmap picture;
         std::vector<uint8_t> map;
-        std::optional<ConsolePalette> words;
+        std::optional<PaletteLine> words;
         std::string lineTexts;
         if (parsed.autoPaletteFile) {
             const AutoPalettePicture prepared =
@@ -101,11 +102,11 @@ int RunConvert(const ConvertArgs& parsed, Streams& streams) {
         return ExitOk;
     } catch (const Error& e) {
         if (e.kind() == ErrorKind::Usage) {
-            streams.err << "kestrane-cli convert: " << OneLine(e.what()) << "\n"
+            streams.err << "kestrane-cli convert: " << OneLine(CliErrorText(e)) << "\n"
                         << "Try 'kestrane-cli convert --help'.\n";
             return ExitUsage;
         }
-        streams.err << "kestrane-cli: " << OneLine(e.what()) << "\n";
+        streams.err << "kestrane-cli: " << OneLine(CliErrorText(e)) << "\n";
         return ExitError;
     } catch (const std::exception& e) {
         streams.err << "kestrane-cli: " << OneLine(e.what()) << "\n";

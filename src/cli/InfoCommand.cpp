@@ -53,7 +53,7 @@ RomFacts Gather(const InfoArgs& parsed) {
     }
 }
 
-std::array<std::string, 16> TextsOf(const ConsolePalette& palette) {
+std::array<std::string, 16> TextsOf(const PaletteLine& palette) {
     std::array<std::string, 16> texts;
     for (size_t i = 0; i < texts.size(); ++i) texts[i] = ColorWordToText(palette[i]);
     return texts;
@@ -127,7 +127,7 @@ void PrintText(const RomFacts& facts, std::ostream& out) {
     out << "Lines:         " << 1 + intro.pictureLines.size();
     if (!intro.pictureLines.empty()) {
         out << " (lines 1 to " << intro.pictureLines.size() << " at "
-            << Hex(intro.start + PictureOffset + PixelMapSize + LineExtensionLinesOffset)
+            << Hex(intro.start + PictureOffset + LineExtensionOffset + LineExtensionLinesOffset)
             << ", in the picture)";
     }
     out << "\n";

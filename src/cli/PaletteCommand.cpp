@@ -76,7 +76,7 @@ int RunPalette(const PaletteArgs& parsed, Streams& streams) {
     } catch (const Error& error) {
         throw NamingFile(error, ErrorAction::ReadIntro, romName);
     }
-    ConsolePalette shown{};
+    PaletteLine shown{};
     if (exporting) {
         PaletteArea area;
         try {

@@ -112,10 +112,6 @@ constexpr std::array<Entry, static_cast<size_t>(TextId::Count)> Table{{
     {KESTRANE_TEXT(NoEmulator),
      "No emulator found. Install blastem or mednafen (or put one on the PATH) and try again.", true},
     {KESTRANE_TEXT(RomCheckWarnings), "Warnings about this Rom:", true},
-    {KESTRANE_TEXT(RomCheckInterleavedSmd), InterleavedSmdText, true},
-    {KESTRANE_TEXT(RomCheckMissingSega), MissingSegaText, true},
-    {KESTRANE_TEXT(RomCheckSaveRamOverIntro), SaveRamOverIntroText, true},
-    {KESTRANE_TEXT(RomCheckPastCartridgeWindow), PastCartridgeWindowText, true},
     {KESTRANE_TEXT(SecondIntroQuestion),
      "This Rom already carries the intro at %1.\r\n\r\nAdd a second intro behind it?\r\n\r\n"
      "To change the intro it has, choose No and use \"Edit installed intro\".",
@@ -196,26 +192,34 @@ const RussianErrorWords& RussianErrors() {
         const bool loaded = LoadTranslation(translator);
         auto russian = [&](const char* table, const char* name, std::string_view english) {
             if (!loaded) return std::string(english);
-            const QString text = translator.translate(TranslationContext, (std::string(table) + "." + name).c_str());
+            const QString text =
+                translator.translate(TranslationContext, (std::string(table) + "." + name).c_str());
             return text.isEmpty() ? std::string(english) : text.toStdString();
         };
         RussianErrorWords w;
-        for (const ErrorWords& e : ErrorActionWords()) w.actions.push_back(russian("ErrorAction", e.name, e.english));
-        for (const ErrorWords& e : ErrorReasonWords()) w.reasons.push_back(russian("ErrorReason", e.name, e.english));
+        for (const ErrorWords& e : ErrorActionWords())
+            w.actions.push_back(russian("ErrorAction", e.name, e.english));
+        for (const ErrorWords& e : ErrorReasonWords())
+            w.reasons.push_back(russian("ErrorReason", e.name, e.english));
         for (const FileRoleWords& e : FileRoleTable()) {
             w.roles.push_back(russian("FileRole", e.name, e.noun));
             w.rolesWithArticle.push_back(russian("FileRoleA", e.name, e.withArticle));
         }
         for (const ErrorWords& e : FilePartWords()) w.parts.push_back(russian("FilePart", e.name, e.english));
-        for (const SystemReasonWords& e : SystemReasonTable()) w.system.push_back(russian("System", e.name, e.english));
+        for (const SystemReasonWords& e : SystemReasonTable())
+            w.system.push_back(russian("System", e.name, e.english));
         return w;
     }();
     return words;
 }
 
 const ErrorLanguage RussianErrorLanguage{
-    [](ErrorAction action) -> std::string_view { return RussianErrors().actions.at(static_cast<size_t>(action)); },
-    [](ErrorReason reason) -> std::string_view { return RussianErrors().reasons.at(static_cast<size_t>(reason)); },
+    [](ErrorAction action) -> std::string_view {
+        return RussianErrors().actions.at(static_cast<size_t>(action));
+    },
+    [](ErrorReason reason) -> std::string_view {
+        return RussianErrors().reasons.at(static_cast<size_t>(reason));
+    },
     [](FileRole role, bool withArticle) -> std::string_view {
         const RussianErrorWords& w = RussianErrors();
         return (withArticle ? w.rolesWithArticle : w.roles).at(static_cast<size_t>(role));
@@ -232,6 +236,13 @@ std::string ErrorText(const Error& error, Language language) {
     const ErrorFacts facts = FactsByFileName(error.action(), error.reason(), error.facts());
     if (language == Language::English) return kestrane::ErrorText(error.action(), error.reason(), facts);
     return FillErrorText(RussianErrorLanguage, error.action(), error.reason(), facts);
+}
+
+std::string RomFindingText(const RomFinding& finding, Language language) {
+    const ErrorReason reason = ReasonOfFinding(finding.kind);
+    const ErrorFacts facts = FactsOfFinding(finding);
+    if (language == Language::English) return kestrane::ErrorText(ErrorAction::None, reason, facts);
+    return FillErrorText(RussianErrorLanguage, ErrorAction::None, reason, facts);
 }
 
 std::string_view Text(TextId id, Language language) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "rom/RomChecks.h"
 #include "util/Error.h"
 
 namespace kestrane::i18n {
@@ -94,12 +95,7 @@ enum class TextId {
     PatchNameWrong,
     NoOpenedRomCopy,
     NoEmulator,
-    RomCheckWarnings,  // heads the ROM check warnings before an insert
-    // The ROM checks' findings; "%1" and "%2" stand for addresses.
-    RomCheckInterleavedSmd,
-    RomCheckMissingSega,
-    RomCheckSaveRamOverIntro,
-    RomCheckPastCartridgeWindow,
+    RomCheckWarnings,  // heads the ROM check warnings before an insert (RomFindingText)
     // Insert Intro on a ROM image whose reset vector already points at our intro; "%1"
     // stands for the intro's address.
     SecondIntroQuestion,
@@ -127,6 +123,10 @@ std::string TextWith(TextId id, Language language, std::string_view arg);
 // for a system reason without words), with its facts filled in; files are named by their
 // last component, as the window names them (FactsByFileName).
 std::string ErrorText(const Error& error, Language language);
+
+// A finding of the ROM checks in the given language: the words of its reason among the
+// words of errors, with its addresses.
+std::string RomFindingText(const RomFinding& finding, Language language);
 
 // Where the About box points; kept here so that the addresses live in one place.
 inline constexpr std::string_view WebSiteAddress = "https://kestrane.example.org";

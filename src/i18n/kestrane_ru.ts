@@ -301,26 +301,6 @@ Open it with &quot;Open Rom&quot; instead.</extracomment>
         <translation>Предупреждения об этом Rom:</translation>
     </message>
     <message>
-        <source>RomCheckInterleavedSmd</source>
-        <extracomment>This is an interleaved SMD dump (512-byte header, 16 KiB blocks), not a plain ROM image. Convert it to a plain .bin or .gen image first.</extracomment>
-        <translation>Это чередованный дамп SMD (заголовок 512 байт, блоки по 16 КиБ), а не простой образ ROM. Сначала преобразуйте его в простой образ .bin или .gen.</translation>
-    </message>
-    <message>
-        <source>RomCheckMissingSega</source>
-        <extracomment>The header has no &quot;SEGA&quot; at 100: this may not be a Genesis / Mega Drive ROM image.</extracomment>
-        <translation>В заголовке нет &quot;SEGA&quot; по адресу 100: возможно, это не образ ROM Genesis / Mega Drive.</translation>
-    </message>
-    <message>
-        <source>RomCheckSaveRamOverIntro</source>
-        <extracomment>The header declares save RAM at %1-%2, over the intro block: on a cartridge the save RAM would hide the intro, and the console would start in the middle of save data.</extracomment>
-        <translation>Заголовок объявляет память сохранений по адресам %1-%2, поверх блока интро: на картридже память сохранений скроет интро, и приставка начнёт работу посреди данных сохранений.</translation>
-    </message>
-    <message>
-        <source>RomCheckPastCartridgeWindow</source>
-        <extracomment>The intro block would lie at %1-%2, past the 4 MiB (400000) that the console can run.</extracomment>
-        <translation>Блок интро оказался бы по адресам %1-%2, за пределами 4 МиБ (400000), которые видит приставка.</translation>
-    </message>
-    <message>
         <source>SecondIntroQuestion</source>
         <extracomment>This Rom already carries the intro at %1.&#xd;
 &#xd;
@@ -568,16 +548,11 @@ The window now shows the intro as the file has it, keeping what you changed here
     </message>
     <message>
         <source>ErrorReason.NoEmulator</source>
-        <extracomment>No emulator found: install blastem or mednafen (on PATH or in /usr/games), or name one with --emulator PATH.</extracomment>
-        <translation>Эмулятор не найден: установите blastem или mednafen (в PATH или в /usr/games) или укажите его через --emulator PATH.</translation>
+        <extracomment>No emulator found: install blastem or mednafen (on PATH or in /usr/games).</extracomment>
+        <translation>Эмулятор не найден: установите blastem или mednafen (в PATH или в /usr/games).</translation>
     </message>
     <message>
         <source>ErrorReason.PayloadNotFound</source>
-        <extracomment>The intro payload &quot;int.dll&quot; was not found beside kestrane-cli or in the installed data folder; give one with --payload FILE.</extracomment>
-        <translation>Файл интро «int.dll» не найден ни рядом с kestrane-cli, ни в папке данных установки; укажите его через --payload FILE.</translation>
-    </message>
-    <message>
-        <source>ErrorReason.PayloadNotFoundWindow</source>
         <extracomment>The intro payload &quot;int.dll&quot; was not found beside the program or in its data folder.</extracomment>
         <translation>Файл интро «int.dll» не найден ни рядом с программой, ни в её папке данных.</translation>
     </message>
@@ -673,13 +648,13 @@ The window now shows the intro as the file has it, keeping what you changed here
     </message>
     <message>
         <source>ErrorReason.IntroAlreadyThere</source>
-        <extracomment>it already carries the intro at {x1} (use --force to add another)</extracomment>
-        <translation>в нём уже есть интро по адресу {x1} (чтобы добавить ещё одно, укажите --force)</translation>
+        <extracomment>it already carries the intro at {x1}</extracomment>
+        <translation>в нём уже есть интро по адресу {x1}</translation>
     </message>
     <message>
         <source>ErrorReason.NoIntroInstalled</source>
-        <extracomment>No intro installed in &quot;{file}&quot;: its reset vector does not point at a Kestrane intro. Install one with &quot;kestrane-cli install&quot;.</extracomment>
-        <translation>В «{file}» нет установленного интро: его вектор сброса не указывает на интро Kestrane. Установите его командой «kestrane-cli install».</translation>
+        <extracomment>No intro installed in &quot;{file}&quot;: its reset vector does not point at a Kestrane intro.</extracomment>
+        <translation>В «{file}» нет установленного интро: его вектор сброса не указывает на интро Kestrane.</translation>
     </message>
     <message>
         <source>ErrorReason.NoIntroBlockInFile</source>
@@ -688,13 +663,33 @@ The window now shows the intro as the file has it, keeping what you changed here
     </message>
     <message>
         <source>ErrorReason.NoIntroFound</source>
-        <extracomment>No intro found in &quot;{file}&quot;: its reset vector does not point at one; give its position with --intro-at OFFSET.</extracomment>
-        <translation>В «{file}» не найдено интро: его вектор сброса не указывает на интро; укажите его адрес через --intro-at OFFSET.</translation>
+        <extracomment>No intro found in &quot;{file}&quot;: its reset vector does not point at one.</extracomment>
+        <translation>В «{file}» не найдено интро: его вектор сброса не указывает на интро.</translation>
     </message>
     <message>
         <source>ErrorReason.RomCheckRefused</source>
-        <extracomment>{file}: {text}</extracomment>
-        <translation>{file}: {text}</translation>
+        <extracomment>{file}: {cause}</extracomment>
+        <translation>{file}: {cause}</translation>
+    </message>
+    <message>
+        <source>ErrorReason.InterleavedSmd</source>
+        <extracomment>This is an interleaved SMD dump (512-byte header, 16 KiB blocks), not a plain ROM image. Convert it to a plain .bin or .gen image first.</extracomment>
+        <translation>Это чередованный дамп SMD (заголовок 512 байт, блоки по 16 КиБ), а не простой образ ROM. Сначала преобразуйте его в простой образ .bin или .gen.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.MissingSega</source>
+        <extracomment>The header has no &quot;SEGA&quot; at 100: this may not be a Genesis / Mega Drive ROM image.</extracomment>
+        <translation>В заголовке нет &quot;SEGA&quot; по адресу 100: возможно, это не образ ROM Genesis / Mega Drive.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.SaveRamOverIntro</source>
+        <extracomment>The header declares save RAM at {h1}-{h2}, over the intro block: on a cartridge the save RAM would hide the intro, and the console would start in the middle of save data.</extracomment>
+        <translation>Заголовок объявляет память сохранений по адресам {h1}-{h2}, поверх блока интро: на картридже память сохранений скроет интро, и приставка начнёт работу посреди данных сохранений.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.PastCartridgeWindow</source>
+        <extracomment>The intro block would lie at {h1}-{h2}, past the 4 MiB (400000) that the console can run.</extracomment>
+        <translation>Блок интро оказался бы по адресам {h1}-{h2}, за пределами 4 МиБ (400000), которые видит приставка.</translation>
     </message>
     <message>
         <source>ErrorReason.PictureSizeWrong</source>

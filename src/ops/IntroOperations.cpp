@@ -29,7 +29,9 @@ std::vector<RomFinding> CheckBeforeWrite(std::span<const uint8_t> image, IntroEx
         if (finding.severity == RomCheckSeverity::Error) {
             const ErrorKind kind =
                 finding.kind == RomCheckKind::PastCartridgeWindow ? ErrorKind::TooBig : ErrorKind::WrongInput;
-            throw Error(kind, ErrorReason::RomCheckRefused, {.text = RomFindingText(finding)});
+            ErrorFacts facts = FactsOfFinding(finding);
+            facts.cause = ReasonOfFinding(finding.kind);
+            throw Error(kind, ErrorReason::RomCheckRefused, std::move(facts));
         }
         warnings.push_back(finding);
     }
@@ -53,11 +55,8 @@ Patches MakePatches(std::span<const uint8_t> source, std::span<const uint8_t> ta
     return patches;
 }
 
-ConsolePalette PaletteOfIntro(std::span<const uint8_t> image, int64_t introStart) {
-    const PaletteBytes bytes = ReadPaletteBytes(image, introStart);
-    ConsolePalette words{};
-    for (size_t i = 0; i < words.size(); ++i) words[i] = ReadBE16(bytes, 2 * static_cast<int64_t>(i));
-    return words;
+PaletteLine PaletteOfIntro(std::span<const uint8_t> image, int64_t introStart) {
+    return ReadPaletteLine(image, introStart);
 }
 
 InstallResult InstallIntro(std::span<const uint8_t> rom, std::span<const uint8_t> payload,

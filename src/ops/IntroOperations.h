@@ -18,9 +18,9 @@ namespace kestrane {
 // The user's operations on a ROM image, as functions of bytes and choices: no file is read
 // or written here. Each validates everything before it changes a byte and returns the new
 // bytes with the facts of what it did; the caller reads and writes the files (through a
-// write plan) and says what happened in its own words. The one text they make is the
-// English sentence of a ROM check that refuses a write (RomFindingText), which its error
-// carries; warnings come back as findings.
+// write plan) and says what happened in its own words. A ROM check that refuses a write
+// comes back as an error carrying the finding (RomCheckRefused, the finding's reason as its
+// cause); warnings come back as findings.
 //
 // Their errors name no file: a front end names the ROM image with NamingFile.
 
@@ -43,10 +43,10 @@ Patches MakePatches(std::span<const uint8_t> source, std::span<const uint8_t> ta
 // What to put into an intro. Each thing left out stays as the payload or the ROM image has
 // it. They go in in this order, so palette (line 0 as words) comes after paletteFile.
 struct IntroChanges {
-    std::optional<Bytes> pixelMap{};     // at most 36352 bytes; palette lines 1 to 3 ride behind its tiles
-    std::optional<Bytes> paletteFile{};  // at most 64 bytes, copied to the palette area
-    std::optional<ConsolePalette> palette{};  // palette line 0
-    std::optional<int> speed{};               // 0 to 256 in steps of 16
+    std::optional<Bytes> pixelMap{};       // at most 36352 bytes; palette lines 1 to 3 ride behind its tiles
+    std::optional<Bytes> paletteFile{};    // at most 64 bytes, copied to the palette area
+    std::optional<PaletteLine> palette{};  // palette line 0
+    std::optional<int> speed{};            // 0 to 256 in steps of 16
     std::optional<bool> autoRewind{};
 };
 
@@ -56,7 +56,7 @@ struct IntroWriteResult {
     Patches patches;                   // the patches asked for
     std::vector<RomFinding> warnings;  // the ROM checks' findings that let the write go ahead
     int64_t introStart = 0;            // where the intro block starts (the intro pointer)
-    ConsolePalette palette{};          // palette line 0 as the intro now holds it
+    PaletteLine palette{};             // palette line 0 as the intro now holds it
 };
 
 struct InstallChoices {
@@ -78,7 +78,7 @@ struct InstallResult : IntroWriteResult {
 
 // Install: the payload appended at the image's end (rounded up to even), the game's reset
 // vector kept in it and pointed at it, then the changes. Refuses, in this order: a write the
-// ROM checks stop (Error RomCheckRefused, the finding's words in text, TooBig for the
+// ROM checks stop (Error RomCheckRefused, the finding as its cause and numbers, TooBig for the
 // cartridge window, WrongInput otherwise), an image that already carries the intro unless
 // forced (AlreadyApplied, IntroAlreadyThere), an image whose length is not the one measured
 // (WrongInput, RomLengthChanged), and what the in-memory edits refuse (RomOperations.h).
@@ -128,7 +128,7 @@ PreviewResult PreviewIntro(std::span<const uint8_t> rom, const PreviewChoices& c
 
 struct PaletteImport {
     Bytes image;
-    ConsolePalette palette{};  // palette line 0 as the intro now holds it
+    PaletteLine palette{};  // palette line 0 as the intro now holds it
 };
 
 // Import palette: a palette file (at most 64 bytes) into the palette area of the intro
@@ -137,7 +137,7 @@ PaletteImport ImportPaletteFile(std::span<const uint8_t> rom, int64_t introStart
                                 std::span<const uint8_t> paletteFile);
 
 // Palette line 0 of the intro block at introStart.
-ConsolePalette PaletteOfIntro(std::span<const uint8_t> image, int64_t introStart);
+PaletteLine PaletteOfIntro(std::span<const uint8_t> image, int64_t introStart);
 
 // The error of an operation said of a file: a reason whose words name the file (a whole
 // sentence about it) gets its name; any other is said of what was being done with it

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "picture/LineExtension.h"
+#include "palette/LineExtension.h"
 #include "picture/PixelMap.h"
 #include "util/Error.h"
 
@@ -28,11 +28,11 @@ IntroPicture PrepareIntroPicture(const Bitmap& picture, const PictureChoices& ch
     return result;
 }
 
-std::vector<ConsolePalette> ExtraLinesInUse(const AutoPalettePicture& picture) {
+std::vector<PaletteLine> ExtraLinesInUse(const AutoPalettePicture& picture) {
     const int used = picture.tileLine.empty()
                          ? 1
                          : 1 + *std::max_element(picture.tileLine.begin(), picture.tileLine.end());
-    std::vector<ConsolePalette> lines;
+    std::vector<PaletteLine> lines;
     for (size_t line = 0; line + 1 < static_cast<size_t>(used) && line < picture.extraLines.size(); ++line) {
         lines.push_back(picture.extraLines[line]);
     }

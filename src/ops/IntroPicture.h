@@ -24,10 +24,10 @@ struct PictureChoices {
 
 // A picture ready to be put into the intro.
 struct IntroPicture {
-    Bitmap bitmap;   // 4 bits a pixel, as reduced (its colour table: what it shows)
-    Bytes pixelMap;  // 35840 bytes, or 36352 with palette lines 1 to 3 behind the tiles
-    std::optional<ConsolePalette> palette;  // palette line 0, chosen with the auto palette
-    std::vector<ConsolePalette> usedLines;  // the lines 1 to 3 that its tiles use, line 1 first
+    Bitmap bitmap;                       // 4 bits a pixel, as reduced (its colour table: what it shows)
+    Bytes pixelMap;                      // 35840 bytes, or 36352 with palette lines 1 to 3 behind the tiles
+    std::optional<PaletteLine> palette;  // palette line 0, chosen with the auto palette
+    std::vector<PaletteLine> usedLines;  // the lines 1 to 3 that its tiles use, line 1 first
 };
 
 // Prepares a decoded 320x224 picture (decoding stays with the caller: PictureLoader).
@@ -37,6 +37,6 @@ IntroPicture PrepareIntroPicture(const Bitmap& picture, const PictureChoices& ch
 
 // The lines 1 to 3 of a picture given its own palette that its tiles use, line 1 first
 // (the lines past the highest one a tile uses are zero: they are not the picture's).
-std::vector<ConsolePalette> ExtraLinesInUse(const AutoPalettePicture& picture);
+std::vector<PaletteLine> ExtraLinesInUse(const AutoPalettePicture& picture);
 
 }  // namespace kestrane

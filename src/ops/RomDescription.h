@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "picture/AutoPalette.h"
+#include "palette/PaletteLine.h"
 #include "rom/InstalledIntro.h"
 #include "rom/RomChecks.h"
 #include "rom/RomHeader.h"
@@ -18,8 +18,8 @@ struct IntroDescription {
     int64_t start = 0;
     bool marked = true;  // false: a place asked for that holds no intro mark
     std::optional<IntroVersion> version;
-    ConsolePalette palette{};                  // palette line 0
-    std::vector<ConsolePalette> pictureLines;  // the lines 1 and up that the picture's tiles use
+    PaletteLine palette{};                  // palette line 0
+    std::vector<PaletteLine> pictureLines;  // the lines 1 and up that the picture's tiles use
     uint8_t speedByte = 0;
     uint8_t rewindByte = 0;
     // The speed the byte stands for, when it is one of the steps of 16.

@@ -37,16 +37,14 @@ std::string ColorToCellText(ColorValue color) {
             ComponentToDigit(RedOf(color))};
 }
 
-std::array<std::string, 16> CellTextsOf(const std::array<uint8_t, 32>& paletteBytes) {
+std::array<std::string, 16> CellTextsOf(const PaletteLine& line) {
     std::array<std::string, 16> texts;
-    for (size_t i = 0; i < texts.size(); ++i) {
-        texts[i] = ColorWordToText(256u * paletteBytes[2 * i] + paletteBytes[2 * i + 1]);
-    }
+    for (size_t i = 0; i < texts.size(); ++i) texts[i] = ColorWordToText(line[i]);
     return texts;
 }
 
-std::array<uint16_t, 16> WordsOfCellTexts(const std::array<std::string, 16>& cellTexts) {
-    std::array<uint16_t, 16> words{};
+PaletteLine WordsOfCellTexts(const std::array<std::string, 16>& cellTexts) {
+    PaletteLine words{};
     for (size_t i = 0; i < words.size(); ++i) {
         words[i] = static_cast<uint16_t>(static_cast<uint32_t>(HexTextToInt(cellTexts[i])) & 0xFFFFu);
     }

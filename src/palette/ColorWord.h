@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "palette/PaletteLine.h"
+
 namespace kestrane {
 
 // A colour as the platform holds it: 0x00BBGGRR, red in the lowest byte.
@@ -13,9 +15,15 @@ using ColorValue = uint32_t;
 inline constexpr ColorValue MakeColor(int red, int green, int blue) {
     return static_cast<ColorValue>((red & 0xFF) | ((green & 0xFF) << 8) | ((blue & 0xFF) << 16));
 }
-inline constexpr int RedOf(ColorValue c) { return c & 0xFF; }
-inline constexpr int GreenOf(ColorValue c) { return (c >> 8) & 0xFF; }
-inline constexpr int BlueOf(ColorValue c) { return (c >> 16) & 0xFF; }
+inline constexpr int RedOf(ColorValue c) {
+    return c & 0xFF;
+}
+inline constexpr int GreenOf(ColorValue c) {
+    return (c >> 8) & 0xFF;
+}
+inline constexpr int BlueOf(ColorValue c) {
+    return (c >> 16) & 0xFF;
+}
 
 // Colour word (0000 BBBB GGGG RRRR) to cell text: upper-case hex, at least three digits.
 std::string ColorWordToText(uint32_t word);
@@ -30,10 +38,10 @@ char ComponentToDigit(int component);
 // Colour to three-digit cell text: digits of blue, green, red.
 std::string ColorToCellText(ColorValue color);
 
-// The 16 cell texts of 32 palette bytes (big-endian words, entry 0 first).
-std::array<std::string, 16> CellTextsOf(const std::array<uint8_t, 32>& paletteBytes);
+// The 16 cell texts of a palette line, entry 0 first.
+std::array<std::string, 16> CellTextsOf(const PaletteLine& line);
 
 // Cell texts back to colour words, as Save palette stores them: HexTextToInt, low 16 bits.
-std::array<uint16_t, 16> WordsOfCellTexts(const std::array<std::string, 16>& cellTexts);
+PaletteLine WordsOfCellTexts(const std::array<std::string, 16>& cellTexts);
 
 }  // namespace kestrane

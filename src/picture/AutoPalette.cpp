@@ -8,17 +8,14 @@
 
 #include "picture/ColorSpace.h"
 #include "picture/PaletteSearch.h"
+#include "picture/PixelMap.h"
 #include "util/Error.h"
 
 namespace kestrane {
 
 using namespace palette_search;
 
-Rgb ConsoleColorOfWord(uint16_t word) {
-    return {ConsoleLevels[(word >> 1) & 7], ConsoleLevels[(word >> 5) & 7], ConsoleLevels[(word >> 9) & 7]};
-}
-
-ConsolePalette ChooseConsolePalette(const Bitmap& source) {
+PaletteLine ChooseConsolePalette(const Bitmap& source) {
     if (source.Width() <= 0 || source.Height() <= 0) {
         throw Error(ErrorKind::WrongInput, ErrorReason::NoPixels);
     }
@@ -32,7 +29,7 @@ ConsolePalette ChooseConsolePalette(const Bitmap& source) {
         if (labs[x].L != labs[y].L) return labs[x].L < labs[y].L;
         return x < y;
     });
-    ConsolePalette words{};
+    PaletteLine words{};
     for (size_t i = 0; i < words.size(); ++i) {
         words[i] = WordOfConsoleColor(palette[std::min(i, palette.size() - 1)]);
     }
@@ -42,7 +39,7 @@ ConsolePalette ChooseConsolePalette(const Bitmap& source) {
 AutoPalettePicture PrepareAutoPalette(const Bitmap& source, const DitherOptions& dither, int lineCount) {
     if (dither.strength < 0 || dither.strength > 100) {
         ThrowInternal("The dithering strength " + std::to_string(dither.strength) +
-                                              " is not between 0 and 100.");
+                      " is not between 0 and 100.");
     }
     AutoPalettePicture result;
     if (lineCount == 1) {
@@ -54,7 +51,7 @@ AutoPalettePicture PrepareAutoPalette(const Bitmap& source, const DitherOptions&
     }
     PaletteLineChoice choice = ChooseConsolePaletteLines(source, lineCount);
     std::vector<std::vector<Rgb>> shown;
-    for (const ConsolePalette& line : choice.lines) {
+    for (const PaletteLine& line : choice.lines) {
         shown.emplace_back();
         for (uint16_t word : line) shown.back().push_back(ConsoleColorOfWord(word));
     }
@@ -65,7 +62,7 @@ AutoPalettePicture PrepareAutoPalette(const Bitmap& source, const DitherOptions&
     return result;
 }
 
-Bitmap RenderAsConsoleShows(const Bitmap& picture, const ConsolePalette& words) {
+Bitmap RenderAsConsoleShows(const Bitmap& picture, const PaletteLine& words) {
     if (!IsIndexed(picture.Format())) {
         throw Error(ErrorKind::WrongInput, ErrorReason::NotIndexed);
     }
@@ -92,7 +89,7 @@ Bitmap RenderAsConsoleShows(const AutoPalettePicture& picture) {
             const size_t tile = static_cast<size_t>(y / 8) * tilesAcross + x / 8;
             const uint8_t line = tile < picture.tileLine.size() ? picture.tileLine[tile] : 0;
             const uint32_t entry = indexed.RawPixel(x, y) & 15;
-            const ConsolePalette& words =
+            const PaletteLine& words =
                 line == 0 || line > picture.extraLines.size() ? picture.words : picture.extraLines[line - 1];
             shown.SetPixel(x, y, ConsoleColorOfWord(entry == 0 ? picture.words[0] : words[entry]));
         }
@@ -100,13 +97,24 @@ Bitmap RenderAsConsoleShows(const AutoPalettePicture& picture) {
     return shown;
 }
 
-std::array<uint8_t, 64> PaletteFileOf(const ConsolePalette& words) {
-    std::array<uint8_t, 64> file{};
-    for (size_t i = 0; i < words.size(); ++i) {
-        file[2 * i] = static_cast<uint8_t>(words[i] >> 8);
-        file[2 * i + 1] = static_cast<uint8_t>(words[i] & 0xFF);
+static_assert(PixelMapSize == LineExtensionOffset, "the extension lies right behind the tiles");
+
+PaletteLines PaletteLinesOf(const AutoPalettePicture& picture) {
+    if (picture.extraLines.empty() || picture.extraLines.size() >= PaletteLineCount ||
+        picture.tileLine.size() != static_cast<size_t>(PictureTileCount)) {
+        throw Error(ErrorKind::WrongInput, ErrorReason::NoLineExtension);
     }
-    return file;
+    PaletteLines lines;
+    std::copy(picture.extraLines.begin(), picture.extraLines.end(), lines.extra.begin());
+    std::copy(picture.tileLine.begin(), picture.tileLine.end(), lines.tileLine.begin());
+    return lines;
+}
+
+std::vector<uint8_t> AutoPalettePixelMap(const AutoPalettePicture& picture) {
+    // Without the complement: pixel value n shows palette entry n.
+    const std::vector<uint8_t> tiles = PictureToPixelMap(picture.bitmap, true);
+    if (picture.extraLines.empty()) return tiles;
+    return PixelMapWithLines(tiles, PaletteLinesOf(picture));
 }
 
 }  // namespace kestrane

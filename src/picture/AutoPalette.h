@@ -4,32 +4,24 @@
 #include <cstdint>
 #include <vector>
 
+#include "palette/LineExtension.h"
+#include "palette/PaletteLine.h"
 #include "picture/Bitmap.h"
 #include "picture/Dither.h"
 
 namespace kestrane {
-
-// 16 colour words of one palette line, 0000 BBB0 GGG0 RRR0, entry 0 first.
-using ConsolePalette = std::array<uint16_t, 16>;
-
-// What the console puts out for the eight steps of a colour component (measured).
-inline constexpr std::array<uint8_t, 8> ConsoleLevels = {0, 52, 87, 116, 144, 172, 206, 255};
-
-// The colour the console shows for a colour word: each nibble's upper three bits pick a
-// level; the nibble's lowest bit and the word's top nibble are ignored, as the console does.
-Rgb ConsoleColorOfWord(uint16_t word);
 
 // The 16 console colours (of the 512) that show the picture best: the smallest total
 // squared error in the space of PerceptualOf (ColorSpace.h), each pixel taking its nearest
 // entry. Entries run from dark to light; a picture needing fewer colours repeats its
 // lightest one. Deterministic: the same pixels always give the same words. Throws
 // Error(WrongInput) for a picture without pixels.
-ConsolePalette ChooseConsolePalette(const Bitmap& source);
+PaletteLine ChooseConsolePalette(const Bitmap& source);
 
 // Up to four palette lines for a picture and each 8x8 tile's line (tiles numbered row by
 // row, tilesAcross = width rounded up to 8, divided by 8).
 struct PaletteLineChoice {
-    std::vector<ConsolePalette> lines;  // line 0 first
+    std::vector<PaletteLine> lines;  // line 0 first
     std::vector<uint8_t> tileLine;
 };
 
@@ -50,9 +42,9 @@ PaletteLineChoice ChooseConsolePaletteLines(const Bitmap& source, int lineCount)
 // 0), and for a picture of several lines the others and each tile's line.
 struct AutoPalettePicture {
     Bitmap bitmap;
-    ConsolePalette words{};
-    std::vector<ConsolePalette> extraLines;  // lines 1 and up; empty for one line
-    std::vector<uint8_t> tileLine;           // each tile's line; empty for one line
+    PaletteLine words{};
+    std::vector<PaletteLine> extraLines;  // lines 1 and up; empty for one line
+    std::vector<uint8_t> tileLine;        // each tile's line; empty for one line
 };
 
 // Chooses the palette (lineCount lines, 1 to 4) and maps the picture to it, each tile
@@ -63,13 +55,19 @@ AutoPalettePicture PrepareAutoPalette(const Bitmap& source, const DitherOptions&
 
 // An indexed picture (pixel values 0..15 naming palette entries) as the console shows it
 // with these words: a 24-bit bitmap. Throws Error(WrongInput) for a picture that is not indexed.
-Bitmap RenderAsConsoleShows(const Bitmap& picture, const ConsolePalette& words);
+Bitmap RenderAsConsoleShows(const Bitmap& picture, const PaletteLine& words);
 
 // A prepared picture of one or more lines as the console shows it: each tile through its
 // line, entry 0 of every line as line 0's entry 0.
 Bitmap RenderAsConsoleShows(const AutoPalettePicture& picture);
 
-// The 64-byte palette file of the words: each high byte first, then 32 zero bytes.
-std::array<uint8_t, 64> PaletteFileOf(const ConsolePalette& words);
+// The lines of a prepared 320x224 picture of several lines (lines it does not use are
+// zero). Throws Error(WrongInput) for a picture of another size or of one line.
+PaletteLines PaletteLinesOf(const AutoPalettePicture& picture);
+
+// The pixel map of a prepared 320x224 picture: its values are the palette entries
+// themselves; a picture of several lines gets the extension behind its tiles (36352
+// bytes), one of one line is the 35840 bytes of tiles alone.
+std::vector<uint8_t> AutoPalettePixelMap(const AutoPalettePicture& picture);
 
 }  // namespace kestrane

@@ -159,13 +159,13 @@ double TotalError(const TiledPixels& tiled, const std::vector<int>& palette) {
     return total;
 }
 
-ConsolePalette WordsOfLine(std::vector<int> palette) {
+PaletteLine WordsOfLine(std::vector<int> palette) {
     const auto& labs = ConsoleLabs();
     std::sort(palette.begin() + 1, palette.end(), [&](int x, int y) {
         if (labs[x].L != labs[y].L) return labs[x].L < labs[y].L;
         return x < y;
     });
-    ConsolePalette words{};
+    PaletteLine words{};
     for (size_t i = 0; i < words.size(); ++i)
         words[i] = WordOfConsoleColor(palette[std::min(i, palette.size() - 1)]);
     return words;
@@ -181,7 +181,7 @@ PaletteLineChoice ChooseConsolePaletteLines(const Bitmap& source, int lineCount)
     if (lineCount < 1 || lineCount > 4) {
         ThrowInternal(std::to_string(lineCount) + " palette lines are not 1 to 4.");
     }
-    const ConsolePalette one = ChooseConsolePalette(source);  // refuses a picture without pixels
+    const PaletteLine one = ChooseConsolePalette(source);  // refuses a picture without pixels
     const TiledPixels tiled = TilesOf(source);
     PaletteLineChoice fallback{{one}, std::vector<uint8_t>(tiled.tileCount, 0)};
     if (lineCount == 1) return fallback;
@@ -269,7 +269,7 @@ PaletteLineChoice ChooseConsolePaletteLines(const Bitmap& source, int lineCount)
     for (int r = 0; r < lineCount; ++r) {
         rank[order[r]] = static_cast<uint8_t>(r);
         const std::vector<int>& palette = bestPalettes[order[r]];
-        choice.lines.push_back(palette.empty() ? ConsolePalette{} : WordsOfLine(palette));
+        choice.lines.push_back(palette.empty() ? PaletteLine{} : WordsOfLine(palette));
     }
     for (uint8_t& line : bestTileLine) line = rank[line];
     choice.tileLine = std::move(bestTileLine);

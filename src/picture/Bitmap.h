@@ -5,12 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace kestrane {
+#include "palette/Rgb.h"
 
-struct Rgb {
-    uint8_t r = 0, g = 0, b = 0;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
+namespace kestrane {
 
 enum class PixelFormat { Bpp1, Bpp4, Bpp8, Bpp15, Bpp16, Bpp24, Bpp32 };
 

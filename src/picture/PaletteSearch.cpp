@@ -14,14 +14,11 @@ uint16_t WordOfConsoleColor(int index) {
     return static_cast<uint16_t>((b * 2) << 8 | (g * 2) << 4 | r * 2);
 }
 
-Rgb RgbOfConsoleColor(int index) {
-    return {ConsoleLevels[index & 7], ConsoleLevels[(index >> 3) & 7], ConsoleLevels[index >> 6]};
-}
-
 const std::array<Lab, ConsoleColorCount>& ConsoleLabs() {
     static const std::array<Lab, ConsoleColorCount> labs = [] {
         std::array<Lab, ConsoleColorCount> table{};
-        for (int i = 0; i < ConsoleColorCount; ++i) table[i] = PerceptualOf(RgbOfConsoleColor(i));
+        for (int i = 0; i < ConsoleColorCount; ++i)
+            table[i] = PerceptualOf(ConsoleColorOfWord(WordOfConsoleColor(i)));
         return table;
     }();
     return labs;

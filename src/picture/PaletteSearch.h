@@ -20,7 +20,6 @@ inline constexpr int ConsoleColorCount = 512;
 inline constexpr int PaletteEntries = 16;
 
 uint16_t WordOfConsoleColor(int index);
-Rgb RgbOfConsoleColor(int index);
 const std::array<Lab, ConsoleColorCount>& ConsoleLabs();
 int NearestConsoleColor(const Lab& color);
 

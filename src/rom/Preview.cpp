@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "picture/LineExtension.h"
+#include "palette/LineExtension.h"
 #include "rom/IntroBlock.h"
 #include "util/ByteAccess.h"
 #include "util/Error.h"
@@ -24,18 +24,13 @@ uint32_t RawOf(Rgb color) {
 
 }  // namespace
 
-Rgb ShownColor(uint16_t word, const ColorSteps& steps) {
-    auto level = [&](int shift) { return steps[((word >> shift) & 0xF) >> 1]; };
-    return Rgb{level(0), level(4), level(8)};
-}
-
-Bitmap RenderIntroScreen(std::span<const uint8_t> pixelMap, const PaletteWords& palette,
+Bitmap RenderIntroScreen(std::span<const uint8_t> pixelMap, const PaletteLine& palette,
                          const ColorSteps& steps) {
     const std::optional<PaletteLines> lines = LinesOfPixelMap(pixelMap);
     std::array<std::array<uint32_t, 16>, PaletteLineCount> shown{};
     for (int line = 0; line < (lines ? PaletteLineCount : 1); ++line) {
-        const PaletteWords& words = line == 0 ? palette : lines->extra[line - 1];
-        for (size_t i = 0; i < words.size(); ++i) shown[line][i] = RawOf(ShownColor(words[i], steps));
+        const PaletteLine& words = line == 0 ? palette : lines->extra[line - 1];
+        for (size_t i = 0; i < words.size(); ++i) shown[line][i] = RawOf(ConsoleColorOfWord(words[i], steps));
     }
 
     Bitmap screen(ScreenWidth, ScreenHeight, PixelFormat::Bpp24);
@@ -60,10 +55,7 @@ Bitmap RenderInstalledIntro(std::span<const uint8_t> image, int64_t introStart, 
     if (!FitsIn(introStart + PaletteOffset, PaletteSize, image.size())) {
         throw Error(ErrorKind::WrongInput, ErrorReason::PaletteCutShort, {.number1 = introStart});
     }
-    PaletteWords palette{};
-    for (size_t i = 0; i < palette.size(); ++i) {
-        palette[i] = ReadBE16(image, introStart + PaletteOffset + 2 * static_cast<int64_t>(i));
-    }
+    const PaletteLine palette = PaletteLineOfBytes(SliceOf(image, introStart + PaletteOffset, PaletteSize));
     const int64_t pictureStart = introStart + PictureOffset;
     std::span<const uint8_t> pixelMap;
     if (pictureStart < static_cast<int64_t>(image.size())) {

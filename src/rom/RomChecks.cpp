@@ -5,7 +5,7 @@
 
 #include "rom/IntroBlock.h"
 #include "util/ByteAccess.h"
-#include "util/HexText.h"
+#include "util/ErrorText.h"
 
 namespace kestrane {
 
@@ -32,10 +32,6 @@ bool HasText(std::span<const uint8_t> image, int64_t at, std::string_view text) 
     const auto bytes = SliceOf(image, at, static_cast<int64_t>(text.size()));
     return std::equal(bytes.begin(), bytes.end(), text.begin(), text.end(),
                       [](uint8_t byte, char c) { return byte == static_cast<uint8_t>(c); });
-}
-
-std::string HexOf(int64_t value) {
-    return IntToHexText(static_cast<int32_t>(value));
 }
 
 }  // namespace
@@ -79,31 +75,26 @@ bool HasRomCheckError(const std::vector<RomFinding>& findings) {
                        [](const RomFinding& f) { return f.severity == RomCheckSeverity::Error; });
 }
 
-std::string_view RomFindingTemplate(RomCheckKind kind) {
+ErrorReason ReasonOfFinding(RomCheckKind kind) {
     switch (kind) {
         case RomCheckKind::InterleavedSmd:
-            return InterleavedSmdText;
+            return ErrorReason::InterleavedSmd;
         case RomCheckKind::MissingSega:
-            return MissingSegaText;
+            return ErrorReason::MissingSega;
         case RomCheckKind::SaveRamOverIntro:
-            return SaveRamOverIntroText;
+            return ErrorReason::SaveRamOverIntro;
         case RomCheckKind::PastCartridgeWindow:
-            return PastCartridgeWindowText;
+            break;
     }
-    return {};
+    return ErrorReason::PastCartridgeWindow;
 }
 
-std::string FillRomFinding(std::string_view text, const RomFinding& finding) {
-    std::string filled(text);
-    for (const auto& [marker, value] : {std::pair{"%1", finding.first}, std::pair{"%2", finding.second}}) {
-        const size_t at = filled.find(marker);
-        if (at != std::string::npos) filled.replace(at, 2, HexOf(value));
-    }
-    return filled;
+ErrorFacts FactsOfFinding(const RomFinding& finding) {
+    return {.number1 = finding.first, .number2 = finding.second};
 }
 
 std::string RomFindingText(const RomFinding& finding) {
-    return FillRomFinding(RomFindingTemplate(finding.kind), finding);
+    return ErrorText(ErrorAction::None, ReasonOfFinding(finding.kind), FactsOfFinding(finding));
 }
 
 }  // namespace kestrane

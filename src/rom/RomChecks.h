@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/Error.h"
+
 namespace kestrane {
 
 // What a look at a ROM image finds before the intro is written into it.
@@ -56,24 +58,10 @@ std::vector<RomFinding> CheckRom(std::span<const uint8_t> image, IntroExtent int
 // True when any finding stops the write.
 bool HasRomCheckError(const std::vector<RomFinding>& findings);
 
-// The message of each kind in English; %1 and %2 stand for the finding's two addresses
-// in hex. The window takes the other language from its translation, where the same
-// sentences are keyed by kind.
-inline constexpr std::string_view InterleavedSmdText =
-    "This is an interleaved SMD dump (512-byte header, 16 KiB blocks), not a plain ROM image. Convert it "
-    "to a plain .bin or .gen image first.";
-inline constexpr std::string_view MissingSegaText =
-    "The header has no \"SEGA\" at 100: this may not be a Genesis / Mega Drive ROM image.";
-inline constexpr std::string_view SaveRamOverIntroText =
-    "The header declares save RAM at %1-%2, over the intro block: on a cartridge the save RAM would hide "
-    "the intro, and the console would start in the middle of save data.";
-inline constexpr std::string_view PastCartridgeWindowText =
-    "The intro block would lie at %1-%2, past the 4 MiB (400000) that the console can run.";
-
-std::string_view RomFindingTemplate(RomCheckKind kind);
-
-// A message (of any language) with %1 and %2 replaced by the finding's addresses.
-std::string FillRomFinding(std::string_view text, const RomFinding& finding);
+// The words of a finding are those of its reason in the words of errors (ErrorText.h),
+// filled with its facts: its two addresses as number1 and number2.
+ErrorReason ReasonOfFinding(RomCheckKind kind);
+ErrorFacts FactsOfFinding(const RomFinding& finding);
 
 // The message for a finding in English, a complete sentence.
 std::string RomFindingText(const RomFinding& finding);

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <system_error>
 
-#include "picture/LineExtension.h"
+#include "palette/LineExtension.h"
 #include "rom/IntroBlock.h"
 #include "util/ByteAccess.h"
 #include "util/Error.h"
 #include "util/HexText.h"
 
 namespace kestrane {
+
+static_assert(PaletteSize == PaletteLineSize && PaletteAreaSize == PaletteAreaBytes,
+              "the intro block holds palette line 0 in the palette area that palette files carry");
 
 namespace fs = std::filesystem;
 
@@ -137,7 +140,7 @@ void ApplyIntroParameters(Bytes& image, int64_t introStart, int speed, bool auto
     ApplyAutoRewind(image, introStart, autoRewind);
 }
 
-void ApplyPaletteWords(Bytes& image, int64_t introStart, const PaletteWords& words) {
+void ApplyPaletteWords(Bytes& image, int64_t introStart, const PaletteLine& words) {
     RequireIntroBlock(image, introStart);
     for (size_t i = 0; i < words.size(); ++i) {
         // The byte-swapped word written lowest byte first: the colour word high byte first.
@@ -162,7 +165,7 @@ void ApplyPicture(Bytes& image, int64_t introStart, std::span<const uint8_t> pix
     }
     // A map that carries the lines' mark but stops short of the whole extension would show its
     // tiles with the rest of the old picture's lines.
-    const bool carriesLines = HasLineExtensionMark(pixelMap, PixelMapSize);
+    const bool carriesLines = HasLineExtensionMark(pixelMap, LineExtensionOffset);
     if (carriesLines && length != LinePixelMapSize) {
         throw Error(ErrorKind::WrongInput, ErrorReason::PixelMapLinesCut, {.number1 = length});
     }
@@ -175,23 +178,20 @@ void ApplyPicture(Bytes& image, int64_t introStart, std::span<const uint8_t> pix
     CopyInto(image, introStart + PictureOffset, pixelMap);
     // A picture of one line must not show with the lines of the picture it replaces, nor a
     // map whose last bytes begin the mark finish it with the old one's.
-    const int64_t mark = introStart + PictureOffset + PixelMapSize;
+    const int64_t mark = introStart + PictureOffset + LineExtensionOffset;
     if (!carriesLines && HasLineExtensionMark(image, mark)) {
         for (size_t i = 0; i < LineExtensionMark.size(); ++i)
             WriteU8(image, mark + static_cast<int64_t>(i), 0);
     }
 }
 
-PaletteBytes ReadPaletteBytes(std::span<const uint8_t> image, int64_t introStart) {
+PaletteLine ReadPaletteLine(std::span<const uint8_t> image, int64_t introStart) {
     RequireIntroBlock(image, introStart);
-    PaletteBytes bytes{};
-    const auto source = SliceOf(image, introStart + PaletteOffset, PaletteSize);
-    std::copy(source.begin(), source.end(), bytes.begin());
-    return bytes;
+    return PaletteLineOfBytes(SliceOf(image, introStart + PaletteOffset, PaletteSize));
 }
 
 std::optional<PaletteLines> ReadPictureLines(std::span<const uint8_t> image, int64_t introStart) {
-    const int64_t start = introStart + PictureOffset + PixelMapSize;
+    const int64_t start = introStart + PictureOffset + LineExtensionOffset;
     if (!FitsIn(start, LineExtensionSize, image.size())) return std::nullopt;
     return DecodeLineExtension(SliceOf(image, start, LineExtensionSize));
 }
@@ -211,20 +211,6 @@ void CheckPayloadSize(std::span<const uint8_t> payload, const fs::path& file) {
                      .number1 = static_cast<int64_t>(payload.size()),
                      .number2 = MinPayloadSize});
     }
-}
-
-Bytes ReadPayloadFile(const fs::path& payload) {
-    Bytes bytes = ReadInput(payload, PayloadRole);
-    CheckPayloadSize(bytes, payload);
-    return bytes;
-}
-
-Bytes ReadPaletteFile(const fs::path& file) {
-    return ReadInput(file, PaletteFileRole);
-}
-
-Bytes ReadPixelMapFile(const fs::path& file) {
-    return ReadInput(file, PixelMapRole);
 }
 
 void EditRomImage(WritePlan& plan, WritePlan::Input rom, WritePlan::Output output, const fs::path& romPath,
@@ -258,13 +244,14 @@ void EditWithInput(const fs::path& rom, const fs::path& file, const InputRole& r
 
 }  // namespace
 
-PaletteBytes InsertIntro(const fs::path& rom, int64_t introStart, const fs::path& payload) {
-    PaletteBytes palette{};
+std::array<uint8_t, PaletteLineSize> InsertIntro(const fs::path& rom, int64_t introStart,
+                                                 const fs::path& payload) {
+    std::array<uint8_t, PaletteLineSize> palette{};
     EditWithInput(
         rom, payload, PayloadRole,
         [&](const Bytes& bytes, Bytes& image) {
             ApplyInsertIntro(image, introStart, bytes);
-            palette = ReadPaletteBytes(image, introStart);
+            palette = BytesOfPaletteLine(ReadPaletteLine(image, introStart));
         },
         [&](const Bytes& bytes) { CheckPayloadSize(bytes, payload); });
     return palette;
@@ -278,12 +265,13 @@ void SaveIntroParameters(const fs::path& rom, int64_t introStart, int speed, boo
     ModifyRomFile(rom, [&](Bytes& image) { ApplyIntroParameters(image, introStart, speed, autoRewind); });
 }
 
-PaletteBytes ReadPalette(const fs::path& rom, int64_t introStart) {
-    return ReadFromRom<PaletteBytes>(
-        rom, [&](std::span<const uint8_t> image) { return ReadPaletteBytes(image, introStart); });
+std::array<uint8_t, PaletteLineSize> ReadPalette(const fs::path& rom, int64_t introStart) {
+    return ReadFromRom<std::array<uint8_t, PaletteLineSize>>(rom, [&](std::span<const uint8_t> image) {
+        return BytesOfPaletteLine(ReadPaletteLine(image, introStart));
+    });
 }
 
-void SavePalette(const fs::path& rom, int64_t introStart, const PaletteWords& words) {
+void SavePalette(const fs::path& rom, int64_t introStart, const PaletteLine& words) {
     ModifyRomFile(rom, [&](Bytes& image) { ApplyPaletteWords(image, introStart, words); });
 }
 

@@ -8,16 +8,13 @@
 #include <span>
 #include <string>
 
-#include "picture/LineExtension.h"
+#include "palette/LineExtension.h"
+#include "palette/PaletteLine.h"
 #include "rom/IntroBlock.h"
 #include "util/FileIo.h"
 #include "util/WritePlan.h"
 
 namespace kestrane {
-
-using PaletteBytes = std::array<uint8_t, 32>;
-using PaletteArea = std::array<uint8_t, 64>;
-using PaletteWords = std::array<uint16_t, 16>;
 
 // What Open Rom records. The file is measured, not opened.
 struct OpenedRom {
@@ -46,7 +43,7 @@ void ApplyIntroParameters(Bytes& image, int64_t introStart, int speed, bool auto
 void ApplyIntroSpeed(Bytes& image, int64_t introStart, int speed);
 void ApplyAutoRewind(Bytes& image, int64_t introStart, bool autoRewind);
 // The 16 words, high byte first, at introStart + PaletteOffset.
-void ApplyPaletteWords(Bytes& image, int64_t introStart, const PaletteWords& words);
+void ApplyPaletteWords(Bytes& image, int64_t introStart, const PaletteLine& words);
 // A palette file (at most 64 bytes) copied to introStart + PaletteOffset.
 void ApplyPaletteFile(Bytes& image, int64_t introStart, std::span<const uint8_t> paletteFile);
 // A pixel map (at most PictureAreaLimit bytes) copied to introStart + PictureOffset;
@@ -56,7 +53,8 @@ void ApplyPaletteFile(Bytes& image, int64_t introStart, std::span<const uint8_t>
 // the new picture shows with line 0 alone; without that mark nothing else is written.
 void ApplyPicture(Bytes& image, int64_t introStart, std::span<const uint8_t> pixelMap);
 
-PaletteBytes ReadPaletteBytes(std::span<const uint8_t> image, int64_t introStart);
+// Palette line 0 of the intro block at introStart.
+PaletteLine ReadPaletteLine(std::span<const uint8_t> image, int64_t introStart);
 // The palette lines 1 to 3 that the picture at introStart + PictureOffset carries
 // (LineExtension.h); nothing for a picture of one line or an image that ends before them.
 std::optional<PaletteLines> ReadPictureLines(std::span<const uint8_t> image, int64_t introStart);
@@ -82,16 +80,16 @@ void EditRomImage(WritePlan& plan, WritePlan::Input rom, WritePlan::Output outpu
 // ---- every file is byte for byte as it was.
 
 // Insert Intro. Returns the 32 palette bytes of the appended block.
-PaletteBytes InsertIntro(const std::filesystem::path& rom, int64_t introStart,
-                         const std::filesystem::path& payload);
+std::array<uint8_t, PaletteLineSize> InsertIntro(const std::filesystem::path& rom, int64_t introStart,
+                                                 const std::filesystem::path& payload);
 // Insert intro pointer.
 void InsertIntroPointer(const std::filesystem::path& rom, int64_t introStart, uint64_t introStartSwapped);
 // Save intro parameters.
 void SaveIntroParameters(const std::filesystem::path& rom, int64_t introStart, int speed, bool autoRewind);
 // Reload palette (reads only; the ROM may be read-only).
-PaletteBytes ReadPalette(const std::filesystem::path& rom, int64_t introStart);
+std::array<uint8_t, PaletteLineSize> ReadPalette(const std::filesystem::path& rom, int64_t introStart);
 // Save palette.
-void SavePalette(const std::filesystem::path& rom, int64_t introStart, const PaletteWords& words);
+void SavePalette(const std::filesystem::path& rom, int64_t introStart, const PaletteLine& words);
 // Export palette: the 64 bytes of the palette area to a new file (written atomically).
 // The file may be none of the kept files.
 void ExportPalette(const std::filesystem::path& rom, int64_t introStart, const std::filesystem::path& file,
@@ -113,12 +111,5 @@ void ModifyRomFile(const std::filesystem::path& rom, const std::function<void(By
 // source is only read. A target that is the source itself is edited in place.
 void ModifyRomFileInto(const std::filesystem::path& source, const std::filesystem::path& target,
                        const std::function<void(Bytes&)>& edit);
-
-// Reads an intro payload (read-only) and refuses one shorter than MinPayloadSize.
-Bytes ReadPayloadFile(const std::filesystem::path& payload);
-// Reads a palette file (read-only) and refuses one longer than PaletteAreaSize.
-Bytes ReadPaletteFile(const std::filesystem::path& file);
-// Reads a pixel map (read-only) and refuses one longer than PictureAreaLimit.
-Bytes ReadPixelMapFile(const std::filesystem::path& file);
 
 }  // namespace kestrane

@@ -42,8 +42,7 @@ bool SameIntroBlockAt(std::span<const uint8_t> image, int64_t introAt, const Byt
 std::optional<IntroValues> ReadIntroValues(std::span<const uint8_t> image, int64_t introAt) {
     if (!FitsIn(introAt, PaletteOffset + PaletteSize, image.size())) return std::nullopt;
     IntroValues values;
-    const auto palette = SliceOf(image, introAt + PaletteOffset, PaletteSize);
-    std::copy(palette.begin(), palette.end(), values.Palette.begin());
+    values.Palette = PaletteLineOfBytes(SliceOf(image, introAt + PaletteOffset, PaletteSize));
     values.Speed = ReadU8(image, introAt + SpeedOffset);
     values.Rewind = ReadU8(image, introAt + RewindOffset);
     return values;

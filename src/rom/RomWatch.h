@@ -23,7 +23,7 @@ inline constexpr int64_t IntroHeadSize = VectorCopyOffset;
 
 // The intro's values an editor shows: palette line 0, the speed and the auto-rewind byte.
 struct IntroValues {
-    PaletteBytes Palette{};
+    PaletteLine Palette{};
     uint8_t Speed = 0;
     uint8_t Rewind = 0;
     friend bool operator==(const IntroValues&, const IntroValues&) = default;

@@ -3,12 +3,7 @@
 #include <system_error>
 #include <vector>
 
-#if defined(_WIN32)
-#include <windows.h>
-#elif defined(__APPLE__)
-#include <mach-o/dyld.h>
-#include <cstdint>
-#endif
+#include "util/PlatformFiles.h"
 
 #ifndef KESTRANE_DATA_DIR
 #define KESTRANE_DATA_DIR ""
@@ -31,27 +26,7 @@ bool IsRegularFile(const fs::path& path) {
 }  // namespace
 
 fs::path ExecutableFolder() {
-    std::error_code ec;
-#if defined(_WIN32)
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0) return {};
-        if (length < buffer.size()) return fs::path(std::wstring(buffer.data(), length)).parent_path();
-        if (buffer.size() >= 32768) return {};
-        buffer.resize(buffer.size() * 2);
-    }
-#elif defined(__APPLE__)
-    uint32_t size = 0;
-    _NSGetExecutablePath(nullptr, &size);
-    std::vector<char> buffer(size + 1, '\0');
-    if (_NSGetExecutablePath(buffer.data(), &size) != 0) return {};
-    const fs::path executable = fs::canonical(fs::path(buffer.data()), ec);
-    return ec ? fs::path(buffer.data()).parent_path() : executable.parent_path();
-#else
-    const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path() : executable.parent_path();
-#endif
+    return platform::ExecutablePath().parent_path();
 }
 
 std::optional<fs::path> FindDataFile(const fs::path& name) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -92,88 +93,94 @@ enum class ErrorReason {
     NotExecutable,
     EmulatorNotFound,  // file: the name given
     NoEmulator,
-    PayloadNotFound,        // the command line's search
-    PayloadNotFoundWindow,  // the window's search
+    PayloadNotFound,  // neither beside the program nor in its data folder
     // ROM images and intro blocks; x-numbers are positions, shown in hex.
-    NoResetVector,       // 1: the file's length
-    NoIntroBlockAt,      // 1: the block's start, 2: the file's end
-    RomLengthChanged,    // 1: the length now, 2: where the block was to start
-    PayloadTooShort,     // 1: its length, 2: the least
-    PayloadFileTooShort, // 1: its length, 2: the least
-    IntroEndsPastWindow, // 1: the block's end
-    IntroPastWindow,     // 1: the block's start
-    SpeedInvalid,        // 1: the speed
-    PaletteFileTooLarge, // 1: its length
-    PaletteFileNotWords, // 1: its length (none, or odd); the command line's check
-    PixelMapTooLarge,    // 1: its length
-    PixelMapEmpty,       // the command line's check
-    PixelMapLinesCut,    // 1: its length (it carries the palette lines' mark)
+    NoResetVector,          // 1: the file's length
+    NoIntroBlockAt,         // 1: the block's start, 2: the file's end
+    RomLengthChanged,       // 1: the length now, 2: where the block was to start
+    PayloadTooShort,        // 1: its length, 2: the least
+    PayloadFileTooShort,    // 1: its length, 2: the least
+    IntroEndsPastWindow,    // 1: the block's end
+    IntroPastWindow,        // 1: the block's start
+    SpeedInvalid,           // 1: the speed
+    PaletteFileTooLarge,    // 1: its length
+    PaletteFileNotWords,    // 1: its length (none, or odd); the command line's check
+    PixelMapTooLarge,       // 1: its length
+    PixelMapEmpty,          // the command line's check
+    PixelMapLinesCut,       // 1: its length (it carries the palette lines' mark)
     PictureEndsPastWindow,  // 1: the picture's end
-    PaletteCutShort,     // 1: the block's start
-    ScaleInvalid,        // 1: the factor
-    IpsTooLarge,         // 1: the ROM image's length
-    IpsCannotCut,        // 1: the ROM image's length
-    IntroAlreadyThere,   // 1: the intro's start
-    NoIntroInstalled,    // file: the ROM image
-    NoIntroBlockInFile,  // file: the ROM image, 1: the block's start, 2: the file's length
-    NoIntroFound,        // file: the ROM image
-    RomCheckRefused,     // file: the ROM image, text: the finding
+    PaletteCutShort,        // 1: the block's start
+    ScaleInvalid,           // 1: the factor
+    IpsTooLarge,            // 1: the ROM image's length
+    IpsCannotCut,           // 1: the ROM image's length
+    IntroAlreadyThere,      // 1: the intro's start
+    NoIntroInstalled,       // file: the ROM image
+    NoIntroBlockInFile,     // file: the ROM image, 1: the block's start, 2: the file's length
+    NoIntroFound,           // file: the ROM image
+    RomCheckRefused,        // file: the ROM image, cause: the finding, with its numbers
+    // The ROM checks' findings (RomChecks.h), whole sentences; h-numbers are positions in
+    // hex without "0x". A warning is worded alone, a refusal as the cause of RomCheckRefused.
+    InterleavedSmd,
+    MissingSega,
+    SaveRamOverIntro,     // h1 to h2: the save RAM
+    PastCartridgeWindow,  // h1 to h2: the intro block
     // Pictures.
-    PictureSizeWrong,    // file, 1 x 2: its size
+    PictureSizeWrong,  // file, 1 x 2: its size
     NoPixels,
-    PixelDataShort,      // 1: bytes held, 2: bytes needed
-    WorkingCopyShort,    // file, 1: bytes held, 2: bytes needed
-    WorkingCopyLayout,   // file
+    PixelDataShort,     // 1: bytes held, 2: bytes needed
+    WorkingCopyShort,   // file, 1: bytes held, 2: bytes needed
+    WorkingCopyLayout,  // file
     NoPixelMap,
     NoLineExtension,
     NotIndexed,
-    PixelPastPalette,    // 1: the entry
+    PixelPastPalette,  // 1: the entry
     BitmapFileTooLarge,
     // Bitmap files, as the bitmap reader finds them.
-    BitmapEndsInside,       // part
-    BitmapMaskPastPixel,    // part: the mask, 1: bits per pixel
-    BitmapMaskNotOneRun,    // part: the mask
+    BitmapEndsInside,     // part
+    BitmapMaskPastPixel,  // part: the mask, 1: bits per pixel
+    BitmapMaskNotOneRun,  // part: the mask
     BitmapNoSignature,
     BitmapHeaderSizeUnknown,  // 1: the header's size
-    BitmapSizeEmpty,        // 1 x 2
-    BitmapSizeTooLarge,     // 1 x 2
-    BitmapDepthUnknown,     // 1: bits per pixel
+    BitmapSizeEmpty,          // 1 x 2
+    BitmapSizeTooLarge,       // 1 x 2
+    BitmapDepthUnknown,       // 1: bits per pixel
     BitmapOs2Compression,
-    BitmapRle8Depth,        // 1: bits per pixel
-    BitmapRle4Depth,        // 1: bits per pixel
-    BitmapBitFieldsDepth,   // 1: bits per pixel
+    BitmapRle8Depth,       // 1: bits per pixel
+    BitmapRle4Depth,       // 1: bits per pixel
+    BitmapBitFieldsDepth,  // 1: bits per pixel
     BitmapEmbeddedPicture,
     BitmapCompressionUnknown,  // 1: the method
-    BitmapTooManyColours,   // 1: colours claimed, 2: bits per pixel
-    BitmapPixelsPastEnd,    // 1: bytes needed, 2: their offset, 3: bytes there
+    BitmapTooManyColours,      // 1: colours claimed, 2: bits per pixel
+    BitmapPixelsPastEnd,       // 1: bytes needed, 2: their offset, 3: bytes there
     BitmapPixelsCutShort,
     BitmapDataOffsetOutside,  // 1: the offset
     BitmapRleOffPicture,
     BitmapRleNoEnd,
     BitmapRleCutMove,
     BitmapRleCutRun,
-    PictureTooLarge,     // file, text: the decoder's limit
-    PictureDamaged,      // file, other: the format, text: the decoder's finding
-    PictureUnknown,      // file
-    PngFailed,           // text: the encoder's reason
+    PictureTooLarge,  // file, text: the decoder's limit
+    PictureDamaged,   // file, other: the format, text: the decoder's finding
+    PictureUnknown,   // file
+    PngFailed,        // text: the encoder's reason
     // Texts.
-    NotANumber,          // text: the text as read
+    NotANumber,  // text: the text as read
     // A routine called against its rules (a fault of the program, not of the input).
-    Internal,            // text: the broken rule
+    Internal,  // text: the broken rule
     Count
 };
 
 // The facts of an error, which the words fill in.
 struct ErrorFacts {
-    std::string file{};   // the file's name (or a program's)
-    std::string other{};  // a second file, or a picture format
+    std::string file{};              // the file's name (or a program's)
+    std::string other{};             // a second file, or a picture format
     FileRole role = FileRole::None;  // what file (or, with SameAsInput, other) is to the command
-    std::string text{};   // a text quoted as it is
+    std::string text{};              // a text quoted as it is
     int64_t number1 = 0;
     int64_t number2 = 0;
     int64_t number3 = 0;
-    FilePart part = FilePart::None;  // where in the file
-    std::error_code system{};  // the system's reason
+    FilePart part = FilePart::None;      // where in the file
+    std::error_code system{};            // the system's reason
+    std::optional<ErrorReason> cause{};  // a reason worded inside this one, with the same numbers
 };
 
 // The one exception type of the core: a kind, what was being done, why, and the facts.

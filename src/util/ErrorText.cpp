@@ -48,7 +48,8 @@ constexpr std::array<ErrorWords, static_cast<size_t>(ErrorReason::Count)> Reason
     {KESTRANE_WORDS(ReadOnly), "the file is read-only"},
     {KESTRANE_WORDS(TooLarge), "it is larger than {1} bytes"},
     {KESTRANE_WORDS(TooLargeForRole), "it is larger than {1} bytes, the most {a role} may hold"},
-    {KESTRANE_WORDS(LockHeld), "another program has been changing it for {1} seconds; try again when it is done"},
+    {KESTRANE_WORDS(LockHeld),
+     "another program has been changing it for {1} seconds; try again when it is done"},
     {KESTRANE_WORDS(NameMoved), "another program replaced or moved it meanwhile; nothing was written"},
     {KESTRANE_WORDS(EmptyName), "a file name is empty"},
     {KESTRANE_WORDS(TemporaryNotCreated), "cannot create a file in its folder ({system})"},
@@ -63,25 +64,27 @@ constexpr std::array<ErrorWords, static_cast<size_t>(ErrorReason::Count)> Reason
     {KESTRANE_WORDS(NotExecutable), "it is not an executable file"},
     {KESTRANE_WORDS(EmulatorNotFound), "The emulator \"{file}\" was not found on PATH or in /usr/games."},
     {KESTRANE_WORDS(NoEmulator),
-     "No emulator found: install blastem or mednafen (on PATH or in /usr/games), or name one with --emulator PATH."},
+     "No emulator found: install blastem or mednafen (on PATH or in /usr/games)."},
     {KESTRANE_WORDS(PayloadNotFound),
-     "The intro payload \"int.dll\" was not found beside kestrane-cli or in the installed data folder; give one "
-     "with --payload FILE."},
-    {KESTRANE_WORDS(PayloadNotFoundWindow),
      "The intro payload \"int.dll\" was not found beside the program or in its data folder."},
     {KESTRANE_WORDS(NoResetVector), "it is {1} bytes long, too short to hold the 68000 reset vector"},
     {KESTRANE_WORDS(NoIntroBlockAt), "there is no intro block at {x1}: the file ends at {x2}"},
     {KESTRANE_WORDS(RomLengthChanged),
-     "it is now {1} bytes long, but the intro block was to start at {x2}; the file changed since it was opened"},
-    {KESTRANE_WORDS(PayloadTooShort), "the intro payload is {1} bytes long; a payload holds at least {2} bytes"},
+     "it is now {1} bytes long, but the intro block was to start "
+     "at {x2}; the file changed since it was opened"},
+    {KESTRANE_WORDS(PayloadTooShort),
+     "the intro payload is {1} bytes long; a payload holds at least {2} bytes"},
     {KESTRANE_WORDS(PayloadFileTooShort),
-     "Cannot use \"{file}\" as the intro payload: it is {1} bytes long, and a payload holds at least {2} bytes."},
+     "Cannot use \"{file}\" as the intro payload: it is {1} bytes "
+     "long, and a payload holds at least {2} bytes."},
     {KESTRANE_WORDS(IntroEndsPastWindow),
-     "the intro block would end at {x1}, past the 4 MiB cartridge window (0x400000) that the console can run"},
+     "the intro block would end at {x1}, past the 4 MiB "
+     "cartridge window (0x400000) that the console can run"},
     {KESTRANE_WORDS(IntroPastWindow),
      "the intro block at {x1} lies past the 4 MiB cartridge window (0x400000) that the console can run"},
     {KESTRANE_WORDS(SpeedInvalid), "the speed {1} is not one of 0, 16, 32, ..., 256"},
-    {KESTRANE_WORDS(PaletteFileTooLarge), "the palette file is {1} bytes long; a palette file holds at most 64 bytes"},
+    {KESTRANE_WORDS(PaletteFileTooLarge),
+     "the palette file is {1} bytes long; a palette file holds at most 64 bytes"},
     {KESTRANE_WORDS(PaletteFileNotWords),
      "it is {1} bytes long; a palette file holds 2 to 64 bytes, two for each colour"},
     {KESTRANE_WORDS(PixelMapTooLarge),
@@ -89,25 +92,34 @@ constexpr std::array<ErrorWords, static_cast<size_t>(ErrorReason::Count)> Reason
     {KESTRANE_WORDS(PixelMapEmpty),
      "it is empty; a pixel map holds 35840 bytes, or 36352 with palette lines"},
     {KESTRANE_WORDS(PixelMapLinesCut),
-     "the pixel map is {1} bytes long and carries palette lines behind its 35840 bytes of tiles; a pixel map "
-     "with palette lines holds exactly 36352 bytes"},
+     "the pixel map is {1} bytes long and carries palette lines behind its 35840 bytes "
+     "of tiles; a pixel map with palette lines holds exactly 36352 bytes"},
     {KESTRANE_WORDS(PictureEndsPastWindow),
      "the picture would end at {x1}, past the 4 MiB cartridge window (0x400000) that the console can run"},
     {KESTRANE_WORDS(PaletteCutShort), "the ROM image ends before the palette of an intro block at {1} would"},
     {KESTRANE_WORDS(ScaleInvalid), "a picture can be scaled 1 to 8 times, not {1}"},
     {KESTRANE_WORDS(IpsTooLarge),
-     "an IPS patch cannot describe a ROM image of {1} bytes: its offsets end at 16 MiB; use a BPS patch instead"},
-    {KESTRANE_WORDS(IpsCannotCut), "an IPS patch cannot cut a ROM image to {x1} bytes; use a BPS patch instead"},
-    {KESTRANE_WORDS(IntroAlreadyThere), "it already carries the intro at {x1} (use --force to add another)"},
+     "an IPS patch cannot describe a ROM image of {1} bytes: its "
+     "offsets end at 16 MiB; use a BPS patch instead"},
+    {KESTRANE_WORDS(IpsCannotCut),
+     "an IPS patch cannot cut a ROM image to {x1} bytes; use a BPS patch instead"},
+    {KESTRANE_WORDS(IntroAlreadyThere), "it already carries the intro at {x1}"},
     {KESTRANE_WORDS(NoIntroInstalled),
-     "No intro installed in \"{file}\": its reset vector does not point at a Kestrane intro. Install one with "
-     "\"kestrane-cli install\"."},
+     "No intro installed in \"{file}\": its reset vector does not point at a Kestrane intro."},
     {KESTRANE_WORDS(NoIntroBlockInFile),
      "There is no intro block at {x1} in \"{file}\": the file is only {2} bytes long."},
-    {KESTRANE_WORDS(NoIntroFound),
-     "No intro found in \"{file}\": its reset vector does not point at one; give its position with --intro-at "
-     "OFFSET."},
-    {KESTRANE_WORDS(RomCheckRefused), "{file}: {text}"},
+    {KESTRANE_WORDS(NoIntroFound), "No intro found in \"{file}\": its reset vector does not point at one."},
+    {KESTRANE_WORDS(RomCheckRefused), "{file}: {cause}"},
+    {KESTRANE_WORDS(InterleavedSmd),
+     "This is an interleaved SMD dump (512-byte header, 16 KiB blocks), not a "
+     "plain ROM image. Convert it to a plain .bin or .gen image first."},
+    {KESTRANE_WORDS(MissingSega),
+     "The header has no \"SEGA\" at 100: this may not be a Genesis / Mega Drive ROM image."},
+    {KESTRANE_WORDS(SaveRamOverIntro),
+     "The header declares save RAM at {h1}-{h2}, over the intro block: on a cartridge the save RAM "
+     "would hide the intro, and the console would start in the middle of save data."},
+    {KESTRANE_WORDS(PastCartridgeWindow),
+     "The intro block would lie at {h1}-{h2}, past the 4 MiB (400000) that the console can run."},
     {KESTRANE_WORDS(PictureSizeWrong), "The image {file} is {1}x{2} pixels; it should be 320x224 pixels."},
     {KESTRANE_WORDS(NoPixels), "The picture has no pixels to convert."},
     {KESTRANE_WORDS(PixelDataShort), "The pixel data holds {1} bytes instead of {2}."},
@@ -124,7 +136,8 @@ constexpr std::array<ErrorWords, static_cast<size_t>(ErrorReason::Count)> Reason
     {KESTRANE_WORDS(BitmapMaskPastPixel), "its {part} reaches past the {1} bits of a pixel"},
     {KESTRANE_WORDS(BitmapMaskNotOneRun), "its {part} is not one run of bits"},
     {KESTRANE_WORDS(BitmapNoSignature), "it does not start with the bitmap signature \"BM\""},
-    {KESTRANE_WORDS(BitmapHeaderSizeUnknown), "its header size of {1} bytes belongs to no known bitmap format"},
+    {KESTRANE_WORDS(BitmapHeaderSizeUnknown),
+     "its header size of {1} bytes belongs to no known bitmap format"},
     {KESTRANE_WORDS(BitmapSizeEmpty), "its size of {1}x{2} pixels is empty"},
     {KESTRANE_WORDS(BitmapSizeTooLarge), "its size of {1}x{2} pixels is larger than this program reads"},
     {KESTRANE_WORDS(BitmapDepthUnknown), "its {1} bits per pixel is not a bitmap format"},
@@ -132,7 +145,8 @@ constexpr std::array<ErrorWords, static_cast<size_t>(ErrorReason::Count)> Reason
      "it uses an OS/2 compression method (Huffman or RLE24) this program does not read"},
     {KESTRANE_WORDS(BitmapRle8Depth), "it is RLE8 compressed with {1} bits per pixel instead of 8"},
     {KESTRANE_WORDS(BitmapRle4Depth), "it is RLE4 compressed with {1} bits per pixel instead of 4"},
-    {KESTRANE_WORDS(BitmapBitFieldsDepth), "it has bit-field masks with {1} bits per pixel instead of 16 or 32"},
+    {KESTRANE_WORDS(BitmapBitFieldsDepth),
+     "it has bit-field masks with {1} bits per pixel instead of 16 or 32"},
     {KESTRANE_WORDS(BitmapEmbeddedPicture),
      "its pixels are JPEG or PNG data, which this program does not read inside a bitmap"},
     {KESTRANE_WORDS(BitmapCompressionUnknown), "its compression method {1} is unknown"},
@@ -140,7 +154,8 @@ constexpr std::array<ErrorWords, static_cast<size_t>(ErrorReason::Count)> Reason
     {KESTRANE_WORDS(BitmapPixelsPastEnd),
      "its pixel data runs past the end of the file ({1} bytes from offset {2}, {3} there)"},
     {KESTRANE_WORDS(BitmapPixelsCutShort), "its pixel data runs past the end of the file"},
-    {KESTRANE_WORDS(BitmapDataOffsetOutside), "its pixel data offset {1} lies outside the pixel data area of the file"},
+    {KESTRANE_WORDS(BitmapDataOffsetOutside),
+     "its pixel data offset {1} lies outside the pixel data area of the file"},
     {KESTRANE_WORDS(BitmapRleOffPicture), "its compressed pixel data runs off the picture"},
     {KESTRANE_WORDS(BitmapRleNoEnd), "its compressed pixel data ends before the end-of-picture mark"},
     {KESTRANE_WORDS(BitmapRleCutMove), "its compressed pixel data ends inside a move"},
@@ -177,7 +192,8 @@ constexpr std::array<ErrorWords, static_cast<size_t>(FilePart::Count)> PartTable
 
 static_assert(ReasonTable.back().name == std::string_view("Internal"), "the reasons must follow ErrorReason");
 static_assert(PartTable.back().name == std::string_view("BlueMask"), "the parts must follow FilePart");
-static_assert(ActionTable.back().name == std::string_view("ReadBitmap"), "the actions must follow ErrorAction");
+static_assert(ActionTable.back().name == std::string_view("ReadBitmap"),
+              "the actions must follow ErrorAction");
 static_assert(RoleTable.back().name == std::string_view("WorkingCopy"), "the roles must follow FileRole");
 
 // The value that stands for an injected fault in the table below.
@@ -259,6 +275,10 @@ const ErrorLanguage English{EnglishAction, EnglishReason, EnglishRole, EnglishPa
 
 }  // namespace
 
+const ErrorLanguage& EnglishErrorLanguage() {
+    return English;
+}
+
 std::span<const ErrorWords> ErrorActionWords() {
     return ActionTable;
 }
@@ -298,7 +318,8 @@ const SystemReasonWords* FindSystemReason(std::error_code error) {
 std::string SystemText(std::error_code error) {
     std::string text = error.message();
     // Windows' own texts end in ".\r\n"; the sentence around the reason has its own end.
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.' || text.back() == ' ')) {
+    while (!text.empty() &&
+           (text.back() == '\n' || text.back() == '\r' || text.back() == '.' || text.back() == ' ')) {
         text.pop_back();
     }
     if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
@@ -308,6 +329,8 @@ std::string SystemText(std::error_code error) {
 std::string FillErrorText(const ErrorLanguage& language, ErrorAction action, ErrorReason reason,
                           const ErrorFacts& facts) {
     std::string text(language.reason(reason));
+    // The cause's words go in first, so that its fields are filled with the rest.
+    ReplaceAll(text, "{cause}", facts.cause ? language.reason(*facts.cause) : std::string_view());
     if (action != ErrorAction::None) {
         text = std::string(language.action(action)) + ": " + text + ".";
     }
@@ -324,6 +347,8 @@ std::string FillErrorText(const ErrorLanguage& language, ErrorAction action, Err
         {"{2}", std::to_string(facts.number2)},
         {"{x1}", PositionText(facts.number1)},
         {"{x2}", PositionText(facts.number2)},
+        {"{h1}", IntToHexText(static_cast<int32_t>(facts.number1))},
+        {"{h2}", IntToHexText(static_cast<int32_t>(facts.number2))},
         {"{system}", systemText},
     };
     for (const auto& [field, value] : fields) ReplaceAll(text, field, value);

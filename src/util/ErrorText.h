@@ -15,8 +15,9 @@ namespace kestrane {
 // line shows ErrorText (English).
 //
 // Templates name the facts: {file}, {other}, {text}, {1}, {2} and {3} (numbers), {x1} and
-// {x2} (positions in hex, "0x1FFFE"), {role} (the role's noun), {a role} (with its
-// article), {part} (a part of a file) and {system} (the system's reason).
+// {x2} (positions in hex, "0x1FFFE"), {h1} and {h2} (the same without "0x"), {cause} (the
+// words of the reason facts.cause names, filled with the same facts), {role} (the role's noun), {a role}
+// (with its article), {part} (a part of a file) and {system} (the system's reason).
 struct ErrorWords {
     const char* name;
     std::string_view english;
@@ -60,6 +61,9 @@ struct ErrorLanguage {
     std::string_view (*part)(FilePart);
     std::string_view (*system)(const SystemReasonWords&);  // a worded system reason
 };
+
+// The English templates, for a front end that words a few reasons its own way.
+const ErrorLanguage& EnglishErrorLanguage();
 
 // The message in the given language: the action's template, ": ", the reason's and "."; a
 // reason without action is the whole message.

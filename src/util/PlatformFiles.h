@@ -1,7 +1,8 @@
 #pragma once
 
 // The operating system's side of the file routines: what a name refers to, reading a file
-// without ever blocking on it, advisory locks, links, processes. The write plan and the
+// without ever blocking on it, advisory locks, links, processes, and finding and starting
+// programs. The write plan and the
 // atomic writer build on these alone; each system has one source file implementing them
 // (PlatformFilesPosix.cpp, PlatformFilesWindows.cpp). Failures come back as std::error_code in the generic
 // category where the system has a matching errno value, so that callers can word them.
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -107,5 +109,28 @@ bool ProcessIsGone(int64_t id);
 // When the process of that id started, in the system's own units (0 when it cannot be
 // told): with the id, it names one process even after the id is reused.
 uint64_t ProcessStartTime(int64_t id);
+
+// ---- Programs.
+
+// The path of the running executable; empty when the system cannot tell.
+std::filesystem::path ExecutablePath();
+
+// The process's PATH, as UTF-8, and the character between its folders (':', or ';' on
+// Windows).
+std::string PathVariable();
+char PathListSeparator();
+
+// Whether a program's name holds a folder part ('/', and on Windows '\\' or a drive's ':').
+bool HasFolderPart(std::string_view name);
+// Whether path is a regular file this process may run (on Windows any regular file).
+bool IsExecutableFile(const std::filesystem::path& path);
+// The files a program's name is looked for as in a folder: the name, and on Windows
+// "NAME.exe" too for a name without extension, as a command line finds it.
+std::vector<std::filesystem::path> ProgramFileNames(const std::filesystem::path& name);
+
+// Starts the program argv[0] with these arguments, detached from this process: it runs on
+// after this process ends, is never waited for, and gets no console or handles of ours.
+// The error of the system when it cannot be started.
+std::error_code StartDetachedProcess(const std::vector<std::string>& argv);
 
 }  // namespace kestrane::platform

@@ -3,7 +3,11 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#if defined(__APPLE__)
+#include <mach-o/dyld.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +16,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "util/PlatformFiles.h"
 
@@ -219,6 +224,96 @@ uint64_t ProcessStartTime(int64_t id) {
         if (number == 22) return std::strtoull(field.c_str(), nullptr, 10);
     }
     return 0;
+}
+
+std::filesystem::path ExecutablePath() {
+    std::error_code ec;
+#if defined(__APPLE__)
+    uint32_t size = 0;
+    _NSGetExecutablePath(nullptr, &size);
+    std::vector<char> buffer(size + 1, '\0');
+    if (_NSGetExecutablePath(buffer.data(), &size) != 0) return {};
+    const std::filesystem::path executable =
+        std::filesystem::canonical(std::filesystem::path(buffer.data()), ec);
+    return ec ? std::filesystem::path(buffer.data()) : executable;
+#else
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : executable;
+#endif
+}
+
+std::string PathVariable() {
+    const char* path = std::getenv("PATH");
+    return path ? path : "";
+}
+
+char PathListSeparator() {
+    return ':';
+}
+
+bool HasFolderPart(std::string_view name) {
+    return name.find('/') != std::string_view::npos;
+}
+
+bool IsExecutableFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    return ::access(path.c_str(), X_OK) == 0;
+}
+
+std::vector<std::filesystem::path> ProgramFileNames(const std::filesystem::path& name) {
+    return {name};
+}
+
+std::error_code StartDetachedProcess(const std::vector<std::string>& argv) {
+    // Everything the child needs is made before fork: after it only async-signal-safe
+    // calls are allowed.
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+
+    // The grandchild reports a failed exec through this pipe; a successful exec closes
+    // it (close-on-exec), so the parent reads end of file.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return LastError();
+    const pid_t child = ::fork();
+    if (child < 0) {
+        const std::error_code error = LastError();
+        ::close(report[0]);
+        ::close(report[1]);
+        return error;
+    }
+    if (child == 0) {
+        // The child starts a session of its own and forks the program, then ends at once:
+        // the program is adopted by init and never becomes our zombie.
+        ::close(report[0]);
+        ::setsid();
+        const pid_t grandchild = ::fork();
+        if (grandchild < 0) {
+            const int error = errno;
+            (void)!::write(report[1], &error, sizeof error);
+            ::_exit(1);
+        }
+        if (grandchild == 0) {
+            ::execv(args[0], args.data());
+            const int error = errno;
+            (void)!::write(report[1], &error, sizeof error);
+            ::_exit(127);
+        }
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    int error = 0;
+    ssize_t got = 0;
+    do {
+        got = ::read(report[0], &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof error)) return {error, std::generic_category()};
+    return {};
 }
 
 }  // namespace kestrane::platform

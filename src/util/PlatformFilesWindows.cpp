@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 #include "util/PlatformFiles.h"
+#include "util/WideText.h"
 
 namespace kestrane::platform {
 
@@ -331,6 +333,60 @@ uint64_t ProcessStartTime(int64_t id) {
     ::CloseHandle(process);
     if (!known) return 0;
     return (static_cast<uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+std::filesystem::path ExecutablePath() {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) return {};
+        if (length < buffer.size()) return std::filesystem::path(std::wstring(buffer.data(), length));
+        if (buffer.size() >= 32768) return {};
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string PathVariable() {
+    const wchar_t* path = ::_wgetenv(L"PATH");
+    return path ? Utf8FromWide(path) : "";
+}
+
+char PathListSeparator() {
+    return ';';
+}
+
+bool HasFolderPart(std::string_view name) {
+    return name.find_first_of("/\\:") != std::string_view::npos;
+}
+
+bool IsExecutableFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+std::vector<std::filesystem::path> ProgramFileNames(const std::filesystem::path& name) {
+    if (name.has_extension()) return {name};
+    std::filesystem::path withExe = name;
+    withExe += ".exe";
+    return {name, withExe};
+}
+
+std::error_code StartDetachedProcess(const std::vector<std::string>& argv) {
+    const std::string& program = argv.front();
+    const std::filesystem::path programPath(std::u8string(program.begin(), program.end()));
+    std::wstring line = CommandLineText(argv);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    // No console of ours and no handles passed on: the program runs on its own.
+    if (!::CreateProcessW(programPath.c_str(), line.data(), nullptr, nullptr, FALSE,
+                          DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup,
+                          &process)) {
+        return {static_cast<int>(::GetLastError()), std::system_category()};
+    }
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return {};
 }
 
 }  // namespace kestrane::platform

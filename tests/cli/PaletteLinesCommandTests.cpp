@@ -11,9 +11,9 @@
 #include "CliRun.h"
 #include "CommandSupport.h"
 #include "RomFixtures.h"
+#include "palette/LineExtension.h"
 #include "picture/AutoPalette.h"
 #include "picture/BmpFile.h"
-#include "picture/LineExtension.h"
 #include "picture/Picture.h"
 #include "rom/IntroBlock.h"
 #include "util/FileIo.h"
@@ -55,8 +55,8 @@ class PaletteLinesCommand : public CommandFolder {
 };
 
 TEST_F(PaletteLinesCommand, ConvertWritesTheLinesBehindTheTilesAndLineZeroAsThePaletteFile) {
-    const CliResult result = Run({"convert", path("title.bmp"), "--output", path("title.bin"), "--auto-palette",
-                                  path("title.kstpal"), "--lines", "4"});
+    const CliResult result = Run({"convert", path("title.bmp"), "--output", path("title.bin"),
+                                  "--auto-palette", path("title.kstpal"), "--lines", "4"});
     const AutoPalettePicture expected = PrepareAutoPalette(ManyHues(), {}, 4);
     ASSERT_EQ(expected.extraLines.size(), 3u);
     EXPECT_EQ(ReadTestFile(path("title.bin")), AutoPalettePixelMap(expected));
@@ -66,8 +66,8 @@ TEST_F(PaletteLinesCommand, ConvertWritesTheLinesBehindTheTilesAndLineZeroAsTheP
     EXPECT_NE(result.out.find("Palette line 3: "), std::string::npos) << result.out;
 
     // Through --pixel-map and --palette, the installed intro shows what the lines show.
-    Run({"install", path("game.bin"), "--payload", path("intro.dll"), "--pixel-map", path("title.bin"), "--palette",
-         path("title.kstpal")});
+    Run({"install", path("game.bin"), "--payload", path("intro.dll"), "--pixel-map", path("title.bin"),
+         "--palette", path("title.kstpal")});
     EXPECT_TRUE(ScreenFromRom(ReadTestFile(path("game.bin")), fixtures::TestRomSize) ==
                 RenderAsConsoleShows(expected));
 }
@@ -110,8 +110,8 @@ TEST_F(PaletteLinesCommand, BadLineOptionsAreUsageErrorsThatWriteNothing) {
         {"convert", "title.bmp", "-o", "title.bin", "--auto-palette", "p.kstpal", "--lines", "two"},
         {"convert", "title.bmp", "-o", "title.bin", "--auto-palette", "p.kstpal", "--lines"},
         {"convert", "title.bmp", "-o", "title.bin", "--lines", "4"},
-        {"convert", "title.bmp", "-o", "title.bin", "--auto-palette", "p.kstpal", "--lines", "4", "--save-bmp",
-         "s.bmp"},
+        {"convert", "title.bmp", "-o", "title.bin", "--auto-palette", "p.kstpal", "--lines", "4",
+         "--save-bmp", "s.bmp"},
         {"install", "game.bin", "--payload", "intro.dll", "--picture", "title.bmp", "--lines", "4"},
         {"edit", "game.bin", "--picture", "title.bmp", "--lines", "4"},
         {"edit", "game.bin", "--auto-palette", "--lines", "4"},

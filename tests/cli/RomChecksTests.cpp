@@ -144,8 +144,8 @@ TEST(RomCheckTexts, EveryFindingHasItsOwnSentenceWithItsAddresses) {
     EXPECT_NE(RomFindingText(saveRam).find("200001-20FFFF"), std::string::npos);
     const RomFinding smd{RomCheckKind::InterleavedSmd, RomCheckSeverity::Error};
     EXPECT_NE(RomFindingText(smd).find("Convert it"), std::string::npos);
-    // Another language's sentence is filled in the same way.
-    EXPECT_EQ(FillRomFinding("по адресам %1-%2", saveRam), "по адресам 200001-20FFFF");
+    // Addresses read as the header shows them, without "0x".
+    EXPECT_EQ(RomFindingText(saveRam).find("0x"), std::string::npos);
 }
 
 // The command line prints warnings and refuses errors before anything is written.

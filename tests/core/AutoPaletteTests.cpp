@@ -48,7 +48,7 @@ Bitmap ConsoleStripes(const std::vector<uint16_t>& words) {
     return bitmap;
 }
 
-std::vector<Rgb> ShownColors(const ConsolePalette& words) {
+std::vector<Rgb> ShownColors(const PaletteLine& words) {
     std::vector<Rgb> shown;
     for (uint16_t word : words) shown.push_back(ConsoleColorOfWord(word));
     return shown;
@@ -81,7 +81,7 @@ TEST(ConsoleColor, WordsShowTheMeasuredLevels) {
 }
 
 TEST(ConsoleColor, PaletteFileHoldsTheWordsHighByteFirstThenZeros) {
-    ConsolePalette words{};
+    PaletteLine words{};
     for (size_t i = 0; i < words.size(); ++i) words[i] = static_cast<uint16_t>(0x0E02 + 0x22 * i);
     const std::array<uint8_t, 64> file = PaletteFileOf(words);
     for (size_t i = 0; i < words.size(); ++i) {
@@ -93,7 +93,7 @@ TEST(ConsoleColor, PaletteFileHoldsTheWordsHighByteFirstThenZeros) {
 
 TEST(ConsoleColor, RenderShowsEachPixelThroughItsEntry) {
     Bitmap picture(3, 2, PixelFormat::Bpp4, Standard16Colors());
-    ConsolePalette words{};
+    PaletteLine words{};
     for (size_t i = 0; i < words.size(); ++i) words[i] = static_cast<uint16_t>(i * 0x0111 & 0x0EEE);
     const uint32_t values[6] = {0, 15, 7, 1, 14, 8};
     for (int i = 0; i < 6; ++i) picture.SetRawPixel(i % 3, i / 3, values[i]);
@@ -103,7 +103,7 @@ TEST(ConsoleColor, RenderShowsEachPixelThroughItsEntry) {
 }
 
 TEST(ConsoleColor, RenderRefusesWhatIsNoPaletteIndex) {
-    const ConsolePalette words{};
+    const PaletteLine words{};
     try {
         RenderAsConsoleShows(Filled(2, 2, {1, 2, 3}), words);
         FAIL() << "a 24-bit picture was rendered";
@@ -125,7 +125,7 @@ struct NamedPicture {
 class EveryPicture : public ::testing::TestWithParam<NamedPicture> {};
 
 TEST_P(EveryPicture, ChoosesOnlyConsoleColoursFromDarkToLight) {
-    const ConsolePalette words = ChooseConsolePalette(GetParam().make());
+    const PaletteLine words = ChooseConsolePalette(GetParam().make());
     float previous = -1;
     for (uint16_t word : words) {
         SCOPED_TRACE("word " + std::to_string(word));
@@ -274,7 +274,7 @@ class DitherModes : public ::testing::TestWithParam<DitherMode> {};
 
 TEST_P(DitherModes, StrengthZeroIsNoDithering) {
     const Bitmap source = Rainbow();
-    const ConsolePalette words = ChooseConsolePalette(source);
+    const PaletteLine words = ChooseConsolePalette(source);
     EXPECT_TRUE(MapToPalette(source, ShownColors(words), {GetParam(), 0}) ==
                 MapToPalette(source, ShownColors(words), {DitherMode::None, 100}));
 }

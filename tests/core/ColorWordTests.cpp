@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "palette/ColorWord.h"
+#include "palette/PaletteLine.h"
 #include "util/Error.h"
 
 namespace kestrane {
@@ -81,6 +82,26 @@ TEST(ColorToCellText, ReturnsTheDigitsOfEveryShownColourButZero) {
     EXPECT_EQ(ColorToCellText(CellTextToColor("000")), "111");
 }
 
+TEST(PaletteLine, WordsGoHighByteFirstBothWays) {
+    const PaletteLine line = {0x0EEE, 0x0E02, 0x00E0, 0x000E, 0x0111, 0x0000, 0x0FFF, 0x1234,
+                              0x0246, 0x0ACE, 0x0002, 0x0020, 0x0200, 0x0F0F, 0x00FF, 0xFFFF};
+    const auto bytes = BytesOfPaletteLine(line);
+    EXPECT_EQ(bytes[0], 0x0E);
+    EXPECT_EQ(bytes[1], 0xEE);
+    EXPECT_EQ(bytes[2], 0x0E);
+    EXPECT_EQ(bytes[3], 0x02);
+    EXPECT_EQ(bytes[14], 0x12);
+    EXPECT_EQ(bytes[15], 0x34);
+    EXPECT_EQ(PaletteLineOfBytes(bytes), line);
+    // A palette file is the line's bytes and 32 zero bytes; its first 32 bytes are the line.
+    const PaletteArea file = PaletteFileOf(line);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), file.begin()));
+    EXPECT_TRUE(std::all_of(file.begin() + 32, file.end(), [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(PaletteLineOfBytes(file), line);
+    // Fewer than 32 bytes hold no line.
+    EXPECT_THROW(PaletteLineOfBytes(std::span<const uint8_t>(bytes.data(), 31)), Error);
+}
+
 TEST(PaletteCells, BytesToTextsAndBackToWords) {
     std::array<uint8_t, 32> bytes{};
     const uint16_t words[16] = {0x0EEE, 0x0E00, 0x00E0, 0x000E, 0x0111, 0x0000, 0x0FFF, 0x1234,
@@ -89,7 +110,7 @@ TEST(PaletteCells, BytesToTextsAndBackToWords) {
         bytes[2 * i] = static_cast<uint8_t>(words[i] >> 8);
         bytes[2 * i + 1] = static_cast<uint8_t>(words[i]);
     }
-    const auto texts = CellTextsOf(bytes);
+    const auto texts = CellTextsOf(PaletteLineOfBytes(bytes));
     EXPECT_EQ(texts[0], "EEE");
     EXPECT_EQ(texts[3], "00E");
     EXPECT_EQ(texts[5], "000");

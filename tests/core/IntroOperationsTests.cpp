@@ -10,7 +10,8 @@
 #include "PatchAppliers.h"
 #include "RomFixtures.h"
 #include "ops/IntroOperations.h"
-#include "picture/LineExtension.h"
+#include "palette/LineExtension.h"
+#include "picture/PixelMap.h"
 #include "rom/IntroBlock.h"
 #include "rom/Patch.h"
 #include "rom/Preview.h"
@@ -51,8 +52,8 @@ Bytes Installed(const Bytes& rom = MakeTestRom()) {
     return InstallIntro(rom, MakeTestPayload(), {}).image;
 }
 
-ConsolePalette Words(uint16_t first) {
-    ConsolePalette words{};
+PaletteLine Words(uint16_t first) {
+    PaletteLine words{};
     for (size_t i = 0; i < words.size(); ++i) words[i] = static_cast<uint16_t>((first + 2 * i) & 0x0EEE);
     return words;
 }
@@ -93,7 +94,7 @@ TEST(InstallIntro, PutsTheChangesIntoTheNewIntro) {
         {"palette file of two words",
          {.paletteFile = Bytes{0x0E, 0x00, 0x00, 0xE0}},
          [](const InstallResult& r) {
-             ConsolePalette expected = TestPayloadPalette();
+             PaletteLine expected = TestPayloadPalette();
              expected[0] = 0x0E00;
              expected[1] = 0x00E0;
              EXPECT_EQ(r.palette, expected);
@@ -238,9 +239,12 @@ TEST(InstallIntro, RefusalSaysTheFindingAndWarningsComeBack) {
 
     const Bytes window = MakeTestRom(CartridgeWindow - 0x1000);
     const Error error = ErrorOf([&] { InstallIntro(window, MakeTestPayload(), {}); });
-    EXPECT_EQ(error.facts().text,
-              RomFindingText({RomCheckKind::PastCartridgeWindow, RomCheckSeverity::Error,
-                              CartridgeWindow - 0x1000, CartridgeWindow - 0x1000 + IntroBlockSpan - 1}));
+    // The refusal carries the finding, for each front end to word.
+    EXPECT_EQ(error.facts().cause, ErrorReason::PastCartridgeWindow);
+    EXPECT_EQ(ErrorText(NamingFile(error, ErrorAction::Change, "game.bin")),
+              "game.bin: " +
+                  RomFindingText({RomCheckKind::PastCartridgeWindow, RomCheckSeverity::Error,
+                                  CartridgeWindow - 0x1000, CartridgeWindow - 0x1000 + IntroBlockSpan - 1}));
 }
 
 TEST(MakePatches, GivesThePatchesAskedForFromTheImageAsItWas) {
@@ -360,7 +364,7 @@ TEST(EditIntro, OnlyWarnsOfSaveRamOverAnIntroAlreadyThere) {
 
 TEST(PreviewIntro, ShowsTheChangesWithoutTheImageHoldingThem) {
     const Bytes image = Installed();
-    ConsolePalette palette = Words(0x0000);
+    PaletteLine palette = Words(0x0000);
     palette[0] = 0x000E;  // red
     const PreviewResult result = PreviewIntro(
         image, {.changes = {.pixelMap = Bytes(PixelMapSize, 0x00), .palette = palette}, .scale = 2});
@@ -368,7 +372,7 @@ TEST(PreviewIntro, ShowsTheChangesWithoutTheImageHoldingThem) {
     EXPECT_EQ(result.linesInUse, 1);
     ASSERT_EQ(result.screen.Width(), 2 * ScreenWidth);
     ASSERT_EQ(result.screen.Height(), 2 * ScreenHeight);
-    EXPECT_EQ(result.screen.GetPixel(639, 447), ShownColor(0x000E));
+    EXPECT_EQ(result.screen.GetPixel(639, 447), ConsoleColorOfWord(0x000E));
     // The same screen as the image shows once edited so.
     const Bytes edited =
         EditIntro(image, {.changes = {.pixelMap = Bytes(PixelMapSize, 0x00), .palette = palette}}).image;
@@ -436,12 +440,13 @@ TEST(NamingFile, NamesTheFileAsEachReasonSaysIt) {
     const std::vector<Case> cases = {
         {"a whole sentence about the image", Error(ErrorKind::WrongInput, ErrorReason::NoIntroInstalled),
          ErrorAction::Change,
-         "No intro installed in \"game.bin\": its reset vector does not point at a Kestrane intro. Install "
-         "one "
-         "with \"kestrane-cli install\"."},
+         "No intro installed in \"game.bin\": its reset vector does not point at a Kestrane intro."},
         {"a refusal of the checks",
-         Error(ErrorKind::WrongInput, ErrorReason::RomCheckRefused, {.text = "Why."}), ErrorAction::Change,
-         "game.bin: Why."},
+         Error(ErrorKind::WrongInput, ErrorReason::RomCheckRefused,
+               {.number1 = 0x200001, .number2 = 0x20FFFF, .cause = ErrorReason::SaveRamOverIntro}),
+         ErrorAction::Change,
+         "game.bin: The header declares save RAM at 200001-20FFFF, over the intro block: on a cartridge the "
+         "save RAM would hide the intro, and the console would start in the middle of save data."},
         {"the end of a sentence", Error(ErrorKind::WrongInput, ErrorReason::SpeedInvalid, {.number1 = 3}),
          ErrorAction::Change, "Cannot change \"game.bin\": the speed 3 is not one of 0, 16, 32, ..., 256."},
         {"said of a preview", Error(ErrorKind::TooBig, ErrorReason::PixelMapTooLarge, {.number1 = 40000}),

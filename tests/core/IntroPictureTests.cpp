@@ -5,7 +5,7 @@
 
 #include "TestPictures.h"
 #include "ops/IntroPicture.h"
-#include "picture/LineExtension.h"
+#include "palette/LineExtension.h"
 #include "picture/PixelMap.h"
 #include "util/Error.h"
 

@@ -8,7 +8,7 @@
 
 #include "RomFixtures.h"
 #include "TestErrors.h"
-#include "picture/LineExtension.h"
+#include "palette/LineExtension.h"
 #include "rom/RomOperations.h"
 #include "util/Error.h"
 

@@ -76,7 +76,7 @@ TEST(PaletteLines, FourLinesShowSixtyOneColoursInFourFamiliesExactly) {
     const AutoPalettePicture prepared = PrepareAutoPalette(source, {}, 4);
     ASSERT_EQ(prepared.extraLines.size(), 3u);
     EXPECT_EQ(prepared.words[0], 0x0000) << "black, in every tile, is the shared entry 0";
-    for (const ConsolePalette& line : prepared.extraLines) EXPECT_EQ(line[0], 0x0000);
+    for (const PaletteLine& line : prepared.extraLines) EXPECT_EQ(line[0], 0x0000);
     EXPECT_TRUE(RenderAsConsoleShows(prepared) == source);
     EXPECT_EQ(MeanDifference(source, RenderAsConsoleShows(prepared)), 0.0);
 }
@@ -141,7 +141,7 @@ TEST(PaletteLines, APictureOneLineShowsExactlyKeepsOneLine) {
     const AutoPalettePicture prepared = PrepareAutoPalette(source, {}, 4);
     EXPECT_EQ(prepared.words, ChooseConsolePalette(source));
     EXPECT_EQ(prepared.tileLine, std::vector<uint8_t>(1120, 0));
-    for (const ConsolePalette& line : prepared.extraLines) EXPECT_EQ(line, ConsolePalette{});
+    for (const PaletteLine& line : prepared.extraLines) EXPECT_EQ(line, PaletteLine{});
     EXPECT_TRUE(RenderAsConsoleShows(prepared) == source);
 }
 

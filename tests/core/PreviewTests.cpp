@@ -4,8 +4,8 @@
 
 #include "RomFixtures.h"
 #include "TilePattern.h"
+#include "palette/LineExtension.h"
 #include "picture/BmpFile.h"
-#include "picture/LineExtension.h"
 #include "rom/IntroBlock.h"
 #include "rom/Preview.h"
 #include "rom/RomOperations.h"
@@ -18,12 +18,12 @@ namespace {
 using fixtures::TilePatternIndex;
 using fixtures::TilePatternPixelMap;
 
-PaletteWords DistinctPalette() {
+PaletteLine DistinctPalette() {
     return {0x0000, 0x000E, 0x00E0, 0x0E00, 0x00EE, 0x0E0E, 0x0EE0, 0x0246,
             0x0642, 0x0888, 0x0ACE, 0x0ECA, 0x0F53, 0x0404, 0x0A0A, 0x0EEE};
 }
 
-TEST(ShownColor, ConsoleLevelsAndOddNibblesAsTheConsoleShowsThem) {
+TEST(ConsoleColorOfWord, ConsoleLevelsAndOddNibblesAsTheConsoleShowsThem) {
     struct Case {
         uint16_t word;
         Rgb expected;
@@ -36,14 +36,14 @@ TEST(ShownColor, ConsoleLevelsAndOddNibblesAsTheConsoleShowsThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
-        EXPECT_EQ(ShownColor(c.word), c.expected);
+        EXPECT_EQ(ConsoleColorOfWord(c.word), c.expected);
     }
     constexpr ColorSteps Nibble17 = {0, 34, 68, 102, 136, 170, 204, 238};
-    EXPECT_EQ(ShownColor(0x0F53, Nibble17), (Rgb{34, 68, 238}));
+    EXPECT_EQ(ConsoleColorOfWord(0x0F53, Nibble17), (Rgb{34, 68, 238}));
 }
 
 TEST(RenderIntroScreen, PlacesTileNAtColumnNMod40RowNDiv40) {
-    const PaletteWords palette = DistinctPalette();
+    const PaletteLine palette = DistinctPalette();
     const Bitmap screen = RenderIntroScreen(TilePatternPixelMap(), palette);
     ASSERT_EQ(screen.Width(), 320);
     ASSERT_EQ(screen.Height(), 224);
@@ -51,24 +51,24 @@ TEST(RenderIntroScreen, PlacesTileNAtColumnNMod40RowNDiv40) {
     int wrong = 0;
     for (int y = 0; y < 224; ++y) {
         for (int x = 0; x < 320; ++x) {
-            if (screen.GetPixel(x, y) != ShownColor(palette[TilePatternIndex(x, y)])) ++wrong;
+            if (screen.GetPixel(x, y) != ConsoleColorOfWord(palette[TilePatternIndex(x, y)])) ++wrong;
         }
     }
     EXPECT_EQ(wrong, 0);
 }
 
 TEST(RenderIntroScreen, WhereAShortPixelMapEndsEntryZeroShows) {
-    PaletteWords palette = DistinctPalette();
+    PaletteLine palette = DistinctPalette();
     palette[0] = 0x0E00;
     Bytes map(40 * 32, 0x11);  // the first row of tiles only, all entry 1
     const Bitmap screen = RenderIntroScreen(map, palette);
-    EXPECT_EQ(screen.GetPixel(319, 7), ShownColor(palette[1]));
-    EXPECT_EQ(screen.GetPixel(0, 8), ShownColor(palette[0]));
-    EXPECT_EQ(screen.GetPixel(319, 223), ShownColor(palette[0]));
+    EXPECT_EQ(screen.GetPixel(319, 7), ConsoleColorOfWord(palette[1]));
+    EXPECT_EQ(screen.GetPixel(0, 8), ConsoleColorOfWord(palette[0]));
+    EXPECT_EQ(screen.GetPixel(319, 223), ConsoleColorOfWord(palette[0]));
 }
 
 TEST(RenderIntroScreen, FourLinesShowEachTileThroughItsLineAndEntryZeroAsTheBackdrop) {
-    const PaletteWords palette = DistinctPalette();
+    const PaletteLine palette = DistinctPalette();
     PaletteLines lines;
     for (size_t line = 0; line < lines.extra.size(); ++line) {
         for (size_t i = 0; i < 16; ++i)
@@ -85,7 +85,7 @@ TEST(RenderIntroScreen, FourLinesShowEachTileThroughItsLineAndEntryZeroAsTheBack
             const uint16_t word = index == 0  ? palette[0]
                                   : line == 0 ? palette[index]
                                               : lines.extra[line - 1][index];
-            ASSERT_EQ(screen.GetPixel(x, y), ShownColor(word)) << x << "," << y;
+            ASSERT_EQ(screen.GetPixel(x, y), ConsoleColorOfWord(word)) << x << "," << y;
         }
     }
     // Without the mark the same bytes show through line 0 alone.
@@ -97,7 +97,7 @@ TEST(RenderIntroScreen, FourLinesShowEachTileThroughItsLineAndEntryZeroAsTheBack
 TEST(RenderInstalledIntro, ShowsTheLinesOfAnInstalledFourLinePicture) {
     Bytes image(0x1000 + 37344, 0);
     const int64_t at = 0x1000;
-    const PaletteWords palette = DistinctPalette();
+    const PaletteLine palette = DistinctPalette();
     for (size_t i = 0; i < 16; ++i)
         WriteBE16(image, at + PaletteOffset + 2 * static_cast<int64_t>(i), palette[i]);
     PaletteLines lines;
@@ -114,7 +114,7 @@ TEST(RenderInstalledIntro, ReadsThePaletteAndTilesOfTheBlockAtItsPosition) {
     const int64_t at = 0x8002;
     ApplyInsertIntro(image, at, fixtures::MakeTestPayload());
     ApplyPicture(image, at, TilePatternPixelMap());
-    const PaletteWords palette = DistinctPalette();
+    const PaletteLine palette = DistinctPalette();
     ApplyPaletteWords(image, at, palette);
     EXPECT_EQ(RenderInstalledIntro(image, at), RenderIntroScreen(TilePatternPixelMap(), palette));
 }

@@ -8,7 +8,8 @@
 #include "RomFixtures.h"
 #include "ops/IntroOperations.h"
 #include "ops/RomDescription.h"
-#include "picture/LineExtension.h"
+#include "palette/LineExtension.h"
+#include "picture/PixelMap.h"
 #include "rom/IntroBlock.h"
 #include "util/ByteAccess.h"
 

@@ -61,7 +61,7 @@ TEST(ApplyInsertIntro, AppendsThePayloadAndCopiesTheResetVector) {
     expected.insert(expected.end(), payload.begin(), payload.end());
     for (int i = 0; i < 4; ++i) expected[0x80140 + i] = rom[4 + i];
     EXPECT_EQ(image, expected);
-    EXPECT_EQ(ReadPaletteBytes(image, TestRomSize)[3], 0xEE);  // entry 1 is 0x0EEE
+    EXPECT_EQ(ReadPaletteLine(image, TestRomSize)[1], 0x0EEE);
 }
 
 TEST(ApplyInsertIntro, KeepsAZeroFirstByte) {
@@ -231,7 +231,7 @@ TEST_F(InsertedRom, PaletteWordsGoHighByteFirst) {
         EXPECT_GE(first, 0x80360u);
         EXPECT_LE(last, 0x8037Fu);
     }
-    EXPECT_EQ(CellTextsOf(ReadPaletteBytes(image, TestRomSize)), texts);
+    EXPECT_EQ(CellTextsOf(ReadPaletteLine(image, TestRomSize)), texts);
 }
 
 TEST_F(InsertedRom, PaletteFilesReplaceAsManyBytesAsTheyHold) {
@@ -283,8 +283,8 @@ TEST_F(InsertedRom, PictureSizeLimit) {
 
 TEST_F(InsertedRom, PaletteIsReadFromItsPosition) {
     for (size_t i = 0; i < 32; ++i) image[0x80360 + i] = static_cast<uint8_t>(i + 1);
-    const auto bytes = ReadPaletteBytes(image, TestRomSize);
-    for (size_t i = 0; i < 32; ++i) EXPECT_EQ(bytes[i], i + 1);
+    const PaletteLine line = ReadPaletteLine(image, TestRomSize);
+    for (size_t i = 0; i < 16; ++i) EXPECT_EQ(line[i], (2 * i + 1) << 8 | (2 * i + 2));  // high byte first
 }
 
 TEST(IntroEdits, RefuseAnImageWithoutAnIntroBlock) {
@@ -297,7 +297,7 @@ TEST(IntroEdits, RefuseAnImageWithoutAnIntroBlock) {
         {"palette words", [&] { ApplyPaletteWords(image, TestRomSize, {}); }},
         {"palette file", [&] { ApplyPaletteFile(image, TestRomSize, MakePattern(64, 1)); }},
         {"picture", [&] { ApplyPicture(image, TestRomSize, MakePattern(10, 1)); }},
-        {"read palette", [&] { ReadPaletteBytes(image, TestRomSize); }},
+        {"read palette", [&] { ReadPaletteLine(image, TestRomSize); }},
         {"read palette area", [&] { ReadPaletteArea(image, TestRomSize); }},
     };
     for (const auto& [what, edit] : edits) {

@@ -68,13 +68,13 @@ TEST(OpenRom, MeasuresWithoutOpening) {
 }
 
 TEST_F(RomFolder, InsertIntroWritesTheBlockAndReturnsItsPalette) {
-    const PaletteBytes palette = InsertIntro(rom(), TestRomSize, payload());
+    const std::array<uint8_t, PaletteLineSize> palette = InsertIntro(rom(), TestRomSize, payload());
     const Bytes image = ReadTestFile(rom());
     ASSERT_EQ(image.size(), TestRomSize + fixtures::TestPayloadSize);
     EXPECT_EQ(image[0], 0x00);
     EXPECT_EQ(image[0x80140 + 2], 0x02);
     EXPECT_TRUE(std::equal(palette.begin(), palette.end(), image.begin() + 0x80360));
-    EXPECT_EQ(CellTextsOf(palette)[1], "EEE");
+    EXPECT_EQ(CellTextsOf(PaletteLineOfBytes(palette))[1], "EEE");
     EXPECT_EQ(ReadPalette(rom(), TestRomSize), palette);
 }
 
@@ -182,8 +182,8 @@ TEST_F(RomFolder, RefusalsLeaveEveryFileAsItWas) {
          ErrorKind::Io, "ro.kstpal"},
         {"export over the ROM image", [&] { ExportPalette(rom(), TestRomSize, rom()); }, ErrorKind::Usage,
          "game.bin"},
-        {"missing ROM", [&] { InsertIntroPointer(folder / "none.gen", TestRomSize, Swap32(TestRomSize)); }, ErrorKind::Io,
-         "none.gen"},
+        {"missing ROM", [&] { InsertIntroPointer(folder / "none.gen", TestRomSize, Swap32(TestRomSize)); },
+         ErrorKind::Io, "none.gen"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -4,7 +4,8 @@
 
 #include "RomFixtures.h"
 #include "palette/ColorWord.h"
-#include "picture/LineExtension.h"
+#include "palette/LineExtension.h"
+#include "picture/PixelMap.h"
 #include "rom/IntroBlock.h"
 #include "rom/RomOperations.h"
 #include "rom/RomWatch.h"
@@ -110,18 +111,19 @@ TEST(RomWatch, ReadsTheShownValuesOfTheIntro) {
     ASSERT_TRUE(values);
     EXPECT_EQ(values->Speed, 0x20);
     EXPECT_EQ(values->Rewind, RewindOn);
-    EXPECT_EQ(values->Palette, ReadPaletteBytes(image, TestRomSize));
+    EXPECT_EQ(values->Palette, ReadPaletteLine(image, TestRomSize));
     EXPECT_FALSE(ReadIntroValues(image, static_cast<int64_t>(image.size()) - PaletteOffset));
 }
 
 TEST(RomWatch, OutsideChangesFollowUnlessTheUserChangedTheValue) {
     IntroValues before;
-    for (size_t i = 0; i < before.Palette.size(); ++i) before.Palette[i] = static_cast<uint8_t>(i);
+    for (size_t i = 0; i < before.Palette.size(); ++i)
+        before.Palette[i] = static_cast<uint16_t>((2 * i) << 8 | (2 * i + 1));
     before.Speed = 0x10;
     before.Rewind = RewindOff;
     IntroValues after = before;
-    after.Palette[4] = 0x0A;  // entry 2
-    after.Palette[7] = 0x0C;  // entry 3
+    after.Palette[2] = 0x040A;  // entry 2
+    after.Palette[3] = 0x060C;  // entry 3
     after.Speed = 0x60;
     after.Rewind = RewindOn;
 

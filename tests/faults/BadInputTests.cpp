@@ -6,8 +6,9 @@
 #include <functional>
 
 #include "FaultSupport.h"
+#include "palette/LineExtension.h"
 #include "picture/BmpFile.h"
-#include "picture/LineExtension.h"
+#include "picture/PixelMap.h"
 #include "rom/IntroBlock.h"
 
 namespace kestrane::faults {

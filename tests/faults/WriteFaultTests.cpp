@@ -109,7 +109,7 @@ std::vector<FaultCase> Cases() {
          }},
         {"SavePalette", InstalledRom,
          [=](const fs::path& f, const Names& n) {
-             PaletteWords words{};
+             PaletteLine words{};
              for (size_t i = 0; i < words.size(); ++i) words[i] = static_cast<uint16_t>(0x0E0E - i * 2);
              SavePalette(rom(f, n), IntroAt(), words);
              return true;

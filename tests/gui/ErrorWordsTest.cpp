@@ -6,6 +6,7 @@
 
 #include "GuiFixture.h"
 #include "i18n/Texts.h"
+#include "rom/RomChecks.h"
 #include "util/ErrorText.h"
 
 namespace kestrane::test {
@@ -25,6 +26,7 @@ ErrorFacts SampleFacts() {
     facts.number3 = 12291;
     facts.part = FilePart::ColourTable;
     facts.system = std::make_error_code(std::errc::no_space_on_device);
+    facts.cause = ErrorReason::MissingSega;
     return facts;
 }
 
@@ -45,14 +47,23 @@ std::vector<std::pair<std::string, std::string>> FieldValues(Language language) 
             {"{part}", language == Language::English ? "the colour table" : "таблица цветов"},
             {"{x1}", "0x1001"},
             {"{x2}", "0x2002"},
-            {"{role}", language == Language::English ? std::string(FileRoleTable()[static_cast<size_t>(role)].noun)
-                                                     : std::string("файл палитры")},
+            {"{h1}", "1001"},
+            {"{h2}", "2002"},
+            {"{cause}",
+             language == Language::English
+                 ? "The header has no \"SEGA\" at 100: this may not be a Genesis / Mega Drive ROM image."
+                 : "В заголовке нет \"SEGA\" по адресу 100: возможно, это не образ ROM Genesis / Mega "
+                   "Drive."},
+            {"{role}", language == Language::English
+                           ? std::string(FileRoleTable()[static_cast<size_t>(role)].noun)
+                           : std::string("файл палитры")},
             {"{system}", language == Language::English ? std::string(system->english)
                                                        : std::string("на устройстве не осталось места")}};
 }
 
-const std::vector<std::string> Fields = {"{file}", "{other}", "{text}", "{1}",     "{2}",    "{3}",
-                                         "{x1}",   "{x2}",    "{role}", "{a role}", "{part}", "{system}"};
+const std::vector<std::string> Fields = {"{file}", "{other}",  "{text}", "{1}",      "{2}",
+                                         "{3}",    "{x1}",     "{x2}",   "{h1}",     "{h2}",
+                                         "{role}", "{a role}", "{part}", "{system}", "{cause}"};
 
 TEST(ErrorWords, EveryReasonInEveryActionIsWordedInBothLanguagesWithItsFacts) {
     for (size_t r = 0; r < static_cast<size_t>(ErrorReason::Count); ++r) {
@@ -106,9 +117,10 @@ TEST(ErrorWords, ExamplesReadAsSentences) {
     facts.other = "pal.kstpal";
     facts.role = FileRole::PaletteFile;
     const Error same(ErrorKind::Usage, ErrorAction::Write, ErrorReason::SameAsInput, facts);
-    EXPECT_STREQ(same.what(),
-                 "Cannot write \"game.bin\": it is the same file as the palette file \"pal.kstpal\"; give it a "
-                 "file of its own.");
+    EXPECT_STREQ(
+        same.what(),
+        "Cannot write \"game.bin\": it is the same file as the palette file \"pal.kstpal\"; give it a "
+        "file of its own.");
     EXPECT_EQ(i18n::ErrorText(same, Language::Russian),
               "Не удаётся записать «game.bin»: это тот же файл, что и файл палитры «pal.kstpal»; укажите для "
               "него отдельный файл.");
@@ -117,6 +129,23 @@ TEST(ErrorWords, ExamplesReadAsSentences) {
     facts.text = "no";
     EXPECT_STREQ(Error(ErrorKind::Io, ErrorAction::Read, ErrorReason::IsFolder, facts).what(),
                  "Cannot read \"{text}{1}.bin\": it is a folder, not a file.");
+}
+
+TEST(ErrorWords, TheRomChecksFindingsAreWordedInBothLanguagesAndARefusalCarriesItsFinding) {
+    const RomFinding saveRam{RomCheckKind::SaveRamOverIntro, RomCheckSeverity::Error, 0x200001, 0x20FFFF};
+    EXPECT_EQ(i18n::RomFindingText(saveRam, Language::English), RomFindingText(saveRam));
+    const std::string russian = i18n::RomFindingText(saveRam, Language::Russian);
+    EXPECT_EQ(
+        russian,
+        "Заголовок объявляет память сохранений по адресам 200001-20FFFF, поверх блока интро: на картридже "
+        "память сохранений скроет интро, и приставка начнёт работу посреди данных сохранений.");
+    // A refusal of an operation names the ROM image and words the finding in the window's language.
+    ErrorFacts facts = FactsOfFinding(saveRam);
+    facts.cause = ReasonOfFinding(saveRam.kind);
+    facts.file = "/roms/game.bin";
+    const Error refusal(ErrorKind::WrongInput, ErrorReason::RomCheckRefused, facts);
+    EXPECT_EQ(refusal.what(), "/roms/game.bin: " + RomFindingText(saveRam));
+    EXPECT_EQ(i18n::ErrorText(refusal, Language::Russian), "game.bin: " + russian);
 }
 
 TEST(ErrorWords, TheWindowNamesFilesByTheirNamesTheCommandLineWhole) {
@@ -163,7 +192,8 @@ TEST(ErrorWords, CommonSystemReasonsAreWordedAndOthersKeepTheSystemsText) {
         SCOPED_TRACE(words.name);
         ErrorFacts facts;
         facts.file = "game.bin";
-        facts.system = words.value < 0 ? InjectedFault() : std::error_code(words.value, std::generic_category());
+        facts.system =
+            words.value < 0 ? InjectedFault() : std::error_code(words.value, std::generic_category());
         const Error error(ErrorKind::Io, ErrorAction::Write, ErrorReason::SystemFailure, facts);
         EXPECT_EQ(error.what(), "Cannot write \"game.bin\": " + std::string(words.english) + ".");
         const std::string russian = i18n::ErrorText(error, Language::Russian);
@@ -191,12 +221,14 @@ TEST(ErrorWords, AWrappedErrorKeepsItsFactsAndTheFirstFileItNames) {
     const Error inner(ErrorKind::WrongInput, ErrorReason::NoIntroBlockAt, facts);
     const Error outer = inner.Within(ErrorAction::ReadIntro, "game.bin");
     EXPECT_EQ(outer.kind(), ErrorKind::WrongInput);
-    EXPECT_STREQ(outer.what(),
-                 "Cannot read the intro of \"game.bin\": there is no intro block at 0x20000: the file ends at "
-                 "0x100.");
-    EXPECT_EQ(i18n::ErrorText(outer, Language::Russian),
-              "Не удаётся прочитать интро в «game.bin»: по адресу 0x20000 нет блока интро: файл заканчивается на "
-              "0x100.");
+    EXPECT_STREQ(
+        outer.what(),
+        "Cannot read the intro of \"game.bin\": there is no intro block at 0x20000: the file ends at "
+        "0x100.");
+    EXPECT_EQ(
+        i18n::ErrorText(outer, Language::Russian),
+        "Не удаётся прочитать интро в «game.bin»: по адресу 0x20000 нет блока интро: файл заканчивается на "
+        "0x100.");
     // An error that already names its file is not said of another.
     EXPECT_STREQ(outer.Within(ErrorAction::Change, "other.bin").what(), outer.what());
 }

@@ -13,8 +13,8 @@
 #include "app/PathText.h"
 #include "i18n/Texts.h"
 #include "palette/ColorWord.h"
+#include "palette/LineExtension.h"
 #include "picture/AutoPalette.h"
-#include "picture/LineExtension.h"
 #include "picture/Picture.h"
 #include "picture/PixelMap.h"
 #include "rom/IntroBlock.h"
@@ -273,8 +273,8 @@ TEST_F(ExtrasTest, PreviewShowsTheInstalledIntroAndFollowsEveryChange) {
     dialogs.TakeLog();
     const Bitmap striped = RenderInstalledIntro(ReadFile(rom), RomBytes);
     EXPECT_EQ(form->PreviewPicture(), striped);
-    EXPECT_EQ(striped.GetPixel(0, 0), ShownColor(0x0EEE));  // entry 1: the imported word
-    EXPECT_EQ(striped.GetPixel(1, 0), ShownColor(0x00E0));  // entry 2
+    EXPECT_EQ(striped.GetPixel(0, 0), ConsoleColorOfWord(0x0EEE));  // entry 1: the imported word
+    EXPECT_EQ(striped.GetPixel(1, 0), ConsoleColorOfWord(0x00E0));  // entry 2
 
     // Edit installed intro of another patched image redraws it; a closed preview stays closed.
     dialogs.TakeLog();

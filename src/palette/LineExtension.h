@@ -6,8 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "picture/AutoPalette.h"
-#include "picture/PixelMap.h"
+#include "palette/PaletteLine.h"
 
 namespace kestrane {
 
@@ -25,9 +24,10 @@ namespace kestrane {
 //   382 130 zero
 // Without the mark (or with another version) the picture shows with line 0 alone.
 inline constexpr int PaletteLineCount = 4;
-inline constexpr int PictureTileCount = 1120;  // 40 across, 28 down
+inline constexpr int PictureTileCount = 1120;          // 40 across, 28 down
+inline constexpr int64_t LineExtensionOffset = 35840;  // behind the tiles, 32 bytes each (PixelMapSize)
 inline constexpr int64_t LineExtensionSize = 512;
-inline constexpr int64_t LinePixelMapSize = PixelMapSize + LineExtensionSize;  // 36352
+inline constexpr int64_t LinePixelMapSize = LineExtensionOffset + LineExtensionSize;  // 36352
 inline constexpr std::array<uint8_t, 4> LineExtensionMark = {'K', 'P', 'L', '4'};
 inline constexpr uint8_t LineExtensionVersion = 1;
 inline constexpr int64_t LineExtensionLinesOffset = 6;
@@ -35,7 +35,7 @@ inline constexpr int64_t LineExtensionTilesOffset = 102;
 
 // Lines 1 to 3 and the line of every tile (tile n at column n mod 40, row n div 40).
 struct PaletteLines {
-    std::array<ConsolePalette, PaletteLineCount - 1> extra{};
+    std::array<PaletteLine, PaletteLineCount - 1> extra{};
     std::array<uint8_t, PictureTileCount> tileLine{};
     friend bool operator==(const PaletteLines&, const PaletteLines&) = default;
 };
@@ -60,14 +60,5 @@ int LinesInUse(const PaletteLines& lines);
 // The tiles followed by the extension: a pixel map of 36352 bytes. Throws
 // Error(Assertion) for tiles other than 35840 bytes or a tile line above 3.
 std::vector<uint8_t> PixelMapWithLines(std::span<const uint8_t> tiles, const PaletteLines& lines);
-
-// The lines of a prepared 320x224 picture of several lines (lines it does not use are
-// zero). Throws Error(WrongInput) for a picture of another size or of one line.
-PaletteLines PaletteLinesOf(const AutoPalettePicture& picture);
-
-// The pixel map of a prepared 320x224 picture: its values are the palette entries
-// themselves; a picture of several lines gets the extension behind its tiles (36352
-// bytes), one of one line is the 35840 bytes of tiles alone.
-std::vector<uint8_t> AutoPalettePixelMap(const AutoPalettePicture& picture);
 
 }  // namespace kestrane

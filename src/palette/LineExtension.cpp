@@ -1,4 +1,4 @@
-#include "picture/LineExtension.h"
+#include "palette/LineExtension.h"
 
 #include <algorithm>
 #include <string>
@@ -31,8 +31,8 @@ std::array<uint8_t, LineExtensionSize> EncodeLineExtension(const PaletteLines& l
     for (int tile = 0; tile < PictureTileCount; ++tile) {
         const uint8_t line = lines.tileLine[tile];
         if (line >= PaletteLineCount) {
-            ThrowInternal("tile " + std::to_string(tile) + " names palette line " +
-                                                  std::to_string(line) + "; the console has 4");
+            ThrowInternal("tile " + std::to_string(tile) + " names palette line " + std::to_string(line) +
+                          "; the console has 4");
         }
         bytes[LineExtensionTilesOffset + tile / 4] |= static_cast<uint8_t>(line << TileLineShift(tile));
     }
@@ -67,7 +67,7 @@ std::optional<PaletteLines> DecodeLineExtension(std::span<const uint8_t> extensi
 
 std::optional<PaletteLines> LinesOfPixelMap(std::span<const uint8_t> pixelMap) {
     if (static_cast<int64_t>(pixelMap.size()) < LinePixelMapSize) return std::nullopt;
-    return DecodeLineExtension(SliceOf(pixelMap, PixelMapSize, LineExtensionSize));
+    return DecodeLineExtension(SliceOf(pixelMap, LineExtensionOffset, LineExtensionSize));
 }
 
 int LinesInUse(const PaletteLines& lines) {
@@ -75,33 +75,15 @@ int LinesInUse(const PaletteLines& lines) {
 }
 
 std::vector<uint8_t> PixelMapWithLines(std::span<const uint8_t> tiles, const PaletteLines& lines) {
-    if (static_cast<int64_t>(tiles.size()) != PixelMapSize) {
+    if (static_cast<int64_t>(tiles.size()) != LineExtensionOffset) {
         ThrowInternal("a pixel map of " + std::to_string(tiles.size()) +
-                                              " bytes has no room for palette lines; tiles are 35840 bytes");
+                      " bytes has no room for palette lines; tiles are 35840 bytes");
     }
     const auto extension = EncodeLineExtension(lines);
     std::vector<uint8_t> map(static_cast<size_t>(LinePixelMapSize));
     std::copy(tiles.begin(), tiles.end(), map.begin());
-    std::copy(extension.begin(), extension.end(), map.begin() + PixelMapSize);
+    std::copy(extension.begin(), extension.end(), map.begin() + LineExtensionOffset);
     return map;
-}
-
-PaletteLines PaletteLinesOf(const AutoPalettePicture& picture) {
-    if (picture.extraLines.empty() || picture.extraLines.size() >= PaletteLineCount ||
-        picture.tileLine.size() != static_cast<size_t>(PictureTileCount)) {
-        throw Error(ErrorKind::WrongInput, ErrorReason::NoLineExtension);
-    }
-    PaletteLines lines;
-    std::copy(picture.extraLines.begin(), picture.extraLines.end(), lines.extra.begin());
-    std::copy(picture.tileLine.begin(), picture.tileLine.end(), lines.tileLine.begin());
-    return lines;
-}
-
-std::vector<uint8_t> AutoPalettePixelMap(const AutoPalettePicture& picture) {
-    // Without the complement: pixel value n shows palette entry n.
-    const std::vector<uint8_t> tiles = PictureToPixelMap(picture.bitmap, true);
-    if (picture.extraLines.empty()) return tiles;
-    return PixelMapWithLines(tiles, PaletteLinesOf(picture));
 }
 
 }  // namespace kestrane
