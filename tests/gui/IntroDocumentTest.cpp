@@ -169,7 +169,7 @@ TEST(IntroDocumentTest, AFailedCommandLeavesTheDocumentAsItWas) {
          }},
         {"edit installed intro of an intro past the image's end",
          [](IntroDocument& doc, const Bytes& image) {
-             ReopenedRom rom{Measured("game.bin", TestRomSize), {}, 1};
+             ReopenedRom rom{Measured("other.bin", TestRomSize), {}, 1};
              rom.RomSize = static_cast<int64_t>(image.size());
              doc.OpenInstalledIntro(rom, Share(image));
          }},
