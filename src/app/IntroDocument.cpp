@@ -23,15 +23,6 @@ CellShown CellOfText(const std::string& text) {
     return {text, CellTextToColor(text) & 0xFFFFFFu};
 }
 
-PaletteBytes BytesOfWords(const ConsolePalette& words) {
-    PaletteBytes bytes{};
-    for (size_t i = 0; i < 16; ++i) {
-        bytes[2 * i] = static_cast<uint8_t>(words[i] >> 8);
-        bytes[2 * i + 1] = static_cast<uint8_t>(words[i]);
-    }
-    return bytes;
-}
-
 PaletteCells StartingCells() {
     PaletteCells cells;
     for (size_t i = 0; i < 16; ++i) cells[i] = {std::string(), StartingCellColors[i + 1]};
@@ -283,8 +274,7 @@ void IntroDocument::PictureTaken(IntroPicture picture, bool opening) {
     unusedMarks_ = picture.unusedEntries;
     if (picture.palette) {
         // Line 0 in the cells, coloured as Reload palette colours them.
-        const std::array<std::string, 16> texts = CellTextsOf(BytesOfWords(*picture.palette));
-        for (size_t i = 0; i < 16; ++i) cells_[i] = CellOfText(texts[i]);
+        for (size_t i = 0; i < 16; ++i) cells_[i] = CellOfText(ColorWordToText((*picture.palette)[i]));
     }
     picture_ = std::move(picture);
     workingCopyWritten_ = true;
