@@ -231,6 +231,23 @@ TEST_F(GuiTest, ReloadAndSaveBitmapFollowTheOptions) {
 namespace kestrane::test {
 namespace {
 
+// Convert bmp to bin turns the picture the window prepared and shows into the pixel map,
+// not the file beside it: a working copy written over by another program since gives the
+// same map, and goes as before.
+TEST_F(GuiTest, ConvertTurnsThePicturePreparedIntoThePixelMap) {
+    const auto bitmap = WriteBitmap("red.bmp", Plain({255, 0, 0}));
+    OpenBitmap(bitmap);
+    ASSERT_EQ(dialogs.TakeLog(), QStringList());
+    const Bitmap prepared = form->Image1Picture();
+    WriteFileAtomically(WorkingCopyPath(bitmap),
+                        EncodeWorkingCopy(PreparePicture(Plain({0, 0, 255}), {}).bitmap));
+    dialogs.ExpectSave(QStringLiteral("SaveDialog2"), QPathOf("red.bin"));
+    Click("Button4");
+    EXPECT_EQ(dialogs.TakeLog(), QStringList{QStringLiteral("message: Pixel Map red.bin saved!")});
+    EXPECT_EQ(ReadFile(PathOf("red.bin")), PictureToPixelMap(prepared, false));
+    EXPECT_FALSE(std::filesystem::exists(WorkingCopyPath(bitmap)));
+}
+
 TEST_F(GuiTest, ImportOfShortPaletteFilesReplacesOnlyWhatTheyHold) {
     const auto rom = WriteFile("game.bin", MakeRom(0x20000));
     OpenRom(rom);
