@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <random>
 
+#include "app/RomCommand.h"
+#include "ops/IntroOperations.h"
 #include "picture/PixelMap.h"
 #include "rom/InstalledIntro.h"
 #include "rom/IntroBlock.h"
@@ -14,6 +16,7 @@
 #include "rom/RomChecks.h"
 #include "rom/RomOperations.h"
 #include "util/FileIo.h"
+#include "util/WritePlan.h"
 
 namespace {
 
@@ -129,10 +132,12 @@ void BM_InstallIntoCopy(benchmark::State& state) {
     plan.Check();
     const Bytes payload = plan.Take(input);
     for (auto _ : state) {
-        ModifyRomFileInto(scratch.Rom(), scratch.Output(), [&](Bytes& image) {
-            ApplyInsertIntro(image, GameBytes, payload);
-            ApplyIntroPointer(image, GameBytes);
-        });
+        WritePlan plan;
+        const WritePlan::Input rom = plan.AddInput(scratch.Rom(), RomImageRole);
+        const WritePlan::Output output = plan.AddOutput(scratch.Output());
+        plan.Check();
+        plan.Set(output, InstallIntro(plan.Read(rom), payload, {.introAt = GameBytes}).image);
+        plan.Commit();
     }
 }
 BENCHMARK(BM_InstallIntoCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -143,9 +148,18 @@ void BM_WindowEdits(benchmark::State& state) {
     WriteFileAtomically(scratch.Output(), Patched(Game()));
     int speed = 0;
     for (auto _ : state) {
-        InsertPicture(scratch.Output(), GameBytes, scratch.PixelMap());
+        {
+            app::RomCommand command(scratch.Output(), app::RomCommand::Access::Write);
+            const Bytes map = app::ReadInputFile(scratch.PixelMap(), PixelMapRole);
+            command.Change([&](const Bytes& image) {
+                return EditIntro(image, {.changes = {.pixelMap = map}, .introAt = GameBytes}).image;
+            });
+        }
         speed = (speed + 16) % 256;  // a change each time, so the write is not skipped
-        SaveIntroParameters(scratch.Output(), GameBytes, speed, true);
+        app::RomCommand(scratch.Output(), app::RomCommand::Access::Write).Change([&](const Bytes& image) {
+            return EditIntro(image, {.changes = {.speed = speed, .autoRewind = true}, .introAt = GameBytes})
+                .image;
+        });
     }
 }
 BENCHMARK(BM_WindowEdits)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -17,26 +17,20 @@
 #include "app/PaletteCell.h"
 #include "app/QtTranslation.h"
 #include "app/WindowLayout.h"
+#include "rom/IntroBlock.h"
 #include "util/Error.h"
+#include "util/FileIo.h"
 #include "util/HexText.h"
 
 namespace kestrane::app {
 
 using i18n::TextId;
 
-// What a failed handler puts back: the program state, the enabling and every text and
-// colour a handler may have changed.
+// What a failed handler puts back: the document, which the controls show, and the colour
+// the colour dialog keeps.
 struct TForm1::Snapshot {
-    ProgramState state;
-    ControlTracks tracks;
-    std::array<QString, 5> edits;       // Edit1 to Edit4 at [1] to [4]
-    std::array<QString, 4> statics;     // StaticText1 to StaticText3 at [1] to [3]
-    std::array<QString, 17> cellTexts;  // Pallet1 to Pallet16 at [1] to [16]
-    std::array<ColorValue, 17> cellColors{};
+    IntroDocument document;
     QColor colorDialogColor;
-    // Set by Edit installed intro before the steps that can fail.
-    bool autoRewind = false;
-    int linesChoice = 0;
 };
 
 TForm1::TForm1(TForm1Options options, QWidget* parent)
@@ -191,39 +185,43 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::ConnectHandlers() {
-    // onRom: the handler reads or writes the ROM image the window has open.
-    auto on = [this](QAbstractButton* button, void (TForm1::*handler)(), bool onRom = false) {
+    // rom: what the handler does with the ROM image the window has open.
+    auto on = [this](QAbstractButton* button, void (TForm1::*handler)(), RomUse rom = RomUse::None) {
         connect(button, &QAbstractButton::clicked, this,
-                [this, handler, onRom] { Run([this, handler] { (this->*handler)(); }, true, onRom); });
+                [this, handler, rom] { Run([this, handler] { (this->*handler)(); }, true, rom); });
     };
     on(BitBtn1, &TForm1::BitBtn1Click);
-    on(BitBtn2, &TForm1::BitBtn2Click, true);
+    on(BitBtn2, &TForm1::BitBtn2Click, RomUse::Writes);
     on(BitBtn3, &TForm1::BitBtn3Click);
-    on(BitBtn4, &TForm1::BitBtn4Click, true);
+    on(BitBtn4, &TForm1::BitBtn4Click, RomUse::Writes);
     on(BitBtn5, &TForm1::BitBtn5Click);
     on(BitBtn6, &TForm1::BitBtn6Click);
-    on(BitBtn7, &TForm1::BitBtn7Click, true);
+    on(BitBtn7, &TForm1::BitBtn7Click, RomUse::Writes);
     on(BitBtn8, &TForm1::BitBtn8Click);
     on(BitBtn9, &TForm1::BitBtn9Click);
     struct ButtonHandler {
         void (TForm1::*handler)();
-        bool onRom;
+        RomUse rom;
     };
     static constexpr std::array<ButtonHandler, 12> ButtonHandlers = {{
-        {nullptr, false},
-        {&TForm1::Button1Click, true},
-        {&TForm1::Button2Click, true},
-        {&TForm1::Button3Click, false},
-        {&TForm1::Button4Click, false},
-        {&TForm1::Button5Click, true},
-        {&TForm1::Button6Click, true},
-        {&TForm1::Button7Click, false},
-        {&TForm1::Button8Click, false},
-        {&TForm1::Button9Click, true},
-        {&TForm1::Button10Click, false},
-        {&TForm1::Button11Click, false},
+        {nullptr, RomUse::None},
+        {&TForm1::Button1Click, RomUse::Reads},
+        {&TForm1::Button2Click, RomUse::Writes},
+        {&TForm1::Button3Click, RomUse::None},
+        {&TForm1::Button4Click, RomUse::None},
+        {&TForm1::Button5Click, RomUse::Writes},
+        {&TForm1::Button6Click, RomUse::Reads},
+        {&TForm1::Button7Click, RomUse::None},
+        {&TForm1::Button8Click, RomUse::None},
+        {&TForm1::Button9Click, RomUse::Writes},
+        {&TForm1::Button10Click, RomUse::None},
+        {&TForm1::Button11Click, RomUse::None},
     }};
-    for (int i = 1; i <= 11; ++i) on(Buttons[i], ButtonHandlers[i].handler, ButtonHandlers[i].onRom);
+    for (int i = 1; i <= 11; ++i) on(Buttons[i], ButtonHandlers[i].handler, ButtonHandlers[i].rom);
+    // The choices the user makes on the controls themselves go into the document at once.
+    connect(CheckBoxes[8], &QCheckBox::toggled, this, [this](bool on) { doc_.ChooseAutoRewind(on); });
+    connect(AutoPaletteLines, &QComboBox::currentIndexChanged, this,
+            [this](int index) { doc_.ChooseLines(index + 1); });
     for (int i = 1; i <= 16; ++i) {
         connect(Pallets[i], &PaletteCell::DoubleClicked, this,
                 [this](int cell) { Run([this, cell] { PalletDblClick(cell); }); });
@@ -232,9 +230,9 @@ void TForm1::ConnectHandlers() {
                 [this](int cell) { Run([this, cell] { PalletMouseMove(cell); }, false); });
     }
     on(EditIntroButton, &TForm1::EditIntroButtonClick);
-    on(PreviewButton, &TForm1::PreviewButtonClick, true);
-    on(ExportPatchButton, &TForm1::ExportPatchButtonClick, true);
-    on(RunEmulatorButton, &TForm1::RunEmulatorButtonClick, true);
+    on(PreviewButton, &TForm1::PreviewButtonClick, RomUse::Reads);
+    on(ExportPatchButton, &TForm1::ExportPatchButtonClick, RomUse::Reads);
+    on(RunEmulatorButton, &TForm1::RunEmulatorButtonClick, RomUse::Reads);
     on(AutoPaletteButton, &TForm1::AutoPaletteButtonClick);
 }
 
@@ -245,7 +243,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 // ---- Running handlers.
 
-void TForm1::Run(const std::function<void()>& handler, bool refreshPreview, bool onRom) {
+void TForm1::Run(const std::function<void()>& handler, bool refreshPreview, RomUse rom) {
     if (handlerDepth_ > 0) {
         // Run by another handler (Reload palette inside Insert Intro or Import palette):
         // the failure belongs to the outer handler, which reports it once.
@@ -260,89 +258,115 @@ void TForm1::Run(const std::function<void()>& handler, bool refreshPreview, bool
     }
     handlerDepth_ = 1;
     restorePoint_ = std::make_unique<Snapshot>(TakeSnapshot());
+    romUse_ = rom;
     QString failure;
     try {
-        if (!onRom || GuardRom()) {
+        if (rom == RomUse::None || GuardRom(rom)) {
             handler();
-            if (onRom) RememberRom();
+            if (rom != RomUse::None) RememberRom();
         }
     } catch (const Error& e) {
-        failure = QString::fromStdString(i18n::ErrorText(e, state_.Language()));
+        failure = QString::fromStdString(i18n::ErrorText(e, doc_.Language()));
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
         if (failure.isEmpty()) failure = QStringLiteral("Unknown error.");
     } catch (...) {
         failure = QStringLiteral("Unknown error.");
     }
+    command_.reset();  // the ROM image is unlocked before any message
+    romUse_ = RomUse::None;
     if (!failure.isNull()) Restore(*restorePoint_);
     restorePoint_.reset();
     nestedFailure_ = nullptr;
     handlerDepth_ = 0;
+    ShowDocument();
     FitCaptions();
     if (refreshPreview) RefreshPreview();
     if (!failure.isNull()) options_.Dialogs->Error(failure);
 }
 
 TForm1::Snapshot TForm1::TakeSnapshot() const {
-    Snapshot s;
-    s.state = state_;
-    s.tracks = tracks_;
-    s.edits = {QString(), Edit1->text(), Edit2->text(), Edit3->text(), Edit4->text()};
-    for (int i = 1; i <= 3; ++i) s.statics[i] = StaticTexts[i]->text();
-    for (int i = 1; i <= 16; ++i) {
-        s.cellTexts[i] = Pallets[i]->text();
-        s.cellColors[i] = Pallets[i]->CellColor();
-    }
-    s.colorDialogColor = colorDialogColor_;
-    s.autoRewind = CheckBoxes[8]->isChecked();
-    s.linesChoice = AutoPaletteLines->currentIndex();
-    return s;
+    return {doc_, colorDialogColor_};
 }
 
 void TForm1::Restore(const Snapshot& s) {
-    state_ = s.state;
-    tracks_ = s.tracks;
-    Edit1->setText(s.edits[1]);
-    Edit2->setText(s.edits[2]);
-    Edit3->setText(s.edits[3]);
-    Edit4->setText(s.edits[4]);
-    for (int i = 1; i <= 3; ++i) StaticTexts[i]->setText(s.statics[i]);
-    for (int i = 1; i <= 16; ++i) {
-        Pallets[i]->setText(s.cellTexts[i]);
-        Pallets[i]->SetCellColor(s.cellColors[i]);
-    }
+    doc_ = s.document;
     colorDialogColor_ = s.colorDialogColor;
-    CheckBoxes[8]->setChecked(s.autoRewind);
-    AutoPaletteLines->setCurrentIndex(s.linesChoice);
-    ApplyEnabling();
+    ShowDocument();
 }
 
 void TForm1::CommitWindowState() {
     if (restorePoint_) *restorePoint_ = TakeSnapshot();
 }
 
+// The ROM image as the running handler's command read it: once, under its lock when the
+// command writes. A handler run by another (the reload inside Insert Intro) shares it.
+const Bytes& TForm1::CommandRom() {
+    if (romUse_ == RomUse::None) ThrowInternal("a handler read the ROM image without saying so");
+    if (!command_) {
+        command_.emplace(doc_.RomPath(),
+                         romUse_ == RomUse::Writes ? RomCommand::Access::Write : RomCommand::Access::Read);
+    }
+    return *command_->Image();
+}
+
+void TForm1::ChangeRom(const std::function<Bytes(const Bytes&)>& edit) {
+    CommandRom();
+    command_->Change(edit);
+}
+
+void TForm1::ReadIntro(const std::function<void(const Bytes&)>& read) {
+    CommandRom();
+    command_->Read(read);
+}
+
+// Every text, colour, picture and enabled state that follows the document.
+void TForm1::ShowDocument() {
+    Edit1->setText(doc_.HasRom() ? QString::fromStdString(doc_.RomFileName()) : Tr(TextId::RomPlaceholder));
+    Edit2->setText(doc_.ShownIntroPointer() ? Tr(TextId::IntroPointerPrefix) + Hex(*doc_.ShownIntroPointer())
+                                            : Tr(TextId::IntroPointerPlaceholder));
+    const bool addresses = doc_.IntroAddressesShown();
+    StaticTexts[2]->setText(addresses ? Tr(TextId::PaletteAddressPrefix) + Hex(doc_.RomSize() + PaletteOffset)
+                                      : Tr(TextId::PaletteAddressPlaceholder));
+    StaticTexts[3]->setText(addresses ? Tr(TextId::LogoAddressPrefix) + Hex(doc_.RomSize() + LogoOffset)
+                                      : Tr(TextId::LogoAddressPlaceholder));
+    Edit3->setText(QString::number(doc_.TransparentNumber()));
+    SetTransparentCaption();
+    Edit4->setText(QString::number(doc_.Speed()));
+    CheckBoxes[8]->setChecked(doc_.AutoRewind());
+    AutoPaletteLines->setCurrentIndex(doc_.LinesChoice() - 1);
+    for (int i = 1; i <= 16; ++i) {
+        const CellShown& cell = doc_.Cells()[static_cast<size_t>(i - 1)];
+        Pallets[i]->setText(QString::fromStdString(cell.Text));
+        Pallets[i]->SetCellColor(cell.Color);
+    }
+    ShowPicture();
+    ApplyEnabling();
+}
+
 void TForm1::ApplyEnabling() {
-    BitBtn2->setEnabled(tracks_.Enabled(Control::BitBtn2));
-    BitBtn4->setEnabled(tracks_.Enabled(Control::BitBtn4));
-    BitBtn5->setEnabled(tracks_.Enabled(Control::BitBtn5));
-    BitBtn6->setEnabled(tracks_.Enabled(Control::BitBtn6));
-    BitBtn7->setEnabled(tracks_.Enabled(Control::BitBtn7));
-    BitBtn8->setEnabled(tracks_.Enabled(Control::BitBtn8));
-    BitBtn9->setEnabled(tracks_.Enabled(Control::BitBtn9));
-    Buttons[1]->setEnabled(tracks_.Enabled(Control::Button1));
-    Buttons[2]->setEnabled(tracks_.Enabled(Control::Button2));
-    Buttons[4]->setEnabled(tracks_.Enabled(Control::Button4));
-    Buttons[5]->setEnabled(tracks_.Enabled(Control::Button5));
-    Buttons[6]->setEnabled(tracks_.Enabled(Control::Button6));
-    Buttons[9]->setEnabled(tracks_.Enabled(Control::Button9));
-    for (int i = 1; i <= 16; ++i) Pallets[i]->setEnabled(tracks_.Enabled(Control::Pallets));
+    const ControlTracks& tracks = doc_.Tracks();
+    BitBtn2->setEnabled(tracks.Enabled(Control::BitBtn2));
+    BitBtn4->setEnabled(tracks.Enabled(Control::BitBtn4));
+    BitBtn5->setEnabled(tracks.Enabled(Control::BitBtn5));
+    BitBtn6->setEnabled(tracks.Enabled(Control::BitBtn6));
+    BitBtn7->setEnabled(tracks.Enabled(Control::BitBtn7));
+    BitBtn8->setEnabled(tracks.Enabled(Control::BitBtn8));
+    BitBtn9->setEnabled(tracks.Enabled(Control::BitBtn9));
+    Buttons[1]->setEnabled(tracks.Enabled(Control::Button1));
+    Buttons[2]->setEnabled(tracks.Enabled(Control::Button2));
+    Buttons[4]->setEnabled(tracks.Enabled(Control::Button4));
+    Buttons[5]->setEnabled(tracks.Enabled(Control::Button5));
+    Buttons[6]->setEnabled(tracks.Enabled(Control::Button6));
+    Buttons[9]->setEnabled(tracks.Enabled(Control::Button9));
+    for (int i = 1; i <= 16; ++i) Pallets[i]->setEnabled(tracks.Enabled(Control::Pallets));
     // The Extras row follows the main window's controls: Preview needs an intro block to
     // show, the patch and the emulator a ROM image, Auto palette a loaded picture.
     if (PreviewButton != nullptr) {
-        PreviewButton->setEnabled(tracks_.Enabled(Control::Button1));
-        ExportPatchButton->setEnabled(!state_.RomPath.empty());
-        RunEmulatorButton->setEnabled(!state_.RomPath.empty());
-        AutoPaletteButton->setEnabled(tracks_.Picture() == PictureTrack::PictureLoaded);
+        PreviewButton->setEnabled(tracks.Enabled(Control::Button1));
+        ExportPatchButton->setEnabled(doc_.HasRom());
+        RunEmulatorButton->setEnabled(doc_.HasRom());
+        AutoPaletteButton->setEnabled(tracks.Picture() == PictureTrack::PictureLoaded);
         AutoPaletteLines->setEnabled(AutoPaletteButton->isEnabled());
     }
 }
@@ -371,11 +395,11 @@ void TForm1::ClickReloadPalette() {
 // ---- Texts.
 
 QString TForm1::Tr(TextId id) const {
-    return QString::fromUtf8(i18n::Text(id, state_.Language()));
+    return QString::fromUtf8(i18n::Text(id, doc_.Language()));
 }
 
 QString TForm1::TrWith(TextId id, const QString& arg) const {
-    return QString::fromUtf8(i18n::TextWith(id, state_.Language(), arg.toStdString()));
+    return QString::fromUtf8(i18n::TextWith(id, doc_.Language(), arg.toStdString()));
 }
 
 QString TForm1::Hex(int64_t value) const {
@@ -383,11 +407,8 @@ QString TForm1::Hex(int64_t value) const {
 }
 
 void TForm1::SetTransparentCaption() {
-    StaticTexts[1]->setText(Tr(TextId::TransparentPrefix) + Edit3->text() + Tr(TextId::TransparentSuffix));
-}
-
-void TForm1::SetCellTexts(const std::array<std::string, 16>& texts) {
-    for (int i = 1; i <= 16; ++i) Pallets[i]->setText(QString::fromStdString(texts[i - 1]));
+    StaticTexts[1]->setText(Tr(TextId::TransparentPrefix) + QString::number(doc_.TransparentNumber()) +
+                            Tr(TextId::TransparentSuffix));
 }
 
 }  // namespace kestrane::app

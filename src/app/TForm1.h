@@ -10,7 +10,8 @@
 #include <stdexcept>
 
 #include "app/ControlTracks.h"
-#include "app/ProgramState.h"
+#include "app/IntroDocument.h"
+#include "app/RomCommand.h"
 #include "app/UserDialogs.h"
 #include "i18n/Texts.h"
 #include "picture/Bitmap.h"
@@ -50,9 +51,10 @@ struct TForm1Options {
     PictureLoader Pictures;
 };
 
-// The main window: every control, and one handler per control event. The handlers call
-// into the core and turn its results into texts and enabled states; a failing handler
-// is reported once, by Run, and leaves the window as it was.
+// The main window: every control, and one handler per control event. The handlers read
+// the controls' input, change the document (IntroDocument) through its commands and read
+// and write the files; ShowDocument then shows what the document holds. A failing handler
+// is reported once, by Run, and leaves the window and its document as they were.
 class TForm1 : public QWidget {
     Q_OBJECT
   public:
@@ -62,9 +64,9 @@ class TForm1 : public QWidget {
     // True when FormCreate found another copy running: the program ends at once.
     bool StartRefused() const { return startRefused_; }
 
-    const ProgramState& State() const { return state_; }
-    const ControlTracks& Tracks() const { return tracks_; }
-    const Bitmap& Image1Picture() const { return image1_; }
+    const IntroDocument& Document() const { return doc_; }
+    const ControlTracks& Tracks() const { return doc_.Tracks(); }
+    const Bitmap& Image1Picture() const { return doc_.PictureShown(); }
     // The preview window (null until Preview was first clicked) and the intro screen it
     // shows, unscaled.
     QWidget* PreviewWindow() const { return previewWindow_; }
@@ -86,16 +88,26 @@ class TForm1 : public QWidget {
     void ConnectHandlers();
 
     // ---- Running handlers (TForm1.cpp).
+    // What a handler does with the ROM image the window has open.
+    enum class RomUse { None, Reads, Writes };
     // Runs one handler; a failure is shown in the error box and the window goes back to
     // its last restore point (the state before the handler, unless it committed since).
     // The preview is redrawn afterwards unless refreshPreview is false (mouse movements).
-    // A handler that works on the ROM image (onRom) runs only when GuardRom lets it, and
-    // the window remembers the file afterwards.
-    void Run(const std::function<void()>& handler, bool refreshPreview = true, bool onRom = false);
+    // A handler that works on the ROM image reads it once (CommandRom), and runs only when
+    // GuardRom, which compares those bytes, lets it; the document remembers the image as
+    // the command left it.
+    void Run(const std::function<void()>& handler, bool refreshPreview = true, RomUse rom = RomUse::None);
+    // The ROM image as the running command read it (or wrote it), read on first use.
+    const Bytes& CommandRom();
+    // Writes what edit makes of the ROM image, all or nothing; its errors are said of the image.
+    void ChangeRom(const std::function<Bytes(const Bytes&)>& edit);
+    // Reads the intro from the ROM image; its errors are said of the image.
+    void ReadIntro(const std::function<void(const Bytes&)>& read);
     struct Snapshot;
     Snapshot TakeSnapshot() const;
     void Restore(const Snapshot& snapshot);
     void CommitWindowState();  // steps done so far stand even if the rest fails
+    void ShowDocument();       // every control shows what the document holds
     void ApplyEnabling();      // copies the tracks onto the controls
     void FitCaptions();        // every caption fits its control, in either language
     // Reload palette run by another handler: a left-button press and release on Button1.
@@ -105,14 +117,15 @@ class TForm1 : public QWidget {
     QString Tr(i18n::TextId id) const;
     QString TrWith(i18n::TextId id, const QString& arg) const;
     QString Hex(int64_t value) const;
-    void SetTransparentCaption();  // StaticText1 from Edit3, in the current language
-    void SetCellTexts(const std::array<std::string, 16>& texts);
+    void SetTransparentCaption();  // StaticText1 from the transparent number, in the current language
 
     // ---- Handlers of the window and the ROM, language and palette controls (TForm1Handlers.cpp).
     void FormCreate();
     void FormClose();
     void BitBtn1Click();
     void OpenRomAt(const std::filesystem::path& path);
+    // The same with the image's bytes as a command read them (nothing: unreadable).
+    void OpenRomWith(const std::filesystem::path& path, std::shared_ptr<const Bytes> bytes);
     void BitBtn2Click();
     void BitBtn3Click();
     void BitBtn4Click();
@@ -137,14 +150,16 @@ class TForm1 : public QWidget {
     void BitBtn7Click();
     void BitBtn8Click();
     void BitBtn9Click();
+    // Loads the chosen picture and prepares it; the loading errors are reported here. A
+    // picture of another size is rejected with its message. Nothing: it was not prepared.
     enum class PrepareOutcome { Prepared, Rejected, Failed };
-    PrepareOutcome PreparePicture(bool checkSize);
-    void WriteWorkingCopy();
+    PrepareOutcome PreparePicture(const PictureChoices& choices, std::optional<IntroPicture>& prepared);
+    PictureChoices ChoicesOfControls() const;  // the picture options the check boxes show
+    void WriteWorkingCopy(const Bitmap& picture);
     // The files the window works on, which none of its saves may replace: the open ROM
     // image and the current picture's working copy.
     std::vector<KeptFile> KeptFiles() const;
-    void ShowPicture(const Bitmap& picture);
-    void SetMarks(const std::array<bool, 16>& unused);
+    void ShowPicture();  // Image1, Image2 and the colour-use marks from the document
 
     // ---- The extra commands (TForm1Extras.cpp).
     void CreateExtraControls();
@@ -154,23 +169,18 @@ class TForm1 : public QWidget {
     void ExportPatchButtonClick();
     void RunEmulatorButtonClick();
     void AutoPaletteButtonClick();
-    void RememberOpenedRom();
-    void SetLinesChoice(int lines);  // the palette lines choice, as the window sets it
-    bool ConfirmSecondIntro();
-    void CheckRomBeforeInsert(const std::filesystem::path& payload);
-    void RenderPreview();
+    bool ConfirmSecondIntro(const Bytes& image);
+    void CheckRomBeforeInsert(const Bytes& image, int64_t payloadSize);
+    void RenderPreview(const Bytes& image);
     void RefreshPreview();
 
     // ---- The ROM image the window works on (TForm1Guard.cpp).
-    bool GuardRom();
+    bool GuardRom(RomUse use);
     void RememberRom();
     void ForgetRom();
-    void FollowOutsideChange(const Bytes& image);
 
     TForm1Options options_;
-    ProgramState state_;
-    ControlTracks tracks_;
-    Bitmap image1_;                       // the picture Image1 shows
+    IntroDocument doc_;
     QColor colorDialogColor_{Qt::black};  // ColorDialog1 keeps the colour last confirmed
     bool startRefused_ = false;
     std::unique_ptr<QtTranslation> qtTranslation_;  // Qt's own dialog texts in the window's language
@@ -179,6 +189,10 @@ class TForm1 : public QWidget {
     std::unique_ptr<Snapshot> restorePoint_;
     std::exception_ptr nestedFailure_;
     int reloadRuns_ = 0;
+    // The running handler's access to the ROM image, once it read it.
+    RomUse romUse_ = RomUse::None;
+    std::optional<RomCommand> command_;
+    Bitmap imagePainted_;  // the picture Image1 was last given
 
     // The controls, by their form names (also their object names).
     QGroupBox* GroupBox1 = nullptr;

@@ -16,6 +16,7 @@
 #include "app/PaletteCell.h"
 #include "app/PathText.h"
 #include "app/TForm1.h"
+#include "ops/IntroOperations.h"
 #include "palette/ColorWord.h"
 #include "palette/LineExtension.h"
 #include "picture/AutoPalette.h"
@@ -59,13 +60,8 @@ void TForm1::CreateExtraControls() {
     AutoPaletteLines = new QComboBox(GroupBox4);
     Place(AutoPaletteLines, "AutoPaletteLines");
     for (int lines = 1; lines <= PaletteLineCount; ++lines) AutoPaletteLines->addItem(QString::number(lines));
-    SetLinesChoice(PaletteLineCount);
+    AutoPaletteLines->setCurrentIndex(doc_.LinesChoice() - 1);
     AutoPaletteLines->setToolTip(Tr(TextId::AutoPaletteLinesHint));
-}
-
-void TForm1::SetLinesChoice(int lines) {
-    AutoPaletteLines->setCurrentIndex(lines - 1);
-    state_.LinesChoiceSet = lines;
 }
 
 void TForm1::SetExtraCaptions() {
@@ -79,53 +75,26 @@ void TForm1::SetExtraCaptions() {
     if (previewWindow_ != nullptr) previewWindow_->setWindowTitle(Tr(TextId::PreviewTitle));
 }
 
-// The ROM image's bytes as chosen, for Export patch. An image that cannot be read now
-// leaves nothing to compare with; Export patch then says so.
-void TForm1::RememberOpenedRom() {
-    try {
-        state_.OpenedRomBytes = std::make_shared<const Bytes>(ReadWholeFile(state_.RomPath));
-    } catch (const std::exception&) {
-        state_.OpenedRomBytes.reset();
-    }
-}
-
 // Edit installed intro: opens a ROM image whose reset vector points at our intro, with the
-// intro's position as RomSize and the window as after Insert intro pointer.
+// intro's position as RomSize and the window as after Insert intro pointer. The image is
+// read once: for the intro's values, Export patch and the guard.
 void TForm1::EditIntroButtonClick() {
     const auto chosen = options_.Dialogs->OpenFile(
         QStringLiteral("OpenDialog1"),
         QStringLiteral("Genesis (*.gen)|*.gen|Binary file (*.bin)|*.bin|All files|*.*"));
     if (!chosen) return;
-    const std::optional<ReopenedRom> rom = OpenInstalledIntro(ToPath(*chosen));
+    const std::filesystem::path path = ToPath(*chosen);
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) absolute = path;
+    const std::shared_ptr<const Bytes> bytes = RomCommand(absolute, RomCommand::Access::Read).Image();
+    const std::optional<ReopenedRom> rom = OpenInstalledIntro(absolute, *bytes);
     if (!rom) {
         options_.Dialogs->Message(Tr(TextId::NoInstalledIntro));
         return;
     }
-    state_.RomPath = rom->RomPath;
-    state_.RomFileName = rom->RomFileName;
-    state_.RomSize = rom->RomSize;
-    state_.RomSizeSwapped = rom->RomSizeSwapped;
-    state_.ShownIntroPointer = rom->RomSize;
-    RememberOpenedRom();
-    Edit1->setText(QString::fromStdString(rom->RomFileName));
-    Edit2->setText(Tr(TextId::IntroPointerPrefix) + Hex(state_.RomSize));
-    // The installed bytes, so that Save intro parameters keeps them unless the user changes them.
-    Edit4->setText(QString::number(rom->Parameters.Speed));
-    CheckBoxes[8]->setChecked(rom->Parameters.AutoRewind);
-    // How many palette lines the intro's picture uses; Auto palette keeps that many.
-    SetLinesChoice(rom->PictureLines);
-    StaticTexts[3]->setText(Tr(TextId::LogoAddressPrefix) + Hex(state_.RomSize + LogoOffset));
-    // The same steps as Insert Intro and Insert intro pointer, without their writes: the
-    // reload needs its button enabled, and fills the cells and the palette address.
-    tracks_.RomOpened();
-    tracks_.IntroControlsEnabled();
-    ApplyEnabling();
-    ClickReloadPalette();
-    tracks_.CellsEnabled();
-    tracks_.IntroInsertFinished();
-    tracks_.PointerInserted();
-    RememberRom();
-    ApplyEnabling();
+    doc_.OpenInstalledIntro(*rom, bytes);
+    ShowDocument();
 }
 
 // Preview: opens (or brings up) the window with the intro screen as the console shows it.
@@ -142,7 +111,7 @@ void TForm1::PreviewButtonClick() {
         previewWindow_->setFixedSize(ScreenWidth * PreviewScale, ScreenHeight * PreviewScale);
     }
     previewWindow_->setWindowTitle(Tr(TextId::PreviewTitle));
-    RenderPreview();  // a failure is reported before the window shows
+    RenderPreview(CommandRom());  // a failure is reported before the window shows
     previewWindow_->show();
     previewWindow_->raise();
     previewWindow_->activateWindow();
@@ -150,33 +119,23 @@ void TForm1::PreviewButtonClick() {
 
 // Draws the intro screen from the ROM image's tiles and the palette the cells hold: the
 // words Save palette would write, which after a reload are those in the ROM image.
-void TForm1::RenderPreview() {
-    const Bytes image = ReadWholeFile(state_.RomPath);
-    std::array<std::string, 16> texts;
-    for (int i = 1; i <= 16; ++i) texts[i - 1] = Pallets[i]->text().toStdString();
-    const PaletteLine words = WordsOfCellTexts(texts);
-    const int64_t start = state_.RomSize + PictureOffset;
-    // The whole picture area: a picture's palette lines lie behind its tiles.
-    const int64_t size = std::clamp<int64_t>(static_cast<int64_t>(image.size()) - start, 0, PictureAreaLimit);
-    const std::span<const uint8_t> tiles =
-        size > 0
-            ? std::span<const uint8_t>(image).subspan(static_cast<size_t>(start), static_cast<size_t>(size))
-            : std::span<const uint8_t>();
-    previewPicture_ = RenderIntroScreen(tiles, words);
+void TForm1::RenderPreview(const Bytes& image) {
+    previewPicture_ = doc_.PreviewScreen(image);
     previewLabel_->setPixmap(QPixmap::fromImage(ToQImage(ScaleBitmap(previewPicture_, PreviewScale))));
 }
 
 // Run calls this after every handler: an open preview follows the palette cells and the
-// ROM image. A ROM image that cannot be read now leaves the last picture.
+// ROM image as the last command read or wrote it. Nothing read leaves the last picture.
 void TForm1::RefreshPreview() {
     if (previewWindow_ == nullptr || !previewWindow_->isVisible()) return;
-    if (!tracks_.Enabled(Control::Button1)) {
+    if (!doc_.Tracks().Enabled(Control::Button1)) {
         // Another ROM image without an intro block: the old picture would only mislead.
         previewWindow_->hide();
         return;
     }
+    if (!doc_.RomBytes()) return;
     try {
-        RenderPreview();
+        RenderPreview(*doc_.RomBytes());
     } catch (const std::exception&) {
     }
 }
@@ -184,7 +143,7 @@ void TForm1::RefreshPreview() {
 // Export patch...: a BPS or IPS patch from the ROM image as it was chosen to the ROM
 // image as it is now; the format follows the file name's extension.
 void TForm1::ExportPatchButtonClick() {
-    if (!state_.OpenedRomBytes) throw WindowRefusal(Utf8(Tr(TextId::NoOpenedRomCopy)));
+    if (!doc_.OpenedRomBytes()) throw WindowRefusal(Utf8(Tr(TextId::NoOpenedRomCopy)));
     const auto chosen = options_.Dialogs->SaveFile(
         QStringLiteral("SaveDialog4"),
         QStringLiteral("BPS patch (*.bps)|*.bps|IPS patch (*.ips)|*.ips|All files|*.*"),
@@ -192,16 +151,21 @@ void TForm1::ExportPatchButtonClick() {
     if (!chosen) return;
     const std::filesystem::path file = ToPath(*chosen);
     const QString extension = FromPath(file.extension()).toLower();
-    PatchFormat format;
+    PatchChoice choice;
     if (extension == QLatin1String(".bps")) {
-        format = PatchFormat::Bps;
+        choice.bps = true;
     } else if (extension == QLatin1String(".ips")) {
-        format = PatchFormat::Ips;
+        choice.ips = true;
     } else {
         throw WindowRefusal(Utf8(Tr(TextId::PatchNameWrong)));
     }
-    const Bytes target = ReadWholeFile(state_.RomPath);
-    WritePatchFile(file, format, *state_.OpenedRomBytes, target, KeptFiles());
+    Patches patches;
+    try {
+        patches = MakePatches(*doc_.OpenedRomBytes(), CommandRom(), choice);
+    } catch (const Error& error) {
+        throw error.Within(ErrorAction::WritePatch, PathText(file));
+    }
+    WriteOutputFile(file, choice.bps ? std::move(*patches.bps) : std::move(*patches.ips), KeptFiles());
     options_.Dialogs->Beep();
     options_.Dialogs->Message(TrWith(TextId::PatchExported, FromPath(file.filename())));
 }
@@ -214,88 +178,49 @@ void TForm1::RunEmulatorButtonClick() {
         options_.Dialogs->Message(Tr(TextId::NoEmulator));
         return;
     }
-    RunInEmulator(state_.RomPath, *emulator);
+    RunInEmulator(doc_.RomPath(), *emulator);
 }
 
 // Auto palette: the opened picture with the console colours that show it best (in as many
 // palette lines as chosen beside the button), shown as the console would, line 0 in the
 // cells and its working copy ready to convert.
 void TForm1::AutoPaletteButtonClick() {
-    const Bitmap source = options_.Pictures.Load(state_.BitmapPath);
+    const Bitmap source = options_.Pictures.Load(doc_.BitmapPath());
     if (!HasPictureSize(source)) {
         options_.Dialogs->Message(Tr(TextId::PictureSizeWrong));
         return;
     }
     // The Greyscale box greys the picture before its palette is chosen, as --greyscale does.
-    const AutoPalettePicture prepared = PrepareAutoPalette(
-        CheckBoxes[9]->isChecked() ? Greyscale(source) : source, {}, AutoPaletteLines->currentIndex() + 1);
+    PictureChoices choices;
+    choices.autoPalette = true;
+    choices.options.greyscale = CheckBoxes[9]->isChecked();
+    choices.lines = doc_.LinesChoice();
+    IntroPicture prepared = doc_.PreparePicture(source, choices);
     // The only step that can fail comes first, so a failure changes nothing.
-    kestrane::WriteWorkingCopy(prepared.bitmap, WorkingCopyPath(state_.BitmapPath));
-    state_.WorkingCopyWritten = true;
-    state_.WorkingCopyIndexesPalette = true;
-    if (prepared.extraLines.empty()) {
-        state_.WorkingCopyLines.reset();
-    } else {
-        state_.WorkingCopyLines = PaletteLinesOf(prepared);
-    }
-
-    image1_ = RenderAsConsoleShows(prepared);
-    ShowPicture(image1_);
-    Image2->setPixmap(QPixmap::fromImage(ToQImage(image1_).mirrored(false, true)));
-    // The marks tell the cells (line 0) no pixel shows; entry 0 shows in every line.
-    std::array<bool, 16> unused;
-    unused.fill(true);
-    for (int y = 0; y < prepared.bitmap.Height(); ++y) {
-        for (int x = 0; x < prepared.bitmap.Width(); ++x) {
-            const size_t tile = static_cast<size_t>(y / 8) * 40 + x / 8;
-            const uint32_t entry = prepared.bitmap.RawPixel(x, y) & 15;
-            if (entry == 0 || prepared.tileLine.empty() || prepared.tileLine[tile] == 0)
-                unused[entry] = false;
-        }
-    }
-    SetMarks(unused);
-
-    const std::array<std::string, 16> texts = CellTextsOf(prepared.words);
-    SetCellTexts(texts);
-    // The colours as Reload palette makes them from the texts.
-    for (int i = 1; i <= 16; ++i) Pallets[i]->SetCellColor(CellTextToColor(texts[i - 1]) & 0xFFFFFFu);
+    WriteWorkingCopy(prepared.bitmap);
+    doc_.PictureTaken(std::move(prepared), false);
+    ShowDocument();
 }
 
 // Before Insert Intro writes: a ROM image whose reset vector already points at our intro
-// gets a second one only when the user says Yes (No is the answer on Enter). An image that
-// cannot be read is left to the insert, which reports it.
-bool TForm1::ConfirmSecondIntro() {
-    std::optional<int64_t> installed;
-    try {
-        installed = FindInstalledIntro(ReadWholeFile(state_.RomPath));
-    } catch (const std::exception&) {
-        return true;
-    }
+// gets a second one only when the user says Yes (No is the answer on Enter).
+bool TForm1::ConfirmSecondIntro(const Bytes& image) {
+    const std::optional<int64_t> installed = FindInstalledIntro(image);
     return !installed || options_.Dialogs->Ask(TrWith(TextId::SecondIntroQuestion, Hex(*installed)));
 }
 
 // Before Insert Intro writes: the ROM checks, in the current language. Warnings are told
-// in one message and the insert goes on; an error stops it with nothing written. An image
-// that cannot be read is left to the insert, which reports it.
-void TForm1::CheckRomBeforeInsert(const std::filesystem::path& payload) {
-    Bytes image;
-    int64_t payloadSize = 0;
-    try {
-        image = ReadWholeFile(state_.RomPath);
-        payloadSize = FileSizeOf(payload);
-    } catch (const std::exception&) {
-        return;
-    }
-    if (payloadSize < 0) return;
+// in one message and the insert goes on; an error stops it with nothing written.
+void TForm1::CheckRomBeforeInsert(const Bytes& image, int64_t payloadSize) {
     const std::vector<RomFinding> findings =
-        CheckRom(image, IntroExtentAt(state_.RomSize, payloadSize), IntroWrite::Install);
+        CheckRom(image, IntroExtentAt(doc_.RomSize(), payloadSize), IntroWrite::Install);
     if (findings.empty()) return;
     const bool stop = HasRomCheckError(findings);
     std::string text = stop ? std::string() : Utf8(Tr(TextId::RomCheckWarnings));
     for (const RomFinding& finding : findings) {
         if (stop && finding.severity != RomCheckSeverity::Error) continue;
         if (!text.empty()) text += "\r\n\r\n";
-        text += i18n::RomFindingText(finding, state_.Language());
+        text += i18n::RomFindingText(finding, doc_.Language());
     }
     if (stop) throw WindowRefusal(text);
     options_.Dialogs->Message(QString::fromStdString(text));

@@ -1,17 +1,8 @@
 // The ROM image the window works on. Before each command on it the window checks that
 // the file under its name is still the one it opened and still holds the intro values
 // the window shows; after the command it remembers the file as it is then.
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-
-#include "app/PaletteCell.h"
 #include "app/TForm1.h"
-#include "app/WindowLayout.h"
-#include "palette/ColorWord.h"
-#include "palette/LineExtension.h"
-#include "rom/RomOperations.h"
+#include "rom/RomWatch.h"
 #include "util/FileIo.h"
 
 namespace kestrane::app {
@@ -26,101 +17,64 @@ using i18n::TextId;
 //   as newly opened, as Open Rom would;
 // - another program changed the intro's palette, speed or auto-rewind: the window shows
 //   the new values, keeping what the user changed and has not saved.
-// A file that cannot be read now is left to the command, which reports it.
-bool TForm1::GuardRom() {
-    if (state_.RomPath.empty() || !state_.RomRemembered) return true;
-    const QString name = QString::fromStdString(state_.RomFileName);
+// The bytes compared are those the command then works on: read once, and locked until the
+// command ends when it writes them. A file that cannot be read now (or not locked for a
+// write) is left to the command, which reports it.
+bool TForm1::GuardRom(RomUse use) {
+    if (!doc_.HasRom() || !doc_.RomRemembered()) return true;
+    const QString name = QString::fromStdString(doc_.RomFileName());
     std::error_code error;
-    if (std::filesystem::status(state_.RomPath, error).type() == std::filesystem::file_type::not_found) {
+    if (std::filesystem::status(doc_.RomPath(), error).type() == std::filesystem::file_type::not_found) {
         ForgetRom();
         options_.Dialogs->Message(TrWith(TextId::RomGone, name));
         return false;
     }
-    Bytes image;
     try {
-        image = ReadWholeFile(state_.RomPath);
+        command_.emplace(doc_.RomPath(),
+                         use == RomUse::Writes ? RomCommand::Access::Write : RomCommand::Access::Read);
     } catch (const std::exception&) {
         return true;
     }
-    switch (CompareWithMemory(*state_.RomRemembered, image)) {
+    const std::shared_ptr<const Bytes> image = command_->Image();
+    switch (doc_.CompareWith(*image)) {
         case RomChange::None:
             return true;
         case RomChange::Replaced:
-            OpenRomAt(state_.RomPath);
+            command_.reset();
+            OpenRomWith(doc_.RomPath(), image);
             options_.Dialogs->Message(TrWith(TextId::RomReplaced, name));
             return false;
         case RomChange::IntroValues:
-            FollowOutsideChange(image);
+            command_.reset();
+            doc_.FollowOutsideChange(image);
+            ShowDocument();
             options_.Dialogs->Message(TrWith(TextId::RomChangedOutside, name));
             return false;
     }
     return true;
 }
 
-// After a command on the ROM image, and when a ROM image is chosen: what the window now
-// knows of the file, with the intro block once the ROM track has one.
+// After a command on the ROM image: what the window now knows of the file, with the intro
+// block once the ROM track has one: the bytes the command read or wrote. A command that
+// never read them (it stopped before) leaves them to be read now.
 void TForm1::RememberRom() {
-    state_.RomRemembered.reset();
-    if (state_.RomPath.empty()) return;
-    try {
-        const Bytes image = ReadWholeFile(state_.RomPath);
-        const bool intro = tracks_.Enabled(Control::Button1);
-        state_.RomRemembered =
-            kestrane::RememberRom(image, intro ? std::optional<int64_t>(state_.RomSize) : std::nullopt);
-    } catch (const std::exception&) {
-        // Unreadable now: the next command reports it.
+    if (!doc_.HasRom()) return;
+    if (!command_) {
+        try {
+            command_.emplace(doc_.RomPath(), RomCommand::Access::Read);
+        } catch (const std::exception&) {
+            // Unreadable now: the next command reports it.
+            doc_.Remember(nullptr);
+            return;
+        }
     }
+    doc_.Remember(command_->Image());
 }
 
 // The ROM image is gone: the ROM side of the window as at start.
 void TForm1::ForgetRom() {
-    state_.RomPath.clear();
-    state_.RomFileName.clear();
-    state_.RomSize = 0;
-    state_.RomSizeSwapped = 0;
-    state_.PaletteBytes = {};
-    state_.ShownIntroPointer.reset();
-    state_.OpenedRomBytes.reset();
-    state_.RomRemembered.reset();
-    Edit1->setText(Tr(TextId::RomPlaceholder));
-    Edit2->setText(Tr(TextId::IntroPointerPlaceholder));
-    StaticTexts[2]->setText(Tr(TextId::PaletteAddressPlaceholder));
-    StaticTexts[3]->setText(Tr(TextId::LogoAddressPlaceholder));
-    for (int i = 1; i <= 16; ++i) {
-        Pallets[i]->setText(QString());
-        Pallets[i]->SetCellColor(StartingCellColors[i]);
-    }
-    tracks_.RomClosed();
-    ApplyEnabling();
-}
-
-// Another program changed the intro's shown values: the cells, the speed and auto-rewind
-// take the file's values, except where the user changed them and has not saved. The
-// palette lines choice takes the lines of the intro's picture, as Edit installed intro
-// sets it, unless the user chose another number since the window set it.
-void TForm1::FollowOutsideChange(const Bytes& image) {
-    const RomMemory& known = *state_.RomRemembered;
-    // The comparison that led here read these values, so they fit.
-    const IntroValues now = ReadIntroValues(image, *known.IntroAt).value();
-    ShownIntro shown;
-    for (int i = 1; i <= 16; ++i) shown.CellTexts[i - 1] = Pallets[i]->text().toStdString();
-    shown.Speed = Edit4->text().toInt();
-    shown.AutoRewind = CheckBoxes[8]->isChecked();
-    const ShownIntro followed = kestrane::FollowOutsideChange(shown, known.Intro, now);
-    for (int i = 1; i <= 16; ++i) {
-        const std::string& text = followed.CellTexts[i - 1];
-        if (text == shown.CellTexts[i - 1]) continue;
-        Pallets[i]->setText(QString::fromStdString(text));
-        Pallets[i]->SetCellColor(CellTextToColor(text) & 0xFFFFFFu);  // as Reload palette colours it
-    }
-    Edit4->setText(QString::number(followed.Speed));
-    CheckBoxes[8]->setChecked(followed.AutoRewind);
-    if (AutoPaletteLines->currentIndex() + 1 == state_.LinesChoiceSet) {
-        const std::optional<PaletteLines> lines = ReadPictureLines(image, *known.IntroAt);
-        SetLinesChoice(lines ? LinesInUse(*lines) : 1);
-    }
-    state_.PaletteBytes = BytesOfPaletteLine(now.Palette);
-    state_.RomRemembered = kestrane::RememberRom(image, known.IntroAt);
+    doc_.ForgetRom();
+    ShowDocument();
 }
 
 }  // namespace kestrane::app

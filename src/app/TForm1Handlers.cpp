@@ -19,6 +19,7 @@
 #include "util/AppPaths.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
+#include "util/HexText.h"
 
 namespace kestrane::app {
 
@@ -32,19 +33,13 @@ void TForm1::FormCreate() {
         startRefused_ = true;
         return;
     }
-    ApplyEnabling();  // the cells start disabled
-    // An even light grey picture of the preview's size, in a format of its own.
-    image1_ = Bitmap(PictureWidth, PictureHeight, PixelFormat::Bpp24);
-    for (int y = 0; y < PictureHeight; ++y) {
-        for (int x = 0; x < PictureWidth; ++x) image1_.SetPixel(x, y, Rgb{227, 227, 227});
-    }
-    ShowPicture(image1_);
-    SetTransparentCaption();
+    // The cells start disabled, the preview an even light grey.
+    ShowDocument();
 }
 
 // FormClose: deletes the working copy of the picture opened last, ignoring any failure.
 void TForm1::FormClose() {
-    if (state_.WorkingCopyWritten) RemoveFileQuietly(WorkingCopyPath(state_.BitmapPath));
+    if (doc_.WorkingCopyWritten()) RemoveFileQuietly(WorkingCopyPath(doc_.BitmapPath()));
 }
 
 // Open Rom: records the chosen ROM image and returns the ROM controls to RomOpen.
@@ -56,25 +51,30 @@ void TForm1::BitBtn1Click() {
     OpenRomAt(ToPath(*chosen));
 }
 
-// The steps of Open Rom once a file is chosen.
+// The steps of Open Rom once a file is chosen: the image is read once, for Export patch
+// and the guard; one that cannot be read is only measured, and the next command reports it.
 void TForm1::OpenRomAt(const std::filesystem::path& path) {
-    const OpenedRom rom = OpenRom(path);
-    state_.RomPath = rom.RomPath;
-    state_.RomFileName = rom.RomFileName;
-    state_.RomSize = rom.RomSize;
-    state_.RomSizeSwapped = rom.RomSizeSwapped;
-    Edit1->setText(QString::fromStdString(rom.RomFileName));
-    // "GENESIS PALETTE!" across the row until a palette is read.
-    static constexpr std::array<const char*, 16> Placeholder = {"  G", "  E", "  N", "  E", "  S", "  I",
-                                                                "  S", "",    "  P", "  A", "  L", "  E",
-                                                                "  T", "  T", "  E", "  !"};
-    for (int i = 1; i <= 16; ++i) Pallets[i]->setText(QString::fromLatin1(Placeholder[i - 1]));
-    StaticTexts[3]->setText(Tr(TextId::LogoAddressPlaceholder));
-    StaticTexts[2]->setText(Tr(TextId::PaletteAddressPlaceholder));
-    tracks_.RomOpened();
-    RememberOpenedRom();
-    RememberRom();
-    ApplyEnabling();
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) absolute = path;
+    std::shared_ptr<const Bytes> bytes;
+    try {
+        bytes = RomCommand(absolute, RomCommand::Access::Read).Image();
+    } catch (const std::exception&) {
+    }
+    OpenRomWith(absolute, std::move(bytes));
+}
+
+void TForm1::OpenRomWith(const std::filesystem::path& path, std::shared_ptr<const Bytes> bytes) {
+    OpenedRom rom = OpenRom(path);
+    if (bytes) {
+        // The size of the bytes read: an odd-sized image gets one filler byte.
+        const auto size = static_cast<int64_t>(bytes->size());
+        rom.RomSize = size + size % 2;
+        rom.RomSizeSwapped = Swap32(static_cast<uint32_t>(rom.RomSize));
+    }
+    doc_.OpenRom(rom, std::move(bytes));
+    ShowDocument();
 }
 
 // Insert Intro: appends the payload, shows the palette and addresses, enables the intro controls.
@@ -83,22 +83,21 @@ void TForm1::BitBtn2Click() {
     if (!payload) {
         throw Error(ErrorKind::Io, ErrorReason::PayloadNotFound);
     }
-    if (!ConfirmSecondIntro()) return;
-    CheckRomBeforeInsert(*payload);
-    state_.PaletteBytes = InsertIntro(state_.RomPath, state_.RomSize, *payload);
-    state_.ShownIntroPointer = state_.RomSize;
-    Edit2->setText(Tr(TextId::IntroPointerPrefix) + Hex(state_.RomSize));
-    tracks_.IntroControlsEnabled();
-    ApplyEnabling();
+    const Bytes& image = CommandRom();
+    if (!ConfirmSecondIntro(image)) return;
+    const Bytes payloadBytes = ReadInputFile(*payload, PayloadRole);
+    CheckRomBeforeInsert(image, static_cast<int64_t>(payloadBytes.size()));
+    CheckPayloadSize(payloadBytes, *payload);
+    ChangeRom([&](const Bytes& rom) { return doc_.InsertIntro(rom, payloadBytes).image; });
+    doc_.IntroInserted();
+    ShowDocument();
     ClickReloadPalette();
     options_.Dialogs->Beep();
-    StaticTexts[2]->setText(Tr(TextId::PaletteAddressPrefix) + Hex(state_.RomSize + PaletteOffset));
-    StaticTexts[3]->setText(Tr(TextId::LogoAddressPrefix) + Hex(state_.RomSize + LogoOffset));
-    tracks_.CellsEnabled();
-    ApplyEnabling();
+    doc_.IntroCellsEnabled();
+    ShowDocument();
     options_.Dialogs->Message(Tr(TextId::IntroInserted));
-    tracks_.IntroInsertFinished();
-    ApplyEnabling();
+    doc_.IntroInsertFinished();
+    ShowDocument();
 }
 
 // About: the About text in the current language.
@@ -108,10 +107,10 @@ void TForm1::BitBtn3Click() {
 
 // Insert intro pointer: points the reset vector at the intro block.
 void TForm1::BitBtn4Click() {
-    InsertIntroPointer(state_.RomPath, state_.RomSize, state_.RomSizeSwapped);
+    ChangeRom([&](const Bytes& rom) { return doc_.PointAtIntro(rom); });
     options_.Dialogs->Message(Tr(TextId::PointerInserted));
-    tracks_.PointerInserted();
-    ApplyEnabling();
+    doc_.PointerInserted();
+    ShowDocument();
 }
 
 // Switch to Russian.
@@ -124,20 +123,10 @@ void TForm1::BitBtn6Click() {
     SwitchLanguage(0);
 }
 
-// Both language switches: fixed captions, the state-dependent texts (a placeholder is
-// told from an address by comparing the whole text), the flags and StaticText1.
+// Both language switches: fixed captions, then every text that shows the document.
 void TForm1::SwitchLanguage(int russianUi) {
-    const i18n::Language from = russianUi ? i18n::Language::English : i18n::Language::Russian;
-    auto isPlaceholder = [from](const QString& text, TextId placeholder) {
-        return text == QString::fromUtf8(i18n::Text(placeholder, from));
-    };
-    const bool romPlaceholder = isPlaceholder(Edit1->text(), TextId::RomPlaceholder);
-    const bool pointerPlaceholder = isPlaceholder(Edit2->text(), TextId::IntroPointerPlaceholder);
-    const bool logoPlaceholder = isPlaceholder(StaticTexts[3]->text(), TextId::LogoAddressPlaceholder);
-    const bool palettePlaceholder = isPlaceholder(StaticTexts[2]->text(), TextId::PaletteAddressPlaceholder);
-
-    state_.RussianUi = russianUi;
-    qtTranslation_->Use(state_.Language());
+    doc_.ChooseLanguage(russianUi);
+    qtTranslation_->Use(doc_.Language());
     setWindowTitle(Tr(TextId::FormCaption));
     GroupBox1->setTitle(Tr(TextId::GroupBox1));
     GroupBox2->setTitle(Tr(TextId::GroupBox2));
@@ -163,47 +152,19 @@ void TForm1::SwitchLanguage(int russianUi) {
     StaticTexts[19]->setText(Tr(TextId::StaticText19));
     StaticTexts[20]->setText(Tr(TextId::StaticText20));
     SetExtraCaptions();
-
-    if (romPlaceholder) Edit1->setText(Tr(TextId::RomPlaceholder));
-    Edit2->setText(pointerPlaceholder ? Tr(TextId::IntroPointerPlaceholder)
-                                      : Tr(TextId::IntroPointerPrefix) +
-                                            Hex(state_.ShownIntroPointer.value_or(state_.RomSize)));
-    StaticTexts[3]->setText(logoPlaceholder
-                                ? Tr(TextId::LogoAddressPlaceholder)
-                                : Tr(TextId::LogoAddressPrefix) + Hex(state_.RomSize + LogoOffset));
-    StaticTexts[2]->setText(palettePlaceholder
-                                ? Tr(TextId::PaletteAddressPlaceholder)
-                                : Tr(TextId::PaletteAddressPrefix) + Hex(state_.RomSize + PaletteOffset));
-    if (russianUi) {
-        tracks_.RussianChosen();
-    } else {
-        tracks_.EnglishChosen();
-    }
-    ApplyEnabling();
-    SetTransparentCaption();
+    ShowDocument();
 }
 
 // Reload palette: reads the 16 colour words and shows them as cell texts and colours.
 void TForm1::Button1Click() {
     ++reloadRuns_;
-    const std::array<uint8_t, PaletteLineSize> bytes = ReadPalette(state_.RomPath, state_.RomSize);
-    const std::array<std::string, 16> texts = CellTextsOf(PaletteLineOfBytes(bytes));
-    std::array<ColorValue, 16> colors{};
-    // The colour comes from the text; a word with a top nibble shows its low 24 bits.
-    for (size_t i = 0; i < 16; ++i) colors[i] = CellTextToColor(texts[i]) & 0xFFFFFFu;
-    state_.PaletteBytes = bytes;
-    SetCellTexts(texts);
-    for (int i = 1; i <= 16; ++i) Pallets[i]->SetCellColor(colors[i - 1]);
-    tracks_.PaletteReloaded();
-    ApplyEnabling();
-    StaticTexts[2]->setText(Tr(TextId::PaletteAddressPrefix) + Hex(state_.RomSize + PaletteOffset));
+    ReadIntro([&](const Bytes& rom) { doc_.ReloadPalette(rom); });
+    ShowDocument();
 }
 
 // Save palette: writes the 16 cell texts as colour words into the intro block.
 void TForm1::Button2Click() {
-    std::array<std::string, 16> texts;
-    for (int i = 1; i <= 16; ++i) texts[i - 1] = Pallets[i]->text().toStdString();
-    SavePalette(state_.RomPath, state_.RomSize, WordsOfCellTexts(texts));
+    ChangeRom([&](const Bytes& rom) { return doc_.SavePalette(rom); });
     options_.Dialogs->Beep();
     options_.Dialogs->Message(Tr(TextId::PaletteSaved));
 }
@@ -214,7 +175,8 @@ void TForm1::Button5Click() {
                                                    QStringLiteral("KSTpal|*.kstpal|All files|*.*"));
     if (!chosen) return;
     const std::filesystem::path file = ToPath(*chosen);
-    ImportPalette(state_.RomPath, state_.RomSize, file);
+    const Bytes palette = ReadInputFile(file, PaletteFileRole);
+    ChangeRom([&](const Bytes& rom) { return doc_.ImportPalette(rom, palette); });
     ClickReloadPalette();
     options_.Dialogs->Beep();
     options_.Dialogs->Message(TrWith(TextId::PaletteImported, FromPath(file.filename())));
@@ -227,38 +189,42 @@ void TForm1::Button6Click() {
                                                    QStringLiteral("*.kstpal"));
     if (!chosen) return;
     const std::filesystem::path file = ToPath(*chosen);
-    ExportPalette(state_.RomPath, state_.RomSize, file, KeptFiles());
+    Bytes area;
+    ReadIntro([&](const Bytes& rom) { area = doc_.PaletteArea(rom); });
+    WriteOutputFile(file, std::move(area), KeptFiles());
     options_.Dialogs->Beep();
     options_.Dialogs->Message(TrWith(TextId::PaletteExported, FromPath(file.filename())));
 }
 
 // "<" beside Edit3: the previous transparent colour number, down to 1.
 void TForm1::Button7Click() {
-    if (Edit3->text() != QLatin1String("1")) Edit3->setText(QString::number(Edit3->text().toInt() - 1));
-    SetTransparentCaption();
+    doc_.StepTransparentNumber(-1);
+    ShowDocument();
 }
 
 // ">" beside Edit3: the next transparent colour number, up to 16.
 void TForm1::Button8Click() {
-    if (Edit3->text() != QLatin1String("16")) Edit3->setText(QString::number(Edit3->text().toInt() + 1));
-    SetTransparentCaption();
+    doc_.StepTransparentNumber(1);
+    ShowDocument();
 }
 
 // Save intro parameters: the speed and auto-rewind bytes.
 void TForm1::Button9Click() {
-    SaveIntroParameters(state_.RomPath, state_.RomSize, Edit4->text().toInt(), CheckBoxes[8]->isChecked());
+    ChangeRom([&](const Bytes& rom) { return doc_.SaveParameters(rom); });
     options_.Dialogs->Beep();
     options_.Dialogs->Message(Tr(TextId::ParametersSaved));
 }
 
 // "<" beside Edit4: the speed less 16, down to 0.
 void TForm1::Button10Click() {
-    if (Edit4->text() != QLatin1String("0")) Edit4->setText(QString::number(Edit4->text().toInt() - 16));
+    doc_.StepSpeed(-1);
+    ShowDocument();
 }
 
 // ">" beside Edit4: the speed plus 16, up to 256.
 void TForm1::Button11Click() {
-    if (Edit4->text() != QLatin1String("256")) Edit4->setText(QString::number(Edit4->text().toInt() + 16));
+    doc_.StepSpeed(1);
+    ShowDocument();
 }
 
 // Pallet1DblClick to Pallet16DblClick: a colour from the colour dialog for one cell.
@@ -266,14 +232,13 @@ void TForm1::PalletDblClick(int cell) {
     const auto chosen = options_.Dialogs->ChooseColor(colorDialogColor_);
     if (!chosen) return;
     colorDialogColor_ = *chosen;
-    const ColorValue color = MakeColor(chosen->red(), chosen->green(), chosen->blue());
-    Pallets[cell]->SetCellColor(color);
-    Pallets[cell]->setText(QString::fromStdString(ColorToCellText(color)));
+    doc_.ChooseCellColor(cell, MakeColor(chosen->red(), chosen->green(), chosen->blue()));
+    ShowDocument();
 }
 
 // Pallet1MouseMove to Pallet16MouseMove: the cell colour's components as its tooltip.
 void TForm1::PalletMouseMove(int cell) {
-    const ColorValue color = Pallets[cell]->CellColor();
+    const ColorValue color = doc_.Cells()[static_cast<size_t>(cell - 1)].Color;
     const QString hint =
         QStringLiteral("R:%1 G:%2 B:%3").arg(RedOf(color)).arg(GreenOf(color)).arg(BlueOf(color));
     if (Pallets[cell]->toolTip() == hint) return;

@@ -28,53 +28,52 @@ using i18n::TextId;
 // Open 320x224 bmp: loads and reduces a bitmap, shows it and writes its working copy. A
 // file that does not load writes nothing: the picture shown before is not its picture.
 void TForm1::Button3Click() {
-    if (state_.WorkingCopyWritten) RemoveFileQuietly(WorkingCopyPath(state_.BitmapPath));
-    state_.WorkingCopyWritten = false;
-    tracks_.PictureOpening();
-    ApplyEnabling();
+    if (doc_.WorkingCopyWritten()) RemoveFileQuietly(WorkingCopyPath(doc_.BitmapPath()));
+    doc_.PictureOpening();
+    ShowDocument();
     // The old working copy is gone: these steps stand even if the rest fails.
     CommitWindowState();
     const auto chosen = options_.Dialogs->OpenFile(QStringLiteral("OpenDialog4"),
                                                    QStringLiteral("Image (*.bmp)|*.bmp|All files|*.*|"));
     if (!chosen) return;
-    state_.BitmapPath = ToPath(*chosen);
-    state_.WorkingCopyIndexesPalette = false;
-    state_.WorkingCopyLines.reset();
-    const PrepareOutcome outcome = PreparePicture(true);
+    doc_.PictureChosen(ToPath(*chosen));
+    std::optional<IntroPicture> prepared;
+    const PrepareOutcome outcome = PreparePicture(ChoicesOfControls(), prepared);
     if (outcome == PrepareOutcome::Rejected) return;
     if (outcome == PrepareOutcome::Failed) {
         // Nothing to convert or save; Reload bmp tries the same file again.
-        tracks_.PictureLoadFailed();
-        ApplyEnabling();
+        doc_.PictureLoadFailed();
+        ShowDocument();
         return;
     }
-    WriteWorkingCopy();
-    tracks_.PictureTaken();
-    ApplyEnabling();
+    WriteWorkingCopy(prepared->bitmap);
+    doc_.PictureTaken(std::move(*prepared), true);
+    ShowDocument();
 }
 
-// Convert bmp to bin: the working copy to a pixel map file of the user's choice.
+// Convert bmp to bin: the picture the window prepared to a pixel map file of the user's choice.
 void TForm1::Button4Click() {
     const auto chosen = options_.Dialogs->SaveFile(
         QStringLiteral("SaveDialog2"), QStringLiteral("bin|*.bin|All files|*.*"), QStringLiteral("*.bin"));
     if (chosen) {
         const std::filesystem::path output = ToPath(*chosen);
-        // An auto-palette working copy already names palette entries: never complement it.
-        // Its palette lines 1 to 3, if it has them, go behind the tiles.
-        std::array<uint8_t, LineExtensionSize> extension{};
-        if (state_.WorkingCopyLines) extension = EncodeLineExtension(*state_.WorkingCopyLines);
-        ConvertWorkingCopy(
-            WorkingCopyPath(state_.BitmapPath), output,
-            state_.WorkingCopyIndexesPalette || CheckBoxes[7]->isChecked(),
-            state_.WorkingCopyLines ? std::span<const uint8_t>(extension) : std::span<const uint8_t>(),
-            state_.RomPath);
-        state_.WorkingCopyIndexesPalette = false;
-        state_.WorkingCopyLines.reset();
-        state_.WorkingCopyWritten = false;  // the conversion deleted it
+        const std::filesystem::path workingCopy = WorkingCopyPath(doc_.BitmapPath());
+        // The working copy the user sees must still be there, and no output may replace it or
+        // the open ROM image; the pixel map comes from the picture the window holds.
+        WritePlan plan;
+        plan.AddInput(workingCopy, InputRole{FileRole::WorkingCopy, 64u * 1024 * 1024});
+        if (doc_.HasRom()) plan.Protect(doc_.RomPath(), FileRole::RomImage);
+        const WritePlan::Output map = plan.AddOutput(output);
+        plan.Check();
+        plan.Set(map, doc_.ConvertedPixelMap(CheckBoxes[7]->isChecked()));
+        plan.Commit();
+        RemoveFileQuietly(workingCopy);
+        doc_.PictureConverted(true);
         options_.Dialogs->Message(TrWith(TextId::PixelMapSaved, FromPath(output.filename())));
+    } else {
+        doc_.PictureConverted(false);
     }
-    tracks_.PictureConverted();
-    ApplyEnabling();
+    ShowDocument();
 }
 
 // Own picture: copies a pixel map file into the intro's picture area.
@@ -82,13 +81,14 @@ void TForm1::BitBtn7Click() {
     const auto chosen = options_.Dialogs->OpenFile(QStringLiteral("OpenDialog3"),
                                                    QStringLiteral("Binary file (*.bin)|*.bin|All files|*.*"));
     if (!chosen) return;
-    state_.PicturePath = ToPath(*chosen);
-    state_.PictureSize = FileSizeOf(state_.PicturePath);
-    if (!PictureSizeAllowed(state_.PictureSize)) {
+    const std::filesystem::path file = ToPath(*chosen);
+    doc_.PixelMapChosen(file, FileSizeOf(file));
+    if (!PictureSizeAllowed(doc_.PictureSize())) {
         options_.Dialogs->Message(Tr(TextId::PictureTooBig));
         return;
     }
-    InsertPicture(state_.RomPath, state_.RomSize, state_.PicturePath);
+    const Bytes pixelMap = ReadInputFile(file, PixelMapRole);
+    ChangeRom([&](const Bytes& rom) { return doc_.PutPicture(rom, pixelMap); });
     options_.Dialogs->Beep();
     options_.Dialogs->Message(Tr(TextId::PictureInserted));
 }
@@ -98,15 +98,12 @@ void TForm1::BitBtn7Click() {
 // any, stay as they were. After a failed Open 320x224 bmp the reload finishes that
 // opening: a file that loads now, at 320x224, is taken as Open would have taken it.
 void TForm1::BitBtn8Click() {
-    const bool opening = tracks_.Picture() == PictureTrack::PictureFailed;
-    if (PreparePicture(opening) != PrepareOutcome::Prepared) return;
-    WriteWorkingCopy();
-    state_.WorkingCopyIndexesPalette = false;
-    state_.WorkingCopyLines.reset();
-    if (opening) {
-        tracks_.PictureTaken();
-        ApplyEnabling();
-    }
+    const bool opening = doc_.Tracks().Picture() == PictureTrack::PictureFailed;
+    std::optional<IntroPicture> prepared;
+    if (PreparePicture(ChoicesOfControls(), prepared) != PrepareOutcome::Prepared) return;
+    WriteWorkingCopy(prepared->bitmap);
+    doc_.PictureTaken(std::move(*prepared), opening);
+    ShowDocument();
 }
 
 // Save bmp: the reduced picture as a bitmap file.
@@ -117,45 +114,43 @@ void TForm1::BitBtn9Click() {
     if (!chosen) return;
     // Never over the open ROM image or the working copy the next Convert reads: the plan
     // refuses them before anything is written.
-    WritePlan plan;
-    plan.Protect(KeptFiles());
-    const WritePlan::Output output = plan.AddOutput(ToPath(*chosen));
-    plan.Check();
-    plan.Set(output, EncodeSavedPicture(image1_));
-    plan.Commit();
+    WriteOutputFile(ToPath(*chosen), EncodeSavedPicture(doc_.PictureShown()), KeptFiles());
 }
 
 std::vector<KeptFile> TForm1::KeptFiles() const {
     std::vector<KeptFile> kept;
-    if (!state_.RomPath.empty()) kept.push_back({state_.RomPath, FileRole::RomImage});
-    if (!state_.BitmapPath.empty())
-        kept.push_back({WorkingCopyPath(state_.BitmapPath), FileRole::WorkingCopy});
+    if (doc_.HasRom()) kept.push_back({doc_.RomPath(), FileRole::RomImage});
+    if (!doc_.BitmapPath().empty())
+        kept.push_back({WorkingCopyPath(doc_.BitmapPath()), FileRole::WorkingCopy});
     return kept;
 }
 
-// Loads and reduces the chosen bitmap. Its loading errors are reported here ("Load Error!"
+PictureChoices TForm1::ChoicesOfControls() const {
+    PictureChoices choices;
+    choices.options.depth32 = CheckBoxes[1]->isChecked();
+    choices.options.depth24 = CheckBoxes[2]->isChecked();
+    choices.options.depth16 = CheckBoxes[3]->isChecked();
+    choices.options.depth15 = CheckBoxes[4]->isChecked();
+    choices.options.depth8 = CheckBoxes[5]->isChecked();
+    choices.options.greyscale = CheckBoxes[9]->isChecked();
+    choices.options.transparentNumber = doc_.TransparentNumber();
+    return choices;
+}
+
+// Loads and prepares the chosen bitmap. Its loading errors are reported here ("Load Error!"
 // and "Copy Error!" alike in both languages, others after "Errors: " in the window's
-// language) and leave the picture shown before.
-TForm1::PrepareOutcome TForm1::PreparePicture(bool checkSize) {
+// language) and leave the picture shown before; so does a picture of another size, with
+// its own message.
+TForm1::PrepareOutcome TForm1::PreparePicture(const PictureChoices& choices,
+                                              std::optional<IntroPicture>& prepared) {
     QString failure;
     try {
-        const Bitmap source = options_.Pictures.Load(state_.BitmapPath);
-        if (checkSize && !HasPictureSize(source)) {
+        const Bitmap source = options_.Pictures.Load(doc_.BitmapPath());
+        if (!HasPictureSize(source)) {
             options_.Dialogs->Message(Tr(TextId::PictureSizeWrong));
             return PrepareOutcome::Rejected;
         }
-        PictureOptions options;
-        options.depth32 = CheckBoxes[1]->isChecked();
-        options.depth24 = CheckBoxes[2]->isChecked();
-        options.depth16 = CheckBoxes[3]->isChecked();
-        options.depth15 = CheckBoxes[4]->isChecked();
-        options.depth8 = CheckBoxes[5]->isChecked();
-        options.greyscale = CheckBoxes[9]->isChecked();
-        options.transparentNumber = Edit3->text().toInt();
-        const PreparedPicture prepared = kestrane::PreparePicture(source, options);
-        image1_ = prepared.bitmap;
-        ShowPicture(image1_);
-        SetMarks(prepared.unusedMarks());
+        prepared = doc_.PreparePicture(source, choices);
         return PrepareOutcome::Prepared;
     } catch (const Error& e) {
         if (e.kind() == ErrorKind::InvalidGraphic) {
@@ -164,7 +159,7 @@ TForm1::PrepareOutcome TForm1::PreparePicture(bool checkSize) {
             failure = QString::fromUtf8(i18n::Text(TextId::CopyError, i18n::Language::English));
         } else {
             failure = QString::fromUtf8(i18n::Text(TextId::ErrorsPrefix, i18n::Language::English)) +
-                      QLatin1Char('\r') + QString::fromStdString(i18n::ErrorText(e, state_.Language()));
+                      QLatin1Char('\r') + QString::fromStdString(i18n::ErrorText(e, doc_.Language()));
         }
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(i18n::Text(TextId::ErrorsPrefix, i18n::Language::English)) +
@@ -174,20 +169,22 @@ TForm1::PrepareOutcome TForm1::PreparePicture(bool checkSize) {
     return PrepareOutcome::Failed;
 }
 
-// Writes the working copy of the chosen bitmap from the picture Image1 shows; Image2
-// holds that picture turned upside down, as the working copy stores it.
-void TForm1::WriteWorkingCopy() {
-    kestrane::WriteWorkingCopy(image1_, WorkingCopyPath(state_.BitmapPath));
-    state_.WorkingCopyWritten = true;
-    Image2->setPixmap(QPixmap::fromImage(ToQImage(image1_).mirrored(false, true)));
+// Writes the working copy of the chosen bitmap: the prepared picture turned upside down.
+void TForm1::WriteWorkingCopy(const Bitmap& picture) {
+    kestrane::WriteWorkingCopy(picture, WorkingCopyPath(doc_.BitmapPath()));
 }
 
-void TForm1::ShowPicture(const Bitmap& picture) {
-    Image1->setPixmap(QPixmap::fromImage(ToQImage(picture)));
-}
-
-// Colour-use marks: the number above a cell lights lime when its colour is not used.
-void TForm1::SetMarks(const std::array<bool, 16>& unused) {
+// Image1 shows the document's picture; Image2 holds it turned upside down, as the working
+// copy stores it; the number above a cell lights lime when no pixel shows its colour.
+void TForm1::ShowPicture() {
+    const Bitmap& picture = doc_.PictureShown();
+    if (!(picture == imagePainted_)) {
+        imagePainted_ = picture;
+        const QImage image = ToQImage(picture);
+        Image1->setPixmap(QPixmap::fromImage(image));
+        Image2->setPixmap(QPixmap::fromImage(image.mirrored(false, true)));
+    }
+    const std::array<bool, 16>& unused = doc_.UnusedMarks();
     for (int i = 0; i < 16; ++i) {
         QLabel* mark = StaticTexts[19 - i];
         QPalette p = mark->palette();

@@ -15,8 +15,11 @@ IntroPicture PrepareIntroPicture(const Bitmap& picture, const PictureChoices& ch
     }
     IntroPicture result;
     if (!choices.autoPalette) {
-        result.bitmap = PreparePicture(picture, choices.options).bitmap;
+        const PreparedPicture prepared = PreparePicture(picture, choices.options);
+        result.bitmap = prepared.bitmap;
         result.pixelMap = PictureToPixelMap(result.bitmap, choices.invert);
+        result.shown = prepared.bitmap;
+        result.unusedEntries = prepared.unusedMarks();
         return result;
     }
     const AutoPalettePicture prepared = PrepareAutoPalette(
@@ -25,6 +28,16 @@ IntroPicture PrepareIntroPicture(const Bitmap& picture, const PictureChoices& ch
     result.pixelMap = AutoPalettePixelMap(prepared);
     result.palette = prepared.words;
     result.usedLines = ExtraLinesInUse(prepared);
+    result.shown = RenderAsConsoleShows(prepared);
+    result.unusedEntries.fill(true);
+    for (int y = 0; y < prepared.bitmap.Height(); ++y) {
+        for (int x = 0; x < prepared.bitmap.Width(); ++x) {
+            const size_t tile = static_cast<size_t>(y / 8) * 40 + x / 8;
+            const uint32_t entry = prepared.bitmap.RawPixel(x, y) & 15;
+            if (entry == 0 || prepared.tileLine.empty() || prepared.tileLine[tile] == 0)
+                result.unusedEntries[entry] = false;
+        }
+    }
     return result;
 }
 

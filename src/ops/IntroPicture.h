@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -28,6 +29,12 @@ struct IntroPicture {
     Bytes pixelMap;                      // 35840 bytes, or 36352 with palette lines 1 to 3 behind the tiles
     std::optional<PaletteLine> palette;  // palette line 0, chosen with the auto palette
     std::vector<PaletteLine> usedLines;  // the lines 1 to 3 that its tiles use, line 1 first
+    // What the picture looks like: the reduced picture itself, or with a palette of its own,
+    // 24 bits a pixel, as the console shows it.
+    Bitmap shown;
+    // The entries of palette line 0 that no pixel shows (entry 0, the backdrop, shows in
+    // every line): what an editor marks beside the palette.
+    std::array<bool, 16> unusedEntries{};
 };
 
 // Prepares a decoded 320x224 picture (decoding stays with the caller: PictureLoader).

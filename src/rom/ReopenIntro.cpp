@@ -13,9 +13,14 @@ IntroParameters ParametersOfBytes(uint8_t speedByte, uint8_t rewindByte) {
 }
 
 std::optional<ReopenedRom> OpenInstalledIntro(const std::filesystem::path& romPath) {
+    const OpenedRom opened = OpenRom(romPath);
+    return OpenInstalledIntro(opened.RomPath, ReadWholeFile(opened.RomPath));
+}
+
+std::optional<ReopenedRom> OpenInstalledIntro(const std::filesystem::path& romPath,
+                                              std::span<const uint8_t> image) {
     ReopenedRom rom{OpenRom(romPath), {}, 1};
-    const Bytes image = ReadWholeFile(rom.RomPath);
-    const std::optional<int64_t> at = FindInstalledIntro(std::span<const uint8_t>(image));
+    const std::optional<int64_t> at = FindInstalledIntro(image);
     if (!at) return std::nullopt;
     rom.RomSize = *at;
     rom.RomSizeSwapped = Swap32(static_cast<uint32_t>(*at));

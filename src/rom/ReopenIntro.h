@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 
 #include "rom/RomOperations.h"
 
@@ -27,5 +28,8 @@ struct ReopenedRom : OpenedRom {
     int PictureLines = 1;  // the palette lines its picture uses (LineExtension.h), 1 to 4
 };
 std::optional<ReopenedRom> OpenInstalledIntro(const std::filesystem::path& romPath);
+// The same from the image's bytes as the caller read them; romPath is only named.
+std::optional<ReopenedRom> OpenInstalledIntro(const std::filesystem::path& romPath,
+                                              std::span<const uint8_t> image);
 
 }  // namespace kestrane

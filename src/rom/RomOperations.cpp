@@ -51,17 +51,6 @@ Bytes ReadInput(const fs::path& file, const InputRole& role) {
     return plan.Take(input);
 }
 
-// Reads the ROM image and runs read on it; errors of read come back naming the file.
-template <typename Result, typename Read>
-Result ReadFromRom(const fs::path& rom, Read read) {
-    const Bytes image = ReadInput(rom, RomImageRole);
-    try {
-        return read(std::span<const uint8_t>(image));
-    } catch (const Error& error) {
-        throw error.Within(ErrorAction::ReadIntro, PathText(rom));
-    }
-}
-
 }  // namespace
 
 OpenedRom OpenRom(const fs::path& romPath) {
@@ -224,100 +213,8 @@ void EditRomImage(WritePlan& plan, WritePlan::Input rom, WritePlan::Output outpu
     plan.Set(output, std::move(image));
 }
 
-namespace {
-
-// One ROM image edited in place, with one more input read first (a payload, palette
-// file or pixel map): every file is checked before the first is read.
-void EditWithInput(const fs::path& rom, const fs::path& file, const InputRole& role,
-                   const std::function<void(const Bytes&, Bytes&)>& edit,
-                   const std::function<void(const Bytes&)>& checkInput = {}) {
-    WritePlan plan;
-    const WritePlan::Input image = plan.AddInput(rom, RomImageRole);
-    const WritePlan::Input extra = plan.AddInput(file, role);
-    const WritePlan::Output output = plan.AddOutput(rom, image);
-    plan.Check();
-    const Bytes bytes = plan.Take(extra);
-    if (checkInput) checkInput(bytes);
-    EditRomImage(plan, image, output, rom, [&](Bytes& target) { edit(bytes, target); });
-    plan.Commit();
-}
-
-}  // namespace
-
-std::array<uint8_t, PaletteLineSize> InsertIntro(const fs::path& rom, int64_t introStart,
-                                                 const fs::path& payload) {
-    std::array<uint8_t, PaletteLineSize> palette{};
-    EditWithInput(
-        rom, payload, PayloadRole,
-        [&](const Bytes& bytes, Bytes& image) {
-            ApplyInsertIntro(image, introStart, bytes);
-            palette = BytesOfPaletteLine(ReadPaletteLine(image, introStart));
-        },
-        [&](const Bytes& bytes) { CheckPayloadSize(bytes, payload); });
-    return palette;
-}
-
-void InsertIntroPointer(const fs::path& rom, int64_t introStart, uint64_t introStartSwapped) {
-    ModifyRomFile(rom, [&](Bytes& image) { ApplyIntroPointer(image, introStart, introStartSwapped); });
-}
-
-void SaveIntroParameters(const fs::path& rom, int64_t introStart, int speed, bool autoRewind) {
-    ModifyRomFile(rom, [&](Bytes& image) { ApplyIntroParameters(image, introStart, speed, autoRewind); });
-}
-
-std::array<uint8_t, PaletteLineSize> ReadPalette(const fs::path& rom, int64_t introStart) {
-    return ReadFromRom<std::array<uint8_t, PaletteLineSize>>(rom, [&](std::span<const uint8_t> image) {
-        return BytesOfPaletteLine(ReadPaletteLine(image, introStart));
-    });
-}
-
-void SavePalette(const fs::path& rom, int64_t introStart, const PaletteLine& words) {
-    ModifyRomFile(rom, [&](Bytes& image) { ApplyPaletteWords(image, introStart, words); });
-}
-
-void ExportPalette(const fs::path& rom, int64_t introStart, const fs::path& file,
-                   const std::vector<KeptFile>& kept) {
-    WritePlan plan;
-    plan.Protect(kept);
-    const WritePlan::Input image = plan.AddInput(rom, RomImageRole);
-    const WritePlan::Output output = plan.AddOutput(file);
-    plan.Check();
-    PaletteArea area;
-    try {
-        area = ReadPaletteArea(plan.Read(image), introStart);
-    } catch (const Error& error) {
-        throw error.Within(ErrorAction::ReadIntro, PathText(rom));
-    }
-    plan.Set(output, Bytes(area.begin(), area.end()));
-    plan.Commit();
-}
-
-void ImportPalette(const fs::path& rom, int64_t introStart, const fs::path& file) {
-    EditWithInput(rom, file, PaletteFileRole,
-                  [&](const Bytes& bytes, Bytes& image) { ApplyPaletteFile(image, introStart, bytes); });
-}
-
-void InsertPicture(const fs::path& rom, int64_t introStart, const fs::path& pixelMap) {
-    EditWithInput(rom, pixelMap, PixelMapRole,
-                  [&](const Bytes& bytes, Bytes& image) { ApplyPicture(image, introStart, bytes); });
-}
-
 bool PictureSizeAllowed(int64_t pictureSize) {
     return pictureSize <= PictureAreaLimit;
-}
-
-void ModifyRomFile(const fs::path& rom, const std::function<void(Bytes&)>& edit) {
-    ModifyRomFileInto(rom, rom, edit);
-}
-
-void ModifyRomFileInto(const fs::path& source, const fs::path& target,
-                       const std::function<void(Bytes&)>& edit) {
-    WritePlan plan;
-    const WritePlan::Input image = plan.AddInput(source, RomImageRole);
-    const WritePlan::Output output = plan.AddOutput(target, image);
-    plan.Check();
-    EditRomImage(plan, image, output, source, edit);
-    plan.Commit();
 }
 
 }  // namespace kestrane

@@ -75,41 +75,14 @@ void CheckPayloadSize(std::span<const uint8_t> payload, const std::filesystem::p
 void EditRomImage(WritePlan& plan, WritePlan::Input rom, WritePlan::Output output,
                   const std::filesystem::path& romPath, const std::function<void(Bytes&)>& edit);
 
-// ---- The same on files, each through a write plan: check every file, read the ROM image
-// ---- (locked while it is edited), edit, and replace it atomically. After any failure
-// ---- every file is byte for byte as it was.
-
-// Insert Intro. Returns the 32 palette bytes of the appended block.
-std::array<uint8_t, PaletteLineSize> InsertIntro(const std::filesystem::path& rom, int64_t introStart,
-                                                 const std::filesystem::path& payload);
-// Insert intro pointer.
-void InsertIntroPointer(const std::filesystem::path& rom, int64_t introStart, uint64_t introStartSwapped);
-// Save intro parameters.
-void SaveIntroParameters(const std::filesystem::path& rom, int64_t introStart, int speed, bool autoRewind);
-// Reload palette (reads only; the ROM may be read-only).
-std::array<uint8_t, PaletteLineSize> ReadPalette(const std::filesystem::path& rom, int64_t introStart);
-// Save palette.
-void SavePalette(const std::filesystem::path& rom, int64_t introStart, const PaletteLine& words);
-// Export palette: the 64 bytes of the palette area to a new file (written atomically).
-// The file may be none of the kept files.
-void ExportPalette(const std::filesystem::path& rom, int64_t introStart, const std::filesystem::path& file,
-                   const std::vector<KeptFile>& kept = {});
-// Import palette: a file of at most 64 bytes; a longer one is refused.
-void ImportPalette(const std::filesystem::path& rom, int64_t introStart, const std::filesystem::path& file);
-// Own picture: a file of at most PictureAreaLimit bytes into the picture area.
-void InsertPicture(const std::filesystem::path& rom, int64_t introStart,
-                   const std::filesystem::path& pixelMap);
 // The size check of Own picture, applied to FileSizeOf's result (-1 passes).
 bool PictureSizeAllowed(int64_t pictureSize);
 
-// Reads a ROM image, applies edit, writes it back atomically. For chaining several
-// edits into one all-or-nothing write. Errors that edit throws come back naming the ROM
-// image.
-void ModifyRomFile(const std::filesystem::path& rom, const std::function<void(Bytes&)>& edit);
-
-// The same, but the edited image goes to target (created or replaced atomically); the
-// source is only read. A target that is the source itself is edited in place.
-void ModifyRomFileInto(const std::filesystem::path& source, const std::filesystem::path& target,
-                       const std::function<void(Bytes&)>& edit);
+// Reads an intro payload (read-only) and refuses one shorter than MinPayloadSize.
+Bytes ReadPayloadFile(const std::filesystem::path& payload);
+// Reads a palette file (read-only) and refuses one longer than PaletteAreaSize.
+Bytes ReadPaletteFile(const std::filesystem::path& file);
+// Reads a pixel map (read-only) and refuses one longer than PictureAreaLimit.
+Bytes ReadPixelMapFile(const std::filesystem::path& file);
 
 }  // namespace kestrane

@@ -5,6 +5,7 @@
 #include "ExtrasTestSupport.h"
 #include "PatchAppliers.h"
 #include "RomFixtures.h"
+#include "ops/IntroOperations.h"
 #include "rom/InstalledIntro.h"
 #include "rom/IntroBlock.h"
 #include "rom/ReopenIntro.h"
@@ -193,10 +194,13 @@ TEST_F(EditCommand, ReopeningAtTheInstalledIntroLetsTheWindowsOperationsEditIt) 
     EXPECT_EQ(rom->RomSize, int64_t{fixtures::TestRomSize + 2});
     EXPECT_EQ(rom->RomSizeSwapped, 0x02000800u);  // 0x80002 in big-endian byte order
     EXPECT_EQ(rom->RomFileName, "reopened.bin");
-    InsertPicture(rom->RomPath, rom->RomSize, pixelMap_);
-    ImportPalette(rom->RomPath, rom->RomSize, palette_);
-    SaveIntroParameters(rom->RomPath, rom->RomSize, 80, true);
-    EXPECT_EQ(ReadTestFile(reopened), ReadTestFile(oneRun));
+    // Own picture, Import palette and Save intro parameters, one after the other.
+    Bytes image = ReadTestFile(rom->RomPath);
+    image =
+        EditIntro(image, {.changes = {.pixelMap = ReadTestFile(pixelMap_)}, .introAt = rom->RomSize}).image;
+    image = ImportPaletteFile(image, rom->RomSize, ReadTestFile(palette_)).image;
+    image = EditIntro(image, {.changes = {.speed = 80, .autoRewind = true}, .introAt = rom->RomSize}).image;
+    EXPECT_EQ(image, ReadTestFile(oneRun));
 }
 
 TEST_F(EditCommand, ReopeningARomWithoutTheIntroGivesNothing) {

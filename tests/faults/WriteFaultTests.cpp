@@ -12,7 +12,9 @@
 #include <unistd.h>
 
 #include "FaultSupport.h"
+#include "app/RomCommand.h"
 #include "cli/Command.h"
+#include "ops/IntroOperations.h"
 #include "picture/BmpFile.h"
 #include "picture/Picture.h"
 #include "picture/PixelMap.h"
@@ -28,6 +30,27 @@ namespace {
 
 namespace fs = std::filesystem;
 using fixtures::WriteTestFile;
+
+using app::RomCommand;
+
+// The window's commands, as its handlers make them: the ROM image read once by a RomCommand,
+// any other input by a plan of its own, the change made by the intro operations.
+void WindowEdit(const fs::path& rom, const std::function<Bytes(const Bytes&)>& edit) {
+    RomCommand(rom, RomCommand::Access::Write).Change(edit);
+}
+
+void WindowEditIntro(const fs::path& rom, int64_t introStart, IntroChanges changes) {
+    WindowEdit(rom, [&](const Bytes& image) {
+        return EditIntro(image, {.changes = changes, .introAt = introStart}).image;
+    });
+}
+
+void WindowExportPalette(const fs::path& rom, int64_t introStart, const fs::path& file) {
+    RomCommand command(rom, RomCommand::Access::Read);
+    PaletteArea area{};
+    command.Read([&](const Bytes& image) { area = ReadPaletteArea(image, introStart); });
+    app::WriteOutputFile(file, Bytes(area.begin(), area.end()), {{rom, FileRole::RomImage}});
+}
 
 // The names the files of a case take: the ROM image and the one output file it names.
 struct Names {
@@ -94,39 +117,52 @@ std::vector<FaultCase> Cases() {
     return {
         {"InsertIntro", PlainRom,
          [=](const fs::path& f, const Names& n) {
-             InsertIntro(rom(f, n), IntroAt(), f / "payload.bin");
+             RomCommand command(rom(f, n), RomCommand::Access::Write);
+             const Bytes payload = app::ReadInputFile(f / "payload.bin", PayloadRole);
+             command.Change([&](const Bytes& image) {
+                 return InstallIntro(image, payload,
+                                     {.force = true, .introAt = IntroAt(), .pointAtIntro = false})
+                     .image;
+             });
              return true;
          }},
         {"InsertIntroPointer", InstalledRom,
          [=](const fs::path& f, const Names& n) {
-             InsertIntroPointer(rom(f, n), IntroAt() + 2, Swap32(static_cast<uint32_t>(IntroAt() + 2)));
+             WindowEdit(rom(f, n), [](const Bytes& image) { return PointAtIntro(image, IntroAt() + 2); });
              return true;
          }},
         {"SaveIntroParameters", InstalledRom,
          [=](const fs::path& f, const Names& n) {
-             SaveIntroParameters(rom(f, n), IntroAt(), 48, true);
+             WindowEditIntro(rom(f, n), IntroAt(), {.speed = 48, .autoRewind = true});
              return true;
          }},
         {"SavePalette", InstalledRom,
          [=](const fs::path& f, const Names& n) {
              PaletteLine words{};
              for (size_t i = 0; i < words.size(); ++i) words[i] = static_cast<uint16_t>(0x0E0E - i * 2);
-             SavePalette(rom(f, n), IntroAt(), words);
+             WindowEditIntro(rom(f, n), IntroAt(), {.palette = words});
              return true;
          }},
         {"ImportPalette", InstalledRom,
          [=](const fs::path& f, const Names& n) {
-             ImportPalette(rom(f, n), IntroAt(), f / "night.kstpal");
+             RomCommand command(rom(f, n), RomCommand::Access::Write);
+             const Bytes palette = app::ReadInputFile(f / "night.kstpal", PaletteFileRole);
+             command.Change(
+                 [&](const Bytes& image) { return ImportPaletteFile(image, IntroAt(), palette).image; });
              return true;
          }},
         {"InsertPicture", InstalledRom,
          [=](const fs::path& f, const Names& n) {
-             InsertPicture(rom(f, n), IntroAt(), f / "title.map");
+             RomCommand command(rom(f, n), RomCommand::Access::Write);
+             const Bytes map = app::ReadInputFile(f / "title.map", PixelMapRole);
+             command.Change([&](const Bytes& image) {
+                 return EditIntro(image, {.changes = {.pixelMap = map}, .introAt = IntroAt()}).image;
+             });
              return true;
          }},
         {"ExportPaletteNewFile", InstalledRom,
          [=](const fs::path& f, const Names& n) {
-             ExportPalette(rom(f, n), IntroAt(), output(f, n));
+             WindowExportPalette(rom(f, n), IntroAt(), output(f, n));
              return true;
          }},
         {"ExportPaletteOverOldFile",
@@ -135,7 +171,7 @@ std::vector<FaultCase> Cases() {
              WriteTestFile(output(f, n), fixtures::MakePattern(64, 9));
          },
          [=](const fs::path& f, const Names& n) {
-             ExportPalette(rom(f, n), IntroAt(), output(f, n));
+             WindowExportPalette(rom(f, n), IntroAt(), output(f, n));
              return true;
          }},
         {"WorkingCopy", PlainRom,

@@ -70,7 +70,7 @@ class ExtrasTest : public GuiTest {
     // What the console shows for the ROM's tiles with the words the cells hold.
     Bitmap ScreenWithCells(const fs::path& rom) const {
         const Bytes image = ReadFile(rom);
-        const auto start = static_cast<size_t>(form->State().RomSize + PictureOffset);
+        const auto start = static_cast<size_t>(form->Document().RomSize() + PictureOffset);
         const std::span<const uint8_t> tiles(image.data() + start, static_cast<size_t>(PixelMapSize));
         return RenderIntroScreen(tiles, WordsOfCellTexts(CellTexts()));
     }
@@ -88,7 +88,7 @@ TEST_F(ExtrasTest, EditInstalledIntroOpensAtTheIntroInThePointerSetState) {
     EXPECT_EQ(dialogs.TakeLog(), QStringList());
     EXPECT_EQ(dialogs.filters["OpenDialog1"],
               QStringLiteral("Genesis (*.gen)|*.gen|Binary file (*.bin)|*.bin|All files|*.*"));
-    EXPECT_EQ(form->State().RomSize, static_cast<int64_t>(RomBytes));
+    EXPECT_EQ(form->Document().RomSize(), static_cast<int64_t>(RomBytes));
     EXPECT_EQ(form->Tracks().Rom(), RomTrack::PointerSet);
     EXPECT_EQ(Enabled(), PointerSetEnabled());
     EXPECT_EQ(TextOf("Edit1"), QStringLiteral("game.gen"));
@@ -103,7 +103,7 @@ TEST_F(ExtrasTest, EditInstalledIntroOpensAtTheIntroInThePointerSetState) {
     EXPECT_EQ(ReadFile(rom), before);  // opening writes nothing
     // Open Rom on the same image keeps its old meaning: a new intro behind the file.
     OpenRom(rom);
-    EXPECT_EQ(form->State().RomSize, static_cast<int64_t>(before.size()));
+    EXPECT_EQ(form->Document().RomSize(), static_cast<int64_t>(before.size()));
     EXPECT_EQ(form->Tracks().Rom(), RomTrack::RomOpen);
 }
 
@@ -136,8 +136,8 @@ TEST_F(ExtrasTest, EditInstalledIntroRefusesImagesWithoutOne) {
             EditIntro(rom);
             EXPECT_EQ(dialogs.TakeLog(),
                       QStringList({QStringLiteral("message: ") + T(TextId::NoInstalledIntro, language)}));
-            EXPECT_EQ(form->State().RomPath, other);
-            EXPECT_EQ(form->State().RomSize, 0x40000);
+            EXPECT_EQ(form->Document().RomPath(), other);
+            EXPECT_EQ(form->Document().RomSize(), 0x40000);
             EXPECT_EQ(TextOf("Edit1"), QStringLiteral("other.bin"));
             EXPECT_EQ(Enabled(), enabled);
             EXPECT_EQ(ReadFile(rom), bytes);
@@ -749,7 +749,7 @@ TEST_F(ExtrasTest, AutoPaletteOfAPictureThatChangedOrVanishedKeepsTheWindow) {
     EXPECT_EQ(form->Image1Picture(), shown);
     EXPECT_EQ(ReadFile(WorkingCopyPath(bitmap)), workingCopy);
     for (int i = 1; i <= 16; ++i) EXPECT_EQ(Cell(i)->text(), texts[i - 1]);
-    EXPECT_FALSE(form->State().WorkingCopyIndexesPalette);
+    EXPECT_FALSE(form->Document().WorkingCopyIndexesPalette());
 }
 
 }  // namespace

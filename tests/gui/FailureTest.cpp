@@ -40,7 +40,7 @@ class FailureTest : public GuiTest {
         }
         look.enabled = Enabled();
         for (int i = 1; i <= 16; ++i) look.cellColors.push_back(Cell(i)->CellColor());
-        look.romSize = form->State().RomSize;
+        look.romSize = form->Document().RomSize();
         return look;
     }
     fs::path Prepare(const FailureCase& c, bool russian);
@@ -286,16 +286,20 @@ TEST_F(FailureTest, ReloadFailingInsideInsertIntroRestoresTheWholeWindow) {
     const auto rom = WriteFile("game.bin", MakeRom(0x20000));
     OpenRom(rom);
     const WindowLook before = Look();
-    // The reload that Insert Intro runs finds the ROM cut short behind the new intro.
-    OnPress cut([&] { fs::resize_file(rom, 0x20000 + 100); });
-    Find<QWidget>("Button1")->installEventFilter(&cut);
+    // The reload that Insert Intro runs reads the bytes Insert Intro wrote, not the file
+    // again: what fails it is its button, disabled as it is pressed, so the reload never runs.
+    OnPress disable([&] { Find<QWidget>("Button1")->setEnabled(false); });
+    Find<QWidget>("Button1")->installEventFilter(&disable);
     Click("BitBtn2");
     const QStringList log = dialogs.TakeLog();
     ASSERT_EQ(log.size(), 1) << log.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(log[0].startsWith(QStringLiteral("error: Cannot read the intro"))) << log[0].toStdString();
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("error: ")) &&
+                log[0].contains(QStringLiteral("Reload palette did not run")))
+        << log[0].toStdString();
     EXPECT_TRUE(Look() == before) << "the window changed";
     EXPECT_EQ(form->Tracks().Rom(), app::RomTrack::RomOpen);
-    // With the ROM image whole again, Insert Intro can simply be run again.
+    // With the ROM image as it was again, Insert Intro can simply be run again.
+    Find<QWidget>("Button1")->removeEventFilter(&disable);
     WriteFile("game.bin", MakeRom(0x20000));
     InsertIntro();
     EXPECT_EQ(form->Tracks().Rom(), app::RomTrack::IntroInserted);

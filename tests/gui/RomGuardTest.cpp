@@ -34,6 +34,13 @@ QString T(TextId id, Language language) {
 
 class RomGuardTest : public GuiTest {};
 
+// Another program's edit of the ROM image: read, changed, replaced as a whole.
+void EditOutside(const fs::path& rom, const std::function<void(Bytes&)>& edit) {
+    Bytes image = ReadWholeFile(rom);
+    edit(image);
+    WriteFileAtomically(rom, image);
+}
+
 TEST_F(RomGuardTest, InsertIntroAsksBeforeAddingASecondIntro) {
     for (Language language : {Language::English, Language::Russian}) {
         SCOPED_TRACE(language == Language::Russian ? "Russian" : "English");
@@ -123,13 +130,13 @@ TEST_F(RomGuardTest, AReplacedRomIsNotWrittenAndTheWindowSaysWhy) {
          1},
         {"a byte of the picture changed",
          [](RomGuardTest&, const fs::path& rom) {
-             ModifyRomFile(
+             EditOutside(
                  rom, [](Bytes& image) { image[static_cast<size_t>(Size + PictureOffset + 500)] ^= 0xFF; });
          },
          false, 1},
         {"the picture's extension changed",
          [](RomGuardTest&, const fs::path& rom) {
-             ModifyRomFile(rom, [](Bytes& image) {
+             EditOutside(rom, [](Bytes& image) {
                  image[static_cast<size_t>(Size + PictureOffset + PixelMapSize + 10)] ^= 0x01;
              });
          },
@@ -175,7 +182,7 @@ TEST_F(RomGuardTest, AReplacedRomIsNotWrittenAndTheWindowSaysWhy) {
                 EXPECT_FALSE(Find<QWidget>("ExportPatchButton")->isEnabled());
             } else {
                 EXPECT_EQ(form->Tracks().Rom(), RomTrack::RomOpen);
-                EXPECT_EQ(form->State().RomSize, static_cast<int64_t>(now.size() + now.size() % 2));
+                EXPECT_EQ(form->Document().RomSize(), static_cast<int64_t>(now.size() + now.size() % 2));
                 EXPECT_EQ(TextOf("Edit1"), QStringLiteral("game.bin"));
                 EXPECT_EQ(TextOf("StaticText2"), T(TextId::PaletteAddressPlaceholder, language));
                 EXPECT_EQ(Cell(1)->text(), QStringLiteral("  G"));
@@ -190,7 +197,7 @@ TEST_F(RomGuardTest, AReplacedRomIsNotWrittenAndTheWindowSaysWhy) {
     Click("BitBtn2");
     dialogs.TakeLog();
     InsertIntro();
-    EXPECT_EQ(form->State().RomSize, static_cast<int64_t>(Size + 0x100));
+    EXPECT_EQ(form->Document().RomSize(), static_cast<int64_t>(Size + 0x100));
     EXPECT_TRUE(HasIntroMark(ReadFile(rom), Size + 0x100));
 }
 
@@ -206,12 +213,12 @@ TEST_F(RomGuardTest, AnOutsideEditIsShownBeforeTheNextCommandAndNeverUndone) {
         InsertIntro();
         InsertPointer();
         if (language == Language::Russian) Click("BitBtn5");
-        const int64_t at = form->State().RomSize;
+        const int64_t at = form->Document().RomSize();
         // The user's unsaved change: cell 3.
         dialogs.ExpectColor(QColor(255, 0, 0));
         DoubleClickCell(3);
         const QString userCell3 = Cell(3)->text();
-        ModifyRomFile(rom, [at](Bytes& image) {
+        EditOutside(rom, [at](Bytes& image) {
             ApplyIntroParameters(image, at, 96, true);
             WriteBE16(image, at + PaletteOffset + 2 * 2, 0x0AAA);  // cell 3, which the user changed too
             WriteBE16(image, at + PaletteOffset + 2 * 4, 0x0246);  // cell 5
@@ -245,11 +252,11 @@ TEST_F(RomGuardTest, AnOutsideEditIsShownBeforeTheNextCommandAndNeverUndone) {
         // A speed the user chose and has not saved stays too; a change the window does not
         // show (the palette area's second half) lets the command go on.
         Click("Button11");  // 112
-        ModifyRomFile(rom, [at](Bytes& image) { ApplyIntroSpeed(image, at, 16); });
+        EditOutside(rom, [at](Bytes& image) { ApplyIntroSpeed(image, at, 16); });
         Click("Button2");
         EXPECT_EQ(dialogs.TakeLog(), QStringList{changed});
         EXPECT_EQ(TextOf("Edit4"), QStringLiteral("112"));
-        ModifyRomFile(rom, [at](Bytes& image) {
+        EditOutside(rom, [at](Bytes& image) {
             image[static_cast<size_t>(at + PaletteOffset + PaletteSize)] ^= 0xFF;
         });
         Click("Button9");
@@ -266,7 +273,7 @@ TEST_F(RomGuardTest, ThePaletteLinesChoiceFollowsAnOutsideEditUnlessTheUserChose
     OpenRom(rom);
     InsertIntro();
     InsertPointer();
-    const int64_t at = form->State().RomSize;
+    const int64_t at = form->Document().RomSize();
     const QString changed =
         QStringLiteral("message: ") +
         QString::fromStdString(i18n::TextWith(TextId::RomChangedOutside, Language::English, "game.bin"));
@@ -277,7 +284,7 @@ TEST_F(RomGuardTest, ThePaletteLinesChoiceFollowsAnOutsideEditUnlessTheUserChose
         EXPECT_EQ(dialogs.TakeLog().size(), 2);  // the beep and the message
     };
     auto editOutside = [&](uint8_t speed) {
-        ModifyRomFile(rom, [at, speed](Bytes& image) { ApplyIntroSpeed(image, at, speed); });
+        EditOutside(rom, [at, speed](Bytes& image) { ApplyIntroSpeed(image, at, speed); });
         Click("Button9");
         EXPECT_EQ(dialogs.TakeLog(), QStringList{changed});
     };

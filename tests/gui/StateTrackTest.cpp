@@ -245,10 +245,10 @@ TEST_F(GuiTest, LanguageTrackFlipsTheFlags) {
     for (int round = 0; round < 2; ++round) {
         Click("BitBtn5");
         EXPECT_EQ(Enabled(), Plus(AlwaysEnabled(), {"BitBtn6"}));
-        EXPECT_EQ(form->State().RussianUi, 1);
+        EXPECT_EQ(form->Document().RussianUi(), 1);
         Click("BitBtn6");
         EXPECT_EQ(Enabled(), Plus(AlwaysEnabled(), {"BitBtn5"}));
-        EXPECT_EQ(form->State().RussianUi, 0);
+        EXPECT_EQ(form->Document().RussianUi(), 0);
     }
 }
 

@@ -53,8 +53,8 @@ TEST_F(GuiTest, WholeWorkflowWritesTheRomImage) {
     EXPECT_EQ(Cell(4)->CellColor(), MakeColor(224, 0, 0));
     EXPECT_EQ(Cell(7)->CellColor(), MakeColor(16, 16, 16));
     EXPECT_EQ(Cell(9)->CellColor(), MakeColor(32, 0, 224));
-    EXPECT_EQ(form->State().PaletteBytes[0], 0x0E);
-    EXPECT_EQ(form->State().PaletteBytes[1], 0xEE);
+    EXPECT_EQ(form->Document().PaletteRead()[0], 0x0E);
+    EXPECT_EQ(form->Document().PaletteRead()[1], 0xEE);
 
     // Insert intro pointer: the reset vector is the ROM size, big-endian; no beep.
     Click("BitBtn4");
@@ -140,7 +140,7 @@ TEST_F(GuiTest, WholeWorkflowWritesTheRomImage) {
               QStringList({QStringLiteral("beep"), QStringLiteral("message: Work complete!")}));
     image = ReadFile(rom);
     EXPECT_EQ(Slice(image, Block + 992, pixelMap.size()), pixelMap);
-    EXPECT_EQ(form->State().PictureSize, 35840);
+    EXPECT_EQ(form->Document().PictureSize(), 35840);
 
     // Intro parameters: speed 32 and auto-rewind.
     Click("Button11");
@@ -190,7 +190,7 @@ TEST_F(GuiTest, OwnPictureRefusesFilesPastTheArea) {
 TEST_F(GuiTest, OddLengthRomStartsTheIntroOnAnEvenAddress) {
     const auto rom = WriteFile("odd.bin", MakeRom(0x7FFFF));
     OpenRom(rom);
-    EXPECT_EQ(form->State().RomSize, 0x80000);
+    EXPECT_EQ(form->Document().RomSize(), 0x80000);
     InsertIntro();
     InsertPointer();
     EXPECT_EQ(TextOf("Edit2"), QStringLiteral("Intro pointer: 80000"));
@@ -230,6 +230,23 @@ TEST_F(GuiTest, ReloadAndSaveBitmapFollowTheOptions) {
 
 namespace kestrane::test {
 namespace {
+
+// Convert bmp to bin turns the picture the window prepared and shows into the pixel map,
+// not the file beside it: a working copy written over by another program since gives the
+// same map, and goes as before.
+TEST_F(GuiTest, ConvertTurnsThePicturePreparedIntoThePixelMap) {
+    const auto bitmap = WriteBitmap("red.bmp", Plain({255, 0, 0}));
+    OpenBitmap(bitmap);
+    ASSERT_EQ(dialogs.TakeLog(), QStringList());
+    const Bitmap prepared = form->Image1Picture();
+    WriteFileAtomically(WorkingCopyPath(bitmap),
+                        EncodeWorkingCopy(PreparePicture(Plain({0, 0, 255}), {}).bitmap));
+    dialogs.ExpectSave(QStringLiteral("SaveDialog2"), QPathOf("red.bin"));
+    Click("Button4");
+    EXPECT_EQ(dialogs.TakeLog(), QStringList{QStringLiteral("message: Pixel Map red.bin saved!")});
+    EXPECT_EQ(ReadFile(PathOf("red.bin")), PictureToPixelMap(prepared, false));
+    EXPECT_FALSE(std::filesystem::exists(WorkingCopyPath(bitmap)));
+}
 
 TEST_F(GuiTest, ImportOfShortPaletteFilesReplacesOnlyWhatTheyHold) {
     const auto rom = WriteFile("game.bin", MakeRom(0x20000));

@@ -1,10 +1,15 @@
-// The ROM operations on files: what they write, what they refuse, and that a failure
-// at any step of the write leaves the ROM image byte for byte as it was.
+// The window's commands on files: what they write, what they refuse, and that a failure
+// at any step of the write leaves the ROM image byte for byte as it was. Each is made as
+// the window makes it: the ROM image read once by a RomCommand (locked when it is written),
+// any other input read by a plan of its own, the change made by the intro operations.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "RomFixtures.h"
+#include "app/IntroDocument.h"
+#include "app/RomCommand.h"
+#include "ops/IntroOperations.h"
 #include "palette/ColorWord.h"
 #include "rom/IntroBlock.h"
 #include "rom/RomOperations.h"
@@ -23,6 +28,75 @@ using fixtures::TempFolder;
 using fixtures::TestRomSize;
 using fixtures::WriteTestFile;
 
+using app::RomCommand;
+
+// Insert Intro: the payload at introStart; returns the 32 palette bytes of the block.
+app::PaletteBytes InsertIntro(const fs::path& rom, int64_t introStart, const fs::path& payload) {
+    RomCommand command(rom, RomCommand::Access::Write);
+    const Bytes bytes = app::ReadInputFile(payload, PayloadRole);
+    CheckPayloadSize(bytes, payload);
+    InstallChoices choices;
+    choices.introAt = introStart;
+    choices.force = true;
+    choices.pointAtIntro = false;
+    command.Change([&](const Bytes& image) { return InstallIntro(image, bytes, choices).image; });
+    return BytesOfPaletteLine(ReadPaletteLine(*command.Image(), introStart));
+}
+
+void InsertIntroPointer(const fs::path& rom, int64_t introStart) {
+    RomCommand(rom, RomCommand::Access::Write).Change([&](const Bytes& image) {
+        return PointAtIntro(image, introStart);
+    });
+}
+
+// Save intro parameters, Save palette, Own picture: an edit of the intro at introStart.
+void EditWith(RomCommand& command, int64_t introStart, IntroChanges changes) {
+    EditChoices choices;
+    choices.introAt = introStart;
+    choices.changes = std::move(changes);
+    command.Change([&](const Bytes& image) { return EditIntro(image, choices).image; });
+}
+
+void EditAt(const fs::path& rom, int64_t introStart, IntroChanges changes) {
+    RomCommand command(rom, RomCommand::Access::Write);
+    EditWith(command, introStart, std::move(changes));
+}
+
+void SaveIntroParameters(const fs::path& rom, int64_t introStart, int speed, bool autoRewind) {
+    EditAt(rom, introStart, {.speed = speed, .autoRewind = autoRewind});
+}
+
+void SavePalette(const fs::path& rom, int64_t introStart, const PaletteLine& words) {
+    EditAt(rom, introStart, {.palette = words});
+}
+
+void InsertPicture(const fs::path& rom, int64_t introStart, const fs::path& pixelMap) {
+    RomCommand command(rom, RomCommand::Access::Write);
+    EditWith(command, introStart, {.pixelMap = app::ReadInputFile(pixelMap, PixelMapRole)});
+}
+
+app::PaletteBytes ReadPalette(const fs::path& rom, int64_t introStart) {
+    app::PaletteBytes palette{};
+    RomCommand(rom, RomCommand::Access::Read).Read([&](const Bytes& image) {
+        palette = BytesOfPaletteLine(ReadPaletteLine(image, introStart));
+    });
+    return palette;
+}
+
+// Export palette: the ROM image only read; the file may not be the ROM image.
+void ExportPalette(const fs::path& rom, int64_t introStart, const fs::path& file) {
+    RomCommand command(rom, RomCommand::Access::Read);
+    PaletteArea area{};
+    command.Read([&](const Bytes& image) { area = ReadPaletteArea(image, introStart); });
+    app::WriteOutputFile(file, Bytes(area.begin(), area.end()), {{rom, FileRole::RomImage}});
+}
+
+void ImportPalette(const fs::path& rom, int64_t introStart, const fs::path& file) {
+    RomCommand command(rom, RomCommand::Access::Write);
+    const Bytes palette = app::ReadInputFile(file, PaletteFileRole);
+    command.Change([&](const Bytes& image) { return ImportPaletteFile(image, introStart, palette).image; });
+}
+
 // A folder with a 0x80000-byte ROM image, the test payload and some inputs.
 class RomFolder : public ::testing::Test {
   protected:
@@ -36,7 +110,7 @@ class RomFolder : public ::testing::Test {
     fs::path payload() const { return folder / "int.dll"; }
     void InsertAndPoint() {
         InsertIntro(rom(), TestRomSize, payload());
-        InsertIntroPointer(rom(), TestRomSize, Swap32(TestRomSize));
+        InsertIntroPointer(rom(), TestRomSize);
     }
     // Runs action and expects an Error of kind that names fileName.
     static void ExpectError(const std::function<void()>& action, ErrorKind kind,
@@ -182,8 +256,8 @@ TEST_F(RomFolder, RefusalsLeaveEveryFileAsItWas) {
          ErrorKind::Io, "ro.kstpal"},
         {"export over the ROM image", [&] { ExportPalette(rom(), TestRomSize, rom()); }, ErrorKind::Usage,
          "game.bin"},
-        {"missing ROM", [&] { InsertIntroPointer(folder / "none.gen", TestRomSize, Swap32(TestRomSize)); },
-         ErrorKind::Io, "none.gen"},
+        {"missing ROM", [&] { InsertIntroPointer(folder / "none.gen", TestRomSize); }, ErrorKind::Io,
+         "none.gen"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -202,7 +276,7 @@ TEST_F(RomFolder, AReadOnlyRomImageIsRefusedBeforeAnythingIsRead) {
         {"insert", [&] { InsertIntro(rom(), TestRomSize, payload()); }},
         // A bad payload too: the ROM is what is reported.
         {"insert with a missing payload", [&] { InsertIntro(rom(), TestRomSize, folder / "none.dll"); }},
-        {"pointer", [&] { InsertIntroPointer(rom(), TestRomSize, Swap32(TestRomSize)); }},
+        {"pointer", [&] { InsertIntroPointer(rom(), TestRomSize); }},
         {"parameters", [&] { SaveIntroParameters(rom(), TestRomSize, 16, true); }},
         {"palette", [&] { SavePalette(rom(), TestRomSize, {}); }},
         {"import", [&] { ImportPalette(rom(), TestRomSize, folder / "p.kstpal"); }},
@@ -220,7 +294,7 @@ TEST_F(RomFolder, OddSizedRomImagesComeOutBootable) {
     const OpenedRom opened = OpenRom(rom());
     ASSERT_EQ(opened.RomSize, 0x80000);
     InsertIntro(rom(), opened.RomSize, payload());
-    InsertIntroPointer(rom(), opened.RomSize, opened.RomSizeSwapped);
+    InsertIntroPointer(rom(), opened.RomSize);
     const Bytes image = ReadTestFile(rom());
     EXPECT_EQ(image.size(), 0x80000u + fixtures::TestPayloadSize);
     EXPECT_EQ(image[0x7FFFF], 0xFF);
@@ -228,10 +302,13 @@ TEST_F(RomFolder, OddSizedRomImagesComeOutBootable) {
     EXPECT_EQ(image[0x80000], MakeTestPayload()[0]);
 }
 
-TEST_F(RomFolder, ModifyRomFileIntoLeavesTheSourceAlone) {
+TEST_F(RomFolder, ACommandThatWritesAnotherFileLeavesTheSourceAlone) {
     const Bytes before = ReadTestFile(rom());
     fixtures::SetReadOnly(rom(), true);
-    ModifyRomFileInto(rom(), folder / "copy.bin", [](Bytes& image) { image[10] ^= 0xFF; });
+    RomCommand command(rom(), RomCommand::Access::Read);
+    Bytes changed = *command.Image();
+    changed[10] ^= 0xFF;
+    app::WriteOutputFile(folder / "copy.bin", changed, {{rom(), FileRole::RomImage}});
     EXPECT_TRUE(ReadTestFile(rom()) == before);
     EXPECT_EQ(ReadTestFile(folder / "copy.bin")[10], static_cast<uint8_t>(before[10] ^ 0xFF));
 }
@@ -247,7 +324,7 @@ TEST_F(RomFolder, AllOrNothingAtEveryWriteStep) {
         std::function<void()> action;
     } operations[] = {
         {"insert intro", false, [&] { InsertIntro(rom(), TestRomSize, payload()); }},
-        {"intro pointer", true, [&] { InsertIntroPointer(rom(), TestRomSize, Swap32(TestRomSize)); }},
+        {"intro pointer", true, [&] { InsertIntroPointer(rom(), TestRomSize); }},
         {"intro parameters", true, [&] { SaveIntroParameters(rom(), TestRomSize, 32, true); }},
         {"save palette", true,
          [&] {
