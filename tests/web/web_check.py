@@ -168,7 +168,7 @@ def make_cases(args, cli, payload_path):
     with open(payload_path, 'rb') as f:
         payload = f.read()
     pictures = {}
-    for name in ('title.png', 'title.jpg', 'title.gif', 'huge.png', 'huge.jpg', 'huge.gif', 'interlaced.png'):
+    for name in ('title.png', 'title.jpg', 'title.gif', 'transparent.gif', 'huge.png', 'huge.jpg', 'huge.gif', 'interlaced.png'):
         with open(os.path.join(args.pictures, name), 'rb') as f:
             pictures[name] = f.read()
     installed = run_native(cli, ['install', 'game.bin', '-o', 'installed.bin'], {'game.bin': rom})
@@ -197,6 +197,8 @@ def make_cases(args, cli, payload_path):
          dict(game, **{'title.jpg': pictures['title.jpg']})),
         ('GIF', ['install', 'game.bin', '-o', 'out.bin', '--picture', 'title.gif', '--auto-palette'],
          dict(game, **{'title.gif': pictures['title.gif']})),
+        ('GIF with a transparent colour', ['install', 'game.bin', '-o', 'out.bin', '--picture', 'clear.gif',
+                                           '--transparent', '5'], dict(game, **{'clear.gif': pictures['transparent.gif']})),
         ('palette file', ['install', 'game.bin', '-o', 'out.bin', '--picture', 'title.png', '--palette', 'title.kstpal',
                           '--speed', '32', '--auto-rewind'], dict(title, **{'title.kstpal': kstpal})),
         ('BPS and IPS patches', ['install', 'game.bin', '-o', 'out.bin', '--bps', 'out.bps', '--ips', 'out.ips'], game),
