@@ -5,9 +5,11 @@
    kestrane-cli on the same inputs: the same status, the same stdout and stderr and the same
    bytes of every file written (PNG files: the same pixels). A picture decoder's own reason
    after "is a damaged ... picture:" is left out, and so is where the default payload lies.
-2. The single-file page opened from file:// runs a command.
-3. After the hosted page has loaded, running commands makes no request (chromium's
-   performance log).
+2. The page as a user meets it: a ROM image through the file input, Install intro clicked,
+   the download offered under the right name.
+3. After the hosted page has loaded, all of that makes no request (chromium's performance
+   log).
+4. The single-file page opened from file:// runs a command, requesting nothing.
 
 Usage: web_check.py --web build/web --native build/default [--pictures tests/fixtures/pictures]
 """
@@ -292,6 +294,31 @@ def requests_in_log(driver):
     return urls
 
 
+def check_page_by_hand(driver, rom_path, screenshot):
+    """The page as a user meets it: a ROM image chosen in the file input, its facts shown,
+    Install intro clicked, a download offered under the original's name with " (intro)"."""
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.support.ui import WebDriverWait
+    wait = WebDriverWait(driver, 60)
+    driver.find_element(By.ID, 'rom').send_keys(os.path.abspath(rom_path))
+    wait.until(lambda d: 'Title:' in d.find_element(By.ID, 'output').text)
+    button = driver.find_element(By.ID, 'install')
+    wait.until(lambda d: button.is_enabled())
+    button.click()
+    link = driver.find_element(By.ID, 'download')
+    wait.until(lambda d: link.is_displayed())
+    if screenshot:
+        driver.save_screenshot(screenshot)
+    name = link.get_attribute('download')
+    words = driver.find_element(By.ID, 'output').text
+    problems = []
+    if name != 'test-rom (intro).bin':
+        problems.append('the download is named %r' % name)
+    if 'Intro inserted into test-rom (intro).bin' not in words:
+        problems.append('the install said %r' % words)
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--web', default='build/web')
@@ -320,14 +347,15 @@ def main():
             print('%-40s %s' % (name, 'ok' if not found else 'DIFFERS'))
             failures += found
 
+        found = check_page_by_hand(driver, args.rom, args.screenshot)
+        print('%-40s %s' % ('the page: open, install, download', 'ok' if not found else 'FAILS'))
+        failures += found
+        if not any(u.endswith('/index.wasm') for u in loaded):
+            failures.append('the hosted page did not load index.wasm: %s' % loaded)
         later = [u[:80] for u in requests_in_log(driver)]
         if later:
             failures.append('requests after load: %s' % later)
         print('%-40s %s' % ('no request after load', 'ok' if not later else 'REQUESTS'))
-        if not any(u.endswith('/index.wasm') for u in loaded):
-            failures.append('the hosted page did not load index.wasm: %s' % loaded)
-        if args.screenshot:
-            driver.save_screenshot(args.screenshot)
 
         # The single file, from disk: chromium fetches nothing beside it there.
         driver.get('file://' + os.path.abspath(os.path.join(args.web, 'kestrane.html')))
