@@ -22,4 +22,8 @@ cmake --build --preset web -j "$jobs"
 /usr/bin/python3 tests/web/web_check.py --web build/web --native build/default \
   --pictures tests/fixtures/pictures
 
+# The zip holds both forms of the page.
+cmake -E tar tf build/web/kestrane-web.zip | grep -qx 'kestrane-web/kestrane.html'
+cmake -E tar tf build/web/kestrane-web.zip | grep -qx 'kestrane-web/site/index.wasm'
+
 echo "web-check: passed in $(( $(date +%s) - start )) s"
