@@ -27,7 +27,9 @@
   // WebGL (a 2D canvas would lose the colour of transparent pixels).
   function decodePicture(bytes) {
     var options = {colorSpaceConversion: 'none', premultiplyAlpha: 'none', imageOrientation: 'none'};
-    return createImageBitmap(new Blob([bytes]), options).then(function (bitmap) {
+    return createImageBitmap(new Blob([bytes]), options).then(null, function () {
+      throw new Error('the browser cannot decode it');
+    }).then(function (bitmap) {
       try {
         if (!gl) {
           var canvas = typeof OffscreenCanvas !== 'undefined' ? new OffscreenCanvas(1, 1)
@@ -75,8 +77,9 @@
     _free(pointer);
     if (!wanted) return Promise.resolve();
     return decodePicture(bytes).then(function (picture) { return {picture: picture, failure: ''}; },
-                                     function () {
-                                       return {picture: null, failure: 'the browser cannot decode it'};
+                                     function (error) {
+                                       var reason = (error && error.message) || 'the browser cannot decode it';
+                                       return {picture: null, failure: reason};
                                      })
         .then(function (result) {
           var at = copyIn(bytes);

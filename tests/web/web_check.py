@@ -294,6 +294,36 @@ def requests_in_log(driver):
     return urls
 
 
+API_SCRIPT = """
+const [romText, done] = arguments;
+const bytes = new Uint8Array([1, 2, 3]);
+const rom = Uint8Array.from(atob(romText), (c) => c.charCodeAt(0));
+const outcome = (promise) => promise.then((r) => 'resolved ' + r.status, (e) => 'rejected ' + e.name);
+Promise.all([
+  outcome(window.kestrane.run(['info', '../game.bin'], {'../game.bin': bytes})),
+  outcome(window.kestrane.run(['info', '/game.bin'], {'/game.bin': bytes})),
+  // Two commands at once: each sees its own files only.
+  Promise.all([window.kestrane.run(['info', 'a.bin'], {'a.bin': rom}),
+               window.kestrane.run(['info', 'a.bin'], {})]).then((r) => r.map((x) => x.status + ' ' + x.stderr)),
+]).then(done, (e) => done(String(e)));
+"""
+
+
+def check_api_edges(driver, rom_path):
+    """Names that would leave the command's folder are refused; commands started together
+    run one after the other, each on its own files."""
+    with open(rom_path, 'rb') as f:
+        rom = base64.b64encode(f.read()).decode()
+    refused_up, refused_root, together = driver.execute_async_script(API_SCRIPT, rom)
+    problems = []
+    for outcome in (refused_up, refused_root):
+        if outcome != 'rejected TypeError':
+            problems.append('a name outside the folder: %s' % outcome)
+    if len(together) != 2 or together[0] != '0 ' or not together[1].startswith('1 ') or 'a.bin' not in together[1]:
+        problems.append('two commands at once: %s' % together)
+    return problems
+
+
 def check_page_by_hand(driver, rom_path, screenshot):
     """The page as a user meets it: a ROM image chosen in the file input, its facts shown,
     Install intro clicked, a download offered under the original's name with " (intro)"."""
@@ -346,6 +376,10 @@ def main():
             found = compare(name, native, page, payload_path)
             print('%-40s %s' % (name, 'ok' if not found else 'DIFFERS'))
             failures += found
+
+        found = check_api_edges(driver, args.rom)
+        print('%-40s %s' % ('kestrane.run: names, two at once', 'ok' if not found else 'FAILS'))
+        failures += found
 
         found = check_page_by_hand(driver, args.rom, args.screenshot)
         print('%-40s %s' % ('the page: open, install, download', 'ok' if not found else 'FAILS'))
