@@ -170,7 +170,7 @@ def make_cases(args, cli, payload_path):
     with open(payload_path, 'rb') as f:
         payload = f.read()
     pictures = {}
-    for name in ('title.png', 'title.jpg', 'title.gif', 'transparent.gif', 'huge.png', 'huge.jpg', 'huge.gif', 'interlaced.png'):
+    for name in ('title.png', 'title.jpg', 'title.gif', 'transparent.gif', 'offset.gif', 'huge.png', 'huge.jpg', 'huge.gif', 'interlaced.png'):
         with open(os.path.join(args.pictures, name), 'rb') as f:
             pictures[name] = f.read()
     installed = run_native(cli, ['install', 'game.bin', '-o', 'installed.bin'], {'game.bin': rom})
@@ -201,6 +201,8 @@ def make_cases(args, cli, payload_path):
          dict(game, **{'title.gif': pictures['title.gif']})),
         ('GIF with a transparent colour', ['install', 'game.bin', '-o', 'out.bin', '--picture', 'clear.gif',
                                            '--transparent', '5'], dict(game, **{'clear.gif': pictures['transparent.gif']})),
+        ('GIF frame smaller than its screen', ['convert', 'offset.gif', '-o', 'map.bin', '--save-bmp', 'seen.bmp'],
+         {'offset.gif': pictures['offset.gif']}),
         ('palette file', ['install', 'game.bin', '-o', 'out.bin', '--picture', 'title.png', '--palette', 'title.kstpal',
                           '--speed', '32', '--auto-rewind'], dict(title, **{'title.kstpal': kstpal})),
         ('BPS and IPS patches', ['install', 'game.bin', '-o', 'out.bin', '--bps', 'out.bps', '--ips', 'out.ips'], game),
