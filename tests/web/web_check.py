@@ -269,7 +269,7 @@ def start_browser():
     for flag in ('--headless=new', '--no-sandbox', '--disable-dev-shm-usage', '--enable-unsafe-swiftshader',
                  '--use-angle=swiftshader', '--allow-file-access-from-files', '--window-size=1280,720'):
         options.add_argument(flag)
-    options.set_capability('goog:loggingPrefs', {'performance': 'ALL'})
+    options.set_capability('goog:loggingPrefs', {'performance': 'ALL', 'browser': 'ALL'})
     driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
     driver.set_script_timeout(120)
     return driver
@@ -285,6 +285,12 @@ def serve(folder):
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
+
+
+def policy_violations(driver):
+    """The console's complaints about the Content-Security-Policy since the last look."""
+    return [entry['message'][:160] for entry in driver.get_log('browser')
+            if 'Content Security Policy' in entry['message'] or 'Content-Security-Policy' in entry['message']]
 
 
 def requests_in_log(driver):
@@ -327,6 +333,14 @@ def check_api_edges(driver, rom_path):
 
 
 def check_page_by_hand(driver, rom_path, screenshot):
+    from selenium.common.exceptions import TimeoutException
+    try:
+        return use_page_by_hand(driver, rom_path, screenshot)
+    except TimeoutException:
+        return ['the page did not answer the file input or the button within a minute']
+
+
+def use_page_by_hand(driver, rom_path, screenshot):
     """The page as a user meets it: a ROM image chosen in the file input, its facts shown,
     Install intro clicked, a download offered under the original's name with " (intro)"."""
     from selenium.webdriver.common.by import By
@@ -392,6 +406,9 @@ def main():
         if later:
             failures.append('requests after load: %s' % later)
         print('%-40s %s' % ('no request after load', 'ok' if not later else 'REQUESTS'))
+        violations = policy_violations(driver)
+        failures += ['the hosted page broke its policy: %s' % v for v in violations]
+        print('%-40s %s' % ('hosted page within its policy', 'ok' if not violations else 'VIOLATES'))
 
         # The single file, from disk: chromium fetches nothing beside it there.
         driver.get('file://' + os.path.abspath(os.path.join(args.web, 'kestrane.html')))
@@ -404,6 +421,7 @@ def main():
         requested = [u[:80] for u in requests_in_log(driver) if not u.startswith(('file://', 'data:'))]
         if requested:
             found.append('kestrane.html from file:// requested %s' % requested)
+        found += ['kestrane.html broke its policy: %s' % v for v in policy_violations(driver)]
         print('%-40s %s' % ('kestrane.html from file://', 'ok' if not found else 'FAILS'))
         failures += found
     finally:
