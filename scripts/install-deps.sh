@@ -17,6 +17,7 @@ PACKAGES="
   imagemagick fonts-dejavu-core
   dpkg-dev file lintian desktop-file-utils appstream
   g++-mingw-w64-x86-64-posix wine64
+  emscripten chromium chromium-driver python3-selenium
 "
 
 SUDO=""

@@ -7,7 +7,9 @@
 #   4. the Debian package: built, checked by lintian (and the desktop entry and AppStream
 #      file by their validators), installed, used from its installed paths, removed;
 #   5. kestrane-cli.exe for Windows: cross-built, its tests run under Wine, packed, and its
-#      patched ROM images compared with the Linux build's (scripts/windows-check.sh).
+#      patched ROM images compared with the Linux build's (scripts/windows-check.sh);
+#   6. the page: built as WebAssembly, its commands compared with kestrane-cli's in headless
+#      chromium (scripts/web-check.sh).
 # KESTRANE_QUICK=1 stops after step 1.
 set -eu
 cd "$(dirname "$0")/.."
@@ -42,5 +44,9 @@ fi
 if [ -x scripts/windows-check.sh ]; then
   echo "== Windows build, tests under Wine"
   ./scripts/windows-check.sh
+fi
+if [ -x scripts/web-check.sh ]; then
+  echo "== the page, in headless chromium"
+  ./scripts/web-check.sh
 fi
 echo "All stages passed."

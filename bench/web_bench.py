@@ -1,0 +1,91 @@
+#!/usr/bin/python3
+"""The page's speed in headless chromium (Debian's chromium, chromedriver, python3-selenium):
+how long the hosted page takes from navigation to kestrane.ready (each load in a fresh
+browser, so nothing is cached), and a four-line install with dithering through
+kestrane.run (the first in a page, then warm) against the native kestrane-cli on the same
+files. Medians; run after scripts/web-check.sh has built both sides:
+
+    bench/web_bench.py [--web build/web] [--native build/default] [--runs 7]
+"""
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'web'))
+import web_check  # noqa: E402
+
+READY_SCRIPT = """
+const done = arguments[0];
+window.kestrane.ready.then(() => done(performance.now()));
+"""
+
+TIMED_RUN = """
+const [argv, encoded, done] = arguments;
+const files = {};
+for (const [name, text] of Object.entries(encoded)) files[name] = Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+const start = performance.now();
+window.kestrane.run(argv, files).then((r) => done([r.status, performance.now() - start]));
+"""
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--web', default='build/web')
+    parser.add_argument('--native', default='build/default')
+    parser.add_argument('--pictures', default='tests/fixtures/pictures')
+    parser.add_argument('--runs', type=int, default=7)
+    args = parser.parse_args()
+    import base64
+    cli = os.path.abspath(os.path.join(args.native, 'bin', 'kestrane-cli'))
+    with open(os.path.join(args.native, 'tests', 'fixtures', 'rom', 'files', 'test-rom.bin'), 'rb') as f:
+        rom = f.read()
+    with open(os.path.join(args.pictures, 'title.png'), 'rb') as f:
+        title = f.read()
+    argv = ['install', 'game.bin', '-o', 'out.bin', '--picture', 'title.png', '--auto-palette', '--lines', '4',
+            '--dither', 'floyd-steinberg']
+    files = {'game.bin': rom, 'title.png': title}
+    encoded = {name: base64.b64encode(data).decode() for name, data in files.items()}
+
+    server = web_check.serve(os.path.join(args.web, 'site'))
+    url = 'http://127.0.0.1:%d/index.html' % server.server_address[1]
+    ready, cold, warm = [], [], []
+    try:
+        for _ in range(args.runs):
+            driver = web_check.start_browser()
+            try:
+                driver.get(url)
+                ready.append(driver.execute_async_script(READY_SCRIPT))
+                status, ms = driver.execute_async_script(TIMED_RUN, argv, encoded)
+                assert status == 0
+                cold.append(ms)
+                for _ in range(3):
+                    status, ms = driver.execute_async_script(TIMED_RUN, argv, encoded)
+                    warm.append(ms)
+            finally:
+                driver.quit()
+    finally:
+        server.shutdown()
+
+    native = []
+    with tempfile.TemporaryDirectory() as folder:
+        for name, data in files.items():
+            with open(os.path.join(folder, name), 'wb') as f:
+                f.write(data)
+        for _ in range(args.runs):
+            start = time.perf_counter()
+            subprocess.run([cli] + argv, cwd=folder, check=True, capture_output=True)
+            native.append((time.perf_counter() - start) * 1000)
+
+    print('load average %.2f' % os.getloadavg()[0])
+    print('page ready from navigation, fresh browser: %.0f ms' % statistics.median(ready))
+    print('four-line install, first in the page:     %.0f ms' % statistics.median(cold))
+    print('four-line install, warm:                  %.0f ms' % statistics.median(warm))
+    print('four-line install, native kestrane-cli:   %.0f ms' % statistics.median(native))
+
+
+if __name__ == '__main__':
+    main()

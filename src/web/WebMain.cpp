@@ -1,0 +1,77 @@
+// The page's way into Kestrane: kestrane-cli's own commands, run on the in-memory file system
+// by kestrane-api.js, which also hands over the pictures the browser decoded.
+#include <emscripten/emscripten.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <exception>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/Command.h"
+#include "imageio/BrowserPictures.h"
+
+namespace {
+
+std::string lastOut;
+std::string lastErr;
+
+}  // namespace
+
+extern "C" {
+
+// Runs kestrane-cli with these arguments (no program name) in the current folder; the
+// texts it wrote are then read with kestrane_web_stdout and kestrane_web_stderr.
+EMSCRIPTEN_KEEPALIVE int kestrane_web_run(int argc, const char* const* argv) {
+    // emscripten starts with a umask of 0777, which would make every new file unreadable;
+    // the usual one gives new files 0644, as on a desktop.
+    static const bool masked = (::umask(022), true);
+    (void)masked;
+    const std::vector<std::string> args(argv, argv + argc);
+    std::ostringstream out;
+    std::ostringstream err;
+    int status = kestrane::cli::ExitError;
+    try {
+        kestrane::cli::Streams streams{out, err};
+        status = kestrane::cli::RunCli(args, streams);
+    } catch (const std::exception& e) {
+        err << "kestrane-cli: " << e.what() << "\n";
+    }
+    lastOut = out.str();
+    lastErr = err.str();
+    return status;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kestrane_web_stdout() {
+    return lastOut.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kestrane_web_stderr() {
+    return lastErr.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int kestrane_web_should_decode(const uint8_t* bytes, size_t size) {
+    return kestrane::imageio::BrowserShouldDecode({bytes, size}) ? 1 : 0;
+}
+
+// The browser's result for a picture file: its pixels (RGBA, width * height * 4 bytes), or
+// failure, the reason it could not decode it.
+EMSCRIPTEN_KEEPALIVE void kestrane_web_add_picture(const uint8_t* bytes, size_t size, int width, int height,
+                                                   const uint8_t* rgba, const char* failure) {
+    kestrane::imageio::BrowserPicture picture;
+    picture.failure = failure ? failure : "";
+    if (picture.failure.empty() && rgba && width > 0 && height > 0) {
+        picture.width = width;
+        picture.height = height;
+        picture.rgba.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
+    }
+    kestrane::imageio::AddBrowserPicture({bytes, size}, std::move(picture));
+}
+
+EMSCRIPTEN_KEEPALIVE void kestrane_web_clear_pictures() {
+    kestrane::imageio::ClearBrowserPictures();
+}
+
+}  // extern "C"

@@ -1,0 +1,438 @@
+#!/usr/bin/python3
+"""The page's tests, in headless chromium through selenium and chromedriver (Debian packages).
+
+1. A table of kestrane-cli commands run through window.kestrane.run and through the native
+   kestrane-cli on the same inputs: the same status, the same stdout and stderr and the same
+   bytes of every file written (PNG files: the same pixels). A picture decoder's own reason
+   after "is a damaged ... picture:" is left out, and so is where the default payload lies.
+2. The page as a user meets it: a ROM image through the file input, Install intro clicked,
+   the download offered under the right name.
+3. After the hosted page has loaded, all of that makes no request (chromium's performance
+   log).
+4. The single-file page opened from file:// runs a command, requesting nothing.
+
+Usage: web_check.py --web build/web --native build/default [--pictures tests/fixtures/pictures]
+"""
+import argparse
+import base64
+import functools
+import http.server
+import json
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import zlib
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+CHROMIUM = '/usr/lib/chromium/chromium'
+CHROMEDRIVER = '/usr/bin/chromedriver'
+
+
+# ---- small picture files made here, where a fixture would have to be 320x224 -------------
+
+def png_file(width, height, rgba_rows):
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+    raw = b''.join(b'\0' + bytes(row) for row in rgba_rows)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 6, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
+
+
+def transparent_png():
+    """320x224 RGBA: a colour gradient whose alpha is 0 on the left third, and in between
+    partly transparent. The colour under alpha 0 still counts for the core, which a 2D
+    canvas (premultiplied) would lose."""
+    rows = []
+    for y in range(224):
+        row = []
+        for x in range(320):
+            alpha = 0 if x < 107 else (128 if x < 214 else 255)
+            row += [(x * 4 + y) & 255, (y * 5) & 255, (x * 3 + y * 2) & 255, alpha]
+        rows.append(row)
+    return png_file(320, 224, rows)
+
+
+def bmp_file():
+    """320x224, 24 bits, bottom-up: bands and a diagonal."""
+    stride = 320 * 3
+    pixels = bytearray()
+    for y in range(223, -1, -1):
+        for x in range(320):
+            pixels += bytes([(x + y) & 255, (y * 8) & 255, 255 if x == y else (x // 40) * 30])
+    header = struct.pack('<2sIHHI', b'BM', 54 + len(pixels), 0, 0, 54)
+    info = struct.pack('<IiiHHIIiiII', 40, 320, 224, 1, 24, 0, stride * 224, 2835, 2835, 0, 0)
+    return header + info + bytes(pixels)
+
+
+def png_pixels(data):
+    """The RGB(A) pixels of a non-interlaced 8-bit RGB or RGBA PNG, as bytes."""
+    at, idat, width = 8, b'', 0
+    while at < len(data):
+        length, kind = struct.unpack('>I4s', data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b'IHDR':
+            width, height, depth, color = struct.unpack('>IIBB', body[:10])
+            assert depth == 8 and color in (2, 6) and body[12] == 0, 'a PNG this check does not read'
+            channels = 3 if color == 2 else 4
+        elif kind == b'IDAT':
+            idat += body
+        at += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    out, previous = bytearray(), bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = previous[i]
+            c = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        out += line
+        previous = line
+    return (width, height, channels, bytes(out))
+
+
+# ---- the two ways of running a command ------------------------------------------------
+
+def run_native(cli, argv, files):
+    with tempfile.TemporaryDirectory(prefix='kestrane-web-') as folder:
+        for name, data in files.items():
+            os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
+            with open(os.path.join(folder, name), 'wb') as f:
+                f.write(data)
+        done = subprocess.run([cli] + argv, cwd=folder, capture_output=True, timeout=120)
+        written = {}
+        for root, _, names in os.walk(folder):
+            for name in names:
+                path = os.path.join(root, name)
+                relative = os.path.relpath(path, folder)
+                with open(path, 'rb') as f:
+                    data = f.read()
+                if files.get(relative) != data:
+                    written[relative] = data
+        return {'status': done.returncode, 'stdout': done.stdout.decode(), 'stderr': done.stderr.decode(),
+                'files': written}
+
+
+RUN_SCRIPT = """
+const [argv, encoded, done] = arguments;
+const decode = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+const encode = (bytes) => {
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  return btoa(text);
+};
+const files = {};
+for (const [name, text] of Object.entries(encoded)) files[name] = decode(text);
+window.kestrane.ready.then(() => window.kestrane.run(argv, files)).then((result) => {
+  const written = {};
+  for (const [name, bytes] of Object.entries(result.files)) written[name] = encode(bytes);
+  done({status: result.status, stdout: result.stdout, stderr: result.stderr, files: written});
+}, (error) => done({error: String(error) + (error.errno === undefined ? '' : ' (errno ' + error.errno + ')')}));
+"""
+
+
+def run_page(driver, argv, files):
+    encoded = {name: base64.b64encode(data).decode() for name, data in files.items()}
+    result = driver.execute_async_script(RUN_SCRIPT, argv, encoded)
+    if 'error' in result:
+        raise AssertionError('kestrane.run failed: ' + result['error'])
+    result['files'] = {name: base64.b64decode(text) for name, text in result['files'].items()}
+    return result
+
+
+def comparable(text, payload_path):
+    text = text.replace(payload_path, '<payload>').replace('/kestrane/int.dll', '<payload>')
+    return re.sub(r'(is a damaged \w+ picture:).*', r'\1 <reason>', text)
+
+
+# ---- the cases -----------------------------------------------------------------------
+
+def make_cases(args, cli, payload_path):
+    with open(args.rom, 'rb') as f:
+        rom = f.read()
+    with open(payload_path, 'rb') as f:
+        payload = f.read()
+    pictures = {}
+    for name in ('title.png', 'title.jpg', 'title.gif', 'transparent.gif', 'offset.gif', 'huge.png', 'huge.jpg', 'huge.gif', 'interlaced.png'):
+        with open(os.path.join(args.pictures, name), 'rb') as f:
+            pictures[name] = f.read()
+    installed = run_native(cli, ['install', 'game.bin', '-o', 'installed.bin'], {'game.bin': rom})
+    assert installed['status'] == 0, installed
+    installed = installed['files']['installed.bin']
+    palette = run_native(cli, ['palette', 'export', 'installed.bin', 'title.kstpal'], {'installed.bin': installed})
+    assert palette['status'] == 0, palette
+    kstpal = palette['files']['title.kstpal']
+
+    game = {'game.bin': rom}
+    title = dict(game, **{'title.png': pictures['title.png']})
+    cases = [
+        ('info', ['info', 'game.bin'], game),
+        ('info, intro installed', ['info', 'installed.bin'], {'installed.bin': installed}),
+        ('plain install', ['install', 'game.bin', '-o', 'out.bin'], game),
+        ('install in place', ['install', 'game.bin'], game),
+        ('install, payload given', ['install', 'game.bin', '-o', 'out.bin', '--payload', 'int.dll'],
+         dict(game, **{'int.dll': payload})),
+        ('BMP picture', ['install', 'game.bin', '-o', 'out.bin', '--picture', 'title.bmp'],
+         dict(game, **{'title.bmp': bmp_file()})),
+        ('PNG with transparency', ['install', 'game.bin', '-o', 'out.bin', '--picture', 'alpha.png', '--auto-palette'],
+         dict(game, **{'alpha.png': transparent_png()})),
+        ('PNG with transparency, fixed colours', ['install', 'game.bin', '-o', 'out.bin', '--picture', 'alpha.png'],
+         dict(game, **{'alpha.png': transparent_png()})),
+        ('JPEG', ['install', 'game.bin', '-o', 'out.bin', '--picture', 'title.jpg', '--auto-palette', '--lines', '2'],
+         dict(game, **{'title.jpg': pictures['title.jpg']})),
+        ('GIF', ['install', 'game.bin', '-o', 'out.bin', '--picture', 'title.gif', '--auto-palette'],
+         dict(game, **{'title.gif': pictures['title.gif']})),
+        ('GIF with a transparent colour', ['install', 'game.bin', '-o', 'out.bin', '--picture', 'clear.gif',
+                                           '--transparent', '5'], dict(game, **{'clear.gif': pictures['transparent.gif']})),
+        ('GIF frame smaller than its screen', ['convert', 'offset.gif', '-o', 'map.bin', '--save-bmp', 'seen.bmp'],
+         {'offset.gif': pictures['offset.gif']}),
+        ('palette file', ['install', 'game.bin', '-o', 'out.bin', '--picture', 'title.png', '--palette', 'title.kstpal',
+                          '--speed', '32', '--auto-rewind'], dict(title, **{'title.kstpal': kstpal})),
+        ('BPS and IPS patches', ['install', 'game.bin', '-o', 'out.bin', '--bps', 'out.bps', '--ips', 'out.ips'], game),
+        ('already installed', ['install', 'installed.bin', '-o', 'out.bin'], {'installed.bin': installed}),
+        ('already installed, forced', ['install', 'installed.bin', '-o', 'out.bin', '--force'],
+         {'installed.bin': installed}),
+        ('refused ROM image', ['install', 'int.dll', '-o', 'out.bin'], {'int.dll': payload}),
+        ('damaged PNG', ['install', 'game.bin', '-o', 'out.bin', '--picture', 'cut.png'],
+         dict(game, **{'cut.png': pictures['title.png'][:1500]})),
+        ('damaged JPEG', ['install', 'game.bin', '-o', 'out.bin', '--picture', 'cut.jpg'],
+         dict(game, **{'cut.jpg': pictures['title.jpg'][:40]})),
+        ('PNG too large', ['install', 'game.bin', '-o', 'out.bin', '--picture', 'huge.png'],
+         dict(game, **{'huge.png': pictures['huge.png']})),
+        ('JPEG too large', ['convert', 'huge.jpg', '-o', 'map.bin'], {'huge.jpg': pictures['huge.jpg']}),
+        ('GIF too large', ['convert', 'huge.gif', '-o', 'map.bin'], {'huge.gif': pictures['huge.gif']}),
+        ('picture of the wrong size', ['convert', 'small.png', '-o', 'map.bin'],
+         {'small.png': pictures['interlaced.png']}),
+        ('edit', ['edit', 'installed.bin', '-o', 'out.bin', '--picture', 'title.png', '--speed', '64', '--bps', 'e.bps'],
+         {'installed.bin': installed, 'title.png': pictures['title.png']}),
+        ('preview to PNG', ['preview', 'installed.bin', '-o', 'shot.png'], {'installed.bin': installed}),
+        ('preview to BMP, scaled', ['preview', 'installed.bin', '-o', 'shot.bmp', '--scale', '2'],
+         {'installed.bin': installed}),
+        ('convert with auto palette', ['convert', 'title.png', '-o', 'map.bin', '--auto-palette', 'map.kstpal',
+                                       '--save-bmp', 'seen.bmp'], {'title.png': pictures['title.png']}),
+        ('palette import', ['palette', 'import', 'installed.bin', 'title.kstpal'],
+         {'installed.bin': installed, 'title.kstpal': kstpal[:32]}),
+        ('wrong usage', ['install'], {}),
+        ('unknown command', ['frobnicate', 'game.bin'], game),
+        ('help', ['--help'], {}),
+        ('same file twice', ['install', 'game.bin', '-o', 'game.bin', '--bps', 'game.bin'], game),
+    ]
+    for lines in (1, 4):
+        for dither in ('none', 'floyd-steinberg', 'bayer'):
+            cases.append(('%d line(s), %s' % (lines, dither),
+                          ['install', 'game.bin', '-o', 'out.bin', '--picture', 'title.png', '--auto-palette',
+                           '--lines', str(lines), '--dither', dither, '--dither-strength', '70'], title))
+    return cases
+
+
+def compare(name, native, page, payload_path):
+    problems = []
+    if native['status'] != page['status']:
+        problems.append('status %s, native %s' % (page['status'], native['status']))
+    for stream in ('stdout', 'stderr'):
+        if comparable(native[stream], payload_path) != comparable(page[stream], payload_path):
+            problems.append('%s differs:\n  page:   %r\n  native: %r' % (stream, page[stream], native[stream]))
+    if sorted(native['files']) != sorted(page['files']):
+        problems.append('files written %s, native %s' % (sorted(page['files']), sorted(native['files'])))
+    for file_name in sorted(set(native['files']) & set(page['files'])):
+        a, b = native['files'][file_name], page['files'][file_name]
+        if file_name.endswith('.png'):
+            a, b = png_pixels(a)[3], png_pixels(b)[3]
+        if a != b:
+            differ = sum(1 for x, y in zip(a, b) if x != y) + abs(len(a) - len(b))
+            problems.append('%s: %d bytes differ' % (file_name, differ))
+    return ['%s: %s' % (name, problem) for problem in problems]
+
+
+# ---- the browser ----------------------------------------------------------------------
+
+def start_browser():
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for flag in ('--headless=new', '--no-sandbox', '--disable-dev-shm-usage', '--enable-unsafe-swiftshader',
+                 '--use-angle=swiftshader', '--allow-file-access-from-files', '--window-size=1280,720'):
+        options.add_argument(flag)
+    options.set_capability('goog:loggingPrefs', {'performance': 'ALL', 'browser': 'ALL'})
+    driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+    driver.set_script_timeout(120)
+    return driver
+
+
+def serve(folder):
+    handler = functools.partial(QuietHandler, directory=folder)
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def policy_violations(driver):
+    """The console's complaints about the Content-Security-Policy since the last look."""
+    return [entry['message'][:160] for entry in driver.get_log('browser')
+            if 'Content Security Policy' in entry['message'] or 'Content-Security-Policy' in entry['message']]
+
+
+def requests_in_log(driver):
+    urls = []
+    for entry in driver.get_log('performance'):
+        message = json.loads(entry['message'])['message']
+        if message['method'] == 'Network.requestWillBeSent':
+            urls.append(message['params']['request']['url'])
+    return urls
+
+
+API_SCRIPT = """
+const [romText, done] = arguments;
+const bytes = new Uint8Array([1, 2, 3]);
+const rom = Uint8Array.from(atob(romText), (c) => c.charCodeAt(0));
+const outcome = (promise) => promise.then((r) => 'resolved ' + r.status, (e) => 'rejected ' + e.name);
+Promise.all([
+  outcome(window.kestrane.run(['info', '../game.bin'], {'../game.bin': bytes})),
+  outcome(window.kestrane.run(['info', '/game.bin'], {'/game.bin': bytes})),
+  // Two commands at once: each sees its own files only.
+  Promise.all([window.kestrane.run(['info', 'a.bin'], {'a.bin': rom}),
+               window.kestrane.run(['info', 'a.bin'], {})]).then((r) => r.map((x) => x.status + ' ' + x.stderr)),
+]).then(done, (e) => done(String(e)));
+"""
+
+
+def check_api_edges(driver, rom_path):
+    """Names that would leave the command's folder are refused; commands started together
+    run one after the other, each on its own files."""
+    with open(rom_path, 'rb') as f:
+        rom = base64.b64encode(f.read()).decode()
+    refused_up, refused_root, together = driver.execute_async_script(API_SCRIPT, rom)
+    problems = []
+    for outcome in (refused_up, refused_root):
+        if outcome != 'rejected TypeError':
+            problems.append('a name outside the folder: %s' % outcome)
+    if len(together) != 2 or together[0] != '0 ' or not together[1].startswith('1 ') or 'a.bin' not in together[1]:
+        problems.append('two commands at once: %s' % together)
+    return problems
+
+
+def check_page_by_hand(driver, rom_path, screenshot):
+    from selenium.common.exceptions import TimeoutException
+    try:
+        return use_page_by_hand(driver, rom_path, screenshot)
+    except TimeoutException:
+        return ['the page did not answer the file input or the button within a minute']
+
+
+def use_page_by_hand(driver, rom_path, screenshot):
+    """The page as a user meets it: a ROM image chosen in the file input, its facts shown,
+    Install intro clicked, a download offered under the original's name with " (intro)"."""
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.support.ui import WebDriverWait
+    wait = WebDriverWait(driver, 60)
+    driver.find_element(By.ID, 'rom').send_keys(os.path.abspath(rom_path))
+    wait.until(lambda d: 'Title:' in d.find_element(By.ID, 'output').text)
+    button = driver.find_element(By.ID, 'install')
+    wait.until(lambda d: button.is_enabled())
+    button.click()
+    link = driver.find_element(By.ID, 'download')
+    wait.until(lambda d: link.is_displayed())
+    if screenshot:
+        driver.save_screenshot(screenshot)
+    name = link.get_attribute('download')
+    words = driver.find_element(By.ID, 'output').text
+    problems = []
+    if name != 'test-rom (intro).bin':
+        problems.append('the download is named %r' % name)
+    if 'Intro inserted into test-rom (intro).bin' not in words:
+        problems.append('the install said %r' % words)
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--web', default='build/web')
+    parser.add_argument('--native', default='build/default')
+    parser.add_argument('--pictures', default='tests/fixtures/pictures')
+    parser.add_argument('--screenshot', help='save a screenshot of the hosted page here')
+    args = parser.parse_args()
+    cli = os.path.abspath(os.path.join(args.native, 'bin', 'kestrane-cli'))
+    payload_path = os.path.abspath(os.path.join(args.native, 'bin', 'int.dll'))
+    args.rom = os.path.join(args.native, 'tests', 'fixtures', 'rom', 'files', 'test-rom.bin')
+
+    failures = []
+    server = serve(os.path.join(args.web, 'site'))
+    driver = start_browser()
+    try:
+        url = 'http://127.0.0.1:%d/index.html' % server.server_address[1]
+        driver.get(url)
+        driver.execute_async_script('window.kestrane.ready.then(arguments[0], (e) => arguments[0](String(e)))')
+        loaded = requests_in_log(driver)
+
+        cases = make_cases(args, cli, payload_path)
+        for name, argv, files in cases:
+            native = run_native(cli, argv, files)
+            page = run_page(driver, argv, files)
+            found = compare(name, native, page, payload_path)
+            print('%-40s %s' % (name, 'ok' if not found else 'DIFFERS'))
+            failures += found
+
+        found = check_api_edges(driver, args.rom)
+        print('%-40s %s' % ('kestrane.run: names, two at once', 'ok' if not found else 'FAILS'))
+        failures += found
+
+        found = check_page_by_hand(driver, args.rom, args.screenshot)
+        print('%-40s %s' % ('the page: open, install, download', 'ok' if not found else 'FAILS'))
+        failures += found
+        if not any(u.endswith('/index.wasm') for u in loaded):
+            failures.append('the hosted page did not load index.wasm: %s' % loaded)
+        later = [u[:80] for u in requests_in_log(driver)]
+        if later:
+            failures.append('requests after load: %s' % later)
+        print('%-40s %s' % ('no request after load', 'ok' if not later else 'REQUESTS'))
+        violations = policy_violations(driver)
+        failures += ['the hosted page broke its policy: %s' % v for v in violations]
+        print('%-40s %s' % ('hosted page within its policy', 'ok' if not violations else 'VIOLATES'))
+
+        # The single file, from disk: chromium fetches nothing beside it there.
+        driver.get('file://' + os.path.abspath(os.path.join(args.web, 'kestrane.html')))
+        with open(args.rom, 'rb') as f:
+            rom = f.read()
+        single = run_page(driver, ['install', 'game.bin', '-o', 'out.bin'], {'game.bin': rom})
+        native = run_native(cli, ['install', 'game.bin', '-o', 'out.bin'], {'game.bin': rom})
+        found = compare('kestrane.html from file://', native, single, payload_path)
+        # The wasm inside it is read from a data: address: nothing from any network.
+        requested = [u[:80] for u in requests_in_log(driver) if not u.startswith(('file://', 'data:'))]
+        if requested:
+            found.append('kestrane.html from file:// requested %s' % requested)
+        found += ['kestrane.html broke its policy: %s' % v for v in policy_violations(driver)]
+        print('%-40s %s' % ('kestrane.html from file://', 'ok' if not found else 'FAILS'))
+        failures += found
+    finally:
+        driver.quit()
+        server.shutdown()
+
+    for failure in failures:
+        print('FAIL ' + failure, file=sys.stderr)
+    print('%d failure(s)' % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
