@@ -112,14 +112,11 @@ IntroWriteResult EditIntro(std::span<const uint8_t> rom, const EditChoices& choi
 }
 
 int64_t LocateIntro(std::span<const uint8_t> image, std::optional<int64_t> introAt) {
+    if (const std::optional<int64_t> found = IntroToChange(image, introAt)) return *found;
     if (introAt) {
-        if (!FitsIn(*introAt, MinPayloadSize, image.size())) {
-            throw Error(ErrorKind::WrongInput, ErrorReason::NoIntroBlockInFile,
-                        {.number1 = *introAt, .number2 = static_cast<int64_t>(image.size())});
-        }
-        return *introAt;
+        throw Error(ErrorKind::WrongInput, ErrorReason::NoIntroBlockInFile,
+                    {.number1 = *introAt, .number2 = static_cast<int64_t>(image.size())});
     }
-    if (auto found = FindInstalledIntro(image)) return *found;
     throw Error(ErrorKind::WrongInput, ErrorReason::NoIntroFound);
 }
 
