@@ -147,7 +147,7 @@ int RunCli(const std::vector<std::string>& args, Streams& streams) {
         // it again from the names; what it said the first time is not said.
         return RestartWhileNamesMove([&] {
             std::ostringstream out, err;
-            Streams said{out, err};
+            Streams said{out, err, streams.progress};
             auto pass = [&] {
                 streams.out << out.str();
                 streams.err << err.str();
