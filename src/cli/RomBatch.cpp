@@ -98,8 +98,8 @@ std::vector<RomBatchEntry> PlanRomBatch(const std::vector<fs::path>& roms, const
     };
     constexpr size_t NoEntry = static_cast<size_t>(-1);
     std::map<std::string, Owner> readKeys;
-    for (size_t i = 0; i < entries.size(); ++i) readKeys.try_emplace(FileKey(entries[i].rom), Owner{i, entries[i].rom});
     for (const fs::path& read : reads) readKeys.try_emplace(FileKey(read), Owner{NoEntry, read});
+    for (size_t i = 0; i < entries.size(); ++i) readKeys.try_emplace(FileKey(entries[i].rom), Owner{i, entries[i].rom});
     std::map<std::string, Owner> written;
     for (size_t i = 0; i < entries.size(); ++i) {
         const RomBatchEntry& entry = entries[i];
