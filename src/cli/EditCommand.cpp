@@ -30,10 +30,10 @@ namespace fs = std::filesystem;
 
 const char* const EditUsage =
     "Usage: kestrane-cli edit ROM [--output FILE]\n"
-    "       kestrane-cli edit ROM ROM... [--output-dir FOLDER] [--json] [the same options]\n"
     "                         [--pixel-map FILE | --picture IMAGE [picture options]]\n"
     "                         [--palette FILE] [--speed N] [--auto-rewind | --no-auto-rewind]\n"
     "                         [--bps FILE] [--ips FILE]\n"
+    "       kestrane-cli edit ROM ROM... [--output-dir FOLDER] [--json] [the same options]\n"
     "\n"
     "Changes the intro already installed in a ROM image (the one its reset vector points at):\n"
     "its picture, palette and parameters, in place, without appending a second intro. All of it\n"

@@ -31,10 +31,10 @@ namespace fs = std::filesystem;
 
 const char* const InstallUsage =
     "Usage: kestrane-cli install ROM [--output FILE] [--payload FILE]\n"
-    "       kestrane-cli install ROM ROM... [--output-dir FOLDER] [--json] [the same options]\n"
     "                            [--pixel-map FILE | --picture IMAGE [picture options]]\n"
     "                            [--palette FILE] [--speed N] [--auto-rewind | --no-auto-rewind] [--force]\n"
     "                            [--bps FILE] [--ips FILE]\n"
+    "       kestrane-cli install ROM ROM... [--output-dir FOLDER] [--json] [the same options]\n"
     "\n"
     "Appends the intro to a Genesis / Mega Drive ROM image, keeps the game's reset vector in it and\n"
     "points the reset vector at the intro; then puts in the picture, the palette and the intro\n"

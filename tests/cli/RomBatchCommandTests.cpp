@@ -73,6 +73,17 @@ class RomBatch : public ::testing::Test {
 const std::vector<std::string> Picture = {"--payload", "test.dll", "--picture", "title.bmp", "--auto-palette",
                                           "--lines", "4", "--speed", "32"};
 
+// A name the command made by joining a folder and a file name ("out/a.bin"), with the
+// separator the system joins them with ("out\\a.bin" on Windows); in JSON, with its escapes.
+std::string Joined(const std::string& folder, const std::string& name) {
+    return (fs::path(folder) / name).string();
+}
+std::string JsonJoined(const std::string& folder, const std::string& name) {
+    std::string text;
+    for (char c : Joined(folder, name)) text += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return text;
+}
+
 std::vector<std::string> Args(std::vector<std::string> args, const std::vector<std::string>& more) {
     args.insert(args.end(), more.begin(), more.end());
     return args;
@@ -85,9 +96,9 @@ TEST_F(RomBatch, EachRomImageGetsWhatASingleRunGivesIt) {
     const CliResult intoFolder = RunCommandLine(Args({"install", "a.bin", "b.bin", "c.md", "--output-dir", "out"}, Picture));
     ASSERT_EQ(intoFolder.status, ExitOk) << intoFolder.out << intoFolder.err;
     EXPECT_EQ(intoFolder.out,
-              "a.bin: intro inserted at 80000 into out/a.bin.\n"
-              "b.bin: intro inserted at 60000 into out/b.bin.\n"
-              "c.md: intro inserted at 40000 into out/c.md.\n"
+              "a.bin: intro inserted at 80000 into " + Joined("out", "a.bin") + ".\n" +
+                  "b.bin: intro inserted at 60000 into " + Joined("out", "b.bin") + ".\n" +
+                  "c.md: intro inserted at 40000 into " + Joined("out", "c.md") + ".\n" +
               "3 ROM images: 3 written, 0 not changed.\n");
     for (const auto& [rom, bytes] : expected) {
         EXPECT_TRUE(ReadTestFile(fs::path("out") / rom) == bytes) << rom;
@@ -143,13 +154,13 @@ TEST_F(RomBatch, OutputsThatAreOneFileAreRefusedBeforeAnythingIsWritten) {
         {{"install", "a.bin", "same-as-a.bin"}, "a.bin and same-as-a.bin would both be written to same-as-a.bin"},
         {{"install", "./a.bin", "b.bin", "a.bin"}, "./a.bin and a.bin would both be written to a.bin"},
         {{"install", "a.bin", "other/a.bin", "--output-dir", "out"},
-         "a.bin and other/a.bin would both be written to out/a.bin"},
-        {{"install", "other/a.bin", "a.bin", "--output-dir", "."}, "./a.bin, written for other/a.bin, is a.bin"},
+         "a.bin and other/a.bin would both be written to " + Joined("out", "a.bin")},
+        {{"install", "other/a.bin", "a.bin", "--output-dir", "."}, Joined(".", "a.bin") + ", written for other/a.bin, is a.bin"},
         {{"install", "a.bin", "a.md", "--output-dir", "out", "--bps", "patches"},
-         "a.bin and a.md would both be written to patches/a.bps"},
-        {{"edit", "a.bin", "a.md", "--ips", "."}, "a.bin and a.md would both be written to ./a.ips"},
+         "a.bin and a.md would both be written to " + Joined("patches", "a.bps")},
+        {{"edit", "a.bin", "a.md", "--ips", "."}, "a.bin and a.md would both be written to " + Joined(".", "a.ips")},
         {{"install", "a.bin", "b.bin", "--picture", "out/a.bin", "--output-dir", "out"},
-         "out/a.bin, written for a.bin, is out/a.bin, which is read"},
+         Joined("out", "a.bin") + ", written for a.bin, is out/a.bin, which is read"},
         {{"edit", "a.bin", "p.kstpal", "--palette", "p.kstpal"}, "p.kstpal, written for p.kstpal, is p.kstpal"},
         {{"install", "a.bin", "b.bin", "--output", "x.bin"}, "--output names one file, for one ROM image"},
         {{"install", "a.bin", "b.bin", "--output-dir", "missing"}, "--output-dir missing is no folder"},
@@ -181,7 +192,9 @@ TEST_F(RomBatch, EditsSeveralWithPatchesIntoAFolder) {
     const CliResult result = RunCommandLine(
         Args({"edit", "a.bin", "b.bin", "--output-dir", "out", "--bps", "patches", "--ips", "patches"}, options));
     ASSERT_EQ(result.status, ExitOk) << result.out << result.err;
-    EXPECT_NE(result.out.find("a.bin: intro at 80000 edited into out/a.bin; patch patches/a.bps ("), std::string::npos)
+    EXPECT_NE(result.out.find("a.bin: intro at 80000 edited into " + Joined("out", "a.bin") + "; patch " +
+                              Joined("patches", "a.bps") + " ("),
+              std::string::npos)
         << result.out;
     for (const auto& [name, before, expected] : {std::tuple{"a", a, expectedA}, std::tuple{"b", b, expectedB}}) {
         SCOPED_TRACE(name);
@@ -202,9 +215,10 @@ TEST_F(RomBatch, JsonGivesOneObjectForEachRomImage) {
     EXPECT_EQ(result.status, ExitError);
     EXPECT_EQ(result.out,
               "[\n"
-              "{\"rom\":\"a.bin\",\"output\":\"out/a.bin\",\"status\":\"done\","
-              "\"message\":\"intro inserted at 80000 into out/a.bin.\",\"introAt\":524288},\n"
-              "{\"rom\":\"b.bin\",\"output\":\"out/b.bin\",\"status\":\"failed\","
+              "{\"rom\":\"a.bin\",\"output\":\"" + JsonJoined("out", "a.bin") + "\",\"status\":\"done\"," +
+                  "\"message\":\"intro inserted at 80000 into " + JsonJoined("out", "a.bin") +
+                  ".\",\"introAt\":524288},\n" + "{\"rom\":\"b.bin\",\"output\":\"" + JsonJoined("out", "b.bin") +
+                  "\",\"status\":\"failed\","
               "\"message\":\"Cannot change \\\"b.bin\\\": it already carries the intro at 0x60000 (use --force to "
               "add another).\",\"introAt\":null}\n"
               "]\n");
