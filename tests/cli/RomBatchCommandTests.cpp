@@ -13,6 +13,7 @@
 #include "picture/Bitmap.h"
 #include "picture/BmpFile.h"
 #include "rom/IntroBlock.h"
+#include "util/ByteAccess.h"
 
 // install and edit given several ROM images: each image written on its own, the outputs
 // checked against each other before any is written.
@@ -112,26 +113,37 @@ TEST_F(RomBatch, EachRomImageGetsWhatASingleRunGivesIt) {
 }
 
 TEST_F(RomBatch, ARefusedRomImageStaysAsItWasAndTheOthersAreWritten) {
-    // One already carrying the intro, one that is no Genesis image, one missing, among good ones.
+    // One already carrying the intro, one that is no Genesis image, one whose save RAM the
+    // intro would lie under, one missing, among good ones.
     ASSERT_EQ(RunCommandLine({"install", "b.bin", "--payload", "test.dll"}).status, ExitOk);
     WriteTestFile("notes.bin", Bytes{'n', 'o', 't', 'e', 's'});
+    Bytes saveRam = MakeTestRom(0x200000);
+    saveRam[0x1B0] = 'R';
+    saveRam[0x1B1] = 'A';
+    saveRam[0x1B2] = 0xF8;
+    saveRam[0x1B3] = 0x20;
+    WriteBE32(saveRam, 0x1B4, 0x200001);
+    WriteBE32(saveRam, 0x1B8, 0x20FFFF);
+    WriteTestFile("saves.bin", saveRam);
     const auto before = Files();
     const Bytes goodA = SingleRun("install", "a.bin", Picture);
     const Bytes goodC = SingleRun("install", "c.md", Picture);
 
     const CliResult result =
-        RunCommandLine(Args({"install", "a.bin", "b.bin", "notes.bin", "gone.bin", "c.md"}, Picture));
+        RunCommandLine(Args({"install", "a.bin", "b.bin", "notes.bin", "saves.bin", "gone.bin", "c.md"}, Picture));
     EXPECT_EQ(result.status, ExitError);
     std::istringstream lines(result.out);
     std::vector<std::string> said;
     for (std::string line; std::getline(lines, line);) said.push_back(line);
-    ASSERT_EQ(said.size(), 6u) << result.out;
+    ASSERT_EQ(said.size(), 7u) << result.out;
     EXPECT_EQ(said[0], "a.bin: intro inserted at 80000 into a.bin.");
     EXPECT_EQ(said[1].rfind("Cannot change \"b.bin\": it already carries the intro at 0x60000", 0), 0u) << said[1];
     EXPECT_EQ(said[2].rfind("Cannot change \"notes.bin\"", 0), 0u) << said[2];
-    EXPECT_NE(said[3].find("\"gone.bin\""), std::string::npos) << said[3];
-    EXPECT_EQ(said[4], "c.md: intro inserted at 40000 into c.md.");
-    EXPECT_EQ(said[5], "5 ROM images: 2 written, 3 not changed.");
+    EXPECT_EQ(said[3].rfind("saves.bin: The header declares save RAM at 200001-20FFFF, over the intro", 0), 0u)
+        << said[3];
+    EXPECT_NE(said[4].find("\"gone.bin\""), std::string::npos) << said[4];
+    EXPECT_EQ(said[5], "c.md: intro inserted at 40000 into c.md.");
+    EXPECT_EQ(said[6], "6 ROM images: 2 written, 4 not changed.");
 
     auto after = Files();
     EXPECT_TRUE(after["./a.bin"] == goodA);
