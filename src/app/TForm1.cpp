@@ -177,6 +177,8 @@ void TForm1::CreateControls() {
 
     CreateExtraControls();
 
+    // A ROM image or a picture dropped anywhere on it opens.
+    setAcceptDrops(true);
     // The window takes the size of its contents and its usual place on the screen.
     setFixedSize(childrenRect().united(QRect(0, 0, 657, 406)).size());
     move(227, 250);

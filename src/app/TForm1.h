@@ -74,6 +74,9 @@ class TForm1 : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // A ROM image or a picture dropped on the window opens as its button would open it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     // ---- Construction and layout (TForm1.cpp).
@@ -160,6 +163,11 @@ class TForm1 : public QWidget {
     // image and the current picture's working copy.
     std::vector<KeptFile> KeptFiles() const;
     void ShowPicture();  // Image1, Image2 and the colour-use marks from the document
+
+    // ---- Dropped files (TForm1Drop.cpp).
+    void DropFile(const std::filesystem::path& path);
+    // Open 320x224 bmp's steps on a file given, not chosen.
+    void OpenPictureAt(const std::filesystem::path& path);
 
     // ---- The extra commands (TForm1Extras.cpp).
     void CreateExtraControls();

@@ -20,6 +20,9 @@ inline constexpr int ExitUsage = 2;
 struct Streams {
     std::ostream& out;
     std::ostream& err;
+    // Where a long command shows how far it is: stderr when that is a terminal, else nowhere.
+    // Written at once, never held back with what the command says.
+    std::ostream* progress = nullptr;
 };
 
 // Runs a command once its options are parsed. The operands are its arguments that are

@@ -33,7 +33,8 @@ void PrintGeneralHelp(std::ostream& out) {
            "  --help     show this help, or a command's own with \"kestrane-cli COMMAND --help\"\n"
            "  --version  show the version\n"
            "\n"
-           "Exit status: 0 done, 1 error (nothing written), 2 wrong usage.\n";
+           "Exit status: 0 done, 1 error (nothing written; of several ROM images, any not changed),\n"
+           "2 wrong usage.\n";
 }
 
 const Command* FindCommand(const std::string& name) {
@@ -147,7 +148,7 @@ int RunCli(const std::vector<std::string>& args, Streams& streams) {
         // it again from the names; what it said the first time is not said.
         return RestartWhileNamesMove([&] {
             std::ostringstream out, err;
-            Streams said{out, err};
+            Streams said{out, err, streams.progress};
             auto pass = [&] {
                 streams.out << out.str();
                 streams.err << err.str();

@@ -3,6 +3,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "cli/AutoPaletteArgs.h"
 #include "cli/CliSupport.h"
@@ -11,6 +12,7 @@
 #include "cli/IntroOptions.h"
 #include "cli/PatchOutput.h"
 #include "cli/PictureArgs.h"
+#include "cli/RomBatch.h"
 #include "cli/RomCheckReport.h"
 #include "ops/IntroOperations.h"
 #include "rom/IntroBlock.h"
@@ -31,31 +33,36 @@ const char* const EditUsage =
     "                         [--pixel-map FILE | --picture IMAGE [picture options]]\n"
     "                         [--palette FILE] [--speed N] [--auto-rewind | --no-auto-rewind]\n"
     "                         [--bps FILE] [--ips FILE]\n"
+    "       kestrane-cli edit ROM ROM... [--output-dir FOLDER] [--json] [the same options]\n"
     "\n"
     "Changes the intro already installed in a ROM image (the one its reset vector points at):\n"
     "its picture, palette and parameters, in place, without appending a second intro. All of it\n"
-    "is written at once: on any error the ROM image is unchanged.\n";
+    "is written at once: on any error the ROM image is unchanged.\n"
+    "Given several ROM images, it prepares the picture once and changes each image on its own: one\n"
+    "that is refused stays unchanged and the others are written. --bps and --ips then name folders.\n";
 
 const char* const EditExamples =
     "Examples:\n"
     "  kestrane-cli edit game-intro.bin --picture title.png --speed 48\n"
     "  kestrane-cli edit game-intro.bin --picture title.png --auto-palette --lines 4\n"
-    "  kestrane-cli edit game-intro.bin --palette night.kstpal --bps night.bps\n";
+    "  kestrane-cli edit game-intro.bin --palette night.kstpal --bps night.bps\n"
+    "  kestrane-cli edit a.bin b.bin --picture title.png --output-dir out --bps patches\n";
 
 struct EditArgs : IntroContentArgs, PlaybackArgs {
     fs::path rom;
     std::optional<fs::path> output;
     AutoPaletteArgs autoPalette;
     PatchRequest patches;
+    RomBatchArgs batch;
 };
 
-void CheckArgs(const EditArgs& parsed) {
+void CheckArgs(const EditArgs& parsed, bool batch) {
     CheckIntroContent(parsed);
     CheckIntroAutoPalette(parsed, parsed.autoPalette);
     if (!parsed.pixelMap && !parsed.picture && !parsed.palette && !parsed.speed && !parsed.autoRewind) {
         throw UsageError("nothing to change: give a picture, a palette, --speed or an auto-rewind option");
     }
-    CheckPatchTargets(parsed.patches, parsed.rom, parsed.output.value_or(parsed.rom));
+    if (!batch) CheckPatchTargets(parsed.patches, parsed.rom, parsed.output.value_or(parsed.rom));
 }
 
 int RunEdit(const EditArgs& parsed, Streams& streams) {
@@ -94,6 +101,46 @@ int RunEdit(const EditArgs& parsed, Streams& streams) {
     return ExitOk;
 }
 
+// Several ROM images: the picture read and prepared once, then each image written through a
+// plan of its own.
+int RunEditBatch(const EditArgs& parsed, const std::vector<fs::path>& roms, Streams& streams) {
+    const std::vector<KeptFile> reads = IntroContentFiles(parsed);
+    std::vector<fs::path> readNames;
+    for (const KeptFile& read : reads) readNames.push_back(read.path);
+    const std::vector<RomBatchEntry> entries =
+        PlanRomBatch(roms, parsed.output, parsed.batch, parsed.patches, readNames);
+
+    WritePlan shared;
+    const PictureInputs pictureInputs =
+        AddPictureInputs(shared, parsed.pixelMap, parsed.picture, parsed.palette);
+    shared.Check();
+    const PictureBytes given = ReadPictureInputs(shared, pictureInputs, parsed.pictureArgs, parsed.autoPalette);
+    const IntroChanges changes = IntroChangesOf(given, parsed);
+
+    return RunRomBatch(entries, parsed.batch, streams, [&](const RomBatchEntry& entry) {
+        WritePlan plan;
+        const WritePlan::Input romInput = plan.AddInput(entry.rom, RomImageRole);
+        plan.Protect(reads);
+        const WritePlan::Output output = plan.AddOutput(entry.output, romInput);
+        const PatchOutputs patchOutputs = AddPatchOutputs(plan, entry.patches);
+        plan.Check();
+        const Bytes& rom = plan.Read(romInput);
+        IntroWriteResult done;
+        try {
+            done = EditIntro(rom, {.changes = changes, .patches = PatchChoiceOf(entry.patches)});
+        } catch (const Error& error) {
+            throw NamingFile(error, ErrorAction::Change, PathText(entry.rom));
+        }
+        const PreparedPatches patches = SetPatches(plan, patchOutputs, entry.patches, std::move(done.patches));
+        plan.Set(output, std::move(done.image));
+        plan.Commit();
+        return RomBatchDone{.introAt = done.introStart,
+                            .message = "intro at " + IntToHexText(static_cast<int32_t>(done.introStart)) +
+                                       " edited into " + PathText(entry.output) + PatchesText(patches) + ".",
+                            .warnings = RomWarnings(done.warnings, entry.rom)};
+    });
+}
+
 CommandRunner DeclareEdit(CLI::App& command) {
     auto parsed = std::make_shared<EditArgs>();
     AddPathOption(command, "-o,--output", "FILE",
@@ -102,10 +149,14 @@ CommandRunner DeclareEdit(CLI::App& command) {
     AddAutoPaletteOptions(command, parsed->autoPalette);
     AddPlaybackOptions(command, *parsed);
     AddPatchOptions(command, parsed->patches);
+    StartOptionGroup(command, "Several ROM images");
+    AddRomBatchOptions(command, parsed->batch);
     return [parsed](const std::vector<std::string>& operands, Streams& streams) {
-        parsed->rom = OneFileOperand(operands, "ROM image");
-        CheckArgs(*parsed);
-        return RunEdit(*parsed, streams);
+        const std::vector<fs::path> roms = RomOperands(operands);
+        const bool batch = RunsAsBatch(roms.size(), parsed->batch);
+        parsed->rom = roms.front();
+        CheckArgs(*parsed, batch);
+        return batch ? RunEditBatch(*parsed, roms, streams) : RunEdit(*parsed, streams);
     };
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "cli/AutoPaletteArgs.h"
 #include "cli/CliSupport.h"
@@ -11,6 +12,7 @@
 #include "cli/IntroOptions.h"
 #include "cli/PatchOutput.h"
 #include "cli/PictureArgs.h"
+#include "cli/RomBatch.h"
 #include "cli/RomCheckReport.h"
 #include "ops/IntroOperations.h"
 #include "rom/IntroBlock.h"
@@ -32,16 +34,20 @@ const char* const InstallUsage =
     "                            [--pixel-map FILE | --picture IMAGE [picture options]]\n"
     "                            [--palette FILE] [--speed N] [--auto-rewind | --no-auto-rewind] [--force]\n"
     "                            [--bps FILE] [--ips FILE]\n"
+    "       kestrane-cli install ROM ROM... [--output-dir FOLDER] [--json] [the same options]\n"
     "\n"
     "Appends the intro to a Genesis / Mega Drive ROM image, keeps the game's reset vector in it and\n"
     "points the reset vector at the intro; then puts in the picture, the palette and the intro\n"
-    "parameters that are given. All of it is written at once: on any error the ROM image is unchanged.\n";
+    "parameters that are given. All of it is written at once: on any error the ROM image is unchanged.\n"
+    "Given several ROM images, it prepares the picture once and changes each image on its own: one\n"
+    "that is refused stays unchanged and the others are written. --bps and --ips then name folders.\n";
 
 const char* const InstallExamples =
     "Examples:\n"
     "  kestrane-cli install game.bin --output game-intro.bin\n"
     "  kestrane-cli install game.bin --picture title.png --palette title.kstpal --speed 32 --auto-rewind\n"
-    "  kestrane-cli install game.bin --picture title.png --auto-palette --lines 4\n";
+    "  kestrane-cli install game.bin --picture title.png --auto-palette --lines 4\n"
+    "  kestrane-cli install a.bin b.bin c.bin --picture title.png --auto-palette --lines 4 --output-dir out\n";
 
 struct InstallArgs : IntroContentArgs, PlaybackArgs {
     fs::path rom;
@@ -50,12 +56,13 @@ struct InstallArgs : IntroContentArgs, PlaybackArgs {
     AutoPaletteArgs autoPalette;
     bool force = false;
     PatchRequest patches;
+    RomBatchArgs batch;
 };
 
-void CheckArgs(const InstallArgs& parsed) {
+void CheckArgs(const InstallArgs& parsed, bool batch) {
     CheckIntroContent(parsed);
     CheckIntroAutoPalette(parsed, parsed.autoPalette);
-    CheckPatchTargets(parsed.patches, parsed.rom, parsed.output.value_or(parsed.rom));
+    if (!batch) CheckPatchTargets(parsed.patches, parsed.rom, parsed.output.value_or(parsed.rom));
 }
 
 fs::path PayloadPath(const InstallArgs& parsed) {
@@ -111,6 +118,52 @@ int RunInstall(const InstallArgs& parsed, Streams& streams) {
     return ExitOk;
 }
 
+// Several ROM images: the payload and the picture read and prepared once, then each image
+// written through a plan of its own.
+int RunInstallBatch(const InstallArgs& parsed, const std::vector<fs::path>& roms, Streams& streams) {
+    const fs::path payloadPath = PayloadPath(parsed);
+    std::vector<KeptFile> reads = IntroContentFiles(parsed);
+    reads.push_back({payloadPath, FileRole::Payload});
+    std::vector<fs::path> readNames;
+    for (const KeptFile& read : reads) readNames.push_back(read.path);
+    const std::vector<RomBatchEntry> entries =
+        PlanRomBatch(roms, parsed.output, parsed.batch, parsed.patches, readNames);
+
+    WritePlan shared;
+    const WritePlan::Input payloadInput = shared.AddInput(payloadPath, PayloadRole);
+    const PictureInputs pictureInputs =
+        AddPictureInputs(shared, parsed.pixelMap, parsed.picture, parsed.palette);
+    shared.Check();
+    const Bytes& payload = shared.Read(payloadInput);
+    CheckPayloadSize(payload, payloadPath);
+    const PictureBytes given = ReadPictureInputs(shared, pictureInputs, parsed.pictureArgs, parsed.autoPalette);
+    const IntroChanges changes = IntroChangesOf(given, parsed);
+
+    return RunRomBatch(entries, parsed.batch, streams, [&](const RomBatchEntry& entry) {
+        WritePlan plan;
+        const WritePlan::Input romInput = plan.AddInput(entry.rom, RomImageRole);
+        plan.Protect(reads);
+        const WritePlan::Output output = plan.AddOutput(entry.output, romInput);
+        const PatchOutputs patchOutputs = AddPatchOutputs(plan, entry.patches);
+        plan.Check();
+        const Bytes& rom = plan.Read(romInput);
+        InstallResult done;
+        try {
+            done = InstallIntro(rom, payload,
+                                {.changes = changes, .patches = PatchChoiceOf(entry.patches), .force = parsed.force});
+        } catch (const Error& error) {
+            throw NamingFile(error, ErrorAction::Change, PathText(entry.rom));
+        }
+        const PreparedPatches patches = SetPatches(plan, patchOutputs, entry.patches, std::move(done.patches));
+        plan.Set(output, std::move(done.image));
+        plan.Commit();
+        return RomBatchDone{.introAt = done.introStart,
+                            .message = "intro inserted at " + IntToHexText(static_cast<int32_t>(done.introStart)) +
+                                       " into " + PathText(entry.output) + PatchesText(patches) + ".",
+                            .warnings = RomWarnings(done.warnings, entry.rom)};
+    });
+}
+
 CommandRunner DeclareInstall(CLI::App& command) {
     auto parsed = std::make_shared<InstallArgs>();
     AddPathOption(command, "-o,--output", "FILE",
@@ -124,10 +177,14 @@ CommandRunner DeclareInstall(CLI::App& command) {
     AddAutoPaletteOptions(command, parsed->autoPalette);
     AddPlaybackOptions(command, *parsed);
     AddPatchOptions(command, parsed->patches);
+    StartOptionGroup(command, "Several ROM images");
+    AddRomBatchOptions(command, parsed->batch);
     return [parsed](const std::vector<std::string>& operands, Streams& streams) {
-        parsed->rom = OneFileOperand(operands, "ROM image");
-        CheckArgs(*parsed);
-        return RunInstall(*parsed, streams);
+        const std::vector<fs::path> roms = RomOperands(operands);
+        const bool batch = RunsAsBatch(roms.size(), parsed->batch);
+        parsed->rom = roms.front();
+        CheckArgs(*parsed, batch);
+        return batch ? RunInstallBatch(*parsed, roms, streams) : RunInstall(*parsed, streams);
     };
 }
 

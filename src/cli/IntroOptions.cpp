@@ -37,6 +37,14 @@ void CheckIntroAutoPalette(const IntroContentArgs& content, const AutoPaletteArg
     CheckAutoPaletteOptions(autoPalette, content.pictureArgs);
 }
 
+std::vector<KeptFile> IntroContentFiles(const IntroContentArgs& content) {
+    std::vector<KeptFile> files;
+    if (content.pixelMap) files.push_back({*content.pixelMap, FileRole::PixelMap});
+    if (content.picture) files.push_back({*content.picture, FileRole::Picture});
+    if (content.palette) files.push_back({*content.palette, FileRole::PaletteFile});
+    return files;
+}
+
 void AddPlaybackOptions(CLI::App& command, PlaybackArgs& playback) {
     StartOptionGroup(command, "Playback");
     AddValueOption(command, "--speed", "N", "speed of the picture's appearance: 0 to 256 in steps of 16",

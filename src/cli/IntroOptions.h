@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <vector>
 
 #include "cli/AutoPaletteArgs.h"
 #include "cli/PictureArgs.h"
 #include "ops/IntroOperations.h"
+#include "util/WritePlan.h"
 
 namespace CLI {
 class App;
@@ -24,6 +26,9 @@ struct IntroContentArgs {
     PictureArgs pictureArgs;
     std::optional<std::filesystem::path> palette;
 };
+
+// The files of --pixel-map, --picture and --palette that were given, with what each is.
+std::vector<KeptFile> IntroContentFiles(const IntroContentArgs& content);
 
 // Declares --pixel-map, --picture and --palette, then the picture options, each under
 // its heading.

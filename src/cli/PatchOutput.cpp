@@ -69,6 +69,14 @@ PreparedPatches SetPatches(WritePlan& plan, const PatchOutputs& outputs, const P
     return prepared;
 }
 
+std::string PatchesText(const PreparedPatches& patches) {
+    std::string text;
+    for (const auto& [file, size] : patches.files) {
+        text += "; patch " + PathText(file) + " (" + std::to_string(size) + " bytes)";
+    }
+    return text;
+}
+
 void ReportPatches(const PreparedPatches& patches, std::ostream& out) {
     for (const auto& [file, size] : patches.files) {
         out << "Patch written to " << PathText(file) << " (" << size << " bytes).\n";

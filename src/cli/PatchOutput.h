@@ -54,6 +54,9 @@ struct PreparedPatches {
 PreparedPatches SetPatches(WritePlan& plan, const PatchOutputs& outputs, const PatchRequest& request,
                            Patches made);
 
+// The same within a ROM image's line of a batch: "; patch out/game.bps (123 bytes)" for each.
+std::string PatchesText(const PreparedPatches& patches);
+
 // Says on out which patches were written.
 void ReportPatches(const PreparedPatches& patches, std::ostream& out);
 

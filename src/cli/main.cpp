@@ -3,6 +3,15 @@
 #include <vector>
 
 #include "cli/Command.h"
+#include "util/PlatformFiles.h"
+
+namespace {
+
+std::ostream* ProgressStream() {
+    return kestrane::platform::StandardErrorIsTerminal() ? &std::cerr : nullptr;
+}
+
+}  // namespace
 
 #ifdef _WIN32
 #include <windows.h>
@@ -79,7 +88,7 @@ int wmain(int argc, wchar_t** argv) {
     {
         const auto outConsole = AttachConsole(std::cout, STD_OUTPUT_HANDLE);
         const auto errConsole = AttachConsole(std::cerr, STD_ERROR_HANDLE);
-        kestrane::cli::Streams streams{std::cout, std::cerr};
+        kestrane::cli::Streams streams{std::cout, std::cerr, ProgressStream()};
         status = kestrane::cli::RunCli(args, streams);
         std::cout.flush();
         std::cerr.flush();
@@ -93,7 +102,7 @@ int wmain(int argc, wchar_t** argv) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    kestrane::cli::Streams streams{std::cout, std::cerr};
+    kestrane::cli::Streams streams{std::cout, std::cerr, ProgressStream()};
     return kestrane::cli::RunCli(args, streams);
 }
 

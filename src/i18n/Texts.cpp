@@ -125,6 +125,10 @@ constexpr std::array<Entry, static_cast<size_t>(TextId::Count)> Table{{
      "Another program changed the intro in %1.\r\n\r\nThe window now shows the intro as the file has it, "
      "keeping what you changed here and have not saved. Choose the command again.",
      true},
+    {KESTRANE_TEXT(DropRefused),
+     "%1 is neither a picture nor a Genesis Rom, so it was not opened.\r\n\r\n"
+     "Drop a Rom (.bin, .gen, .md) or a picture here.",
+     true},
 }};
 #undef KESTRANE_TEXT
 

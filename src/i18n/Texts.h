@@ -103,6 +103,8 @@ enum class TextId {
     RomGone,
     RomReplaced,
     RomChangedOutside,
+    // A file dropped on the window that is neither a picture nor a ROM image; "%1": its name.
+    DropRefused,
 
     Count  // not a text
 };

@@ -340,6 +340,15 @@ The window now shows the intro as the file has it, keeping what you changed here
 &#xd;
 Теперь окно показывает интро таким, как оно записано в файле, а несохранённые изменения, сделанные здесь, остались. Выберите команду ещё раз.</translation>
     </message>
+    <message>
+        <source>DropRefused</source>
+        <extracomment>%1 is neither a picture nor a Genesis Rom, so it was not opened.&#xd;
+&#xd;
+Drop a Rom (.bin, .gen, .md) or a picture here.</extracomment>
+        <translation>%1 — не картинка и не Rom для Genesis, поэтому файл не открыт.&#xd;
+&#xd;
+Перетащите сюда Rom (.bin, .gen, .md) или картинку.</translation>
+    </message>
     <!-- The words of errors: actions, reasons, file roles, file parts, system reasons. {file}, {other}, {text}, {1}, {2}, {3}, {x1}, {x2}, {role}, {a role}, {part} and {system} are filled in. -->
     <message>
         <source>ErrorAction.Read</source>

@@ -105,6 +105,9 @@ std::error_code RenameOver(const std::filesystem::path& from, const std::filesys
 
 // This process's id, and whether the process of that id has ended.
 int64_t CurrentProcessId();
+// Whether this process's standard error goes to a terminal (a console window on Windows),
+// where a line that shows progress is read; redirected to a file it would only clutter it.
+bool StandardErrorIsTerminal();
 bool ProcessIsGone(int64_t id);
 // When the process of that id started, in the system's own units (0 when it cannot be
 // told): with the id, it names one process even after the id is reused.

@@ -204,6 +204,10 @@ int64_t CurrentProcessId() {
     return static_cast<int64_t>(::getpid());
 }
 
+bool StandardErrorIsTerminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
 bool ProcessIsGone(int64_t id) {
     if (id <= 0) return false;
     // EPERM: the process exists but belongs to someone else.

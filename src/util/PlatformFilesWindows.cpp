@@ -314,6 +314,11 @@ int64_t CurrentProcessId() {
     return static_cast<int64_t>(::GetCurrentProcessId());
 }
 
+bool StandardErrorIsTerminal() {
+    DWORD mode = 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 bool ProcessIsGone(int64_t id) {
     if (id <= 0) return false;
     const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));

@@ -831,6 +831,15 @@ int RestartWhileNamesMove(const std::function<int()>& attempt) {
     }
 }
 
+int RestartAloneWhileNamesMove(const std::function<int()>& attempt) {
+    struct Keep {
+        std::optional<std::chrono::steady_clock::time_point> outer = restartDeadline;
+        ~Keep() { restartDeadline = outer; }
+    } keep;
+    restartDeadline.reset();
+    return RestartWhileNamesMove(attempt);
+}
+
 namespace testing {
 
 void SetWriteFaultHook(std::function<bool(int step)> hook) {

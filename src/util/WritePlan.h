@@ -103,6 +103,9 @@ inline constexpr std::chrono::milliseconds DefaultLockWait{15000};
 // another file (ErrorReason::NameMoved), until the lock wait is spent: the plans it makes
 // share that one wait. attempt must write nothing before its commit.
 int RestartWhileNamesMove(const std::function<int()>& attempt);
+// The same with a wait of its own, even inside another's: one of several writes of a command
+// that each succeed or fail alone, so that one restarted does not restart the others.
+int RestartAloneWhileNamesMove(const std::function<int()>& attempt);
 
 // Whether name is the name of a commit's temporary file (beside any file).
 bool IsTemporaryName(const std::string& name);

@@ -39,7 +39,7 @@ TEST(CliBasics, UsageErrorsExitWithTwo) {
         {},
         {"frobnicate"},
         {"install"},
-        {"install", "a.bin", "b.bin"},
+        {"install", "a.bin", "b.bin", "--output", "c.bin"},
         {"install", "a.bin", "--bogus"},
         {"install", "a.bin", "--speed"},
         {"install", "a.bin", "--speed", "20"},

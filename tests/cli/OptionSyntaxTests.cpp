@@ -214,12 +214,25 @@ class InFolder {
 TEST(OptionSyntax, AfterDoubleDashEveryArgumentIsAnOperand) {
     CommandFolder folder;
     const auto before = folder.Files();
-    // Picture options after "--" are names, so each is one operand too many.
+    // Picture options after "--" are names: for install and edit a second ROM image, which is
+    // not there, so that only the first is written.
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"edit", "@installed.bin", "--picture", "@title.bmp", "--output-dir", "@out", "--", "--invert"},
+             {"install", "@game.bin", "--payload", "@test.dll", "--picture", "@title.bmp", "--output-dir", "@out",
+              "--", "--greyscale"}}) {
+        SCOPED_TRACE(args.front());
+        fs::remove_all(folder.Path() / "out");
+        fs::create_directory(folder.Path() / "out");
+        const CliResult result = folder.Run(args);
+        EXPECT_EQ(result.status, ExitError) << result.out;
+        const std::string name = args.front() == "edit" ? "--invert" : "--greyscale";
+        EXPECT_NE(result.out.find("\"" + name + "\""), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("2 ROM images: 1 written, 1 not changed."), std::string::npos) << result.out;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path() / "out"), fs::directory_iterator()), 1);
+    }
+    fs::remove_all(folder.Path() / "out");
+    // Preview and convert take one file, so each is one operand too many.
     const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
-        {{"edit", "@installed.bin", "--picture", "@title.bmp", "--", "--invert"},
-         "more than one ROM image given (--invert)"},
-        {{"install", "@game.bin", "--payload", "@test.dll", "--picture", "@title.bmp", "--", "--greyscale"},
-         "more than one ROM image given (--greyscale)"},
         {{"preview", "@installed.bin", "-o", "@shot.png", "--picture", "@title.bmp", "--", "--transparent",
           "3"},
          "more than one ROM image given (--transparent)"},

@@ -197,6 +197,35 @@ TEST_F(WindowsCli, CyrillicNamesWithSpacesInAndOut) {
     EXPECT_NE(byPath.out.find("\"offset\":524288"), std::string::npos) << byPath.out;
 }
 
+// Several ROM images at once: Cyrillic names into an output folder and their patches; two
+// names that differ in case alone are one output file on Windows, refused before any write.
+TEST_F(WindowsCli, SeveralRomImagesWithCyrillicNamesAndOutputsThatDifferInCase) {
+    WriteTestFile(folder_ / Utf8Path("игра 2.bin"), fixtures::MakeTestRom(0x40000));
+    fs::create_directory(folder_ / Utf8Path("с интро"));
+    fs::create_directory(folder_ / Utf8Path("патчи"));
+    const CliRun batch = RunCli({"install", "игра 1.bin", "игра 2.bin", "--picture", "картинка.bmp",
+                                 "--output-dir", "с интро", "--bps", "патчи", "--json"},
+                                folder_);
+    ASSERT_EQ(batch.status, 0u) << batch.out << batch.err;
+    EXPECT_NE(batch.out.find("{\"rom\":\"игра 2.bin\",\"output\":\"с интро\\\\игра 2.bin\",\"status\":\"done\""),
+              std::string::npos)
+        << batch.out;
+    for (const char* name : {"игра 1", "игра 2"}) {
+        EXPECT_TRUE(fs::is_regular_file(folder_ / Utf8Path("с интро") / Utf8Path(std::string(name) + ".bin")));
+        EXPECT_TRUE(fs::is_regular_file(folder_ / Utf8Path("патчи") / Utf8Path(std::string(name) + ".bps")));
+    }
+    EXPECT_EQ(ReadTestFile(folder_ / Utf8Path("игра 1.bin")), fixtures::MakeTestRom());
+
+    fs::create_directory(folder_ / "other");
+    WriteTestFile(folder_ / "other" / "GAME.BIN", fixtures::MakeTestRom());
+    WriteTestFile(folder_ / "game.bin", fixtures::MakeTestRom());
+    fs::create_directory(folder_ / "out");
+    const CliRun refused = RunCli({"install", "game.bin", "other\\GAME.BIN", "--output-dir", "out"}, folder_);
+    EXPECT_EQ(refused.status, 2u) << refused.out;
+    EXPECT_NE(refused.err.find("would both be written to"), std::string::npos) << refused.err;
+    EXPECT_TRUE(fs::is_empty(folder_ / "out"));
+}
+
 TEST_F(WindowsCli, ErrorsNameTheFileInUtf8) {
     const CliRun run = RunCli({"info", "нет такого.bin"}, folder_);
     EXPECT_EQ(run.status, 1u);

@@ -1,0 +1,223 @@
+#include "cli/RomBatch.h"
+
+#include <exception>
+#include <map>
+#include <ostream>
+#include <system_error>
+
+#include "cli/CliErrorText.h"
+#include "cli/CliSupport.h"
+#include "cli/CommandLine.h"
+#include "cli/JsonText.h"
+#include "util/Error.h"
+#include "util/FileIo.h"
+#include "util/PlatformFiles.h"
+#include "util/WritePlan.h"
+
+namespace kestrane::cli {
+
+namespace fs = std::filesystem;
+
+void AddRomBatchOptions(CLI::App& command, RomBatchArgs& batch) {
+    AddPathOption(command, "--output-dir", "FOLDER",
+                  "with several ROM images: write each to FOLDER under its own name; without it, each "
+                  "is changed in place",
+                  batch.outputDir);
+    AddFlag(command, "--json", "one JSON object for each ROM image, in an array, for scripts", batch.json);
+}
+
+std::vector<fs::path> RomOperands(const std::vector<std::string>& operands) {
+    if (operands.empty()) throw UsageError("no ROM image given");
+    std::vector<fs::path> roms;
+    for (const std::string& operand : operands) {
+        if (operand.empty()) throw UsageError("the ROM image name is empty");
+        roms.push_back(PathArgument(operand));
+    }
+    return roms;
+}
+
+bool RunsAsBatch(size_t roms, const RomBatchArgs& batch) {
+    return roms > 1 || batch.outputDir.has_value() || batch.json;
+}
+
+namespace {
+
+void RequireFolder(const fs::path& folder, const std::string& option) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        throw UsageError(option + " " + PathText(folder) + " is no folder; with several ROM images it names one");
+    }
+}
+
+// Which file a name refers to, whatever its spelling: an existing file by device and inode,
+// one still to be made by its folder, as the system names it, and its name as compared there.
+std::string FileKey(const fs::path& path) {
+    platform::FileFacts facts;
+    if (!platform::StatPath(path, facts) && facts.kind != platform::FileKind::Missing) {
+        return "=" + std::to_string(facts.device) + ":" + std::to_string(facts.inode);
+    }
+    std::error_code ec;
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    fs::path real = fs::weakly_canonical(folder, ec);
+    if (ec) real = fs::absolute(folder, ec).lexically_normal();
+    return "+" + PathText(real) + "/" + platform::NameKey(path.filename());
+}
+
+fs::path WithExtension(const fs::path& folder, const fs::path& rom, const char* extension) {
+    fs::path name = rom.filename();
+    name.replace_extension(extension);
+    return folder / name;
+}
+
+}  // namespace
+
+std::vector<RomBatchEntry> PlanRomBatch(const std::vector<fs::path>& roms, const std::optional<fs::path>& output,
+                                        const RomBatchArgs& batch, const PatchRequest& patchFolders,
+                                        const std::vector<fs::path>& reads) {
+    if (output) {
+        throw UsageError("--output names one file, for one ROM image; give --output-dir FOLDER for several");
+    }
+    if (batch.outputDir) RequireFolder(*batch.outputDir, "--output-dir");
+    if (patchFolders.bps) RequireFolder(*patchFolders.bps, "--bps");
+    if (patchFolders.ips) RequireFolder(*patchFolders.ips, "--ips");
+
+    std::vector<RomBatchEntry> entries;
+    for (const fs::path& rom : roms) {
+        RomBatchEntry entry{
+            .rom = rom, .output = batch.outputDir ? *batch.outputDir / rom.filename() : rom, .patches = {}};
+        if (patchFolders.bps) entry.patches.bps = WithExtension(*patchFolders.bps, rom, ".bps");
+        if (patchFolders.ips) entry.patches.ips = WithExtension(*patchFolders.ips, rom, ".ips");
+        entries.push_back(std::move(entry));
+    }
+
+    // Every file the batch writes must be a file of its own: not written twice, and not
+    // read, but for a ROM image edited in place by its own entry.
+    struct Owner {
+        size_t entry;
+        fs::path name;
+    };
+    constexpr size_t NoEntry = static_cast<size_t>(-1);
+    std::map<std::string, Owner> readKeys;
+    for (const fs::path& read : reads) readKeys.try_emplace(FileKey(read), Owner{NoEntry, read});
+    for (size_t i = 0; i < entries.size(); ++i) readKeys.try_emplace(FileKey(entries[i].rom), Owner{i, entries[i].rom});
+    std::map<std::string, Owner> written;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const RomBatchEntry& entry = entries[i];
+        std::vector<fs::path> files{entry.output};
+        if (entry.patches.bps) files.push_back(*entry.patches.bps);
+        if (entry.patches.ips) files.push_back(*entry.patches.ips);
+        for (size_t f = 0; f < files.size(); ++f) {
+            const std::string key = FileKey(files[f]);
+            const auto [at, added] = written.try_emplace(key, Owner{i, files[f]});
+            if (!added) {
+                throw UsageError(PathText(entries[at->second.entry].rom) + " and " + PathText(entry.rom) +
+                                 " would both be written to " + PathText(files[f]) +
+                                 "; give each ROM image a name of its own");
+            }
+            const auto read = readKeys.find(key);
+            if (read != readKeys.end() && !(f == 0 && read->second.entry == i)) {
+                throw UsageError(PathText(files[f]) + ", written for " + PathText(entry.rom) + ", is " +
+                                 PathText(read->second.name) + ", which is read; give it a file of its own");
+            }
+        }
+    }
+    return entries;
+}
+
+namespace {
+
+struct RomBatchResult {
+    bool done = false;
+    std::string message;
+    int64_t introAt = 0;
+};
+
+void PrintJsonEntry(const RomBatchEntry& entry, const RomBatchResult& result, std::ostream& out) {
+    out << "{\"rom\":" << JsonString(PathText(entry.rom)) << ",\"output\":" << JsonString(PathText(entry.output))
+        << ",\"status\":" << (result.done ? "\"done\"" : "\"failed\"")
+        << ",\"message\":" << JsonString(result.message) << ",\"introAt\":";
+    if (result.done) {
+        out << result.introAt;
+    } else {
+        out << "null";
+    }
+    out << "}";
+}
+
+// A ROM image's line: its name and what was done, or the error, which names it already.
+std::string LineOf(const RomBatchEntry& entry, const RomBatchResult& result) {
+    const std::string name = PathText(entry.rom);
+    if (result.done) return name + ": " + result.message;
+    if (result.message.find(name) != std::string::npos) return result.message;
+    return name + ": not changed: " + result.message;
+}
+
+// Shows "12 of 50 ROM images (game.bin)" over the line shown before.
+class ProgressLine {
+  public:
+    ProgressLine(std::ostream* stream, size_t total) : stream_(total > 3 ? stream : nullptr), total_(total) {}
+    ~ProgressLine() { Show(""); }
+    void At(size_t index, const fs::path& rom) {
+        Show(std::to_string(index + 1) + " of " + std::to_string(total_) + " ROM images (" +
+             OneLine(FileNameText(rom)) + ")");
+    }
+
+  private:
+    void Show(const std::string& text) {
+        if (!stream_) return;
+        std::string line = "\r" + text;
+        if (text.size() < shown_) line += std::string(shown_ - text.size(), ' ') + "\r" + text;
+        *stream_ << line << std::flush;
+        shown_ = text.size();
+    }
+    std::ostream* stream_;
+    size_t total_;
+    size_t shown_ = 0;
+};
+
+}  // namespace
+
+int RunRomBatch(const std::vector<RomBatchEntry>& entries, const RomBatchArgs& batch, Streams& streams,
+                const RomBatchWrite& write) {
+    std::ostream& out = streams.out;
+    size_t failed = 0;
+    if (batch.json) out << "[";
+    {
+        ProgressLine progress(streams.progress, entries.size());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const RomBatchEntry& entry = entries[i];
+            progress.At(i, entry.rom);
+            RomBatchResult result;
+            std::vector<std::string> warnings;
+            try {
+                RestartAloneWhileNamesMove([&] {
+                    RomBatchDone done = write(entry);
+                    result = {.done = true, .message = std::move(done.message), .introAt = done.introAt};
+                    warnings = std::move(done.warnings);
+                    return ExitOk;
+                });
+            } catch (const Error& error) {
+                result.message = CliErrorText(error);
+            } catch (const std::exception& error) {
+                result.message = error.what();
+            }
+            failed += result.done ? 0 : 1;
+            if (batch.json) {
+                out << (i ? ",\n" : "\n");
+                PrintJsonEntry(entry, result, out);
+            } else {
+                out << OneLine(LineOf(entry, result)) << "\n";
+            }
+            for (const std::string& warning : warnings) streams.err << OneLine(warning) << "\n";
+        }
+    }
+    if (batch.json) {
+        out << "\n]\n";
+    } else {
+        out << entries.size() << " ROM images: " << entries.size() - failed << " written, " << failed
+            << " not changed.\n";
+    }
+    return failed ? ExitError : ExitOk;
+}
+
+}  // namespace kestrane::cli
