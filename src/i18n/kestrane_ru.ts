@@ -872,6 +872,36 @@ The window now shows the intro as the file has it, keeping what you changed here
         <translation>Не удаётся создать файл PNG: {text}.</translation>
     </message>
     <message>
+        <source>ErrorReason.PictureNotAsDrawn</source>
+        <extracomment>The picture cannot be taken as drawn: its 8x8 tile in column {1}, row {2} (counted from 0; colours {text}) {cause}.</extracomment>
+        <translation>Картинку нельзя взять как нарисовано: её плитка 8x8 в столбце {1}, строке {2} (считая от 0; цвета {text}) {cause}.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.TileTooManyColours</source>
+        <extracomment>has more than 16 colours</extracomment>
+        <translation>содержит больше 16 цветов</translation>
+    </message>
+    <message>
+        <source>ErrorReason.TileColourOffLevel</source>
+        <extracomment>has a colour that is not one of the console's 512</extracomment>
+        <translation>содержит цвет не из 512 цветов приставки</translation>
+    </message>
+    <message>
+        <source>ErrorReason.TileLinesMixed</source>
+        <extracomment>takes its colours from more than one palette line</extracomment>
+        <translation>берёт цвета из нескольких строк палитры</translation>
+    </message>
+    <message>
+        <source>ErrorReason.TileFifthLine</source>
+        <extracomment>would need a fifth palette line</extracomment>
+        <translation>потребовала бы пятую строку палитры</translation>
+    </message>
+    <message>
+        <source>ErrorReason.TileBackdropNotShared</source>
+        <extracomment>needs entry 0 of its line for another colour than line 0's entry 0, the backdrop</extracomment>
+        <translation>занимает цвет 0 своей строки другим цветом, чем цвет 0 строки 0 (фон)</translation>
+    </message>
+    <message>
         <source>ErrorReason.NotANumber</source>
         <extracomment>'{text}' is not a valid integer value.</extracomment>
         <translation>«{text}» — недопустимое целое число.</translation>

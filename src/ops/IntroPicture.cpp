@@ -22,8 +22,8 @@ IntroPicture PrepareIntroPicture(const Bitmap& picture, const PictureChoices& ch
         result.unusedEntries = prepared.unusedMarks();
         return result;
     }
-    const AutoPalettePicture prepared = PrepareAutoPalette(
-        choices.options.greyscale ? Greyscale(picture) : picture, choices.dither, choices.lines);
+    const AutoPalettePicture prepared = ChooseOwnPalette(picture, choices, result.asDrawn);
+    result.lines = LinesPicture(prepared);
     result.bitmap = prepared.bitmap;
     result.pixelMap = AutoPalettePixelMap(prepared);
     result.palette = prepared.words;
@@ -39,6 +39,15 @@ IntroPicture PrepareIntroPicture(const Bitmap& picture, const PictureChoices& ch
         }
     }
     return result;
+}
+
+AutoPalettePicture ChooseOwnPalette(const Bitmap& picture, const PictureChoices& choices, bool& asDrawn) {
+    const Bitmap source = choices.options.greyscale ? Greyscale(picture) : picture;
+    ExactFit fit = FitAsDrawn(source);
+    asDrawn = fit.picture.has_value();
+    if (fit.picture) return std::move(*fit.picture);
+    if (choices.exact) throw MisfitError(*fit.misfit);
+    return PrepareAutoPalette(source, choices.dither, choices.lines);
 }
 
 std::vector<PaletteLine> ExtraLinesInUse(const AutoPalettePicture& picture) {

@@ -7,6 +7,7 @@
 #include "picture/AutoPalette.h"
 #include "picture/Bitmap.h"
 #include "picture/Dither.h"
+#include "picture/ExactPicture.h"
 #include "picture/Picture.h"
 #include "util/FileIo.h"
 
@@ -15,12 +16,15 @@ namespace kestrane {
 // How a picture is made ready for the intro: reduced to the fixed 16 colours (options, and
 // invert, which keeps the colour numbers as they are), or given a palette of its own
 // (autoPalette: lines 1 to 4 with the chosen dithering; of options only greyscale counts).
+// With autoPalette a picture that already fits the console is taken as drawn, with its own
+// lines (FitAsDrawn); exact refuses one that does not fit instead of reducing it.
 struct PictureChoices {
     PictureOptions options{};
     bool invert = false;
     bool autoPalette = false;
     DitherOptions dither{};
     int lines = 1;
+    bool exact = false;
 };
 
 // A picture ready to be put into the intro.
@@ -35,15 +39,23 @@ struct IntroPicture {
     // The entries of palette line 0 that no pixel shows (entry 0, the backdrop, shows in
     // every line): what an editor marks beside the palette.
     std::array<bool, 16> unusedEntries{};
+    bool asDrawn = false;  // taken as drawn: its lines, tiles' lines and pixels kept
+    // With a palette of its own: the picture as lines (LinesPicture), what Save writes as PNG.
+    Bitmap lines;
 };
 
 // Prepares a decoded 320x224 picture (decoding stays with the caller: PictureLoader).
-// Throws Error(WrongInput, PictureSizeWrong) naming no file for any other size, and what
-// the reduction or the palette search throws.
+// Throws Error(WrongInput, PictureSizeWrong) naming no file for any other size,
+// Error(WrongInput, PictureNotAsDrawn) under exact for a picture that does not fit the
+// console as drawn, and what the reduction or the palette search throws.
 IntroPicture PrepareIntroPicture(const Bitmap& picture, const PictureChoices& choices);
 
 // The lines 1 to 3 of a picture given its own palette that its tiles use, line 1 first
 // (the lines past the highest one a tile uses are zero: they are not the picture's).
 std::vector<PaletteLine> ExtraLinesInUse(const AutoPalettePicture& picture);
+
+// A picture given its own palette as the choices ask: taken as drawn when it fits (asDrawn
+// set), otherwise searched and reduced, or under exact refused.
+AutoPalettePicture ChooseOwnPalette(const Bitmap& picture, const PictureChoices& choices, bool& asDrawn);
 
 }  // namespace kestrane
