@@ -125,6 +125,10 @@ constexpr std::array<Entry, static_cast<size_t>(TextId::Count)> Table{{
      "Another program changed the intro in %1.\r\n\r\nThe window now shows the intro as the file has it, "
      "keeping what you changed here and have not saved. Choose the command again.",
      true},
+    {KESTRANE_TEXT(PictureAsDrawn),
+     "This picture already fits the console, so it is taken exactly as drawn: its colours, its tiles' "
+     "palette lines (%1 in all) and its pixels, with no reduction.",
+     true},
 }};
 #undef KESTRANE_TEXT
 

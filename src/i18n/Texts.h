@@ -103,6 +103,8 @@ enum class TextId {
     RomGone,
     RomReplaced,
     RomChangedOutside,
+    // Auto palette on a picture that already fits the console; "%1" stands for its lines.
+    PictureAsDrawn,
 
     Count  // not a text
 };

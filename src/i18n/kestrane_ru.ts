@@ -340,6 +340,11 @@ The window now shows the intro as the file has it, keeping what you changed here
 &#xd;
 Теперь окно показывает интро таким, как оно записано в файле, а несохранённые изменения, сделанные здесь, остались. Выберите команду ещё раз.</translation>
     </message>
+    <message>
+        <source>PictureAsDrawn</source>
+        <extracomment>This picture already fits the console, so it is taken exactly as drawn: its colours, its tiles' palette lines (%1 in all) and its pixels, with no reduction.</extracomment>
+        <translation>Эта картинка уже подходит приставке, поэтому она взята точно как нарисована: её цвета, строки палитры её плиток (всего %1) и пиксели, без сокращения цветов.</translation>
+    </message>
     <!-- The words of errors: actions, reasons, file roles, file parts, system reasons. {file}, {other}, {text}, {1}, {2}, {3}, {x1}, {x2}, {role}, {a role}, {part} and {system} are filled in. -->
     <message>
         <source>ErrorAction.Read</source>
