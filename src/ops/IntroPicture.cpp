@@ -8,6 +8,21 @@
 
 namespace kestrane {
 
+namespace {
+
+// A picture given its own palette as the choices ask: taken as drawn when it fits (asDrawn
+// set), otherwise searched and reduced, or under exact refused.
+AutoPalettePicture ChooseOwnPalette(const Bitmap& picture, const PictureChoices& choices, bool& asDrawn) {
+    const Bitmap source = choices.options.greyscale ? Greyscale(picture) : picture;
+    ExactFit fit = FitAsDrawn(source);
+    asDrawn = fit.picture.has_value();
+    if (fit.picture) return std::move(*fit.picture);
+    if (choices.exact) throw MisfitError(*fit.misfit);
+    return PrepareAutoPalette(source, choices.dither, choices.lines);
+}
+
+}  // namespace
+
 IntroPicture PrepareIntroPicture(const Bitmap& picture, const PictureChoices& choices) {
     if (!HasPictureSize(picture)) {
         throw Error(ErrorKind::WrongInput, ErrorReason::PictureSizeWrong,
@@ -39,15 +54,6 @@ IntroPicture PrepareIntroPicture(const Bitmap& picture, const PictureChoices& ch
         }
     }
     return result;
-}
-
-AutoPalettePicture ChooseOwnPalette(const Bitmap& picture, const PictureChoices& choices, bool& asDrawn) {
-    const Bitmap source = choices.options.greyscale ? Greyscale(picture) : picture;
-    ExactFit fit = FitAsDrawn(source);
-    asDrawn = fit.picture.has_value();
-    if (fit.picture) return std::move(*fit.picture);
-    if (choices.exact) throw MisfitError(*fit.misfit);
-    return PrepareAutoPalette(source, choices.dither, choices.lines);
 }
 
 std::vector<PaletteLine> ExtraLinesInUse(const AutoPalettePicture& picture) {

@@ -54,8 +54,4 @@ IntroPicture PrepareIntroPicture(const Bitmap& picture, const PictureChoices& ch
 // (the lines past the highest one a tile uses are zero: they are not the picture's).
 std::vector<PaletteLine> ExtraLinesInUse(const AutoPalettePicture& picture);
 
-// A picture given its own palette as the choices ask: taken as drawn when it fits (asDrawn
-// set), otherwise searched and reduced, or under exact refused.
-AutoPalettePicture ChooseOwnPalette(const Bitmap& picture, const PictureChoices& choices, bool& asDrawn);
-
 }  // namespace kestrane

@@ -71,7 +71,14 @@ class Tiles {
         return colors;
     }
 
-    TileMisfit Misfit(ErrorReason why, int tile) const { return {why, Column(tile), Row(tile), Colors(tile)}; }
+    // An off-level tile names its off-level colours first.
+    TileMisfit Misfit(ErrorReason why, int tile) const {
+        std::vector<Rgb> colors = Colors(tile);
+        if (why == ErrorReason::TileColourOffLevel) {
+            std::stable_partition(colors.begin(), colors.end(), [](Rgb c) { return !WordOfLevelColor(c); });
+        }
+        return {why, Column(tile), Row(tile), std::move(colors)};
+    }
 
   private:
     const Bitmap& picture_;
@@ -253,8 +260,12 @@ ExactFit FitAsDrawn(const Bitmap& picture) {
 }
 
 std::string ColorsText(const std::vector<Rgb>& colors) {
+    // Enough to show a 17th colour; a photo's tile of 64 would only hide the point.
+    constexpr size_t Shown = 17;
     std::string text;
-    for (const Rgb c : colors) {
+    for (size_t i = 0; i < colors.size(); ++i) {
+        if (i == Shown) return text + " ...";
+        const Rgb c = colors[i];
         char hex[8];
         std::snprintf(hex, sizeof hex, "#%02X%02X%02X", c.r, c.g, c.b);
         if (!text.empty()) text += ' ';

@@ -28,7 +28,9 @@ struct TileMisfit {
     ErrorReason why;          // TileTooManyColours, TileColourOffLevel, TileLinesMixed, ...
     int column = 0;           // 0..39
     int row = 0;              // 0..27
-    std::vector<Rgb> colors;  // the tile's colours, in the order its pixels first show them
+    // The tile's colours in the order its pixels first show them (off-level ones first,
+    // when that is the fault).
+    std::vector<Rgb> colors;
 };
 
 struct ExactFit {
@@ -44,7 +46,7 @@ ExactFit FitAsDrawn(const Bitmap& picture);
 // the cause the reason why.
 Error MisfitError(const TileMisfit& misfit);
 
-// Colours as a message names them: "#RRGGBB", separated by spaces.
+// Colours as a message names them: "#RRGGBB", separated by spaces; past 17, " ...".
 std::string ColorsText(const std::vector<Rgb>& colors);
 
 // The console's colour word of a colour at its levels; nothing for any other colour.

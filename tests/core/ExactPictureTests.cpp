@@ -174,7 +174,7 @@ std::vector<MisfitCase> MisfitCases() {
                          if (column == 9 && row == 20) return std::vector<Rgb>{{1, 1, 1}};
                          return plain;
                      }),
-                     ErrorReason::TileColourOffLevel, 2, 1, "#000000 #640000"});
+                     ErrorReason::TileColourOffLevel, 2, 1, "#640000 #000000"});
     cases.push_back({"a fifth line",
                      TiledPicture([&](int column, int row) { return row == 0 && column < 5 ? Colors(column * 15, 15) : plain; }),
                      ErrorReason::TileFifthLine, 4, 0, ""});
@@ -234,6 +234,14 @@ TEST(FitAsDrawn, ExactRefusesAPictureThatDoesNotFitNamingTheFirstTileThatDoesNot
         const IntroPicture reduced = PrepareIntroPicture(c.picture, {.autoPalette = true});
         EXPECT_FALSE(reduced.asDrawn);
     }
+}
+
+TEST(FitAsDrawn, AMessageNamesSeventeenColoursAtMost) {
+    EXPECT_EQ(ColorsText({{0, 0, 0}, {255, 16, 1}}), "#000000 #FF1001");
+    std::vector<Rgb> many;
+    for (int n = 0; n < 64; ++n) many.push_back(NthColor(n));
+    const std::string text = ColorsText(many);
+    EXPECT_EQ(text, ColorsText(std::vector<Rgb>(many.begin(), many.begin() + 17)) + " ...");
 }
 
 TEST(FitAsDrawn, TheFixedTableReducesAPictureThatFits) {
