@@ -13,7 +13,8 @@ namespace {
 // A picture given its own palette as the choices ask: taken as drawn when it fits (asDrawn
 // set), otherwise searched and reduced, or under exact refused.
 AutoPalettePicture ChooseOwnPalette(const Bitmap& picture, const PictureChoices& choices, bool& asDrawn) {
-    const Bitmap source = choices.options.greyscale ? Greyscale(picture) : picture;
+    const Bitmap grey = choices.options.greyscale ? Greyscale(picture) : Bitmap();
+    const Bitmap& source = choices.options.greyscale ? grey : picture;
     ExactFit fit = FitAsDrawn(source);
     asDrawn = fit.picture.has_value();
     if (fit.picture) return std::move(*fit.picture);
