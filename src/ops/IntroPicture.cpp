@@ -41,9 +41,11 @@ IntroPicture PrepareIntroPicture(const Bitmap& picture, const PictureChoices& ch
     const AutoPalettePicture prepared = ChooseOwnPalette(picture, choices, result.asDrawn);
     result.lines = LinesPicture(prepared);
     result.bitmap = prepared.bitmap;
-    result.pixelMap = AutoPalettePixelMap(prepared);
     result.palette = prepared.words;
     result.usedLines = ExtraLinesInUse(prepared);
+    // Lines no tile uses are not the picture's: with none in use it is a picture of one
+    // line, whose map is its tiles alone, as when it is read back as drawn.
+    result.pixelMap = result.usedLines.empty() ? PictureToPixelMap(prepared.bitmap, true) : AutoPalettePixelMap(prepared);
     result.shown = RenderAsConsoleShows(prepared);
     result.unusedEntries.fill(true);
     for (int y = 0; y < prepared.bitmap.Height(); ++y) {

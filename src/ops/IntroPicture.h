@@ -30,7 +30,7 @@ struct PictureChoices {
 // A picture ready to be put into the intro.
 struct IntroPicture {
     Bitmap bitmap;                       // 4 bits a pixel, as reduced (its colour table: what it shows)
-    Bytes pixelMap;                      // 35840 bytes, or 36352 with palette lines 1 to 3 behind the tiles
+    Bytes pixelMap;                      // 35840 bytes, or 36352 with the lines 1 to 3 its tiles use behind them
     std::optional<PaletteLine> palette;  // palette line 0, chosen with the auto palette
     std::vector<PaletteLine> usedLines;  // the lines 1 to 3 that its tiles use, line 1 first
     // What the picture looks like: the reduced picture itself, or with a palette of its own,

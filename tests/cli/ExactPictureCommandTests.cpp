@@ -61,6 +61,26 @@ TEST_F(ExactPictureCommandTest, APngWrittenByConvertComesBackByteForByte) {
     }
 }
 
+// Four lines asked for, one in use: a picture of one line, its map the tiles alone, both
+// times.
+TEST_F(ExactPictureCommandTest, APictureOfFourLinesAskedForAndOneUsedComesBackTheSame) {
+    const Bitmap twoColours = test::MakeBitmap(PictureWidth, PictureHeight, PixelFormat::Bpp24, [](int x, int) {
+        return x < 160 ? Rgb{10, 10, 10} : Rgb{200, 30, 30};
+    });
+    test::WriteBytes(folder_ / "two.bmp", WriteBmp(twoColours));
+    ASSERT_EQ(RunCommandLine({"convert", Path("two.bmp"), "--auto-palette", Path("first.kstpal"), "--lines", "4",
+                              "--output", Path("first.bin"), "--save-png", Path("drawn.png")})
+                  .status,
+              0);
+    EXPECT_EQ(test::ReadBytes(Path("first.bin")).size(), static_cast<size_t>(PixelMapSize));
+    ASSERT_EQ(RunCommandLine({"convert", Path("drawn.png"), "--auto-palette", Path("back.kstpal"), "--exact",
+                              "--output", Path("back.bin")})
+                  .status,
+              0);
+    EXPECT_EQ(test::ReadBytes(Path("back.bin")), test::ReadBytes(Path("first.bin")));
+    EXPECT_EQ(test::ReadBytes(Path("back.kstpal")), test::ReadBytes(Path("first.kstpal")));
+}
+
 TEST_F(ExactPictureCommandTest, ExactRefusesAPictureThatDoesNotFitAndWritesNothing) {
     const std::string picture = NoisyBitmap();
     const cli::CliResult o = RunCommandLine(
