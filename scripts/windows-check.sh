@@ -7,7 +7,8 @@
 #   4. ROM images patched by kestrane-cli.exe under Wine compared byte for byte with the
 #      ones the Linux build makes from the same inputs (install with a BMP picture, a palette
 #      and parameters, then edit; the BPS and IPS patches of both), and the pixel maps of a
-#      PNG and a GIF picture.
+#      PNG and a GIF picture; each build's indexed PNG of four palette lines read back as
+#      drawn by the other.
 # Needs the release build (build/default) for the Linux side of step 4.
 set -eu
 cd "$(dirname "$0")/.."
@@ -79,5 +80,21 @@ for file in "с интро.bin" "установка.bps" "установка.ips
             title.png.map title.gif.map; do
   cmp "$work/linux/$file" "$work/windows/$file"
 done
-echo "windows-check: kestrane-cli.exe under Wine wrote every file byte for byte as the Linux build"
+# The indexed PNG of four palette lines each side writes comes back as drawn on the other:
+# the same pixel map and palette file as the side that wrote it made.
+for side in linux windows; do
+  patch_both $side convert "картинка 1.bmp" --output "линии.map" --auto-palette "линии.kstpal" --lines 4 \
+    --save-png "линии.png"
+done
+cp "$work/linux/линии.png" "$work/windows/из linux.png"
+cp "$work/windows/линии.png" "$work/linux/из windows.png"
+patch_both windows convert "из linux.png" --output "обратно.map" --auto-palette "обратно.kstpal" --exact
+patch_both linux convert "из windows.png" --output "обратно.map" --auto-palette "обратно.kstpal" --exact
+for pair in "linux windows" "windows linux"; do
+  set -- $pair
+  cmp "$work/$1/линии.map" "$work/$2/обратно.map"
+  cmp "$work/$1/линии.kstpal" "$work/$2/обратно.kstpal"
+done
+echo "windows-check: kestrane-cli.exe under Wine wrote every file byte for byte as the Linux build,"
+echo "windows-check: and each build took the other's indexed PNG back as drawn"
 echo "windows-check: took $(($(date +%s) - started)) s"

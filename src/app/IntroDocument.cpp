@@ -243,10 +243,11 @@ void IntroDocument::PixelMapChosen(const std::filesystem::path& path, int64_t si
     pictureSize_ = size;
 }
 
-Bitmap IntroDocument::PreviewScreen(std::span<const uint8_t> rom) const {
+Bitmap IntroDocument::PreviewScreen(std::span<const uint8_t> rom, bool invert) const {
     PreviewChoices choices;
     choices.introAt = romSize_;
     choices.changes.palette = CellWords();
+    if (picture_) choices.changes.pixelMap = ConvertedPixelMap(invert);
     return PreviewIntro(rom, choices).screen;
 }
 
@@ -272,6 +273,7 @@ IntroPicture IntroDocument::PreparePicture(const Bitmap& source, const PictureCh
 
 void IntroDocument::PictureTaken(IntroPicture picture, bool opening) {
     pictureShown_ = picture.shown;
+    pictureLines_ = picture.palette ? picture.lines : picture.shown;
     unusedMarks_ = picture.unusedEntries;
     if (picture.palette) {
         // Line 0 in the cells, coloured as Reload palette colours them.

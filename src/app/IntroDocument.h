@@ -148,8 +148,9 @@ class IntroDocument {
     const std::filesystem::path& PicturePath() const { return picturePath_; }
     int64_t PictureSize() const { return pictureSize_; }
     void PixelMapChosen(const std::filesystem::path& path, int64_t size);
-    // Preview: the intro screen with the palette the cells show.
-    Bitmap PreviewScreen(std::span<const uint8_t> rom) const;
+    // Preview: the intro screen with the palette the cells show, and a prepared picture not
+    // yet converted in place of the tiles (invert: as Convert bmp to bin would make its map).
+    Bitmap PreviewScreen(std::span<const uint8_t> rom, bool invert = false) const;
 
     // ---- The picture.
     // Open 320x224 bmp, before its dialog: the old working copy is gone (the window deleted it).
@@ -163,6 +164,9 @@ class IntroDocument {
     IntroPicture PreparePicture(const Bitmap& source, const PictureChoices& choices) const;
     // The prepared picture taken over once its working copy was written.
     void PictureTaken(IntroPicture picture, bool opening);
+    // What Save bmp writes as a PNG: a picture with a palette of its own as its lines
+    // (LinesPicture), any other as shown.
+    const Bitmap& PictureAsLines() const { return pictureLines_; }
     // Convert bmp to bin: the pixel map of the prepared picture (invert keeps the colour
     // numbers as they are), then (PictureConverted) the working copy is gone.
     Bytes ConvertedPixelMap(bool invert) const;
@@ -196,6 +200,7 @@ class IntroDocument {
     bool workingCopyWritten_ = false;
     std::optional<IntroPicture> picture_;
     Bitmap pictureShown_;
+    Bitmap pictureLines_;
     std::array<bool, 16> unusedMarks_{};
 };
 

@@ -118,9 +118,10 @@ void TForm1::PreviewButtonClick() {
 }
 
 // Draws the intro screen from the ROM image's tiles and the palette the cells hold: the
-// words Save palette would write, which after a reload are those in the ROM image.
+// words Save palette would write, which after a reload are those in the ROM image. A
+// picture prepared and not yet converted shows instead of the tiles, as Convert would put it.
 void TForm1::RenderPreview(const Bytes& image) {
-    previewPicture_ = doc_.PreviewScreen(image);
+    previewPicture_ = doc_.PreviewScreen(image, CheckBoxes[7]->isChecked());
     previewLabel_->setPixmap(QPixmap::fromImage(ToQImage(ScaleBitmap(previewPicture_, PreviewScale))));
 }
 
@@ -183,7 +184,8 @@ void TForm1::RunEmulatorButtonClick() {
 
 // Auto palette: the opened picture with the console colours that show it best (in as many
 // palette lines as chosen beside the button), shown as the console would, line 0 in the
-// cells and its working copy ready to convert.
+// cells and its working copy ready to convert. A picture that already fits the console is
+// taken as drawn, with its own lines, and a message says so.
 void TForm1::AutoPaletteButtonClick() {
     const Bitmap source = options_.Pictures.Load(doc_.BitmapPath());
     if (!HasPictureSize(source)) {
@@ -198,8 +200,11 @@ void TForm1::AutoPaletteButtonClick() {
     IntroPicture prepared = doc_.PreparePicture(source, choices);
     // The only step that can fail comes first, so a failure changes nothing.
     WriteWorkingCopy(prepared.bitmap);
+    const bool asDrawn = prepared.asDrawn;
+    const size_t lines = prepared.usedLines.size() + 1;
     doc_.PictureTaken(std::move(prepared), false);
     ShowDocument();
+    if (asDrawn) options_.Dialogs->Message(TrWith(TextId::PictureAsDrawn, QString::number(lines)));
 }
 
 // Before Insert Intro writes: a ROM image whose reset vector already points at our intro

@@ -11,6 +11,7 @@
 #include "app/BitmapImage.h"
 #include "app/PathText.h"
 #include "app/TForm1.h"
+#include "imageio/PngEncoder.h"
 #include "palette/LineExtension.h"
 #include "picture/BmpFile.h"
 #include "picture/Picture.h"
@@ -106,7 +107,7 @@ void TForm1::BitBtn8Click() {
     ShowDocument();
 }
 
-// Save bmp: the reduced picture as a bitmap file.
+// Save bmp: the reduced picture as a bitmap file, or as a PNG when the name asks for one.
 void TForm1::BitBtn9Click() {
     const auto chosen =
         options_.Dialogs->SaveFile(QStringLiteral("SaveDialog3"),
@@ -114,7 +115,11 @@ void TForm1::BitBtn9Click() {
     if (!chosen) return;
     // Never over the open ROM image or the working copy the next Convert reads: the plan
     // refuses them before anything is written.
-    WriteOutputFile(ToPath(*chosen), EncodeSavedPicture(doc_.PictureShown()), KeptFiles());
+    const std::filesystem::path file = ToPath(*chosen);
+    // A name ending in .png gets the indexed PNG a paint program keeps the lines of.
+    const bool png = FromPath(file.extension()).toLower() == QLatin1String(".png");
+    WriteOutputFile(file, png ? EncodePng(doc_.PictureAsLines()) : EncodeSavedPicture(doc_.PictureShown()),
+                    KeptFiles());
 }
 
 std::vector<KeptFile> TForm1::KeptFiles() const {

@@ -55,6 +55,12 @@ void AddDitherOptions(CLI::App& command, AutoPaletteArgs& autoPalette) {
             autoPalette.lines = value[0] - '0';
             autoPalette.linesGiven = true;
         });
+    AddFlag(command, "--exact",
+            "take the picture exactly as drawn (every colour one of the console's 512, every 8x8 tile within "
+            "one line of 16 colours, at most 4 lines; an indexed picture's index 16L+N is line L's entry N) "
+            "or refuse it, naming the first tile that does not fit; without it such a picture is taken as "
+            "drawn and any other reduced",
+            autoPalette.exact);
 }
 
 void AddAutoPaletteOptions(CLI::App& command, AutoPaletteArgs& autoPalette) {
@@ -71,6 +77,7 @@ void CheckAutoPaletteOptions(const AutoPaletteArgs& autoPalette, const PictureAr
     if (!autoPalette.enabled) {
         if (autoPalette.ditherGiven) throw UsageError("--dither and --dither-strength need --auto-palette");
         if (autoPalette.linesGiven) throw UsageError("--lines needs --auto-palette");
+        if (autoPalette.exact) throw UsageError("--exact needs --auto-palette");
         return;
     }
     const PictureOptions& o = picture.options;
@@ -85,19 +92,13 @@ void CheckAutoPaletteOptions(const AutoPaletteArgs& autoPalette, const PictureAr
     if (picture.invert) throw UsageError("--invert cannot be used with --auto-palette");
 }
 
-AutoPalettePicture AutoPaletteOfLoaded(std::span<const uint8_t> bytes, const std::string& name,
-                                       const AutoPaletteArgs& autoPalette, const PictureArgs& picture) {
-    Bitmap bitmap = FilePictureLoader().DecodeScreen(bytes, name);
-    if (picture.options.greyscale) bitmap = Greyscale(bitmap);
-    return PrepareAutoPalette(bitmap, autoPalette.dither, autoPalette.lines);
-}
-
 PictureChoices PictureChoicesOf(const AutoPaletteArgs& autoPalette, const PictureArgs& picture) {
     return {.options = picture.options,
             .invert = picture.invert,
             .autoPalette = autoPalette.enabled,
             .dither = autoPalette.dither,
-            .lines = autoPalette.lines};
+            .lines = autoPalette.lines,
+            .exact = autoPalette.exact};
 }
 
 LoadedPicture IntroPictureOfLoaded(std::span<const uint8_t> bytes, const std::string& name,

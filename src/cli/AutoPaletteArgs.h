@@ -20,9 +20,10 @@ struct AutoPaletteArgs {
     bool ditherGiven = false;  // either of them given
     int lines = 1;             // --lines: palette lines to choose, 1 to 4
     bool linesGiven = false;
+    bool exact = false;  // --exact: the picture taken as drawn, or refused
 };
 
-// Declares --dither MODE, --dither-strength N and --lines N on a command.
+// Declares --dither MODE, --dither-strength N, --lines N and --exact on a command.
 void AddDitherOptions(CLI::App& command, AutoPaletteArgs& autoPalette);
 
 // Declares the flag --auto-palette and the options above, under their heading: the auto
@@ -30,15 +31,9 @@ void AddDitherOptions(CLI::App& command, AutoPaletteArgs& autoPalette);
 void AddAutoPaletteOptions(CLI::App& command, AutoPaletteArgs& autoPalette);
 
 // Refuses option mixes that make no sense with UsageError: dithering without the
-// auto palette, --lines without it, and the fixed table's own options (--transparent, --depth, --invert)
+// auto palette, --lines and --exact without it, and the fixed table's own options (--transparent, --depth, --invert)
 // with it. --greyscale works with both.
 void CheckAutoPaletteOptions(const AutoPaletteArgs& autoPalette, const PictureArgs& picture);
-
-// A picture file's bytes (read through a write plan; name is its name as given) loaded as the
-// intro's screen, which refuses any size but 320x224 with Error(WrongInput), turned grey
-// when asked, with its own palette.
-AutoPalettePicture AutoPaletteOfLoaded(std::span<const uint8_t> bytes, const std::string& name,
-                                       const AutoPaletteArgs& autoPalette, const PictureArgs& picture);
 
 // How the options ask a picture to be made ready for the intro.
 PictureChoices PictureChoicesOf(const AutoPaletteArgs& autoPalette, const PictureArgs& picture);

@@ -10,6 +10,9 @@
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
 #include "cli/PictureArgs.h"
+#include "imageio/ImageDecoders.h"
+#include "imageio/PngEncoder.h"
+#include "ops/IntroPicture.h"
 #include "picture/PixelMap.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
@@ -21,19 +24,24 @@ namespace {
 
 const char* const ConvertUsage =
     "Usage: kestrane-cli convert IMAGE --output MAP.bin [--working-copy FILE] [--save-bmp FILE]\n"
-    "                            [--transparent N] [--greyscale] [--depth 32|24|16|15|8]... [--invert]\n"
+    "                            [--save-png FILE] [--transparent N] [--greyscale]\n"
+    "                            [--depth 32|24|16|15|8]... [--invert]\n"
     "       kestrane-cli convert IMAGE --output MAP.bin --auto-palette PALETTE.kstpal [--greyscale]\n"
     "                            [--dither none|floyd-steinberg|bayer] [--dither-strength 0..100]\n"
-    "                            [--lines 1..4]\n"
+    "                            [--lines 1..4] [--exact] [--save-png FILE]\n"
     "\n"
     "Reduces a 320x224 picture (BMP, PNG, GIF or JPEG) to 16 colours and writes its Genesis pixel map\n"
-    "(35840 bytes of 8x8 tiles; 36352 with the palette lines 1 to 3 of --lines 2 to 4).\n";
+    "(35840 bytes of 8x8 tiles; 36352 with the palette lines 1 to 3 of --lines 2 to 4). With\n"
+    "--auto-palette a picture that already fits the console is taken as drawn, with its own lines;\n"
+    "--save-png writes the result as an indexed PNG (line L's entry N at index 16L+N) that comes back\n"
+    "unchanged with --exact.\n";
 
 struct ConvertArgs {
     std::filesystem::path image;
     std::optional<std::filesystem::path> output;
     std::optional<std::filesystem::path> workingCopy;
     std::optional<std::filesystem::path> savedBitmap;
+    std::optional<std::filesystem::path> savedPng;
     PictureArgs picture;
     std::optional<std::filesystem::path> autoPaletteFile;
     AutoPaletteArgs autoPalette;
@@ -67,37 +75,36 @@ int RunConvert(const ConvertArgs& parsed, Streams& streams) {
         if (parsed.autoPaletteFile) paletteOutput = plan.AddOutput(*parsed.autoPaletteFile);
         if (parsed.workingCopy) workingCopyOutput = plan.AddOutput(*parsed.workingCopy);
         if (parsed.savedBitmap) savedOutput = plan.AddOutput(*parsed.savedBitmap);
+        std::optional<WritePlan::Output> pngOutput;
+        if (parsed.savedPng) pngOutput = plan.AddOutput(*parsed.savedPng);
         plan.Check();
 
-        const std::string name = PathText(parsed.image);
-        Bitmap picture;
-        std::vector<uint8_t> map;
-        std::optional<PaletteLine> words;
-        std::string lineTexts;
-        if (parsed.autoPaletteFile) {
-            const AutoPalettePicture prepared =
-                AutoPaletteOfLoaded(plan.Read(imageInput), name, parsed.autoPalette, parsed.picture);
-            picture = prepared.bitmap;
-            map = AutoPalettePixelMap(prepared);
-            words = prepared.words;
-            lineTexts = PaletteLinesText(prepared);
-        } else {
-            picture = PrepareLoadedPicture(plan.Read(imageInput), name, parsed.picture).bitmap;
-            map = PictureToPixelMap(picture, parsed.picture.invert);
+        const Bitmap screen = FilePictureLoader().DecodeScreen(plan.Read(imageInput), PathText(parsed.image));
+        IntroPicture prepared = PrepareIntroPicture(screen, PictureChoicesOf(parsed.autoPalette, parsed.picture));
+        const std::optional<PaletteLine>& words = prepared.palette;
+        if (!prepared.usedLines.empty() && (workingCopyOutput || savedOutput)) {
+            throw UsageError("--working-copy and --save-bmp hold one palette line; this picture, taken as drawn, has " +
+                             std::to_string(prepared.usedLines.size() + 1) + " (--save-png holds them all)");
         }
-        if (savedOutput) plan.Set(*savedOutput, EncodeSavedPicture(picture));
-        if (workingCopyOutput) plan.Set(*workingCopyOutput, EncodeWorkingCopy(picture));
+        if (savedOutput) plan.Set(*savedOutput, EncodeSavedPicture(prepared.bitmap));
+        if (workingCopyOutput) plan.Set(*workingCopyOutput, EncodeWorkingCopy(prepared.bitmap));
+        if (pngOutput) plan.Set(*pngOutput, EncodePng(words ? prepared.lines : prepared.bitmap));
         if (words) {
             const auto paletteFile = PaletteFileOf(*words);
             plan.Set(*paletteOutput, Bytes(paletteFile.begin(), paletteFile.end()));
         }
-        plan.Set(mapOutput, std::move(map));
+        plan.Set(mapOutput, std::move(prepared.pixelMap));
         plan.Commit();
+        if (prepared.asDrawn) {
+            const size_t lines = prepared.usedLines.size() + 1;
+            streams.out << "Picture taken as drawn: " << lines << (lines == 1 ? " palette line" : " palette lines")
+                        << ", no reduction\n";
+        }
         if (words) {
             streams.out << "Palette file " << PathText(*parsed.autoPaletteFile)
                         << " saved: " << PaletteWordsText(*words) << "\n";
         }
-        streams.out << lineTexts;
+        streams.out << PaletteLinesText(prepared.usedLines);
         streams.out << "Pixel Map " << PathText(*parsed.output) << " saved!\n";
         return ExitOk;
     } catch (const Error& e) {
@@ -122,6 +129,10 @@ CommandRunner DeclareConvert(CLI::App& command) {
                   parsed->workingCopy);
     AddPathOption(command, "--save-bmp", "FILE", "also write the 16-colour picture as a 4-bit BMP",
                   parsed->savedBitmap);
+    AddPathOption(command, "--save-png", "FILE",
+                  "also write the picture as an indexed PNG: with --auto-palette its lines in order (line L's "
+                  "entry N at index 16L+N, as the console shows them), which a paint program keeps",
+                  parsed->savedPng);
     StartOptionGroup(command, "Picture options");
     AddPictureOptions(command, parsed->picture);
     StartOptionGroup(command, "Auto palette");

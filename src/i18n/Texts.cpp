@@ -129,6 +129,10 @@ constexpr std::array<Entry, static_cast<size_t>(TextId::Count)> Table{{
      "%1 is neither a picture nor a Genesis Rom, so it was not opened.\r\n\r\n"
      "Drop a Rom (.bin, .gen, .md) or a picture here.",
      true},
+    {KESTRANE_TEXT(PictureAsDrawn),
+     "This picture already fits the console, so it is taken exactly as drawn: its colours, its tiles' "
+     "palette lines (%1 in all) and its pixels, with no reduction.",
+     true},
 }};
 #undef KESTRANE_TEXT
 

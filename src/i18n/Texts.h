@@ -105,6 +105,8 @@ enum class TextId {
     RomChangedOutside,
     // A file dropped on the window that is neither a picture nor a ROM image; "%1": its name.
     DropRefused,
+    // Auto palette on a picture that already fits the console; "%1" stands for its lines.
+    PictureAsDrawn,
 
     Count  // not a text
 };

@@ -349,6 +349,11 @@ Drop a Rom (.bin, .gen, .md) or a picture here.</extracomment>
 &#xd;
 Перетащите сюда Rom (.bin, .gen, .md) или картинку.</translation>
     </message>
+    <message>
+        <source>PictureAsDrawn</source>
+        <extracomment>This picture already fits the console, so it is taken exactly as drawn: its colours, its tiles' palette lines (%1 in all) and its pixels, with no reduction.</extracomment>
+        <translation>Эта картинка уже подходит приставке, поэтому она взята точно как нарисована: её цвета, строки палитры её плиток (всего %1) и пиксели, без сокращения цветов.</translation>
+    </message>
     <!-- The words of errors: actions, reasons, file roles, file parts, system reasons. {file}, {other}, {text}, {1}, {2}, {3}, {x1}, {x2}, {role}, {a role}, {part} and {system} are filled in. -->
     <message>
         <source>ErrorAction.Read</source>
@@ -879,6 +884,36 @@ Drop a Rom (.bin, .gen, .md) or a picture here.</extracomment>
         <source>ErrorReason.PngFailed</source>
         <extracomment>Cannot make the PNG file: {text}.</extracomment>
         <translation>Не удаётся создать файл PNG: {text}.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.PictureNotAsDrawn</source>
+        <extracomment>The picture cannot be taken as drawn: its 8x8 tile in column {1}, row {2} (counted from 0; colours {text}) {cause}.</extracomment>
+        <translation>Картинку нельзя взять как нарисовано: её плитка 8x8 в столбце {1}, строке {2} (считая от 0; цвета {text}) {cause}.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.TileTooManyColours</source>
+        <extracomment>has more than 16 colours</extracomment>
+        <translation>содержит больше 16 цветов</translation>
+    </message>
+    <message>
+        <source>ErrorReason.TileColourOffLevel</source>
+        <extracomment>has a colour that is not one of the console's 512</extracomment>
+        <translation>содержит цвет не из 512 цветов приставки</translation>
+    </message>
+    <message>
+        <source>ErrorReason.TileLinesMixed</source>
+        <extracomment>takes its colours from more than one palette line</extracomment>
+        <translation>берёт цвета из нескольких строк палитры</translation>
+    </message>
+    <message>
+        <source>ErrorReason.TileFifthLine</source>
+        <extracomment>would need a fifth palette line</extracomment>
+        <translation>потребовала бы пятую строку палитры</translation>
+    </message>
+    <message>
+        <source>ErrorReason.TileBackdropNotShared</source>
+        <extracomment>needs entry 0 of its line for another colour than line 0's entry 0, the backdrop</extracomment>
+        <translation>занимает цвет 0 своей строки другим цветом, чем цвет 0 строки 0 (фон)</translation>
     </message>
     <message>
         <source>ErrorReason.NotANumber</source>

@@ -2,6 +2,7 @@
 // prints, and a file that ends early or whose data break the format is refused.
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <string>
@@ -58,6 +59,15 @@ bool ChooseOutput(png_structp png, png_infop info) {
     return true;
 }
 
+// A palette picture's indices, one byte a pixel, to be kept beside its colours.
+bool ChooseIndexedOutput(png_structp png, png_infop info) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_packing(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    return true;
+}
+
 // Reads every row, then the chunks after the pixels up to the end mark.
 bool ReadRows(png_structp png, png_bytepp rows) {
     if (setjmp(png_jmpbuf(png))) return false;
@@ -84,22 +94,18 @@ class PngReader {
     Bitmap Read() {
         if (!ReadHeader(png_, info_)) Fail();
         RequireReadableSize("PNG", png_get_image_width(png_, info_), png_get_image_height(png_, info_));
+        if (png_get_color_type(png_, info_) == PNG_COLOR_TYPE_PALETTE) return ReadIndexed();
         if (!ChooseOutput(png_, info_)) Fail();
         const int width = static_cast<int>(png_get_image_width(png_, info_));
         const int height = static_cast<int>(png_get_image_height(png_, info_));
         const int channels = png_get_channels(png_, info_);
-        const size_t stride = png_get_rowbytes(png_, info_);
-        if ((channels != 3 && channels != 4) || stride != static_cast<size_t>(width) * channels)
+        if (channels != 3 && channels != 4)
             throw DecodeError(DecodeError::Cause::Damaged, "PNG", "its pixel layout cannot be read");
-
-        std::vector<uint8_t> pixels(stride * height);
-        std::vector<png_bytep> rows(height);
-        for (int y = 0; y < height; ++y) rows[y] = pixels.data() + stride * y;
-        if (!ReadRows(png_, rows.data())) Fail();
+        const std::vector<uint8_t> pixels = ReadPixels(static_cast<size_t>(width) * channels, height);
 
         Bitmap bitmap(width, height, channels == 4 ? PixelFormat::Bpp32 : PixelFormat::Bpp24);
+        const uint8_t* p = pixels.data();
         for (int y = 0; y < height; ++y) {
-            const uint8_t* p = rows[y];
             for (int x = 0; x < width; ++x, p += channels)
                 bitmap.SetRawPixel(x, y, (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]);
         }
@@ -107,6 +113,42 @@ class PngReader {
     }
 
   private:
+    // The rows, each of the given length, or DecodeError when libpng's layout differs.
+    std::vector<uint8_t> ReadPixels(size_t stride, int height) {
+        if (png_get_rowbytes(png_, info_) != stride)
+            throw DecodeError(DecodeError::Cause::Damaged, "PNG", "its pixel layout cannot be read");
+        std::vector<uint8_t> pixels(stride * height);
+        std::vector<png_bytep> rows(height);
+        for (int y = 0; y < height; ++y) rows[y] = pixels.data() + stride * y;
+        if (!ReadRows(png_, rows.data())) Fail();
+        return pixels;
+    }
+
+    // Colours as before (RGB, or RGBA with a transparency chunk), and the file's indices
+    // and palette kept with them. An index past the palette shows black, as libpng's
+    // expansion does.
+    Bitmap ReadIndexed() {
+        if (!ChooseIndexedOutput(png_, info_)) Fail();
+        const int width = static_cast<int>(png_get_image_width(png_, info_));
+        const int height = static_cast<int>(png_get_image_height(png_, info_));
+        std::vector<uint8_t> indices = ReadPixels(static_cast<size_t>(width), height);
+        png_colorp entries = nullptr;
+        int count = 0;
+        std::vector<Rgb> palette;
+        if (png_get_PLTE(png_, info_, &entries, &count) == PNG_INFO_PLTE) {
+            for (int i = 0; i < count; ++i) palette.push_back({entries[i].red, entries[i].green, entries[i].blue});
+        }
+        const uint8_t top = indices.empty() ? 0 : *std::max_element(indices.begin(), indices.end());
+        if (palette.size() <= top) palette.resize(size_t{top} + 1);
+        const bool alpha = png_get_valid(png_, info_, PNG_INFO_tRNS) != 0;
+        Bitmap bitmap(width, height, alpha ? PixelFormat::Bpp32 : PixelFormat::Bpp24);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) bitmap.SetPixel(x, y, palette[indices[static_cast<size_t>(y) * width + x]]);
+        }
+        bitmap.KeepFileIndices(std::move(indices), std::move(palette));
+        return bitmap;
+    }
+
     [[noreturn]] void Fail() const {
         throw DecodeError(DecodeError::Cause::Damaged, "PNG",
                           source_.failure.empty() ? "libpng stopped" : source_.failure);

@@ -45,12 +45,17 @@ void PutChunk(std::vector<uint8_t>& out, std::string_view kind, const std::vecto
 std::vector<uint8_t> EncodePng(const Bitmap& bitmap) {
     const int width = bitmap.Width();
     const int height = bitmap.Height();
-    // Each row: filter type 0 (none), then R, G, B.
+    // Each row: filter type 0 (none), then R, G, B, or a palette index.
+    const bool indexed = IsIndexed(bitmap.Format());
     std::vector<uint8_t> rows;
-    rows.reserve((static_cast<size_t>(width) * 3 + 1) * height);
+    rows.reserve((static_cast<size_t>(width) * (indexed ? 1 : 3) + 1) * height);
     for (int y = 0; y < height; ++y) {
         rows.push_back(0);
         for (int x = 0; x < width; ++x) {
+            if (indexed) {
+                rows.push_back(static_cast<uint8_t>(bitmap.RawPixel(x, y)));
+                continue;
+            }
             const Rgb c = bitmap.GetPixel(x, y);
             rows.insert(rows.end(), {c.r, c.g, c.b});
         }
@@ -78,10 +83,16 @@ std::vector<uint8_t> EncodePng(const Bitmap& bitmap) {
     std::vector<uint8_t> header;
     PutBig32(header, static_cast<uint32_t>(width));
     PutBig32(header, static_cast<uint32_t>(height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, no interlace
+    // 8 bits, RGB (2) or palette (3), no interlace.
+    header.insert(header.end(), {8, static_cast<uint8_t>(indexed ? 3 : 2), 0, 0, 0});
 
     std::vector<uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     PutChunk(png, "IHDR", header);
+    if (indexed) {
+        std::vector<uint8_t> palette;
+        for (const Rgb c : PngPaletteOf(bitmap)) palette.insert(palette.end(), {c.r, c.g, c.b});
+        PutChunk(png, "PLTE", palette);
+    }
     PutChunk(png, "IDAT", zlib);
     PutChunk(png, "IEND", {});
     return png;

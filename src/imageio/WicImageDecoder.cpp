@@ -51,6 +51,52 @@ bool HasAlpha(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame) {
     return false;
 }
 
+// A palette PNG's indices and palette, kept beside its colours (Bitmap::FileIndices) as
+// libpng's reader keeps them. When Windows gives either no way, the colours alone remain.
+void KeepPaletteIndices(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, Bitmap& bitmap) {
+    WICPixelFormatGUID format{};
+    if (FAILED(frame->GetPixelFormat(&format))) return;
+    int bits = 0;
+    const std::pair<WICPixelFormatGUID, int> indexed[] = {{GUID_WICPixelFormat1bppIndexed, 1},
+                                                          {GUID_WICPixelFormat2bppIndexed, 2},
+                                                          {GUID_WICPixelFormat4bppIndexed, 4},
+                                                          {GUID_WICPixelFormat8bppIndexed, 8}};
+    for (const auto& [guid, depth] : indexed) {
+        if (SameFormat(format, guid)) bits = depth;
+    }
+    Com<IWICPalette> palette;
+    UINT count = 0;
+    if (bits == 0 || FAILED(factory->CreatePalette(palette.out())) || FAILED(frame->CopyPalette(palette.get())) ||
+        FAILED(palette->GetColorCount(&count)) || count == 0) {
+        return;
+    }
+    std::vector<WICColor> colors(count);
+    UINT got = 0;
+    if (FAILED(palette->GetColors(count, colors.data(), &got))) return;
+    const size_t width = static_cast<size_t>(bitmap.Width());
+    const size_t stride = (width * bits + 7) / 8;
+    std::vector<uint8_t> packed(stride * bitmap.Height());
+    if (FAILED(frame->CopyPixels(nullptr, static_cast<UINT>(stride), static_cast<UINT>(packed.size()), packed.data())))
+        return;
+    // Pixels are packed from the highest bits of each byte down.
+    std::vector<uint8_t> indices(width * bitmap.Height());
+    for (size_t y = 0; y < static_cast<size_t>(bitmap.Height()); ++y) {
+        for (size_t x = 0; x < width; ++x) {
+            const size_t bit = x * bits;
+            const int shift = 8 - bits - static_cast<int>(bit % 8);
+            indices[y * width + x] = static_cast<uint8_t>((packed[y * stride + bit / 8] >> shift) & ((1 << bits) - 1));
+        }
+    }
+    std::vector<Rgb> rgb;
+    for (UINT i = 0; i < got; ++i) {
+        rgb.push_back({static_cast<uint8_t>(colors[i] >> 16), static_cast<uint8_t>(colors[i] >> 8),
+                       static_cast<uint8_t>(colors[i])});
+    }
+    const uint8_t top = *std::max_element(indices.begin(), indices.end());
+    if (rgb.size() <= top) rgb.resize(size_t{top} + 1);
+    bitmap.KeepFileIndices(std::move(indices), std::move(rgb));
+}
+
 bool StartsWith(std::span<const uint8_t> bytes, std::string_view signature) {
     return bytes.size() >= signature.size() &&
            std::equal(signature.begin(), signature.end(), bytes.begin(),
@@ -167,6 +213,7 @@ std::optional<Bitmap> DecodeOtherPicture(std::span<const uint8_t> bytes) {
                                (uint32_t{bgra[2]} << 16) | (uint32_t{bgra[1]} << 8) | bgra[0]);
         }
     }
+    if (std::string_view(format) == "PNG") KeepPaletteIndices(factory.get(), frame.get(), bitmap);
     return bitmap;
 }
 

@@ -31,10 +31,17 @@ std::vector<uint8_t> EncodePng(const Bitmap& bitmap) {
 
     const UINT width = static_cast<UINT>(bitmap.Width());
     const UINT height = static_cast<UINT>(bitmap.Height());
-    const UINT stride = width * 3;
+    // An indexed picture goes in as 8-bit indices with its palette, any other as BGR.
+    const bool indexed = IsIndexed(bitmap.Format());
+    const UINT stride = width * (indexed ? 1 : 3);
     std::vector<uint8_t> pixels(static_cast<size_t>(stride) * height);
     for (UINT y = 0; y < height; ++y) {
         for (UINT x = 0; x < width; ++x) {
+            if (indexed) {
+                pixels[static_cast<size_t>(y) * stride + x] =
+                    static_cast<uint8_t>(bitmap.RawPixel(static_cast<int>(x), static_cast<int>(y)));
+                continue;
+            }
             const Rgb color = bitmap.GetPixel(static_cast<int>(x), static_cast<int>(y));
             uint8_t* bgr = &pixels[static_cast<size_t>(y) * stride + x * 3];
             bgr[0] = color.b;
@@ -46,7 +53,8 @@ std::vector<uint8_t> EncodePng(const Bitmap& bitmap) {
     Com<IStream> stream;
     Com<IWICBitmapEncoder> encoder;
     Com<IWICBitmapFrameEncode> frame;
-    WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+    const WICPixelFormatGUID wanted = indexed ? GUID_WICPixelFormat8bppIndexed : GUID_WICPixelFormat24bppBGR;
+    WICPixelFormatGUID format = wanted;
     if (FAILED(result = CreateStreamOnHGlobal(nullptr, TRUE, stream.out())) ||
         FAILED(result = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.out())) ||
         FAILED(result = encoder->Initialize(stream.get(), WICBitmapEncoderNoCache)) ||
@@ -55,7 +63,18 @@ std::vector<uint8_t> EncodePng(const Bitmap& bitmap) {
         FAILED(result = frame->SetPixelFormat(&format))) {
         throw fail(result);
     }
-    if (!IsEqualGUID(format, GUID_WICPixelFormat24bppBGR)) throw fail(E_FAIL);
+    if (!IsEqualGUID(format, wanted)) throw fail(E_FAIL);
+    if (indexed) {
+        std::vector<WICColor> colors;
+        for (const Rgb c : PngPaletteOf(bitmap))
+            colors.push_back(0xFF000000u | (WICColor{c.r} << 16) | (WICColor{c.g} << 8) | c.b);
+        Com<IWICPalette> palette;
+        if (FAILED(result = factory->CreatePalette(palette.out())) ||
+            FAILED(result = palette->InitializeCustom(colors.data(), static_cast<UINT>(colors.size()))) ||
+            FAILED(result = frame->SetPalette(palette.get()))) {
+            throw fail(result);
+        }
+    }
     if (FAILED(result = frame->WritePixels(height, stride, static_cast<UINT>(pixels.size()), pixels.data())) ||
         FAILED(result = frame->Commit()) || FAILED(result = encoder->Commit())) {
         throw fail(result);

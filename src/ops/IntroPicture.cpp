@@ -8,6 +8,22 @@
 
 namespace kestrane {
 
+namespace {
+
+// A picture given its own palette as the choices ask: taken as drawn when it fits (asDrawn
+// set), otherwise searched and reduced, or under exact refused.
+AutoPalettePicture ChooseOwnPalette(const Bitmap& picture, const PictureChoices& choices, bool& asDrawn) {
+    const Bitmap grey = choices.options.greyscale ? Greyscale(picture) : Bitmap();
+    const Bitmap& source = choices.options.greyscale ? grey : picture;
+    ExactFit fit = FitAsDrawn(source);
+    asDrawn = fit.picture.has_value();
+    if (fit.picture) return std::move(*fit.picture);
+    if (choices.exact) throw MisfitError(*fit.misfit);
+    return PrepareAutoPalette(source, choices.dither, choices.lines);
+}
+
+}  // namespace
+
 IntroPicture PrepareIntroPicture(const Bitmap& picture, const PictureChoices& choices) {
     if (!HasPictureSize(picture)) {
         throw Error(ErrorKind::WrongInput, ErrorReason::PictureSizeWrong,
@@ -22,12 +38,14 @@ IntroPicture PrepareIntroPicture(const Bitmap& picture, const PictureChoices& ch
         result.unusedEntries = prepared.unusedMarks();
         return result;
     }
-    const AutoPalettePicture prepared = PrepareAutoPalette(
-        choices.options.greyscale ? Greyscale(picture) : picture, choices.dither, choices.lines);
+    const AutoPalettePicture prepared = ChooseOwnPalette(picture, choices, result.asDrawn);
+    result.lines = LinesPicture(prepared);
     result.bitmap = prepared.bitmap;
-    result.pixelMap = AutoPalettePixelMap(prepared);
     result.palette = prepared.words;
     result.usedLines = ExtraLinesInUse(prepared);
+    // Lines no tile uses are not the picture's: with none in use it is a picture of one
+    // line, whose map is its tiles alone, as when it is read back as drawn.
+    result.pixelMap = result.usedLines.empty() ? PictureToPixelMap(prepared.bitmap, true) : AutoPalettePixelMap(prepared);
     result.shown = RenderAsConsoleShows(prepared);
     result.unusedEntries.fill(true);
     for (int y = 0; y < prepared.bitmap.Height(); ++y) {

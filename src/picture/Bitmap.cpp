@@ -1,6 +1,7 @@
 #include "picture/Bitmap.h"
 
 #include <string>
+#include <utility>
 
 #include "picture/Picture.h"
 #include "util/Error.h"
@@ -99,6 +100,15 @@ void Bitmap::SetPixel(int x, int y, Rgb c) {
             break;
     }
     SetRawPixel(x, y, v);
+}
+
+void Bitmap::KeepFileIndices(std::vector<uint8_t> indices, std::vector<Rgb> palette) {
+    if (indices.size() != pixels_.size()) ThrowInternal("A picture's file indices must be one a pixel.");
+    for (const uint8_t index : indices) {
+        if (index >= palette.size()) ThrowInternal("A picture's file index lies past its palette.");
+    }
+    fileIndices_ = std::move(indices);
+    filePalette_ = std::move(palette);
 }
 
 int NearestColorIndex(const std::vector<Rgb>& table, Rgb color) {

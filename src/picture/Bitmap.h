@@ -30,7 +30,10 @@ class Bitmap {
     const std::vector<Rgb>& ColorTable() const { return colorTable_; }
 
     uint32_t RawPixel(int x, int y) const { return pixels_[Index(x, y)]; }
-    void SetRawPixel(int x, int y, uint32_t value) { pixels_[Index(x, y)] = value; }
+    void SetRawPixel(int x, int y, uint32_t value) {
+        DropFileIndices();
+        pixels_[Index(x, y)] = value;
+    }
 
     // The colour a pixel shows: table lookup, or 5/6-bit components widened by bit
     // replication (31 -> 255). An index past the table's end reads as black.
@@ -39,16 +42,37 @@ class Bitmap {
     // RGB distance, ties to the lowest index), or the top 5/6 bits of each component.
     void SetPixel(int x, int y, Rgb color);
 
-    friend bool operator==(const Bitmap&, const Bitmap&) = default;
+    // A picture read from an indexed file but held in true colour (a palette PNG) keeps
+    // the file's palette indices, one a pixel row by row, and the file's palette: a
+    // picture drawn for the console is taken back with its lines. Empty for any other;
+    // setting a pixel drops them, since they no longer describe the picture.
+    const std::vector<uint8_t>& FileIndices() const { return fileIndices_; }
+    const std::vector<Rgb>& FilePalette() const { return filePalette_; }
+    // Throws Error(Assertion) unless there is one index a pixel, each within the palette.
+    void KeepFileIndices(std::vector<uint8_t> indices, std::vector<Rgb> palette);
+
+    // The pixels are the picture: the file's indices are not compared.
+    friend bool operator==(const Bitmap& a, const Bitmap& b) {
+        return a.width_ == b.width_ && a.height_ == b.height_ && a.format_ == b.format_ &&
+               a.colorTable_ == b.colorTable_ && a.pixels_ == b.pixels_;
+    }
 
   private:
     size_t Index(int x, int y) const { return static_cast<size_t>(y) * width_ + x; }
+    void DropFileIndices() {
+        if (!fileIndices_.empty()) {
+            fileIndices_.clear();
+            filePalette_.clear();
+        }
+    }
 
     int width_ = 0;
     int height_ = 0;
     PixelFormat format_ = PixelFormat::Bpp24;
     std::vector<Rgb> colorTable_;
     std::vector<uint32_t> pixels_;
+    std::vector<uint8_t> fileIndices_;
+    std::vector<Rgb> filePalette_;
 };
 
 // Nearest colour of a table: smallest squared Euclidean RGB distance, ties to the lowest index.

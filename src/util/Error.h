@@ -162,6 +162,14 @@ enum class ErrorReason {
     PictureDamaged,   // file, other: the format, text: the decoder's finding
     PictureUnknown,   // file
     PngFailed,        // text: the encoder's reason
+    // A picture that cannot be taken as drawn: 1, 2 the tile's column and row, text its
+    // colours, cause one of the tile's faults below.
+    PictureNotAsDrawn,
+    TileTooManyColours,
+    TileColourOffLevel,
+    TileLinesMixed,
+    TileFifthLine,
+    TileBackdropNotShared,
     // Texts.
     NotANumber,  // text: the text as read
     // A routine called against its rules (a fault of the program, not of the input).

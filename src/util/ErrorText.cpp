@@ -164,6 +164,14 @@ constexpr std::array<ErrorWords, static_cast<size_t>(ErrorReason::Count)> Reason
     {KESTRANE_WORDS(PictureDamaged), "{file} is a damaged {other} picture: {text}."},
     {KESTRANE_WORDS(PictureUnknown), "{file} is not a picture file that can be read."},
     {KESTRANE_WORDS(PngFailed), "Cannot make the PNG file: {text}."},
+    {KESTRANE_WORDS(PictureNotAsDrawn),
+     "The picture cannot be taken as drawn: its 8x8 tile in column {1}, row {2} (counted from 0; colours "
+     "{text}) {cause}."},
+    {KESTRANE_WORDS(TileTooManyColours), "has more than 16 colours"},
+    {KESTRANE_WORDS(TileColourOffLevel), "has a colour that is not one of the console's 512"},
+    {KESTRANE_WORDS(TileLinesMixed), "takes its colours from more than one palette line"},
+    {KESTRANE_WORDS(TileFifthLine), "would need a fifth palette line"},
+    {KESTRANE_WORDS(TileBackdropNotShared), "needs entry 0 of its line for another colour than line 0's entry 0, the backdrop"},
     {KESTRANE_WORDS(NotANumber), "'{text}' is not a valid integer value."},
     {KESTRANE_WORDS(Internal), "{text}"},
 }};

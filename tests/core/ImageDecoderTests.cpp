@@ -6,6 +6,7 @@
 
 #include "PictureTestSupport.h"
 #include "imageio/ImageDecoders.h"
+#include "imageio/PngEncoder.h"
 #include "picture/Picture.h"
 #include "util/Error.h"
 
@@ -99,6 +100,52 @@ TEST_F(ImageDecoderTest, ReadsEveryLayoutAsQtsReadersDo) {
             }
         }
         EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A palette PNG keeps its file's indices and palette beside its colours, as Qt reads them;
+// other pictures have none.
+TEST_F(ImageDecoderTest, APalettePngKeepsItsIndices) {
+    for (const auto& [image, name] : {std::pair{PaletteWithClearEntry(), "palette.png"},
+                                      std::pair{Gradient(QImage::Format_Mono), "mono.png"}}) {
+        SCOPED_TRACE(name);
+        const Bitmap bitmap = loader_.Load(Save(image, name));
+        const QImage expected(QString::fromStdString((folder_ / name).string()));
+        ASSERT_TRUE(expected.format() == QImage::Format_Indexed8 || expected.format() == QImage::Format_Mono ||
+                    expected.format() == QImage::Format_MonoLSB);
+        ASSERT_EQ(bitmap.FileIndices().size(), static_cast<size_t>(bitmap.Width() * bitmap.Height()));
+        for (int y = 0; y < bitmap.Height(); ++y) {
+            for (int x = 0; x < bitmap.Width(); ++x) {
+                const uint8_t index = bitmap.FileIndices()[static_cast<size_t>(y) * bitmap.Width() + x];
+                ASSERT_EQ(index, expected.pixelIndex(x, y)) << x << "," << y;
+                const Rgb c = bitmap.FilePalette()[index];
+                ASSERT_EQ(qRgb(c.r, c.g, c.b), expected.color(index) | 0xFF000000u);
+            }
+        }
+    }
+    EXPECT_TRUE(loader_.Load(Save(Gradient(QImage::Format_RGB32), "rgb.png")).FileIndices().empty());
+}
+
+// An indexed bitmap makes a palette PNG of its table and indices, which Qt reads as one and
+// our reader takes back whole.
+TEST_F(ImageDecoderTest, AnIndexedBitmapMakesAPalettePng) {
+    std::vector<Rgb> table;
+    for (int i = 0; i < 40; ++i) table.push_back({static_cast<uint8_t>(i * 6), static_cast<uint8_t>(255 - i), 7});
+    const Bitmap indexed = test::MakeBitmap(37, 11, PixelFormat::Bpp8, [&](int x, int y) {
+        return table[(x * 3 + y) % 40];
+    }, table);
+    const auto file = Write("indexed.png", EncodePng(indexed));
+    const QImage read(QString::fromStdString(file.string()));
+    ASSERT_EQ(read.format(), QImage::Format_Indexed8);
+    ASSERT_EQ(read.colorCount(), 40);
+    const Bitmap back = loader_.Load(file);
+    ASSERT_EQ(back.FilePalette(), table);
+    for (int y = 0; y < indexed.Height(); ++y) {
+        for (int x = 0; x < indexed.Width(); ++x) {
+            ASSERT_EQ(read.pixelIndex(x, y), static_cast<int>(indexed.RawPixel(x, y)));
+            ASSERT_EQ(back.FileIndices()[static_cast<size_t>(y) * indexed.Width() + x], indexed.RawPixel(x, y));
+            ASSERT_EQ(back.GetPixel(x, y), indexed.GetPixel(x, y));
+        }
     }
 }
 

@@ -71,16 +71,34 @@ def bmp_file():
     return header + info + bytes(pixels)
 
 
+def drawn_png():
+    """320x224 RGBA already fitting the console: the left half's tiles black and 15 colours,
+    the right half's black and 15 others, every colour at the console's levels."""
+    levels = (0, 52, 87, 116, 144, 172, 206, 255)
+    rows = []
+    for y in range(224):
+        row = []
+        for x in range(320):
+            n = (y % 8 * 8 + x % 8) % 16
+            k = (1 if x < 160 else 40) + n
+            row += [0, 0, 0, 255] if n == 0 else [levels[k % 8], levels[k // 8 % 8], levels[k // 64], 255]
+        rows.append(row)
+    return png_file(320, 224, rows)
+
+
 def png_pixels(data):
-    """The RGB(A) pixels of a non-interlaced 8-bit RGB or RGBA PNG, as bytes."""
-    at, idat, width = 8, b'', 0
+    """The RGB(A) pixels of a non-interlaced 8-bit RGB or RGBA PNG, as bytes; for a palette
+    PNG its palette and then its indices, which must agree exactly."""
+    at, idat, width, palette = 8, b'', 0, b''
     while at < len(data):
         length, kind = struct.unpack('>I4s', data[at:at + 8])
         body = data[at + 8:at + 8 + length]
         if kind == b'IHDR':
             width, height, depth, color = struct.unpack('>IIBB', body[:10])
-            assert depth == 8 and color in (2, 6) and body[12] == 0, 'a PNG this check does not read'
-            channels = 3 if color == 2 else 4
+            assert depth == 8 and color in (2, 3, 6) and body[12] == 0, 'a PNG this check does not read'
+            channels = {2: 3, 3: 1, 6: 4}[color]
+        elif kind == b'PLTE':
+            palette = body
         elif kind == b'IDAT':
             idat += body
         at += 12 + length
@@ -105,7 +123,7 @@ def png_pixels(data):
                 line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
         out += line
         previous = line
-    return (width, height, channels, bytes(out))
+    return (width, height, channels, palette + bytes(out))
 
 
 # ---- the two ways of running a command ------------------------------------------------
@@ -182,6 +200,7 @@ def make_cases(args, cli, payload_path):
 
     game = {'game.bin': rom}
     title = dict(game, **{'title.png': pictures['title.png']})
+    drawn = {'drawn.png': drawn_png()}
     cases = [
         ('info', ['info', 'game.bin'], game),
         ('info, intro installed', ['info', 'installed.bin'], {'installed.bin': installed}),
@@ -227,6 +246,17 @@ def make_cases(args, cli, payload_path):
          {'installed.bin': installed}),
         ('convert with auto palette', ['convert', 'title.png', '-o', 'map.bin', '--auto-palette', 'map.kstpal',
                                        '--save-bmp', 'seen.bmp'], {'title.png': pictures['title.png']}),
+        ('convert to an indexed PNG of four lines', ['convert', 'title.png', '-o', 'map.bin', '--auto-palette',
+                                                     'map.kstpal', '--lines', '4', '--save-png', 'lines.png'],
+         {'title.png': pictures['title.png']}),
+        ('convert to an indexed PNG, fixed colours', ['convert', 'title.png', '-o', 'map.bin', '--save-png', 'lines.png'],
+         {'title.png': pictures['title.png']}),
+        ('exact refuses a photo', ['convert', 'title.png', '-o', 'map.bin', '--auto-palette', 'map.kstpal', '--exact'],
+         {'title.png': pictures['title.png']}),
+        ('picture drawn for the console', ['convert', 'drawn.png', '-o', 'map.bin', '--auto-palette', 'map.kstpal',
+                                           '--exact', '--save-png', 'lines.png'], drawn),
+        ('install a picture drawn for the console', ['install', 'game.bin', '-o', 'out.bin', '--picture', 'drawn.png',
+                                                     '--auto-palette'], dict(game, **drawn)),
         ('palette import', ['palette', 'import', 'installed.bin', 'title.kstpal'],
          {'installed.bin': installed, 'title.kstpal': kstpal[:32]}),
         ('wrong usage', ['install'], {}),

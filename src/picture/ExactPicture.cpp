@@ -1,0 +1,305 @@
+#include "picture/ExactPicture.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "palette/LineExtension.h"
+
+namespace kestrane {
+
+namespace {
+
+constexpr int TileSide = 8;
+constexpr size_t LineEntries = 16;
+
+int StepOf(uint8_t level) {
+    const auto at = std::find(ConsoleLevels.begin(), ConsoleLevels.end(), level);
+    return at == ConsoleLevels.end() ? -1 : static_cast<int>(at - ConsoleLevels.begin());
+}
+
+// The word whose colour is nearest, for palette entries no pixel shows.
+uint16_t NearestWord(Rgb color) {
+    auto step = [](uint8_t level) {
+        int best = 0;
+        for (int s = 1; s < static_cast<int>(ConsoleLevels.size()); ++s) {
+            if (std::abs(ConsoleLevels[s] - level) < std::abs(ConsoleLevels[best] - level)) best = s;
+        }
+        return best;
+    };
+    return static_cast<uint16_t>(step(color.b) * 2 << 8 | step(color.g) * 2 << 4 | step(color.r) * 2);
+}
+
+// Dark to light as the eye weighs the channels; the word breaks ties.
+bool Darker(uint16_t a, uint16_t b) {
+    auto weight = [](uint16_t word) {
+        const Rgb c = ConsoleColorOfWord(word);
+        return 299 * c.r + 587 * c.g + 114 * c.b;
+    };
+    const int wa = weight(a), wb = weight(b);
+    return wa != wb ? wa < wb : a < b;
+}
+
+// The tiles of a picture, row by row, each pixel's index and colour with it.
+class Tiles {
+  public:
+    explicit Tiles(const Bitmap& picture)
+        : picture_(picture), across_((picture.Width() + TileSide - 1) / TileSide),
+          down_((picture.Height() + TileSide - 1) / TileSide) {}
+
+    int Count() const { return across_ * down_; }
+    int Column(int tile) const { return tile % across_; }
+    int Row(int tile) const { return tile / across_; }
+
+    template <typename Visit>
+    void ForEachPixel(int tile, Visit visit) const {
+        const int x0 = Column(tile) * TileSide, y0 = Row(tile) * TileSide;
+        for (int y = y0; y < std::min(y0 + TileSide, picture_.Height()); ++y)
+            for (int x = x0; x < std::min(x0 + TileSide, picture_.Width()); ++x) visit(x, y);
+    }
+
+    std::vector<Rgb> Colors(int tile) const {
+        std::vector<Rgb> colors;
+        ForEachPixel(tile, [&](int x, int y) {
+            const Rgb c = picture_.GetPixel(x, y);
+            if (std::find(colors.begin(), colors.end(), c) == colors.end()) colors.push_back(c);
+        });
+        return colors;
+    }
+
+    // An off-level tile names its off-level colours first.
+    TileMisfit Misfit(ErrorReason why, int tile) const {
+        std::vector<Rgb> colors = Colors(tile);
+        if (why == ErrorReason::TileColourOffLevel) {
+            std::stable_partition(colors.begin(), colors.end(), [](Rgb c) { return !WordOfLevelColor(c); });
+        }
+        return {why, Column(tile), Row(tile), std::move(colors)};
+    }
+
+  private:
+    const Bitmap& picture_;
+    int across_;
+    int down_;
+};
+
+// The picture's pixels made palette entries, with its lines and each tile's line.
+AutoPalettePicture Assemble(const Bitmap& picture, const std::vector<PaletteLine>& lines,
+                            const std::vector<uint8_t>& tileLine, const std::vector<uint8_t>& entries) {
+    AutoPalettePicture result;
+    std::vector<Rgb> shown;
+    for (const uint16_t word : lines[0]) shown.push_back(ConsoleColorOfWord(word));
+    result.bitmap = Bitmap(picture.Width(), picture.Height(), PixelFormat::Bpp4, shown);
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            result.bitmap.SetRawPixel(x, y, entries[static_cast<size_t>(y) * picture.Width() + x]);
+    result.words = lines[0];
+    if (lines.size() > 1) {
+        result.extraLines.assign(lines.begin() + 1, lines.end());
+        result.tileLine = tileLine;
+    }
+    return result;
+}
+
+bool AllOnLevels(const std::vector<Rgb>& colors) {
+    return std::all_of(colors.begin(), colors.end(), [](Rgb c) { return WordOfLevelColor(c).has_value(); });
+}
+
+// An indexed picture: line index / 16, entry index % 16, as drawn.
+ExactFit FitIndexed(const Bitmap& picture, const std::vector<uint8_t>& indices, const std::vector<Rgb>& palette) {
+    const Tiles tiles(picture);
+    const int width = picture.Width();
+    const Rgb backdrop = palette.empty() ? Rgb{} : palette[0];
+    std::vector<uint8_t> tileLine(tiles.Count());
+    int topLine = 0;
+    for (int tile = 0; tile < tiles.Count(); ++tile) {
+        if (!AllOnLevels(tiles.Colors(tile))) return {{}, tiles.Misfit(ErrorReason::TileColourOffLevel, tile)};
+        int line = -1;
+        bool mixed = false, backdropShared = true;
+        tiles.ForEachPixel(tile, [&](int x, int y) {
+            const uint8_t index = indices[static_cast<size_t>(y) * width + x];
+            if (line < 0) line = index / LineEntries;
+            if (index / LineEntries != static_cast<size_t>(line)) mixed = true;
+            if (index % LineEntries == 0 && picture.GetPixel(x, y) != backdrop) backdropShared = false;
+        });
+        if (mixed) return {{}, tiles.Misfit(ErrorReason::TileLinesMixed, tile)};
+        if (line >= PaletteLineCount) return {{}, tiles.Misfit(ErrorReason::TileFifthLine, tile)};
+        if (!backdropShared) return {{}, tiles.Misfit(ErrorReason::TileBackdropNotShared, tile)};
+        tileLine[tile] = static_cast<uint8_t>(line);
+        topLine = std::max(topLine, line);
+    }
+    std::vector<PaletteLine> lines(topLine + 1);
+    for (size_t i = 0; i < lines.size() * LineEntries; ++i) {
+        if (i < palette.size()) {
+            lines[i / LineEntries][i % LineEntries] = WordOfLevelColor(palette[i]).value_or(NearestWord(palette[i]));
+        }
+    }
+    std::vector<uint8_t> entries(indices.size());
+    for (size_t i = 0; i < indices.size(); ++i) entries[i] = indices[i] % LineEntries;
+    return {Assemble(picture, lines, tileLine, entries), {}};
+}
+
+// A true-colour picture: its tiles' colours packed into lines.
+ExactFit FitTrueColor(const Bitmap& picture) {
+    const Tiles tiles(picture);
+    std::vector<std::set<uint16_t>> tileWords(tiles.Count());
+    std::map<uint16_t, int> tilesShowing;
+    for (int tile = 0; tile < tiles.Count(); ++tile) {
+        const std::vector<Rgb> colors = tiles.Colors(tile);
+        if (!AllOnLevels(colors)) return {{}, tiles.Misfit(ErrorReason::TileColourOffLevel, tile)};
+        if (colors.size() > LineEntries) return {{}, tiles.Misfit(ErrorReason::TileTooManyColours, tile)};
+        for (const Rgb c : colors) {
+            tileWords[tile].insert(*WordOfLevelColor(c));
+            ++tilesShowing[*WordOfLevelColor(c)];
+        }
+    }
+
+    // A tile of 16 colours fills its line: the backdrop must be one of them.
+    std::set<uint16_t> candidates;
+    for (const auto& [word, count] : tilesShowing) candidates.insert(word);
+    for (int tile = 0; tile < tiles.Count(); ++tile) {
+        if (tileWords[tile].size() < LineEntries) continue;
+        std::set<uint16_t> kept;
+        std::set_intersection(candidates.begin(), candidates.end(), tileWords[tile].begin(), tileWords[tile].end(),
+                              std::inserter(kept, kept.begin()));
+        if (kept.empty()) return {{}, tiles.Misfit(ErrorReason::TileBackdropNotShared, tile)};
+        candidates = std::move(kept);
+    }
+    uint16_t backdrop = *candidates.begin();
+    for (const uint16_t word : candidates) {
+        if (tilesShowing[word] > tilesShowing[backdrop]) backdrop = word;
+    }
+
+    // Each set of colours once, the largest first, then by its first tile.
+    std::map<std::set<uint16_t>, int> firstTile;
+    for (int tile = 0; tile < tiles.Count(); ++tile) {
+        tileWords[tile].erase(backdrop);
+        firstTile.emplace(tileWords[tile], tile);
+    }
+    std::vector<std::pair<std::set<uint16_t>, int>> sets(firstTile.begin(), firstTile.end());
+    std::sort(sets.begin(), sets.end(), [](const auto& a, const auto& b) {
+        return a.first.size() != b.first.size() ? a.first.size() > b.first.size() : a.second < b.second;
+    });
+    std::vector<std::set<uint16_t>> packed;
+    std::map<std::set<uint16_t>, size_t> lineOfSet;
+    for (const auto& [words, tile] : sets) {
+        size_t best = packed.size();
+        size_t bestAdded = LineEntries;
+        for (size_t line = 0; line < packed.size(); ++line) {
+            size_t added = 0;
+            for (const uint16_t word : words) added += packed[line].count(word) == 0;
+            if (packed[line].size() + added < LineEntries && added < bestAdded) {
+                best = line;
+                bestAdded = added;
+            }
+        }
+        if (best == packed.size()) {
+            if (packed.size() == static_cast<size_t>(PaletteLineCount))
+                return {{}, tiles.Misfit(ErrorReason::TileFifthLine, tile)};
+            packed.emplace_back();
+        }
+        packed[best].insert(words.begin(), words.end());
+        lineOfSet[words] = best;
+    }
+    if (packed.empty()) packed.emplace_back();
+
+    // Line 0 holds the most tiles (tiles of the backdrop alone go with it).
+    std::vector<int> tilesOnLine(packed.size());
+    for (int tile = 0; tile < tiles.Count(); ++tile) {
+        if (!tileWords[tile].empty()) ++tilesOnLine[lineOfSet[tileWords[tile]]];
+    }
+    std::vector<size_t> order(packed.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return tilesOnLine[a] > tilesOnLine[b]; });
+    std::vector<size_t> rank(packed.size());
+    std::vector<PaletteLine> lines(packed.size());
+    for (size_t r = 0; r < order.size(); ++r) {
+        rank[order[r]] = r;
+        std::vector<uint16_t> words(packed[order[r]].begin(), packed[order[r]].end());
+        std::sort(words.begin(), words.end(), Darker);
+        lines[r][0] = backdrop;
+        std::copy(words.begin(), words.end(), lines[r].begin() + 1);
+    }
+
+    std::vector<uint8_t> tileLine(tiles.Count());
+    std::vector<uint8_t> entries(static_cast<size_t>(picture.Width()) * picture.Height());
+    for (int tile = 0; tile < tiles.Count(); ++tile) {
+        const size_t line = tileWords[tile].empty() ? 0 : rank[lineOfSet[tileWords[tile]]];
+        tileLine[tile] = static_cast<uint8_t>(line);
+        tiles.ForEachPixel(tile, [&](int x, int y) {
+            const uint16_t word = *WordOfLevelColor(picture.GetPixel(x, y));
+            const auto at = std::find(lines[line].begin(), lines[line].end(), word);
+            entries[static_cast<size_t>(y) * picture.Width() + x] = static_cast<uint8_t>(at - lines[line].begin());
+        });
+    }
+    return {Assemble(picture, lines, tileLine, entries), {}};
+}
+
+}  // namespace
+
+std::optional<uint16_t> WordOfLevelColor(Rgb color) {
+    const int r = StepOf(color.r), g = StepOf(color.g), b = StepOf(color.b);
+    if (r < 0 || g < 0 || b < 0) return std::nullopt;
+    return static_cast<uint16_t>(b * 2 << 8 | g * 2 << 4 | r * 2);
+}
+
+ExactFit FitAsDrawn(const Bitmap& picture) {
+    if (picture.Width() <= 0 || picture.Height() <= 0) throw Error(ErrorKind::WrongInput, ErrorReason::NoPixels);
+    if (IsIndexed(picture.Format())) {
+        std::vector<uint8_t> indices;
+        indices.reserve(static_cast<size_t>(picture.Width()) * picture.Height());
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < picture.Width(); ++x) indices.push_back(static_cast<uint8_t>(picture.RawPixel(x, y)));
+        return FitIndexed(picture, indices, picture.ColorTable());
+    }
+    if (!picture.FileIndices().empty()) return FitIndexed(picture, picture.FileIndices(), picture.FilePalette());
+    return FitTrueColor(picture);
+}
+
+std::string ColorsText(const std::vector<Rgb>& colors) {
+    // Enough to show a 17th colour; a photo's tile of 64 would only hide the point.
+    constexpr size_t Shown = 17;
+    std::string text;
+    for (size_t i = 0; i < colors.size(); ++i) {
+        if (i == Shown) return text + " ...";
+        const Rgb c = colors[i];
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#%02X%02X%02X", c.r, c.g, c.b);
+        if (!text.empty()) text += ' ';
+        text += hex;
+    }
+    return text;
+}
+
+Error MisfitError(const TileMisfit& misfit) {
+    return Error(ErrorKind::WrongInput, ErrorReason::PictureNotAsDrawn,
+                 {.text = ColorsText(misfit.colors), .number1 = misfit.column, .number2 = misfit.row,
+                  .cause = misfit.why});
+}
+
+Bitmap LinesPicture(const AutoPalettePicture& picture) {
+    const Bitmap& entries = picture.bitmap;
+    size_t lineCount = 1;
+    for (const uint8_t line : picture.tileLine) lineCount = std::max<size_t>(lineCount, line + 1u);
+    lineCount = std::min(lineCount, picture.extraLines.size() + 1);
+    std::vector<Rgb> table;
+    for (size_t line = 0; line < lineCount; ++line) {
+        for (const uint16_t word : line == 0 ? picture.words : picture.extraLines[line - 1])
+            table.push_back(ConsoleColorOfWord(word));
+    }
+    Bitmap indexed(entries.Width(), entries.Height(), PixelFormat::Bpp8, std::move(table));
+    const int across = (entries.Width() + TileSide - 1) / TileSide;
+    for (int y = 0; y < entries.Height(); ++y) {
+        for (int x = 0; x < entries.Width(); ++x) {
+            const size_t tile = static_cast<size_t>(y / TileSide) * across + x / TileSide;
+            const size_t line = tile < picture.tileLine.size() ? std::min<size_t>(picture.tileLine[tile], lineCount - 1) : 0;
+            indexed.SetRawPixel(x, y, static_cast<uint32_t>(line * LineEntries + (entries.RawPixel(x, y) & 15)));
+        }
+    }
+    return indexed;
+}
+
+}  // namespace kestrane

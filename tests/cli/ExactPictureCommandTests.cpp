@@ -1,0 +1,138 @@
+// convert --save-png and --exact: a picture converted, written as an indexed PNG and read
+// back as drawn gives the same pixel map and palette.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CliRun.h"
+#include "PictureTestSupport.h"
+#include "imageio/ImageDecoders.h"
+#include "palette/LineExtension.h"
+#include "picture/BmpFile.h"
+#include "picture/PixelMap.h"
+
+namespace kestrane {
+namespace {
+
+using cli::RunCommandLine;
+
+class ExactPictureCommandTest : public ::testing::Test {
+  protected:
+    std::string Path(const std::string& name) { return (folder_ / name).string(); }
+    std::string NoisyBitmap() {
+        test::WriteBytes(folder_ / "noise.bmp", WriteBmp(test::NoisyPicture()));
+        return Path("noise.bmp");
+    }
+    test::TempFolder folder_;
+};
+
+TEST_F(ExactPictureCommandTest, APngWrittenByConvertComesBackByteForByte) {
+    const std::string picture = NoisyBitmap();
+    for (const auto& [lines, dither] : {std::pair{"1", "none"}, std::pair{"4", "floyd-steinberg"}}) {
+        SCOPED_TRACE(std::string(lines) + " lines");
+        const cli::CliResult first =
+            RunCommandLine({"convert", picture, "--auto-palette", Path("first.kstpal"), "--lines", lines, "--dither",
+                            dither, "--output", Path("first.bin"), "--save-png", Path("drawn.png")});
+        ASSERT_EQ(first.status, 0) << first.err;
+        EXPECT_EQ(first.out.find("as drawn"), std::string::npos) << first.out;
+        const std::vector<uint8_t> map = test::ReadBytes(Path("first.bin"));
+        const std::optional<PaletteLines> carried = LinesOfPixelMap(map);
+        ASSERT_EQ(carried ? LinesInUse(*carried) : 1, std::stoi(lines));
+
+        // The PNG holds the lines in order: line L's entry N at index 16 L + N.
+        const Bitmap png = FilePictureLoader().Load(Path("drawn.png"));
+        ASSERT_EQ(png.FilePalette().size(), 16u * std::stoi(lines));
+        const std::vector<uint8_t> palette = test::ReadBytes(Path("first.kstpal"));
+        for (int n = 0; n < 16; ++n) {
+            const uint16_t word = static_cast<uint16_t>(palette[2 * n] << 8 | palette[2 * n + 1]);
+            EXPECT_EQ(png.FilePalette()[n], ConsoleColorOfWord(word)) << "entry " << n;
+        }
+
+        const cli::CliResult back =
+            RunCommandLine({"convert", Path("drawn.png"), "--auto-palette", Path("back.kstpal"), "--exact", "--output",
+                            Path("back.bin"), "--save-png", Path("again.png")});
+        ASSERT_EQ(back.status, 0) << back.err;
+        EXPECT_NE(back.out.find(std::string("Picture taken as drawn: ") + lines + " palette line"), std::string::npos)
+            << back.out;
+        EXPECT_EQ(test::ReadBytes(Path("back.bin")), map);
+        EXPECT_EQ(test::ReadBytes(Path("back.kstpal")), palette);
+        EXPECT_EQ(test::ReadBytes(Path("again.png")), test::ReadBytes(Path("drawn.png")));
+    }
+}
+
+// Four lines asked for, one in use: a picture of one line, its map the tiles alone, both
+// times.
+TEST_F(ExactPictureCommandTest, APictureOfFourLinesAskedForAndOneUsedComesBackTheSame) {
+    const Bitmap twoColours = test::MakeBitmap(PictureWidth, PictureHeight, PixelFormat::Bpp24, [](int x, int) {
+        return x < 160 ? Rgb{10, 10, 10} : Rgb{200, 30, 30};
+    });
+    test::WriteBytes(folder_ / "two.bmp", WriteBmp(twoColours));
+    ASSERT_EQ(RunCommandLine({"convert", Path("two.bmp"), "--auto-palette", Path("first.kstpal"), "--lines", "4",
+                              "--output", Path("first.bin"), "--save-png", Path("drawn.png")})
+                  .status,
+              0);
+    EXPECT_EQ(test::ReadBytes(Path("first.bin")).size(), static_cast<size_t>(PixelMapSize));
+    ASSERT_EQ(RunCommandLine({"convert", Path("drawn.png"), "--auto-palette", Path("back.kstpal"), "--exact",
+                              "--output", Path("back.bin")})
+                  .status,
+              0);
+    EXPECT_EQ(test::ReadBytes(Path("back.bin")), test::ReadBytes(Path("first.bin")));
+    EXPECT_EQ(test::ReadBytes(Path("back.kstpal")), test::ReadBytes(Path("first.kstpal")));
+}
+
+TEST_F(ExactPictureCommandTest, ExactRefusesAPictureThatDoesNotFitAndWritesNothing) {
+    const std::string picture = NoisyBitmap();
+    const cli::CliResult o = RunCommandLine(
+        {"convert", picture, "--auto-palette", Path("p.kstpal"), "--exact", "--output", Path("map.bin")});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("cannot be taken as drawn: its 8x8 tile in column 0, row 0"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("is not one of the console's 512"), std::string::npos) << o.err;
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"noise.bmp"});
+}
+
+TEST_F(ExactPictureCommandTest, OneLineFilesAreRefusedForAPictureDrawnInSeveral) {
+    // Two tiles of 16 colours, no colour shared but black: two lines as drawn.
+    const Bitmap drawn = test::MakeBitmap(PictureWidth, PictureHeight, PixelFormat::Bpp24, [](int x, int y) {
+        const int n = (y % 8 * 8 + x % 8) % 16;
+        const int k = (x < 8 ? 1 : 20) + n;
+        return n == 0 ? Rgb{} : Rgb{ConsoleLevels[k % 8], ConsoleLevels[k / 8 % 8], ConsoleLevels[k / 64]};
+    });
+    test::WriteBytes(folder_ / "drawn.bmp", WriteBmp(drawn));
+    const cli::CliResult o = RunCommandLine({"convert", Path("drawn.bmp"), "--auto-palette", Path("p.kstpal"),
+                                             "--output", Path("map.bin"), "--save-bmp", Path("small.bmp")});
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.err.find("this picture, taken as drawn, has 2"), std::string::npos) << o.err;
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"drawn.bmp"});
+}
+
+TEST_F(ExactPictureCommandTest, TheFixedTablesPngHoldsItsSixteenColours) {
+    const std::string picture = NoisyBitmap();
+    const cli::CliResult o =
+        RunCommandLine({"convert", picture, "--output", Path("map.bin"), "--save-png", Path("small.png")});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const Bitmap prepared = PreparePicture(test::NoisyPicture(), {}).bitmap;
+    const Bitmap png = FilePictureLoader().Load(Path("small.png"));
+    EXPECT_EQ(png.FilePalette(), prepared.ColorTable());
+    EXPECT_EQ(ConvertFormat(png, PixelFormat::Bpp24), ConvertFormat(prepared, PixelFormat::Bpp24));
+}
+
+TEST_F(ExactPictureCommandTest, ExactNeedsTheAutoPalette) {
+    const std::string picture = NoisyBitmap();
+    const std::vector<std::vector<std::string>> commands = {
+        {"convert", picture, "--output", Path("map.bin")},
+        {"install", Path("game.bin"), "--picture", picture},
+        {"edit", Path("game.bin"), "--picture", picture},
+        {"preview", Path("game.bin"), "--picture", picture, "--output", Path("try.png")},
+    };
+    for (std::vector<std::string> args : commands) {
+        SCOPED_TRACE(args[0]);
+        args.push_back("--exact");
+        const cli::CliResult o = RunCommandLine(args);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_NE(o.err.find("--exact needs --auto-palette"), std::string::npos) << o.err;
+    }
+}
+
+}  // namespace
+}  // namespace kestrane
