@@ -166,8 +166,9 @@ class TForm1 : public QWidget {
 
     // ---- Dropped files (TForm1Drop.cpp).
     void DropFile(const std::filesystem::path& path);
-    // Open 320x224 bmp's steps on a file given, not chosen.
-    void OpenPictureAt(const std::filesystem::path& path);
+    // Open 320x224 bmp in two steps, so that a dropped picture takes the same ones.
+    void ForgetPicture();
+    void TakePictureAt(const std::filesystem::path& path);
 
     // ---- The extra commands (TForm1Extras.cpp).
     void CreateExtraControls();

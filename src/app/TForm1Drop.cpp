@@ -46,7 +46,8 @@ void TForm1::DropFile(const std::filesystem::path& path) {
     const std::shared_ptr<const Bytes> bytes = RomCommand(absolute, RomCommand::Access::Read).Image();
     switch (KindOfDroppedFile(absolute, *bytes, options_.Pictures)) {
         case DroppedFileKind::Picture:
-            OpenPictureAt(absolute);
+            ForgetPicture();
+            TakePictureAt(absolute);
             return;
         case DroppedFileKind::Rom:
             OpenRomWith(absolute, bytes);
@@ -61,26 +62,6 @@ void TForm1::DropFile(const std::filesystem::path& path) {
             options_.Dialogs->Message(TrWith(TextId::DropRefused, FromPath(absolute.filename())));
             return;
     }
-}
-
-// The steps of Open 320x224 bmp once its file is known.
-void TForm1::OpenPictureAt(const std::filesystem::path& path) {
-    if (doc_.WorkingCopyWritten()) RemoveFileQuietly(WorkingCopyPath(doc_.BitmapPath()));
-    doc_.PictureOpening();
-    ShowDocument();
-    CommitWindowState();
-    doc_.PictureChosen(path);
-    std::optional<IntroPicture> prepared;
-    const PrepareOutcome outcome = PreparePicture(ChoicesOfControls(), prepared);
-    if (outcome == PrepareOutcome::Rejected) return;
-    if (outcome == PrepareOutcome::Failed) {
-        doc_.PictureLoadFailed();
-        ShowDocument();
-        return;
-    }
-    WriteWorkingCopy(prepared->bitmap);
-    doc_.PictureTaken(std::move(*prepared), true);
-    ShowDocument();
 }
 
 }  // namespace kestrane::app

@@ -29,15 +29,24 @@ using i18n::TextId;
 // Open 320x224 bmp: loads and reduces a bitmap, shows it and writes its working copy. A
 // file that does not load writes nothing: the picture shown before is not its picture.
 void TForm1::Button3Click() {
+    ForgetPicture();
+    const auto chosen = options_.Dialogs->OpenFile(QStringLiteral("OpenDialog4"),
+                                                   QStringLiteral("Image (*.bmp)|*.bmp|All files|*.*|"));
+    if (chosen) TakePictureAt(ToPath(*chosen));
+}
+
+// The first steps of Open 320x224 bmp: the old working copy goes, whatever follows.
+void TForm1::ForgetPicture() {
     if (doc_.WorkingCopyWritten()) RemoveFileQuietly(WorkingCopyPath(doc_.BitmapPath()));
     doc_.PictureOpening();
     ShowDocument();
     // The old working copy is gone: these steps stand even if the rest fails.
     CommitWindowState();
-    const auto chosen = options_.Dialogs->OpenFile(QStringLiteral("OpenDialog4"),
-                                                   QStringLiteral("Image (*.bmp)|*.bmp|All files|*.*|"));
-    if (!chosen) return;
-    doc_.PictureChosen(ToPath(*chosen));
+}
+
+// The steps of Open 320x224 bmp once its file is known.
+void TForm1::TakePictureAt(const std::filesystem::path& path) {
+    doc_.PictureChosen(path);
     std::optional<IntroPicture> prepared;
     const PrepareOutcome outcome = PreparePicture(ChoicesOfControls(), prepared);
     if (outcome == PrepareOutcome::Rejected) return;
