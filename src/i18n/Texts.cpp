@@ -1,12 +1,11 @@
 #include "i18n/Texts.h"
 
-#include <QString>
-#include <QTranslator>
 #include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "i18n/Translation.h"
 #include "rom/RomChecks.h"
 #include "util/AppPaths.h"
 #include "util/ErrorText.h"
@@ -15,8 +14,8 @@ namespace kestrane::i18n {
 namespace {
 
 // English is the source language and lives here. The Russian texts are in the
-// translation file kestrane_ru.ts, compiled to kestrane_ru.qm at build time and found
-// as a data file, keyed by the text's name; translators edit only that file.
+// translation file kestrane_ru.ts, keyed by the text's name (RussianText); translators
+// edit only that file.
 struct Entry {
     TextId id;
     const char* name;  // the translation's key
@@ -136,8 +135,6 @@ constexpr bool TableInOrder() {
 }
 static_assert(TableInOrder(), "the text table must list the texts in the order of TextId");
 
-constexpr const char* TranslationContext = "Kestrane";
-
 std::string Expand(std::string text) {
     const std::pair<std::string_view, std::string_view> fields[] = {
         {"{version}", VersionText()}, {"{web}", WebSiteAddress}, {"{forum}", ForumAddress}};
@@ -155,25 +152,17 @@ struct Texts {
     std::array<std::string, Table.size()> russian;
 };
 
-// False when the translation file is missing or unreadable.
-bool LoadTranslation(QTranslator& translator) {
-    const auto file = FindDataFile(TranslationFileName);
-    return file && translator.load(QString::fromStdString(file->string()));
-}
-
 // Both languages, read once. A text the translation file lacks (or a missing file)
 // shows in English rather than not at all.
 const Texts& AllTexts() {
     static const Texts texts = [] {
         Texts t;
-        QTranslator translator;
-        const bool loaded = LoadTranslation(translator);
         for (size_t i = 0; i < Table.size(); ++i) {
             t.english[i] = Expand(std::string(Table[i].english));
             t.russian[i] = t.english[i];
-            if (!loaded || !Table[i].translated) continue;
-            const QString russian = translator.translate(TranslationContext, Table[i].name);
-            if (!russian.isEmpty()) t.russian[i] = Expand(russian.toStdString());
+            if (!Table[i].translated) continue;
+            const std::string russian = RussianText(Table[i].name);
+            if (!russian.empty()) t.russian[i] = Expand(russian);
         }
         return t;
     }();
@@ -188,13 +177,9 @@ struct RussianErrorWords {
 
 const RussianErrorWords& RussianErrors() {
     static const RussianErrorWords words = [] {
-        QTranslator translator;
-        const bool loaded = LoadTranslation(translator);
-        auto russian = [&](const char* table, const char* name, std::string_view english) {
-            if (!loaded) return std::string(english);
-            const QString text =
-                translator.translate(TranslationContext, (std::string(table) + "." + name).c_str());
-            return text.isEmpty() ? std::string(english) : text.toStdString();
+        auto russian = [](const char* table, const char* name, std::string_view english) {
+            const std::string text = RussianText(std::string(table) + "." + name);
+            return text.empty() ? std::string(english) : text;
         };
         RussianErrorWords w;
         for (const ErrorWords& e : ErrorActionWords())
@@ -249,6 +234,10 @@ std::string_view Text(TextId id, Language language) {
     const size_t index = static_cast<size_t>(id);
     const Texts& texts = AllTexts();
     return language == Language::Russian ? texts.russian.at(index) : texts.english.at(index);
+}
+
+std::string_view TextName(TextId id) {
+    return Table.at(static_cast<size_t>(id)).name;
 }
 
 std::string TextWith(TextId id, Language language, std::string_view arg) {

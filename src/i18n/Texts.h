@@ -115,6 +115,9 @@ inline constexpr std::string_view TranslationFileName = "kestrane_ru.qm";
 // read at the first call; without it they show in English.
 std::string_view Text(TextId id, Language language);
 
+// The text's name, its key in the translation file ("FormCaption").
+std::string_view TextName(TextId id);
+
 // The text with its "%1" replaced by arg (the argument itself is not scanned).
 std::string TextWith(TextId id, Language language, std::string_view arg);
 
