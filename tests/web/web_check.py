@@ -332,37 +332,199 @@ def check_api_edges(driver, rom_path):
     return problems
 
 
-def check_page_by_hand(driver, rom_path, screenshot):
+# The preview's pixels as RGB, read back from the picture shown (the page's policy lets no
+# script fetch its blob: addresses).
+PREVIEW_SCRIPT = """
+const image = document.getElementById('preview');
+const canvas = document.createElement('canvas');
+canvas.width = image.naturalWidth;
+canvas.height = image.naturalHeight;
+const context = canvas.getContext('2d');
+context.drawImage(image, 0, 0);
+const rgba = context.getImageData(0, 0, canvas.width, canvas.height).data;
+let text = '';
+for (let i = 0; i < rgba.length; i += 4) text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+return [canvas.width, canvas.height, btoa(text)];
+"""
+
+DROP_SCRIPT = """
+const [name, text] = arguments;
+const bytes = Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+const transfer = new DataTransfer();
+transfer.items.add(new File([bytes], name));
+for (const kind of ['dragenter', 'dragover', 'drop'])
+  document.body.dispatchEvent(new DragEvent(kind, {bubbles: true, cancelable: true, dataTransfer: transfer}));
+"""
+
+
+class Form:
+    """The page's form as a user drives it: real clicks, keys and file inputs; each change
+    waits until the page has made the ROM image and its preview again."""
+
+    def __init__(self, driver, downloads):
+        from selenium.webdriver.common.by import By
+        from selenium.webdriver.support.ui import WebDriverWait
+        self.driver, self.by, self.downloads = driver, By, downloads
+        self.wait = WebDriverWait(driver, 60)
+        driver.execute_cdp_cmd('Page.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
+
+    def find(self, id):
+        return self.driver.find_element(self.by.ID, id)
+
+    def made(self):
+        return int(self.driver.execute_script('return Number(document.body.dataset.made || 0)'))
+
+    def after(self, action):
+        """Does action, then waits for the page to finish the work it started."""
+        before = self.made()
+        action()
+        self.wait.until(lambda d: self.made() > before and d.execute_script('return document.body.dataset.busy') != 'yes')
+
+    def text(self, id):
+        return self.find(id).text
+
+    def preview(self):
+        width, height, pixels = self.driver.execute_script(PREVIEW_SCRIPT)
+        return (width, height, 3, base64.b64decode(pixels))
+
+    def words(self):
+        return [cell.get_attribute('data-word') for cell in self.driver.find_elements(self.by.CSS_SELECTOR, '#cells button')]
+
+    def download(self, id):
+        """Clicks a download link and returns the file's name and bytes as saved."""
+        link = self.find(id)
+        name = link.get_attribute('download')
+        path = os.path.join(self.downloads, name)
+        if os.path.exists(path):
+            os.remove(path)
+        link.click()
+        self.wait.until(lambda d: os.path.exists(path) and not os.path.exists(path + '.crdownload'))
+        with open(path, 'rb') as f:
+            return name, f.read()
+
+
+def palette_file(words):
+    return b''.join(struct.pack('>H', int(word, 16)) for word in words)
+
+
+def check_form(driver, cli, rom_path, pictures, shots):
+    """A ROM image opened through the file input, a picture chosen, a palette cell chosen by
+    keyboard, the language switched half-way (state kept, texts changed), a damaged picture's
+    error in Russian, then the ROM image and a BPS patch downloaded: each the same as
+    kestrane-cli makes from the same choices, the preview the same as its preview."""
+    from selenium.webdriver.common.keys import Keys
+    problems = []
+    with tempfile.TemporaryDirectory(prefix='kestrane-form-') as folder:
+        form = Form(driver, folder)
+        form.wait.until(lambda d: d.execute_script('return document.body.dataset.ready') == 'yes')
+        form.after(lambda: form.find('rom').send_keys(os.path.abspath(rom_path)))
+        if 'KESTRANE TEST ROM' not in form.text('state') or 'not installed' not in form.text('facts'):
+            problems.append('the opened ROM image shows as %r / %r' % (form.text('state'), form.text('facts')))
+        picture = os.path.abspath(os.path.join(pictures, 'title.png'))
+        form.after(lambda: form.find('picture').send_keys(picture))
+        with open(rom_path, 'rb') as f:
+            rom = f.read()
+        with open(picture, 'rb') as f:
+            title = f.read()
+        inputs = {'test-rom.bin': rom, 'title.png': title}
+        native = run_native(cli, ['install', 'test-rom.bin', '-o', 'out.bin', '--picture', 'title.png'], inputs)
+        shown = run_native(cli, ['preview', 'out.bin', '-o', 'p.png', '--scale', '2'],
+                           {'out.bin': native['files']['out.bin']})
+        page_preview = form.preview()
+        if page_preview != png_pixels(shown['files']['p.png']):
+            problems.append('the preview differs from kestrane-cli preview')
+
+        # Palette colour 1 (where white pixels go) by keyboard: Enter on the cell, one step
+        # left, Enter.
+        before = form.words()
+        cell = driver.find_elements(form.by.CSS_SELECTOR, '#cells button')[0]
+        cell.send_keys(Keys.ENTER)
+        form.wait.until(lambda d: not form.find('picker').get_attribute('hidden'))
+        form.after(lambda: driver.switch_to.active_element.send_keys(Keys.ARROW_LEFT, Keys.ENTER))
+        after = form.words()
+        if after[0] == before[0] or after[1:] != before[1:]:
+            problems.append('the keyboard chose %s for colour 1 (it was %s)' % (after, before))
+        if driver.switch_to.active_element != cell:
+            problems.append('the focus did not come back to the cell')
+        if form.preview() == page_preview:
+            problems.append('the preview did not change with the palette')
+        if shots:
+            driver.save_screenshot(os.path.join(shots, 'form-en-1280.png'))
+
+        # Russian half-way: the texts change, the choices stay.
+        english_heading = form.text('step-rom').splitlines()[0]
+        form.after(lambda: form.find('language').send_keys('Русский'))
+        if form.text('step-rom').splitlines()[0] == english_heading or 'Образ ROM' not in form.text('step-rom'):
+            problems.append('the headings stayed %r in Russian' % form.text('step-rom').splitlines()[0])
+        if form.words() != after or not form.find('remove-picture').is_enabled():
+            problems.append('switching the language lost the palette or the picture')
+
+        # A damaged picture: its error in Russian, then the picture put back.
+        broken = os.path.join(folder, 'broken.png')
+        with open(broken, 'wb') as f:
+            f.write(title[:200])
+        form.after(lambda: form.find('picture').send_keys(broken))
+        error = form.text('messages')
+        if not error.startswith('Ошибка:') or not any('а' <= c <= 'я' for c in error[8:]):
+            problems.append('the damaged picture was told as %r' % error)
+        if driver.find_elements(form.by.ID, 'download'):
+            problems.append('a download was offered for a failed install')
+        form.after(lambda: form.find('picture').send_keys(picture))
+        if shots:
+            driver.save_screenshot(os.path.join(shots, 'form-ru-1280.png'))
+            driver.set_window_size(376, 900)
+            driver.save_screenshot(os.path.join(shots, 'form-ru-360.png'))
+            driver.set_window_size(1280, 720)
+
+        form.after(lambda: form.find('bps').click())
+        name, image = form.download('download')
+        patch_name, patch = form.download('download-bps')
+        inputs['palette.kstpal'] = palette_file(after)
+        native = run_native(cli, ['install', 'test-rom.bin', '-o', 'out.bin', '--picture', 'title.png',
+                                  '--palette', 'palette.kstpal', '--bps', 'out.bps'], inputs)
+        if name != 'test-rom (intro).bin' or image != native['files'].get('out.bin'):
+            problems.append('the downloaded %r is not what kestrane-cli makes' % name)
+        if patch_name != 'test-rom.bps' or patch != native['files'].get('out.bps'):
+            problems.append('the downloaded patch %r is not what kestrane-cli makes' % patch_name)
+        form.after(lambda: form.find('language').send_keys('English'))
+    return problems
+
+
+def check_drop_and_edit(driver, cli, rom_path):
+    """An installed ROM image dropped on the page: the intro found and shown, a new speed
+    and an IPS patch asked for, and the edit offered the same as kestrane-cli edit."""
+    problems = []
+    with open(rom_path, 'rb') as f:
+        rom = f.read()
+    installed = run_native(cli, ['install', 'game.bin', '-o', 'game.bin', '--speed', '48'],
+                           {'game.bin': rom})['files']['game.bin']
+    with tempfile.TemporaryDirectory(prefix='kestrane-drop-') as folder:
+        form = Form(driver, folder)
+        form.wait.until(lambda d: d.execute_script('return document.body.dataset.ready') == 'yes')
+        form.after(lambda: driver.execute_script(DROP_SCRIPT, 'game.bin', base64.b64encode(installed).decode()))
+        if 'installed at 800' not in form.text('state') or '48' not in form.text('facts'):
+            problems.append('the dropped ROM image shows as %r / %r' % (form.text('state'), form.text('facts')))
+        from selenium.webdriver.support.ui import Select
+        form.after(lambda: Select(form.find('speed')).select_by_visible_text('64'))
+        form.after(lambda: form.find('ips').click())
+        native = run_native(cli, ['edit', 'game.bin', '-o', 'out.bin', '--speed', '64', '--ips', 'out.ips'],
+                            {'game.bin': installed})
+        name, image = form.download('download')
+        if name != 'game (intro).bin' or image != native['files'].get('out.bin'):
+            problems.append('the edited %r is not what kestrane-cli edit makes' % name)
+        if form.download('download-ips') != ('game.ips', native['files'].get('out.ips')):
+            problems.append('the IPS patch of the edit is not what kestrane-cli makes')
+    return problems
+
+
+def check_by_hand(name, check):
     from selenium.common.exceptions import TimeoutException
     try:
-        return use_page_by_hand(driver, rom_path, screenshot)
+        found = check()
     except TimeoutException:
-        return ['the page did not answer the file input or the button within a minute']
-
-
-def use_page_by_hand(driver, rom_path, screenshot):
-    """The page as a user meets it: a ROM image chosen in the file input, its facts shown,
-    Install intro clicked, a download offered under the original's name with " (intro)"."""
-    from selenium.webdriver.common.by import By
-    from selenium.webdriver.support.ui import WebDriverWait
-    wait = WebDriverWait(driver, 60)
-    driver.find_element(By.ID, 'rom').send_keys(os.path.abspath(rom_path))
-    wait.until(lambda d: 'Title:' in d.find_element(By.ID, 'output').text)
-    button = driver.find_element(By.ID, 'install')
-    wait.until(lambda d: button.is_enabled())
-    button.click()
-    link = driver.find_element(By.ID, 'download')
-    wait.until(lambda d: link.is_displayed())
-    if screenshot:
-        driver.save_screenshot(screenshot)
-    name = link.get_attribute('download')
-    words = driver.find_element(By.ID, 'output').text
-    problems = []
-    if name != 'test-rom (intro).bin':
-        problems.append('the download is named %r' % name)
-    if 'Intro inserted into test-rom (intro).bin' not in words:
-        problems.append('the install said %r' % words)
-    return problems
+        found = ['%s: the page did not answer within a minute' % name]
+    print('%-40s %s' % (name, 'ok' if not found else 'FAILS'))
+    return found
 
 
 def main():
@@ -370,7 +532,7 @@ def main():
     parser.add_argument('--web', default='build/web')
     parser.add_argument('--native', default='build/default')
     parser.add_argument('--pictures', default='tests/fixtures/pictures')
-    parser.add_argument('--screenshot', help='save a screenshot of the hosted page here')
+    parser.add_argument('--screenshots', help='save screenshots of the form into this folder')
     args = parser.parse_args()
     cli = os.path.abspath(os.path.join(args.native, 'bin', 'kestrane-cli'))
     payload_path = os.path.abspath(os.path.join(args.native, 'bin', 'int.dll'))
@@ -397,12 +559,12 @@ def main():
         print('%-40s %s' % ('kestrane.run: names, two at once', 'ok' if not found else 'FAILS'))
         failures += found
 
-        found = check_page_by_hand(driver, args.rom, args.screenshot)
-        print('%-40s %s' % ('the page: open, install, download', 'ok' if not found else 'FAILS'))
-        failures += found
+        failures += check_by_hand('the form: palette, languages, download',
+                                  lambda: check_form(driver, cli, args.rom, args.pictures, args.screenshots))
         if not any(u.endswith('/index.wasm') for u in loaded):
             failures.append('the hosted page did not load index.wasm: %s' % loaded)
-        later = [u[:80] for u in requests_in_log(driver)]
+        # The page's own blob: addresses (preview, downloads) are no request to anywhere.
+        later = [u[:80] for u in requests_in_log(driver) if not u.startswith('blob:')]
         if later:
             failures.append('requests after load: %s' % later)
         print('%-40s %s' % ('no request after load', 'ok' if not later else 'REQUESTS'))
@@ -410,7 +572,14 @@ def main():
         failures += ['the hosted page broke its policy: %s' % v for v in violations]
         print('%-40s %s' % ('hosted page within its policy', 'ok' if not violations else 'VIOLATES'))
 
+        # A fresh page, for a ROM image dropped on it with no choice made before.
+        driver.get(url)
+        failures += check_by_hand('the form: drop an installed ROM, edit',
+                                  lambda: check_drop_and_edit(driver, cli, args.rom))
+        failures += ['the form broke its policy: %s' % v for v in policy_violations(driver)]
+
         # The single file, from disk: chromium fetches nothing beside it there.
+        requests_in_log(driver)
         driver.get('file://' + os.path.abspath(os.path.join(args.web, 'kestrane.html')))
         with open(args.rom, 'rb') as f:
             rom = f.read()
@@ -418,7 +587,7 @@ def main():
         native = run_native(cli, ['install', 'game.bin', '-o', 'out.bin'], {'game.bin': rom})
         found = compare('kestrane.html from file://', native, single, payload_path)
         # The wasm inside it is read from a data: address: nothing from any network.
-        requested = [u[:80] for u in requests_in_log(driver) if not u.startswith(('file://', 'data:'))]
+        requested = [u[:80] for u in requests_in_log(driver) if not u.startswith(('file://', 'data:', 'blob:'))]
         if requested:
             found.append('kestrane.html from file:// requested %s' % requested)
         found += ['kestrane.html broke its policy: %s' % v for v in policy_violations(driver)]
