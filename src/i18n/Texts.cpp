@@ -153,7 +153,7 @@ constexpr std::array<Entry, static_cast<size_t>(TextId::Count)> Table{{
     {KESTRANE_TEXT(WebExportPalette), "Export .kstpal", true},
     {KESTRANE_TEXT(WebStepPicture), "3. Picture", true},
     {KESTRANE_TEXT(WebPictureHint), "A 320x224 picture: BMP, PNG, JPEG or GIF. Without one the intro keeps its picture.", true},
-    {KESTRANE_TEXT(WebRemovePicture), "Keep the intro's picture", true},
+    {KESTRANE_TEXT(WebRemovePicture), "Remove picture", true},
     {KESTRANE_TEXT(WebJpegNote), "JPEG pictures are decoded by this browser, which may give a shade here and there unlike the desktop's decoder; BMP, PNG and GIF come out the same everywhere.", true},
     {KESTRANE_TEXT(WebTransparent), "Palette colour of white pixels (1 to 16)", true},
     {KESTRANE_TEXT(WebDepth), "Convert first to", true},
@@ -168,6 +168,16 @@ constexpr std::array<Entry, static_cast<size_t>(TextId::Count)> Table{{
     {KESTRANE_TEXT(WebBps), "and a BPS patch", true},
     {KESTRANE_TEXT(WebIps), "and an IPS patch", true},
     {KESTRANE_TEXT(WebWorking), "Working…", true},
+    {KESTRANE_TEXT(WebOpenRom), "Open ROM image", true},
+    {KESTRANE_TEXT(WebChoosePicture), "Choose picture", true},
+    {KESTRANE_TEXT(WebNoFile), "no file chosen", true},
+    {KESTRANE_TEXT(WebStateNone), "no intro installed yet", true},
+    {KESTRANE_TEXT(WebStateAt), "intro installed at %1", true},
+    {KESTRANE_TEXT(WebFixedOptions), "Without Auto palette (the colours of palette line 0):", true},
+    {KESTRANE_TEXT(WebDitherNone), "none", true},
+    {KESTRANE_TEXT(WebDitherFloydSteinberg), "Floyd–Steinberg", true},
+    {KESTRANE_TEXT(WebDitherBayer), "Bayer", true},
+    {KESTRANE_TEXT(WebNothingYet), "Open a ROM image: the intro's screen shows here, and the patched ROM image to download.", true},
 }};
 #undef KESTRANE_TEXT
 

@@ -148,6 +148,16 @@ enum class TextId {
     WebBps,
     WebIps,
     WebWorking,
+    WebOpenRom,
+    WebChoosePicture,
+    WebNoFile,
+    WebStateNone,
+    WebStateAt,
+    WebFixedOptions,
+    WebDitherNone,
+    WebDitherFloydSteinberg,
+    WebDitherBayer,
+    WebNothingYet,
 
     Count  // not a text
 };

@@ -1253,8 +1253,8 @@ The window now shows the intro as the file has it, keeping what you changed here
     </message>
     <message>
         <source>WebRemovePicture</source>
-        <extracomment>Keep the intro's picture</extracomment>
-        <translation>Оставить картинку интро</translation>
+        <extracomment>Remove picture</extracomment>
+        <translation>Убрать картинку</translation>
     </message>
     <message>
         <source>WebJpegNote</source>
@@ -1325,6 +1325,56 @@ The window now shows the intro as the file has it, keeping what you changed here
         <source>WebWorking</source>
         <extracomment>Working…</extracomment>
         <translation>Выполняется…</translation>
+    </message>
+    <message>
+        <source>WebOpenRom</source>
+        <extracomment>Open ROM image</extracomment>
+        <translation>Открыть образ ROM</translation>
+    </message>
+    <message>
+        <source>WebChoosePicture</source>
+        <extracomment>Choose picture</extracomment>
+        <translation>Выбрать картинку</translation>
+    </message>
+    <message>
+        <source>WebNoFile</source>
+        <extracomment>no file chosen</extracomment>
+        <translation>файл не выбран</translation>
+    </message>
+    <message>
+        <source>WebStateNone</source>
+        <extracomment>no intro installed yet</extracomment>
+        <translation>интро ещё не установлено</translation>
+    </message>
+    <message>
+        <source>WebStateAt</source>
+        <extracomment>intro installed at %1</extracomment>
+        <translation>интро установлено по адресу %1</translation>
+    </message>
+    <message>
+        <source>WebFixedOptions</source>
+        <extracomment>Without Auto palette (the colours of palette line 0):</extracomment>
+        <translation>Без автопалитры (цвета строки палитры 0):</translation>
+    </message>
+    <message>
+        <source>WebDitherNone</source>
+        <extracomment>none</extracomment>
+        <translation>нет</translation>
+    </message>
+    <message>
+        <source>WebDitherFloydSteinberg</source>
+        <extracomment>Floyd–Steinberg</extracomment>
+        <translation>Флойд — Стейнберг</translation>
+    </message>
+    <message>
+        <source>WebDitherBayer</source>
+        <extracomment>Bayer</extracomment>
+        <translation>Байер</translation>
+    </message>
+    <message>
+        <source>WebNothingYet</source>
+        <extracomment>Open a ROM image: the intro's screen shows here, and the patched ROM image to download.</extracomment>
+        <translation>Откройте образ ROM: здесь появятся экран интро и исправленный образ для скачивания.</translation>
     </message>
 </context>
 </TS>

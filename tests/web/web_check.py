@@ -403,6 +403,26 @@ class Form:
             return name, f.read()
 
 
+def save_screens(driver, folder, language):
+    """The page at 1280x720 as it opens and scrolled to its end, and at 360 CSS pixels wide
+    from top to bottom, as a phone would show it."""
+    import time
+    def view(width, height, mobile):
+        driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                               {'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': mobile})
+        time.sleep(0.3)
+    view(1280, 720, False)
+    driver.save_screenshot(os.path.join(folder, 'form-%s-1280.png' % language))
+    driver.execute_script('window.scrollTo(0, document.documentElement.scrollHeight)')
+    time.sleep(0.3)
+    driver.save_screenshot(os.path.join(folder, 'form-%s-1280-end.png' % language))
+    driver.execute_script('window.scrollTo(0, 0)')
+    view(360, 780, True)
+    view(360, driver.execute_script('return document.documentElement.scrollHeight'), True)
+    driver.save_screenshot(os.path.join(folder, 'form-%s-360.png' % language))
+    driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+
+
 def palette_file(words):
     return b''.join(struct.pack('>H', int(word, 16)) for word in words)
 
@@ -449,7 +469,7 @@ def check_form(driver, cli, rom_path, pictures, shots):
         if form.preview() == page_preview:
             problems.append('the preview did not change with the palette')
         if shots:
-            driver.save_screenshot(os.path.join(shots, 'form-en-1280.png'))
+            save_screens(driver, shots, 'en')
 
         # Russian half-way: the texts change, the choices stay.
         english_heading = form.text('step-rom').splitlines()[0]
@@ -471,10 +491,7 @@ def check_form(driver, cli, rom_path, pictures, shots):
             problems.append('a download was offered for a failed install')
         form.after(lambda: form.find('picture').send_keys(picture))
         if shots:
-            driver.save_screenshot(os.path.join(shots, 'form-ru-1280.png'))
-            driver.set_window_size(376, 900)
-            driver.save_screenshot(os.path.join(shots, 'form-ru-360.png'))
-            driver.set_window_size(1280, 720)
+            save_screens(driver, shots, 'ru')
 
         form.after(lambda: form.find('bps').click())
         name, image = form.download('download')
