@@ -534,6 +534,69 @@ def check_drop_and_edit(driver, cli, rom_path):
     return problems
 
 
+def header_changed(rom, changes):
+    """The ROM image with bytes of its header replaced: {offset: bytes}."""
+    changed = bytearray(rom)
+    for at, data in changes.items():
+        changed[at:at + len(data)] = data
+    return bytes(changed)
+
+
+def check_palette_file_and_checks(driver, cli, rom_path, pictures):
+    """On the page left by the edit: a ROM image opened, a .kstpal that kestrane-cli exported
+    imported (the cells and the download as install --palette makes them) and exported again
+    (the bytes of palette export); then, in Russian, a ROM image the checks warn about (told
+    as a warning, the download offered) and one they refuse (told as an error, no download)."""
+    from selenium.webdriver.support.ui import Select
+    problems = []
+    with open(rom_path, 'rb') as f:
+        rom = f.read()
+    with open(os.path.join(pictures, 'title.png'), 'rb') as f:
+        title = f.read()
+    made = run_native(cli, ['install', 'game.bin', '-o', 'auto.bin', '--picture', 'title.png', '--auto-palette'],
+                      {'game.bin': rom, 'title.png': title})['files']['auto.bin']
+    kstpal = run_native(cli, ['palette', 'export', 'auto.bin', 'auto.kstpal'], {'auto.bin': made})['files']['auto.kstpal']
+    native = run_native(cli, ['install', 'test-rom.bin', '-o', 'out.bin', '--palette', 'auto.kstpal'],
+                        {'test-rom.bin': rom, 'auto.kstpal': kstpal})['files']['out.bin']
+    exported = run_native(cli, ['palette', 'export', 'out.bin', 'out.kstpal'], {'out.bin': native})['files']['out.kstpal']
+    # No "SEGA" at 100: a warning. Save RAM declared over where the intro goes: a refusal.
+    warned = header_changed(rom, {0x100: b'ABCD'})
+    refused = header_changed(rom, {0x1B0: b'RA\xf8\x20' + struct.pack('>II', 0x80001, 0xFFFFF)})
+    with tempfile.TemporaryDirectory(prefix='kestrane-palette-') as folder:
+        paths = {}
+        for name, data in (('auto.kstpal', kstpal), ('nosega.bin', warned), ('sram.bin', refused)):
+            paths[name] = os.path.join(folder, name)
+            with open(paths[name], 'wb') as f:
+                f.write(data)
+        form = Form(driver, folder)
+        form.after(lambda: form.find('rom').send_keys(os.path.abspath(rom_path)))
+        form.after(lambda: form.find('palette-file').send_keys(paths['auto.kstpal']))
+        if palette_file(form.words()) != kstpal[:32]:
+            problems.append('the imported palette shows as %s' % form.words())
+        name, image = form.download('download')
+        if image != native:
+            problems.append('the ROM image with the imported palette is not what install --palette makes')
+        saved = os.path.join(folder, 'test-rom.kstpal')
+        form.find('export-palette').click()
+        form.wait.until(lambda d: os.path.exists(saved) and not os.path.exists(saved + '.crdownload'))
+        with open(saved, 'rb') as f:
+            if f.read() != exported:
+                problems.append('the exported .kstpal is not what palette export gives')
+
+        form.after(lambda: Select(form.find('language')).select_by_value('ru'))
+        russian = lambda text: any('а' <= c <= 'я' for c in text.lower())
+        form.after(lambda: form.find('rom').send_keys(paths['nosega.bin']))
+        warnings = [li.text for li in driver.find_elements(form.by.CSS_SELECTOR, '#rom-messages li.warning')]
+        if len(warnings) != 1 or not russian(warnings[0]) or not driver.find_elements(form.by.ID, 'download'):
+            problems.append('the ROM image without "SEGA" was told as %r, %r' % (form.text('rom-messages'), form.text('messages')))
+        form.after(lambda: form.find('rom').send_keys(paths['sram.bin']))
+        errors = [li.text for li in driver.find_elements(form.by.CSS_SELECTOR, '#rom-messages li.error, #messages li.error')]
+        if len(errors) != 2 or not all(russian(e) for e in errors) or driver.find_elements(form.by.ID, 'download'):
+            problems.append('the refused ROM image was told as %r, %r' % (form.text('rom-messages'), form.text('messages')))
+        form.after(lambda: Select(form.find('language')).select_by_value('en'))
+    return problems
+
+
 def check_by_hand(name, check):
     from selenium.common.exceptions import TimeoutException
     try:
@@ -593,6 +656,8 @@ def main():
         driver.get(url)
         failures += check_by_hand('the form: drop an installed ROM, edit',
                                   lambda: check_drop_and_edit(driver, cli, args.rom))
+        failures += check_by_hand('the form: .kstpal in and out, ROM checks',
+                                  lambda: check_palette_file_and_checks(driver, cli, args.rom, args.pictures))
         failures += ['the form broke its policy: %s' % v for v in policy_violations(driver)]
 
         # The single file, from disk: chromium fetches nothing beside it there.
