@@ -5,8 +5,9 @@
    kestrane-cli on the same inputs: the same status, the same stdout and stderr and the same
    bytes of every file written (PNG files: the same pixels). A picture decoder's own reason
    after "is a damaged ... picture:" is left out, and so is where the default payload lies.
-2. The page as a user meets it: a ROM image through the file input, Install intro clicked,
-   the download offered under the right name.
+2. The page's form as a user drives it (real clicks, keys, file inputs and a drop): the
+   preview, the downloaded ROM image, patches and .kstpal against kestrane-cli's on the same
+   choices, the language switched half-way, the ROM checks' warnings and refusals.
 3. After the hosted page has loaded, all of that makes no request (chromium's performance
    log).
 4. The single-file page opened from file:// runs a command, requesting nothing.
@@ -403,6 +404,45 @@ class Form:
             return name, f.read()
 
 
+# Whether the preview and the download are in full view with each step scrolled to the top.
+IN_VIEW_SCRIPT = """
+const seen = (id) => {
+  const r = document.getElementById(id).getBoundingClientRect();
+  return r.top >= 0 && r.bottom <= innerHeight && r.left >= 0 && r.right <= innerWidth;
+};
+const found = {};
+for (const step of ['step-rom', 'step-palette', 'step-picture', 'step-playback']) {
+  document.getElementById(step).scrollIntoView();
+  found[step] = seen('preview') && seen('download');
+}
+window.scrollTo(0, 0);
+return found;
+"""
+
+
+def check_layout(driver):
+    """At 1280x720 the preview and the download stay in view whichever step is worked; at
+    360 CSS pixels wide nothing reaches past the screen's edge."""
+    import time
+    problems = []
+    def view(width, height, mobile):
+        driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                               {'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': mobile})
+        time.sleep(0.3)
+    try:
+        view(1280, 720, False)
+        hidden = [step for step, seen in driver.execute_script(IN_VIEW_SCRIPT).items() if not seen]
+        if hidden:
+            problems.append('at 1280x720 the preview or the download is out of view at %s' % hidden)
+        view(360, 780, True)
+        width = driver.execute_script('return document.documentElement.scrollWidth')
+        if width > 360:
+            problems.append('at 360 pixels wide the page is %d wide' % width)
+    finally:
+        driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+    return problems
+
+
 def save_screens(driver, folder, language):
     """The page at 1280x720 as it opens and scrolled to its end, and at 360 CSS pixels wide
     from top to bottom, as a phone would show it."""
@@ -433,6 +473,7 @@ def check_form(driver, cli, rom_path, pictures, shots):
     error in Russian, then the ROM image and a BPS patch downloaded: each the same as
     kestrane-cli makes from the same choices, the preview the same as its preview."""
     from selenium.webdriver.common.keys import Keys
+    from selenium.webdriver.support.ui import Select
     problems = []
     with tempfile.TemporaryDirectory(prefix='kestrane-form-') as folder:
         form = Form(driver, folder)
@@ -473,7 +514,7 @@ def check_form(driver, cli, rom_path, pictures, shots):
 
         # Russian half-way: the texts change, the choices stay.
         english_heading = form.text('step-rom').splitlines()[0]
-        form.after(lambda: form.find('language').send_keys('Русский'))
+        form.after(lambda: Select(form.find('language')).select_by_value('ru'))
         if form.text('step-rom').splitlines()[0] == english_heading or 'Образ ROM' not in form.text('step-rom'):
             problems.append('the headings stayed %r in Russian' % form.text('step-rom').splitlines()[0])
         if form.words() != after or not form.find('remove-picture').is_enabled():
@@ -492,6 +533,7 @@ def check_form(driver, cli, rom_path, pictures, shots):
         form.after(lambda: form.find('picture').send_keys(picture))
         if shots:
             save_screens(driver, shots, 'ru')
+        problems += check_layout(driver)
 
         form.after(lambda: form.find('bps').click())
         name, image = form.download('download')
@@ -503,7 +545,7 @@ def check_form(driver, cli, rom_path, pictures, shots):
             problems.append('the downloaded %r is not what kestrane-cli makes' % name)
         if patch_name != 'test-rom.bps' or patch != native['files'].get('out.bps'):
             problems.append('the downloaded patch %r is not what kestrane-cli makes' % patch_name)
-        form.after(lambda: form.find('language').send_keys('English'))
+        form.after(lambda: Select(form.find('language')).select_by_value('en'))
     return problems
 
 
