@@ -452,6 +452,7 @@ def save_screens(driver, folder, language):
                                {'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': mobile})
         time.sleep(0.3)
     view(1280, 720, False)
+    driver.execute_script('window.scrollTo(0, 0)')
     driver.save_screenshot(os.path.join(folder, 'form-%s-1280.png' % language))
     driver.execute_script('window.scrollTo(0, document.documentElement.scrollHeight)')
     time.sleep(0.3)
