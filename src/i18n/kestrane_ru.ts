@@ -1163,7 +1163,7 @@ The window now shows the intro as the file has it, keeping what you changed here
     </message>
     <message>
         <source>WebFactLines</source>
-        <extracomment>Lines</extracomment>
+        <extracomment>Palette lines</extracomment>
         <translation>Строки палитры</translation>
     </message>
     <message>
@@ -1283,8 +1283,8 @@ The window now shows the intro as the file has it, keeping what you changed here
     </message>
     <message>
         <source>WebDitherStrength</source>
-        <extracomment>Strength</extracomment>
-        <translation>Сила</translation>
+        <extracomment>Dithering strength (0 to 100)</extracomment>
+        <translation>Сила смешения (0–100)</translation>
     </message>
     <message>
         <source>WebStepPlayback</source>

@@ -372,6 +372,13 @@ class Form:
     def find(self, id):
         return self.driver.find_element(self.by.ID, id)
 
+    def click(self, id):
+        """Clicks an element as a user would, with it scrolled to the middle of the screen:
+        the driver only scrolls it into view, where the sticky header may lie over it."""
+        element = self.find(id)
+        self.driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", element)
+        element.click()
+
     def made(self):
         return int(self.driver.execute_script('return Number(document.body.dataset.made || 0)'))
 
@@ -393,12 +400,11 @@ class Form:
 
     def download(self, id):
         """Clicks a download link and returns the file's name and bytes as saved."""
-        link = self.find(id)
-        name = link.get_attribute('download')
+        name = self.find(id).get_attribute('download')
         path = os.path.join(self.downloads, name)
         if os.path.exists(path):
             os.remove(path)
-        link.click()
+        self.click(id)
         self.wait.until(lambda d: os.path.exists(path) and not os.path.exists(path + '.crdownload'))
         with open(path, 'rb') as f:
             return name, f.read()
@@ -536,7 +542,7 @@ def check_form(driver, cli, rom_path, pictures, shots):
             save_screens(driver, shots, 'ru')
         problems += check_layout(driver)
 
-        form.after(lambda: form.find('bps').click())
+        form.after(lambda: form.click('bps'))
         name, image = form.download('download')
         patch_name, patch = form.download('download-bps')
         inputs['palette.kstpal'] = palette_file(after)
@@ -566,7 +572,7 @@ def check_drop_and_edit(driver, cli, rom_path):
             problems.append('the dropped ROM image shows as %r / %r' % (form.text('state'), form.text('facts')))
         from selenium.webdriver.support.ui import Select
         form.after(lambda: Select(form.find('speed')).select_by_visible_text('64'))
-        form.after(lambda: form.find('ips').click())
+        form.after(lambda: form.click('ips'))
         native = run_native(cli, ['edit', 'game.bin', '-o', 'out.bin', '--speed', '64', '--ips', 'out.ips'],
                             {'game.bin': installed})
         name, image = form.download('download')
@@ -620,7 +626,7 @@ def check_palette_file_and_checks(driver, cli, rom_path, pictures):
         if image != native:
             problems.append('the ROM image with the imported palette is not what install --palette makes')
         saved = os.path.join(folder, 'test-rom.kstpal')
-        form.find('export-palette').click()
+        form.click('export-palette')
         form.wait.until(lambda d: os.path.exists(saved) and not os.path.exists(saved + '.crdownload'))
         with open(saved, 'rb') as f:
             if f.read() != exported:
