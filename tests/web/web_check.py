@@ -635,8 +635,11 @@ def check_palette_file_and_checks(driver, cli, rom_path, pictures):
         form.after(lambda: Select(form.find('language')).select_by_value('ru'))
         russian = lambda text: any('а' <= c <= 'я' for c in text.lower())
         form.after(lambda: form.find('rom').send_keys(paths['nosega.bin']))
-        warnings = [li.text for li in driver.find_elements(form.by.CSS_SELECTOR, '#rom-messages li.warning')]
-        if len(warnings) != 1 or not russian(warnings[0]) or not driver.find_elements(form.by.ID, 'download'):
+        # Told by the ROM image's facts and again by the install that goes ahead.
+        warnings = [li.text for li in driver.find_elements(form.by.CSS_SELECTOR, '#rom-messages li.warning, #messages li.warning')]
+        told = driver.find_elements(form.by.CSS_SELECTOR, '#rom-messages li, #messages li')
+        if (len(warnings) != 2 or len(told) != 2 or not all(russian(w) for w in warnings)
+                or not driver.find_elements(form.by.ID, 'download')):
             problems.append('the ROM image without "SEGA" was told as %r, %r' % (form.text('rom-messages'), form.text('messages')))
         form.after(lambda: form.find('rom').send_keys(paths['sram.bin']))
         errors = [li.text for li in driver.find_elements(form.by.CSS_SELECTOR, '#rom-messages li.error, #messages li.error')]
