@@ -25,7 +25,17 @@ constexpr std::pair<ErrorReason, std::string_view> OwnWords[] = {
      "--intro-at OFFSET."},
 };
 
+const ErrorWording* chosenWording = nullptr;
+
 }  // namespace
+
+void UseErrorWording(const ErrorWording* wording) {
+    chosenWording = wording;
+}
+
+std::string CliFindingText(const RomFinding& finding) {
+    return chosenWording ? chosenWording->finding(finding) : RomFindingText(finding);
+}
 
 std::string_view CliReasonWords(ErrorReason reason) {
     for (const auto& [own, words] : OwnWords) {
@@ -35,6 +45,7 @@ std::string_view CliReasonWords(ErrorReason reason) {
 }
 
 std::string CliErrorText(const Error& error) {
+    if (chosenWording) return chosenWording->error(error);
     ErrorLanguage language = EnglishErrorLanguage();
     language.reason = CliReasonWords;
     return FillErrorText(language, error.action(), error.reason(), error.facts());

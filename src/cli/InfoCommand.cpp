@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "cli/CliErrorText.h"
 #include "cli/CliSupport.h"
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
@@ -107,7 +108,7 @@ void PrintText(const RomFacts& facts, std::ostream& out) {
     out << "Checksum:      " << ChecksumText(facts) << "\n";
     for (const RomFinding& finding : facts.rom.findings) {
         const bool error = finding.severity == RomCheckSeverity::Error;
-        const std::string text = RomFindingText(finding);
+        const std::string text = CliFindingText(finding);
         out << "Check:         " << (error ? "error: " : "warning: ") << text << "\n";
     }
     if (!facts.rom.intro) {

@@ -1,5 +1,6 @@
 #include "cli/RomCheckReport.h"
 
+#include "cli/CliErrorText.h"
 #include "cli/CliSupport.h"
 #include "util/FileIo.h"
 
@@ -10,7 +11,7 @@ std::vector<std::string> RomWarnings(const std::vector<RomFinding>& warnings,
     const std::string name = PathText(rom);
     std::vector<std::string> lines;
     for (const RomFinding& finding : warnings) {
-        lines.push_back("kestrane-cli: warning: " + name + ": " + RomFindingText(finding));
+        lines.push_back("kestrane-cli: warning: " + name + ": " + CliFindingText(finding));
     }
     return lines;
 }

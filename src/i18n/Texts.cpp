@@ -1,12 +1,11 @@
 #include "i18n/Texts.h"
 
-#include <QString>
-#include <QTranslator>
 #include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "i18n/Translation.h"
 #include "rom/RomChecks.h"
 #include "util/AppPaths.h"
 #include "util/ErrorText.h"
@@ -15,8 +14,8 @@ namespace kestrane::i18n {
 namespace {
 
 // English is the source language and lives here. The Russian texts are in the
-// translation file kestrane_ru.ts, compiled to kestrane_ru.qm at build time and found
-// as a data file, keyed by the text's name; translators edit only that file.
+// translation file kestrane_ru.ts, keyed by the text's name (RussianText); translators
+// edit only that file.
 struct Entry {
     TextId id;
     const char* name;  // the translation's key
@@ -133,6 +132,60 @@ constexpr std::array<Entry, static_cast<size_t>(TextId::Count)> Table{{
      "This picture already fits the console, so it is taken exactly as drawn: its colours, its tiles' "
      "palette lines (%1 in all) and its pixels, with no reduction.",
      true},
+
+    {KESTRANE_TEXT(WebPrivate), "Your files stay in this tab: nothing is sent anywhere, and nothing is kept after it closes.", true},
+    {KESTRANE_TEXT(WebLanguage), "Language", true},
+    {KESTRANE_TEXT(WebLoading), "Loading…", true},
+    {KESTRANE_TEXT(WebStepRom), "1. ROM image", true},
+    {KESTRANE_TEXT(WebOpenRomHint), "Open a ROM image (.bin, .gen, .md) or drop it anywhere on this page.", true},
+    {KESTRANE_TEXT(WebNoRom), "No ROM image open", true},
+    {KESTRANE_TEXT(WebFactTitle), "Title", true},
+    {KESTRANE_TEXT(WebFactSize), "Size", true},
+    {KESTRANE_TEXT(WebFactIntro), "Intro", true},
+    {KESTRANE_TEXT(WebFactPalette), "Palette", true},
+    {KESTRANE_TEXT(WebFactLines), "Palette lines", true},
+    {KESTRANE_TEXT(WebFactSpeed), "Speed", true},
+    {KESTRANE_TEXT(WebFactRewind), "Auto-rewind", true},
+    {KESTRANE_TEXT(WebBytes), "%1 bytes", true},
+    {KESTRANE_TEXT(WebIntroNone), "not installed: the download gets it installed", true},
+    {KESTRANE_TEXT(WebIntroAt), "installed at %1: your choices edit it", true},
+    {KESTRANE_TEXT(WebOn), "on", true},
+    {KESTRANE_TEXT(WebOff), "off", true},
+    {KESTRANE_TEXT(WebUnknown), "unknown", true},
+    {KESTRANE_TEXT(WebWarning), "Warning:", true},
+    {KESTRANE_TEXT(WebError), "Error:", true},
+    {KESTRANE_TEXT(WebStepPalette), "2. Palette line 0", true},
+    {KESTRANE_TEXT(WebPaletteHint), "Choose a cell, then its colour among the console's 512: arrow keys move, Enter chooses, Escape closes.", true},
+    {KESTRANE_TEXT(WebCell), "Colour %1", true},
+    {KESTRANE_TEXT(WebImportPalette), "Import .kstpal", true},
+    {KESTRANE_TEXT(WebExportPalette), "Export .kstpal", true},
+    {KESTRANE_TEXT(WebStepPicture), "3. Picture", true},
+    {KESTRANE_TEXT(WebPictureHint), "A 320x224 picture: BMP, PNG, JPEG or GIF. Without one the intro keeps its picture.", true},
+    {KESTRANE_TEXT(WebRemovePicture), "Remove picture", true},
+    {KESTRANE_TEXT(WebJpegNote), "JPEG pictures are decoded by this browser, which may give a shade here and there unlike the desktop's decoder; BMP, PNG and GIF come out the same everywhere.", true},
+    {KESTRANE_TEXT(WebTransparent), "Palette colour of white pixels (1 to 16)", true},
+    {KESTRANE_TEXT(WebDepth), "Convert first to", true},
+    {KESTRANE_TEXT(WebLines), "Palette lines", true},
+    {KESTRANE_TEXT(WebDither), "Dithering", true},
+    {KESTRANE_TEXT(WebDitherStrength), "Dithering strength (0 to 100)", true},
+    {KESTRANE_TEXT(WebStepPlayback), "4. Playback", true},
+    {KESTRANE_TEXT(WebSpeed), "Speed of the picture's appearance", true},
+    {KESTRANE_TEXT(WebStepPreview), "5. Preview", true},
+    {KESTRANE_TEXT(WebStepSave), "6. Download", true},
+    {KESTRANE_TEXT(WebDownload), "Download %1", true},
+    {KESTRANE_TEXT(WebBps), "and a BPS patch", true},
+    {KESTRANE_TEXT(WebIps), "and an IPS patch", true},
+    {KESTRANE_TEXT(WebWorking), "Working…", true},
+    {KESTRANE_TEXT(WebOpenRom), "Open ROM image", true},
+    {KESTRANE_TEXT(WebChoosePicture), "Choose picture", true},
+    {KESTRANE_TEXT(WebNoFile), "no file chosen", true},
+    {KESTRANE_TEXT(WebStateNone), "no intro installed yet", true},
+    {KESTRANE_TEXT(WebStateAt), "intro installed at %1", true},
+    {KESTRANE_TEXT(WebFixedOptions), "Without Auto palette (the colours of palette line 0):", true},
+    {KESTRANE_TEXT(WebDitherNone), "none", true},
+    {KESTRANE_TEXT(WebDitherFloydSteinberg), "Floyd–Steinberg", true},
+    {KESTRANE_TEXT(WebDitherBayer), "Bayer", true},
+    {KESTRANE_TEXT(WebNothingYet), "Open a ROM image: the intro's screen shows here, and the patched ROM image to download.", true},
 }};
 #undef KESTRANE_TEXT
 
@@ -143,8 +196,6 @@ constexpr bool TableInOrder() {
     return true;
 }
 static_assert(TableInOrder(), "the text table must list the texts in the order of TextId");
-
-constexpr const char* TranslationContext = "Kestrane";
 
 std::string Expand(std::string text) {
     const std::pair<std::string_view, std::string_view> fields[] = {
@@ -163,25 +214,17 @@ struct Texts {
     std::array<std::string, Table.size()> russian;
 };
 
-// False when the translation file is missing or unreadable.
-bool LoadTranslation(QTranslator& translator) {
-    const auto file = FindDataFile(TranslationFileName);
-    return file && translator.load(QString::fromStdString(file->string()));
-}
-
 // Both languages, read once. A text the translation file lacks (or a missing file)
 // shows in English rather than not at all.
 const Texts& AllTexts() {
     static const Texts texts = [] {
         Texts t;
-        QTranslator translator;
-        const bool loaded = LoadTranslation(translator);
         for (size_t i = 0; i < Table.size(); ++i) {
             t.english[i] = Expand(std::string(Table[i].english));
             t.russian[i] = t.english[i];
-            if (!loaded || !Table[i].translated) continue;
-            const QString russian = translator.translate(TranslationContext, Table[i].name);
-            if (!russian.isEmpty()) t.russian[i] = Expand(russian.toStdString());
+            if (!Table[i].translated) continue;
+            const std::string russian = RussianText(Table[i].name);
+            if (!russian.empty()) t.russian[i] = Expand(russian);
         }
         return t;
     }();
@@ -196,13 +239,9 @@ struct RussianErrorWords {
 
 const RussianErrorWords& RussianErrors() {
     static const RussianErrorWords words = [] {
-        QTranslator translator;
-        const bool loaded = LoadTranslation(translator);
-        auto russian = [&](const char* table, const char* name, std::string_view english) {
-            if (!loaded) return std::string(english);
-            const QString text =
-                translator.translate(TranslationContext, (std::string(table) + "." + name).c_str());
-            return text.isEmpty() ? std::string(english) : text.toStdString();
+        auto russian = [](const char* table, const char* name, std::string_view english) {
+            const std::string text = RussianText(std::string(table) + "." + name);
+            return text.empty() ? std::string(english) : text;
         };
         RussianErrorWords w;
         for (const ErrorWords& e : ErrorActionWords())
@@ -257,6 +296,10 @@ std::string_view Text(TextId id, Language language) {
     const size_t index = static_cast<size_t>(id);
     const Texts& texts = AllTexts();
     return language == Language::Russian ? texts.russian.at(index) : texts.english.at(index);
+}
+
+std::string_view TextName(TextId id) {
+    return Table.at(static_cast<size_t>(id)).name;
 }
 
 std::string TextWith(TextId id, Language language, std::string_view arg) {

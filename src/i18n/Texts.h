@@ -108,6 +108,61 @@ enum class TextId {
     // Auto palette on a picture that already fits the console; "%1" stands for its lines.
     PictureAsDrawn,
 
+    // The page's own texts: its steps, the ROM image's facts and the form's controls.
+    WebPrivate,
+    WebLanguage,
+    WebLoading,
+    WebStepRom,
+    WebOpenRomHint,
+    WebNoRom,
+    WebFactTitle,
+    WebFactSize,
+    WebFactIntro,
+    WebFactPalette,
+    WebFactLines,
+    WebFactSpeed,
+    WebFactRewind,
+    WebBytes,
+    WebIntroNone,
+    WebIntroAt,
+    WebOn,
+    WebOff,
+    WebUnknown,
+    WebWarning,
+    WebError,
+    WebStepPalette,
+    WebPaletteHint,
+    WebCell,
+    WebImportPalette,
+    WebExportPalette,
+    WebStepPicture,
+    WebPictureHint,
+    WebRemovePicture,
+    WebJpegNote,
+    WebTransparent,
+    WebDepth,
+    WebLines,
+    WebDither,
+    WebDitherStrength,
+    WebStepPlayback,
+    WebSpeed,
+    WebStepPreview,
+    WebStepSave,
+    WebDownload,
+    WebBps,
+    WebIps,
+    WebWorking,
+    WebOpenRom,
+    WebChoosePicture,
+    WebNoFile,
+    WebStateNone,
+    WebStateAt,
+    WebFixedOptions,
+    WebDitherNone,
+    WebDitherFloydSteinberg,
+    WebDitherBayer,
+    WebNothingYet,
+
     Count  // not a text
 };
 
@@ -118,6 +173,9 @@ inline constexpr std::string_view TranslationFileName = "kestrane_ru.qm";
 // The text in the given language, UTF-8. Russian texts come from the translation file,
 // read at the first call; without it they show in English.
 std::string_view Text(TextId id, Language language);
+
+// The text's name, its key in the translation file ("FormCaption").
+std::string_view TextName(TextId id);
 
 // The text with its "%1" replaced by arg (the argument itself is not scanned).
 std::string TextWith(TextId id, Language language, std::string_view arg);

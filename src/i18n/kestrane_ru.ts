@@ -1155,5 +1155,270 @@ Drop a Rom (.bin, .gen, .md) or a picture here.</extracomment>
         <extracomment>injected fault</extracomment>
         <translation>сбой, внесённый тестом</translation>
     </message>
+    <message>
+        <source>WebPrivate</source>
+        <extracomment>Your files stay in this tab: nothing is sent anywhere, and nothing is kept after it closes.</extracomment>
+        <translation>Ваши файлы остаются в этой вкладке: ничего никуда не отправляется и ничего не хранится после её закрытия.</translation>
+    </message>
+    <message>
+        <source>WebLanguage</source>
+        <extracomment>Language</extracomment>
+        <translation>Язык</translation>
+    </message>
+    <message>
+        <source>WebLoading</source>
+        <extracomment>Loading…</extracomment>
+        <translation>Загрузка…</translation>
+    </message>
+    <message>
+        <source>WebStepRom</source>
+        <extracomment>1. ROM image</extracomment>
+        <translation>1. Образ ROM</translation>
+    </message>
+    <message>
+        <source>WebOpenRomHint</source>
+        <extracomment>Open a ROM image (.bin, .gen, .md) or drop it anywhere on this page.</extracomment>
+        <translation>Откройте образ ROM (.bin, .gen, .md) или перетащите его в любое место страницы.</translation>
+    </message>
+    <message>
+        <source>WebNoRom</source>
+        <extracomment>No ROM image open</extracomment>
+        <translation>Образ ROM не открыт</translation>
+    </message>
+    <message>
+        <source>WebFactTitle</source>
+        <extracomment>Title</extracomment>
+        <translation>Название</translation>
+    </message>
+    <message>
+        <source>WebFactSize</source>
+        <extracomment>Size</extracomment>
+        <translation>Размер</translation>
+    </message>
+    <message>
+        <source>WebFactIntro</source>
+        <extracomment>Intro</extracomment>
+        <translation>Интро</translation>
+    </message>
+    <message>
+        <source>WebFactPalette</source>
+        <extracomment>Palette</extracomment>
+        <translation>Палитра</translation>
+    </message>
+    <message>
+        <source>WebFactLines</source>
+        <extracomment>Palette lines</extracomment>
+        <translation>Строки палитры</translation>
+    </message>
+    <message>
+        <source>WebFactSpeed</source>
+        <extracomment>Speed</extracomment>
+        <translation>Скорость</translation>
+    </message>
+    <message>
+        <source>WebFactRewind</source>
+        <extracomment>Auto-rewind</extracomment>
+        <translation>Автоперемотка</translation>
+    </message>
+    <message>
+        <source>WebBytes</source>
+        <extracomment>%1 bytes</extracomment>
+        <translation>%1 байт</translation>
+    </message>
+    <message>
+        <source>WebIntroNone</source>
+        <extracomment>not installed: the download gets it installed</extracomment>
+        <translation>не установлено: скачанный образ получит его</translation>
+    </message>
+    <message>
+        <source>WebIntroAt</source>
+        <extracomment>installed at %1: your choices edit it</extracomment>
+        <translation>установлено по адресу %1: ваш выбор изменит его</translation>
+    </message>
+    <message>
+        <source>WebOn</source>
+        <extracomment>on</extracomment>
+        <translation>вкл.</translation>
+    </message>
+    <message>
+        <source>WebOff</source>
+        <extracomment>off</extracomment>
+        <translation>выкл.</translation>
+    </message>
+    <message>
+        <source>WebUnknown</source>
+        <extracomment>unknown</extracomment>
+        <translation>неизвестно</translation>
+    </message>
+    <message>
+        <source>WebWarning</source>
+        <extracomment>Warning:</extracomment>
+        <translation>Предупреждение:</translation>
+    </message>
+    <message>
+        <source>WebError</source>
+        <extracomment>Error:</extracomment>
+        <translation>Ошибка:</translation>
+    </message>
+    <message>
+        <source>WebStepPalette</source>
+        <extracomment>2. Palette line 0</extracomment>
+        <translation>2. Строка палитры 0</translation>
+    </message>
+    <message>
+        <source>WebPaletteHint</source>
+        <extracomment>Choose a cell, then its colour among the console's 512: arrow keys move, Enter chooses, Escape closes.</extracomment>
+        <translation>Выберите ячейку, затем её цвет из 512 цветов приставки: стрелки перемещают, Enter выбирает, Escape закрывает.</translation>
+    </message>
+    <message>
+        <source>WebCell</source>
+        <extracomment>Colour %1</extracomment>
+        <translation>Цвет %1</translation>
+    </message>
+    <message>
+        <source>WebImportPalette</source>
+        <extracomment>Import .kstpal</extracomment>
+        <translation>Импорт .kstpal</translation>
+    </message>
+    <message>
+        <source>WebExportPalette</source>
+        <extracomment>Export .kstpal</extracomment>
+        <translation>Экспорт .kstpal</translation>
+    </message>
+    <message>
+        <source>WebStepPicture</source>
+        <extracomment>3. Picture</extracomment>
+        <translation>3. Картинка</translation>
+    </message>
+    <message>
+        <source>WebPictureHint</source>
+        <extracomment>A 320x224 picture: BMP, PNG, JPEG or GIF. Without one the intro keeps its picture.</extracomment>
+        <translation>Картинка 320x224: BMP, PNG, JPEG или GIF. Без неё интро сохраняет свою картинку.</translation>
+    </message>
+    <message>
+        <source>WebRemovePicture</source>
+        <extracomment>Remove picture</extracomment>
+        <translation>Убрать картинку</translation>
+    </message>
+    <message>
+        <source>WebJpegNote</source>
+        <extracomment>JPEG pictures are decoded by this browser, which may give a shade here and there unlike the desktop's decoder; BMP, PNG and GIF come out the same everywhere.</extracomment>
+        <translation>JPEG-картинки декодирует этот браузер, и отдельные оттенки могут отличаться от декодера настольной версии; BMP, PNG и GIF везде дают одно и то же.</translation>
+    </message>
+    <message>
+        <source>WebTransparent</source>
+        <extracomment>Palette colour of white pixels (1 to 16)</extracomment>
+        <translation>Цвет палитры для белых пикселей (1–16)</translation>
+    </message>
+    <message>
+        <source>WebDepth</source>
+        <extracomment>Convert first to</extracomment>
+        <translation>Сначала преобразовать в</translation>
+    </message>
+    <message>
+        <source>WebLines</source>
+        <extracomment>Palette lines</extracomment>
+        <translation>Строки палитры</translation>
+    </message>
+    <message>
+        <source>WebDither</source>
+        <extracomment>Dithering</extracomment>
+        <translation>Смешение цветов</translation>
+    </message>
+    <message>
+        <source>WebDitherStrength</source>
+        <extracomment>Dithering strength (0 to 100)</extracomment>
+        <translation>Сила смешения (0–100)</translation>
+    </message>
+    <message>
+        <source>WebStepPlayback</source>
+        <extracomment>4. Playback</extracomment>
+        <translation>4. Воспроизведение</translation>
+    </message>
+    <message>
+        <source>WebSpeed</source>
+        <extracomment>Speed of the picture's appearance</extracomment>
+        <translation>Скорость появления картинки</translation>
+    </message>
+    <message>
+        <source>WebStepPreview</source>
+        <extracomment>5. Preview</extracomment>
+        <translation>5. Предпросмотр</translation>
+    </message>
+    <message>
+        <source>WebStepSave</source>
+        <extracomment>6. Download</extracomment>
+        <translation>6. Скачивание</translation>
+    </message>
+    <message>
+        <source>WebDownload</source>
+        <extracomment>Download %1</extracomment>
+        <translation>Скачать %1</translation>
+    </message>
+    <message>
+        <source>WebBps</source>
+        <extracomment>and a BPS patch</extracomment>
+        <translation>и BPS-патч</translation>
+    </message>
+    <message>
+        <source>WebIps</source>
+        <extracomment>and an IPS patch</extracomment>
+        <translation>и IPS-патч</translation>
+    </message>
+    <message>
+        <source>WebWorking</source>
+        <extracomment>Working…</extracomment>
+        <translation>Выполняется…</translation>
+    </message>
+    <message>
+        <source>WebOpenRom</source>
+        <extracomment>Open ROM image</extracomment>
+        <translation>Открыть образ ROM</translation>
+    </message>
+    <message>
+        <source>WebChoosePicture</source>
+        <extracomment>Choose picture</extracomment>
+        <translation>Выбрать картинку</translation>
+    </message>
+    <message>
+        <source>WebNoFile</source>
+        <extracomment>no file chosen</extracomment>
+        <translation>файл не выбран</translation>
+    </message>
+    <message>
+        <source>WebStateNone</source>
+        <extracomment>no intro installed yet</extracomment>
+        <translation>интро ещё не установлено</translation>
+    </message>
+    <message>
+        <source>WebStateAt</source>
+        <extracomment>intro installed at %1</extracomment>
+        <translation>интро установлено по адресу %1</translation>
+    </message>
+    <message>
+        <source>WebFixedOptions</source>
+        <extracomment>Without Auto palette (the colours of palette line 0):</extracomment>
+        <translation>Без автопалитры (цвета строки палитры 0):</translation>
+    </message>
+    <message>
+        <source>WebDitherNone</source>
+        <extracomment>none</extracomment>
+        <translation>нет</translation>
+    </message>
+    <message>
+        <source>WebDitherFloydSteinberg</source>
+        <extracomment>Floyd–Steinberg</extracomment>
+        <translation>Флойд — Стейнберг</translation>
+    </message>
+    <message>
+        <source>WebDitherBayer</source>
+        <extracomment>Bayer</extracomment>
+        <translation>Байер</translation>
+    </message>
+    <message>
+        <source>WebNothingYet</source>
+        <extracomment>Open a ROM image: the intro's screen shows here, and the patched ROM image to download.</extracomment>
+        <translation>Откройте образ ROM: здесь появятся экран интро и исправленный образ для скачивания.</translation>
+    </message>
 </context>
 </TS>

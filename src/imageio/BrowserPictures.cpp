@@ -5,7 +5,6 @@
 #include "imageio/BrowserPictures.h"
 
 #include <algorithm>
-#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -23,50 +22,8 @@ std::vector<std::pair<std::vector<uint8_t>, BrowserPicture>>& Pictures() {
     return pictures;
 }
 
-bool StartsWith(std::span<const uint8_t> bytes, std::string_view signature) {
-    return bytes.size() >= signature.size() &&
-           std::equal(signature.begin(), signature.end(), bytes.begin(),
-                      [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
-}
-
-const char* FormatOf(std::span<const uint8_t> bytes) {
-    if (StartsWith(bytes, "\x89PNG\r\n\x1A\n")) return "PNG";
-    if (StartsWith(bytes, "\xFF\xD8\xFF")) return "JPEG";
-    if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) return "GIF";
-    return nullptr;
-}
-
 int64_t Big16(std::span<const uint8_t> bytes, size_t at) {
     return int64_t{bytes[at]} << 8 | bytes[at + 1];
-}
-
-// The size a header declares; nothing when the header is cut before it.
-std::optional<std::pair<int64_t, int64_t>> DeclaredSize(std::span<const uint8_t> bytes,
-                                                        std::string_view format) {
-    if (format == "PNG") {
-        if (bytes.size() < 24) return std::nullopt;
-        return std::pair{Big16(bytes, 16) << 16 | Big16(bytes, 18),
-                         Big16(bytes, 20) << 16 | Big16(bytes, 22)};
-    }
-    if (format == "GIF") {
-        if (bytes.size() < 10) return std::nullopt;
-        return std::pair{int64_t{bytes[7]} << 8 | bytes[6], int64_t{bytes[9]} << 8 | bytes[8]};
-    }
-    // JPEG: the segments up to the first frame header (SOF0 to SOF15 but DHT, JPG, DAC).
-    size_t at = 2;
-    while (at + 4 <= bytes.size() && bytes[at] == 0xFF) {
-        const uint8_t marker = bytes[at + 1];
-        if (marker == 0xFF) {
-            ++at;
-            continue;
-        }
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-            if (at + 9 > bytes.size()) return std::nullopt;
-            return std::pair{Big16(bytes, at + 7), Big16(bytes, at + 5)};
-        }
-        at += 2 + static_cast<size_t>(Big16(bytes, at + 2));
-    }
-    return std::nullopt;
 }
 
 // Whether a PNG has an alpha channel or a transparent colour (tRNS before the pixels): the
@@ -131,7 +88,7 @@ GifFacts ReadGifFacts(std::span<const uint8_t> bytes) {
 }
 
 Bitmap ReadBrowserPicture(const char* format, std::span<const uint8_t> bytes) {
-    if (const auto declared = DeclaredSize(bytes, format))
+    if (const auto declared = DeclaredPictureSize(bytes, format))
         RequireReadableSize(format, declared->first, declared->second);
     const auto& pictures = Pictures();
     const auto found = std::find_if(pictures.begin(), pictures.end(), [&](const auto& entry) {
@@ -175,9 +132,9 @@ Bitmap ReadBrowserPicture(const char* format, std::span<const uint8_t> bytes) {
 }  // namespace
 
 bool BrowserShouldDecode(std::span<const uint8_t> bytes) {
-    const char* format = FormatOf(bytes);
+    const char* format = PictureFormatOf(bytes);
     if (!format) return false;
-    const auto declared = DeclaredSize(bytes, format);
+    const auto declared = DeclaredPictureSize(bytes, format);
     return !declared || (declared->first > 0 && declared->second > 0 &&
                          PictureSizeReadable(declared->first, declared->second));
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "imageio/PictureHeader.h"
 #include "picture/Bitmap.h"
 
 namespace kestrane::imageio {
@@ -12,9 +13,5 @@ namespace kestrane::imageio {
 Bitmap ReadPng(std::span<const uint8_t> bytes);
 Bitmap ReadJpeg(std::span<const uint8_t> bytes);
 Bitmap ReadGif(std::span<const uint8_t> bytes);
-
-// Throws DecodeError(TooLarge) for a size over the limit every reader shares, and
-// DecodeError(Damaged) for an empty one.
-void RequireReadableSize(const char* format, int64_t width, int64_t height);
 
 }  // namespace kestrane::imageio

@@ -5,13 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "imageio/ImageDecoders.h"
+#include "imageio/PictureHeader.h"
 #include "imageio/WicSupport.h"
 #include "picture/Picture.h"
 
@@ -97,63 +96,6 @@ void KeepPaletteIndices(IWICImagingFactory* factory, IWICBitmapFrameDecode* fram
     bitmap.KeepFileIndices(std::move(indices), std::move(rgb));
 }
 
-bool StartsWith(std::span<const uint8_t> bytes, std::string_view signature) {
-    return bytes.size() >= signature.size() &&
-           std::equal(signature.begin(), signature.end(), bytes.begin(),
-                      [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
-}
-
-// The format is told by the first bytes, whatever the file's name says; the formats are
-// those read on every system.
-const char* FormatOf(std::span<const uint8_t> bytes) {
-    if (StartsWith(bytes, "\x89PNG\r\n\x1A\n")) return "PNG";
-    if (StartsWith(bytes, "\xFF\xD8\xFF")) return "JPEG";
-    if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) return "GIF";
-    return nullptr;
-}
-
-// The size a PNG, GIF or JPEG header declares, read before Windows is asked, so that a
-// picture too large for this program is told apart from a damaged one whatever Windows
-// makes of it. Nothing when the header is cut before the size.
-std::optional<std::pair<int64_t, int64_t>> DeclaredSize(std::span<const uint8_t> bytes, std::string_view format) {
-    auto big16 = [&](size_t at) { return int64_t{bytes[at]} << 8 | bytes[at + 1]; };
-    if (format == "PNG") {
-        if (bytes.size() < 24) return std::nullopt;
-        return std::pair{big16(16) << 16 | big16(18), big16(20) << 16 | big16(22)};
-    }
-    if (format == "GIF") {
-        if (bytes.size() < 10) return std::nullopt;
-        return std::pair{int64_t{bytes[7]} << 8 | bytes[6], int64_t{bytes[9]} << 8 | bytes[8]};
-    }
-    // JPEG: the segments up to the first frame header (SOF0 to SOF15 but DHT, JPG, DAC).
-    size_t at = 2;
-    while (at + 4 <= bytes.size() && bytes[at] == 0xFF) {
-        const uint8_t marker = bytes[at + 1];
-        if (marker == 0xFF) {
-            ++at;
-            continue;
-        }
-        const size_t length = static_cast<size_t>(big16(at + 2));
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-            if (at + 9 > bytes.size()) return std::nullopt;
-            return std::pair{big16(at + 7), big16(at + 5)};
-        }
-        at += 2 + length;
-    }
-    return std::nullopt;
-}
-
-void RequireReadableSize(std::string_view format, int64_t width, int64_t height) {
-    const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    if (width <= 0 || height <= 0) {
-        throw DecodeError(DecodeError::Cause::Damaged, std::string(format), "its size of " + size + " pixels is empty");
-    }
-    if (!PictureSizeReadable(width, height)) {
-        throw DecodeError(DecodeError::Cause::TooLarge, std::string(format),
-                          "its size of " + size + " pixels is larger than this program reads");
-    }
-}
-
 std::string Reason(HRESULT result) {
     char code[16];
     std::snprintf(code, sizeof code, "%08lX", static_cast<unsigned long>(result));
@@ -163,13 +105,15 @@ std::string Reason(HRESULT result) {
 }  // namespace
 
 std::optional<Bitmap> DecodeOtherPicture(std::span<const uint8_t> bytes) {
-    const char* format = FormatOf(bytes);
+    const char* format = imageio::PictureFormatOf(bytes);
     if (!format) return std::nullopt;
     auto damaged = [&](HRESULT result) { return DecodeError(DecodeError::Cause::Damaged, format, Reason(result)); };
     if (bytes.size() > std::numeric_limits<DWORD>::max()) {
         throw DecodeError(DecodeError::Cause::TooLarge, format, "the file is larger than this program reads");
     }
-    if (const auto declared = DeclaredSize(bytes, format)) RequireReadableSize(format, declared->first, declared->second);
+    // The header's size first, so that a picture too large is not called damaged by Windows.
+    if (const auto declared = imageio::DeclaredPictureSize(bytes, format))
+        imageio::RequireReadableSize(format, declared->first, declared->second);
     ComScope com;
     Com<IWICImagingFactory> factory;
     HRESULT result = imageio::CreateWicFactory(factory);
@@ -190,7 +134,7 @@ std::optional<Bitmap> DecodeOtherPicture(std::span<const uint8_t> bytes) {
     UINT width = 0;
     UINT height = 0;
     if (FAILED(result = frame->GetSize(&width, &height))) throw damaged(result);
-    RequireReadableSize(format, width, height);
+    imageio::RequireReadableSize(format, width, height);
     const bool alpha = HasAlpha(factory.get(), frame.get());
 
     // Every format converts to 32-bit BGRA, 16-bit PNGs included (24-bit BGR does not

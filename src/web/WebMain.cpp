@@ -4,27 +4,63 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "cli/CliErrorText.h"
 #include "cli/Command.h"
+#include "i18n/Texts.h"
 #include "imageio/BrowserPictures.h"
+
+namespace cli = kestrane::cli;
+namespace i18n = kestrane::i18n;
 
 namespace {
 
 std::string lastOut;
 std::string lastErr;
+std::string texts;
+
+i18n::Language LanguageOf(int language) {
+    return language == 1 ? i18n::Language::Russian : i18n::Language::English;
+}
+
+// The page's own form words errors in its language; kestrane.run keeps kestrane-cli's words.
+const cli::ErrorWording RussianWording{
+    [](const kestrane::Error& error) { return i18n::ErrorText(error, i18n::Language::Russian); },
+    [](const kestrane::RomFinding& finding) { return i18n::RomFindingText(finding, i18n::Language::Russian); },
+};
+
+void AppendJsonString(std::string& json, std::string_view text) {
+    json += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            json += escaped;
+        } else {
+            json += c;
+        }
+    }
+    json += '"';
+}
 
 }  // namespace
 
 extern "C" {
 
 // Runs kestrane-cli with these arguments (no program name) in the current folder; the
-// texts it wrote are then read with kestrane_web_stdout and kestrane_web_stderr.
-EMSCRIPTEN_KEEPALIVE int kestrane_web_run(int argc, const char* const* argv) {
+// texts it wrote are then read with kestrane_web_stdout and kestrane_web_stderr. Language 1
+// words its errors and ROM check findings in Russian, 0 as kestrane-cli does.
+EMSCRIPTEN_KEEPALIVE int kestrane_web_run(int language, int argc, const char* const* argv) {
     // emscripten starts with a umask of 0777, which would make every new file unreadable;
     // the usual one gives new files 0644, as on a desktop.
     static const bool masked = (::umask(022), true);
@@ -33,12 +69,14 @@ EMSCRIPTEN_KEEPALIVE int kestrane_web_run(int argc, const char* const* argv) {
     std::ostringstream out;
     std::ostringstream err;
     int status = kestrane::cli::ExitError;
+    cli::UseErrorWording(LanguageOf(language) == i18n::Language::Russian ? &RussianWording : nullptr);
     try {
         kestrane::cli::Streams streams{out, err};
         status = kestrane::cli::RunCli(args, streams);
     } catch (const std::exception& e) {
         err << "kestrane-cli: " << e.what() << "\n";
     }
+    cli::UseErrorWording(nullptr);
     lastOut = out.str();
     lastErr = err.str();
     return status;
@@ -50,6 +88,19 @@ EMSCRIPTEN_KEEPALIVE const char* kestrane_web_stdout() {
 
 EMSCRIPTEN_KEEPALIVE const char* kestrane_web_stderr() {
     return lastErr.c_str();
+}
+
+// Every text of the window's table in the language, as one JSON object by the texts' names.
+EMSCRIPTEN_KEEPALIVE const char* kestrane_web_texts(int language) {
+    texts = "{";
+    for (int id = 0; id < static_cast<int>(i18n::TextId::Count); ++id) {
+        if (id) texts += ',';
+        AppendJsonString(texts, i18n::TextName(static_cast<i18n::TextId>(id)));
+        texts += ':';
+        AppendJsonString(texts, i18n::Text(static_cast<i18n::TextId>(id), LanguageOf(language)));
+    }
+    texts += '}';
+    return texts.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE int kestrane_web_should_decode(const uint8_t* bytes, size_t size) {

@@ -3,6 +3,8 @@
 //   kestrane.run(argv, files)     argv: the arguments without the program name; files: names
 //                                 mapped to Uint8Array. Resolves to {status, stdout, stderr,
 //                                 files}, files holding each file the command created or changed.
+//                                 A third argument {language: 'ru'} words errors in Russian.
+//   kestrane.texts(language)      the window's texts, 'en' or 'ru', by their names
 // Each run gets a fresh folder of the in-memory file system holding the given files; PNG, JPEG
 // and GIF pictures among them are decoded by the browser first, the rest is the command
 // line's own code. Nothing leaves the page.
@@ -128,7 +130,7 @@
     FS.rmdir(path);
   }
 
-  function runNow(argv, inputs) {
+  function runNow(argv, inputs, language) {
     var folder = '/run/' + (++runs);
     FS.mkdirTree(folder);
     FS.chdir(folder);
@@ -143,7 +145,7 @@
       var list = _malloc(4 * Math.max(1, pointers.length));
       pointers.forEach(function (pointer, i) { HEAPU32[(list >> 2) + i] = pointer; });
       pointers.push(list);
-      var status = _kestrane_web_run(argv.length, list);
+      var status = _kestrane_web_run(language === 'ru' ? 1 : 0, argv.length, list);
       var result = {status: status, stdout: UTF8ToString(_kestrane_web_stdout()),
                     stderr: UTF8ToString(_kestrane_web_stderr()), files: {}};
       var after = listFiles(folder, '', {});
@@ -159,8 +161,9 @@
     }
   }
 
-  function run(argv, files) {
+  function run(argv, files, options) {
     var args, inputs = {};
+    var language = options && options.language;
     try {
       args = Array.from(argv || [], String);
       Object.keys(files || {}).forEach(function (name) {
@@ -176,12 +179,16 @@
       return Object.keys(inputs).reduce(function (done, name) {
         return done.then(function () { return offerPicture(inputs[name]); });
       }, Promise.resolve());
-    }).then(function () { return runNow(args, inputs); });
+    }).then(function () { return runNow(args, inputs, language); });
     queue = result.catch(function () {});
     return result;
   }
 
-  var api = {ready: ready, run: run};
+  function texts(language) {
+    return JSON.parse(UTF8ToString(_kestrane_web_texts(language === 'ru' ? 1 : 0)));
+  }
+
+  var api = {ready: ready, run: run, texts: texts};
   if (typeof window !== 'undefined') window['kestrane'] = api;
   Module['kestrane'] = api;
 })();

@@ -14,7 +14,7 @@ set(below_i18n i18n ${below_rom})
 set(below_imageio imageio picture palette util)
 set(below_cli cli ops imageio ${below_rom})
 set(below_app app ops imageio i18n ${below_rom})
-set(below_web web ${below_cli})
+set(below_web web i18n ${below_cli})
 set(layers util palette picture rom ops i18n imageio cli app web)
 
 set(faults "")

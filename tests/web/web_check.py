@@ -5,8 +5,9 @@
    kestrane-cli on the same inputs: the same status, the same stdout and stderr and the same
    bytes of every file written (PNG files: the same pixels). A picture decoder's own reason
    after "is a damaged ... picture:" is left out, and so is where the default payload lies.
-2. The page as a user meets it: a ROM image through the file input, Install intro clicked,
-   the download offered under the right name.
+2. The page's form as a user drives it (real clicks, keys, file inputs and a drop): the
+   preview, the downloaded ROM image, patches and .kstpal against kestrane-cli's on the same
+   choices, the language switched half-way, the ROM checks' warnings and refusals.
 3. After the hosted page has loaded, all of that makes no request (chromium's performance
    log).
 4. The single-file page opened from file:// runs a command, requesting nothing.
@@ -362,37 +363,330 @@ def check_api_edges(driver, rom_path):
     return problems
 
 
-def check_page_by_hand(driver, rom_path, screenshot):
+# The preview's pixels as RGB, read back from the picture shown (the page's policy lets no
+# script fetch its blob: addresses).
+PREVIEW_SCRIPT = """
+const image = document.getElementById('preview');
+const canvas = document.createElement('canvas');
+canvas.width = image.naturalWidth;
+canvas.height = image.naturalHeight;
+const context = canvas.getContext('2d');
+context.drawImage(image, 0, 0);
+const rgba = context.getImageData(0, 0, canvas.width, canvas.height).data;
+let text = '';
+for (let i = 0; i < rgba.length; i += 4) text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+return [canvas.width, canvas.height, btoa(text)];
+"""
+
+DROP_SCRIPT = """
+const [name, text] = arguments;
+const bytes = Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+const transfer = new DataTransfer();
+transfer.items.add(new File([bytes], name));
+for (const kind of ['dragenter', 'dragover', 'drop'])
+  document.body.dispatchEvent(new DragEvent(kind, {bubbles: true, cancelable: true, dataTransfer: transfer}));
+"""
+
+
+class Form:
+    """The page's form as a user drives it: real clicks, keys and file inputs; each change
+    waits until the page has made the ROM image and its preview again."""
+
+    def __init__(self, driver, downloads):
+        from selenium.webdriver.common.by import By
+        from selenium.webdriver.support.ui import WebDriverWait
+        self.driver, self.by, self.downloads = driver, By, downloads
+        self.wait = WebDriverWait(driver, 60)
+        driver.execute_cdp_cmd('Page.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
+
+    def find(self, id):
+        return self.driver.find_element(self.by.ID, id)
+
+    def click(self, id):
+        """Clicks an element as a user would, with it scrolled to the middle of the screen:
+        the driver only scrolls it into view, where the sticky header may lie over it."""
+        element = self.find(id)
+        self.driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", element)
+        element.click()
+
+    def made(self):
+        return int(self.driver.execute_script('return Number(document.body.dataset.made || 0)'))
+
+    def after(self, action):
+        """Does action, then waits for the page to finish the work it started."""
+        before = self.made()
+        action()
+        self.wait.until(lambda d: self.made() > before and d.execute_script('return document.body.dataset.busy') != 'yes')
+
+    def text(self, id):
+        return self.find(id).text
+
+    def preview(self):
+        width, height, pixels = self.driver.execute_script(PREVIEW_SCRIPT)
+        return (width, height, 3, base64.b64decode(pixels))
+
+    def words(self):
+        return [cell.get_attribute('data-word') for cell in self.driver.find_elements(self.by.CSS_SELECTOR, '#cells button')]
+
+    def download(self, id):
+        """Clicks a download link and returns the file's name and bytes as saved."""
+        name = self.find(id).get_attribute('download')
+        path = os.path.join(self.downloads, name)
+        if os.path.exists(path):
+            os.remove(path)
+        self.click(id)
+        self.wait.until(lambda d: os.path.exists(path) and not os.path.exists(path + '.crdownload'))
+        with open(path, 'rb') as f:
+            return name, f.read()
+
+
+# Whether the preview and the download are in full view with each step scrolled to the top.
+IN_VIEW_SCRIPT = """
+const seen = (id) => {
+  const r = document.getElementById(id).getBoundingClientRect();
+  return r.top >= 0 && r.bottom <= innerHeight && r.left >= 0 && r.right <= innerWidth;
+};
+const found = {};
+for (const step of ['step-rom', 'step-palette', 'step-picture', 'step-playback']) {
+  document.getElementById(step).scrollIntoView();
+  found[step] = seen('preview') && seen('download');
+}
+window.scrollTo(0, 0);
+return found;
+"""
+
+
+def check_layout(driver):
+    """At 1280x720 the preview and the download stay in view whichever step is worked; at
+    360 CSS pixels wide nothing reaches past the screen's edge."""
+    import time
+    problems = []
+    def view(width, height, mobile):
+        driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                               {'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': mobile})
+        time.sleep(0.3)
+    try:
+        view(1280, 720, False)
+        hidden = [step for step, seen in driver.execute_script(IN_VIEW_SCRIPT).items() if not seen]
+        if hidden:
+            problems.append('at 1280x720 the preview or the download is out of view at %s' % hidden)
+        view(360, 780, True)
+        width = driver.execute_script('return document.documentElement.scrollWidth')
+        if width > 360:
+            problems.append('at 360 pixels wide the page is %d wide' % width)
+    finally:
+        driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+    return problems
+
+
+def save_screens(driver, folder, language):
+    """The page at 1280x720 as it opens and scrolled to its end, and at 360 CSS pixels wide
+    from top to bottom, as a phone would show it."""
+    import time
+    def view(width, height, mobile):
+        driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                               {'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': mobile})
+        time.sleep(0.3)
+    view(1280, 720, False)
+    driver.execute_script('window.scrollTo(0, 0)')
+    driver.save_screenshot(os.path.join(folder, 'form-%s-1280.png' % language))
+    driver.execute_script('window.scrollTo(0, document.documentElement.scrollHeight)')
+    time.sleep(0.3)
+    driver.save_screenshot(os.path.join(folder, 'form-%s-1280-end.png' % language))
+    driver.execute_script('window.scrollTo(0, 0)')
+    view(360, 780, True)
+    view(360, driver.execute_script('return document.documentElement.scrollHeight'), True)
+    driver.save_screenshot(os.path.join(folder, 'form-%s-360.png' % language))
+    driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+
+
+def palette_file(words):
+    return b''.join(struct.pack('>H', int(word, 16)) for word in words)
+
+
+def check_form(driver, cli, rom_path, pictures, shots):
+    """A ROM image opened through the file input, a picture chosen, a palette cell chosen by
+    keyboard, the language switched half-way (state kept, texts changed), a damaged picture's
+    error in Russian, then the ROM image and a BPS patch downloaded: each the same as
+    kestrane-cli makes from the same choices, the preview the same as its preview."""
+    from selenium.webdriver.common.keys import Keys
+    from selenium.webdriver.support.ui import Select
+    problems = []
+    with tempfile.TemporaryDirectory(prefix='kestrane-form-') as folder:
+        form = Form(driver, folder)
+        form.wait.until(lambda d: d.execute_script('return document.body.dataset.ready') == 'yes')
+        form.after(lambda: form.find('rom').send_keys(os.path.abspath(rom_path)))
+        if 'KESTRANE TEST ROM' not in form.text('state') or 'not installed' not in form.text('facts'):
+            problems.append('the opened ROM image shows as %r / %r' % (form.text('state'), form.text('facts')))
+        picture = os.path.abspath(os.path.join(pictures, 'title.png'))
+        form.after(lambda: form.find('picture').send_keys(picture))
+        with open(rom_path, 'rb') as f:
+            rom = f.read()
+        with open(picture, 'rb') as f:
+            title = f.read()
+        inputs = {'test-rom.bin': rom, 'title.png': title}
+        native = run_native(cli, ['install', 'test-rom.bin', '-o', 'out.bin', '--picture', 'title.png'], inputs)
+        shown = run_native(cli, ['preview', 'out.bin', '-o', 'p.png', '--scale', '2'],
+                           {'out.bin': native['files']['out.bin']})
+        page_preview = form.preview()
+        if page_preview != png_pixels(shown['files']['p.png']):
+            problems.append('the preview differs from kestrane-cli preview')
+
+        # Palette colour 1 (where white pixels go) by keyboard: Enter on the cell, one step
+        # left, Enter.
+        before = form.words()
+        cell = driver.find_elements(form.by.CSS_SELECTOR, '#cells button')[0]
+        cell.send_keys(Keys.ENTER)
+        form.wait.until(lambda d: not form.find('picker').get_attribute('hidden'))
+        form.after(lambda: driver.switch_to.active_element.send_keys(Keys.ARROW_LEFT, Keys.ENTER))
+        after = form.words()
+        if after[0] == before[0] or after[1:] != before[1:]:
+            problems.append('the keyboard chose %s for colour 1 (it was %s)' % (after, before))
+        if driver.switch_to.active_element != cell:
+            problems.append('the focus did not come back to the cell')
+        if form.preview() == page_preview:
+            problems.append('the preview did not change with the palette')
+        if shots:
+            save_screens(driver, shots, 'en')
+
+        # Russian half-way: the texts change, the choices stay.
+        english_heading = form.text('step-rom').splitlines()[0]
+        form.after(lambda: Select(form.find('language')).select_by_value('ru'))
+        if form.text('step-rom').splitlines()[0] == english_heading or 'Образ ROM' not in form.text('step-rom'):
+            problems.append('the headings stayed %r in Russian' % form.text('step-rom').splitlines()[0])
+        if form.words() != after or not form.find('remove-picture').is_enabled():
+            problems.append('switching the language lost the palette or the picture')
+
+        # A damaged picture: its error in Russian, then the picture put back.
+        broken = os.path.join(folder, 'broken.png')
+        with open(broken, 'wb') as f:
+            f.write(title[:200])
+        form.after(lambda: form.find('picture').send_keys(broken))
+        error = form.text('messages')
+        if not error.startswith('Ошибка:') or not any('а' <= c <= 'я' for c in error[8:]):
+            problems.append('the damaged picture was told as %r' % error)
+        if driver.find_elements(form.by.ID, 'download'):
+            problems.append('a download was offered for a failed install')
+        form.after(lambda: form.find('picture').send_keys(picture))
+        if shots:
+            save_screens(driver, shots, 'ru')
+        problems += check_layout(driver)
+
+        form.after(lambda: form.click('bps'))
+        name, image = form.download('download')
+        patch_name, patch = form.download('download-bps')
+        inputs['palette.kstpal'] = palette_file(after)
+        native = run_native(cli, ['install', 'test-rom.bin', '-o', 'out.bin', '--picture', 'title.png',
+                                  '--palette', 'palette.kstpal', '--bps', 'out.bps'], inputs)
+        if name != 'test-rom (intro).bin' or image != native['files'].get('out.bin'):
+            problems.append('the downloaded %r is not what kestrane-cli makes' % name)
+        if patch_name != 'test-rom.bps' or patch != native['files'].get('out.bps'):
+            problems.append('the downloaded patch %r is not what kestrane-cli makes' % patch_name)
+        form.after(lambda: Select(form.find('language')).select_by_value('en'))
+    return problems
+
+
+def check_drop_and_edit(driver, cli, rom_path):
+    """An installed ROM image dropped on the page: the intro found and shown, a new speed
+    and an IPS patch asked for, and the edit offered the same as kestrane-cli edit."""
+    problems = []
+    with open(rom_path, 'rb') as f:
+        rom = f.read()
+    installed = run_native(cli, ['install', 'game.bin', '-o', 'game.bin', '--speed', '48'],
+                           {'game.bin': rom})['files']['game.bin']
+    with tempfile.TemporaryDirectory(prefix='kestrane-drop-') as folder:
+        form = Form(driver, folder)
+        form.wait.until(lambda d: d.execute_script('return document.body.dataset.ready') == 'yes')
+        form.after(lambda: driver.execute_script(DROP_SCRIPT, 'game.bin', base64.b64encode(installed).decode()))
+        if 'installed at 800' not in form.text('state') or '48' not in form.text('facts'):
+            problems.append('the dropped ROM image shows as %r / %r' % (form.text('state'), form.text('facts')))
+        from selenium.webdriver.support.ui import Select
+        form.after(lambda: Select(form.find('speed')).select_by_visible_text('64'))
+        form.after(lambda: form.click('ips'))
+        native = run_native(cli, ['edit', 'game.bin', '-o', 'out.bin', '--speed', '64', '--ips', 'out.ips'],
+                            {'game.bin': installed})
+        name, image = form.download('download')
+        if name != 'game (intro).bin' or image != native['files'].get('out.bin'):
+            problems.append('the edited %r is not what kestrane-cli edit makes' % name)
+        if form.download('download-ips') != ('game.ips', native['files'].get('out.ips')):
+            problems.append('the IPS patch of the edit is not what kestrane-cli makes')
+    return problems
+
+
+def header_changed(rom, changes):
+    """The ROM image with bytes of its header replaced: {offset: bytes}."""
+    changed = bytearray(rom)
+    for at, data in changes.items():
+        changed[at:at + len(data)] = data
+    return bytes(changed)
+
+
+def check_palette_file_and_checks(driver, cli, rom_path, pictures):
+    """On the page left by the edit: a ROM image opened, a .kstpal that kestrane-cli exported
+    imported (the cells and the download as install --palette makes them) and exported again
+    (the bytes of palette export); then, in Russian, a ROM image the checks warn about (told
+    as a warning, the download offered) and one they refuse (told as an error, no download)."""
+    from selenium.webdriver.support.ui import Select
+    problems = []
+    with open(rom_path, 'rb') as f:
+        rom = f.read()
+    with open(os.path.join(pictures, 'title.png'), 'rb') as f:
+        title = f.read()
+    made = run_native(cli, ['install', 'game.bin', '-o', 'auto.bin', '--picture', 'title.png', '--auto-palette'],
+                      {'game.bin': rom, 'title.png': title})['files']['auto.bin']
+    kstpal = run_native(cli, ['palette', 'export', 'auto.bin', 'auto.kstpal'], {'auto.bin': made})['files']['auto.kstpal']
+    native = run_native(cli, ['install', 'test-rom.bin', '-o', 'out.bin', '--palette', 'auto.kstpal'],
+                        {'test-rom.bin': rom, 'auto.kstpal': kstpal})['files']['out.bin']
+    exported = run_native(cli, ['palette', 'export', 'out.bin', 'out.kstpal'], {'out.bin': native})['files']['out.kstpal']
+    # No "SEGA" at 100: a warning. Save RAM declared over where the intro goes: a refusal.
+    warned = header_changed(rom, {0x100: b'ABCD'})
+    refused = header_changed(rom, {0x1B0: b'RA\xf8\x20' + struct.pack('>II', 0x80001, 0xFFFFF)})
+    with tempfile.TemporaryDirectory(prefix='kestrane-palette-') as folder:
+        paths = {}
+        for name, data in (('auto.kstpal', kstpal), ('nosega.bin', warned), ('sram.bin', refused)):
+            paths[name] = os.path.join(folder, name)
+            with open(paths[name], 'wb') as f:
+                f.write(data)
+        form = Form(driver, folder)
+        form.after(lambda: form.find('rom').send_keys(os.path.abspath(rom_path)))
+        form.after(lambda: form.find('palette-file').send_keys(paths['auto.kstpal']))
+        if palette_file(form.words()) != kstpal[:32]:
+            problems.append('the imported palette shows as %s' % form.words())
+        name, image = form.download('download')
+        if image != native:
+            problems.append('the ROM image with the imported palette is not what install --palette makes')
+        saved = os.path.join(folder, 'test-rom.kstpal')
+        form.click('export-palette')
+        form.wait.until(lambda d: os.path.exists(saved) and not os.path.exists(saved + '.crdownload'))
+        with open(saved, 'rb') as f:
+            if f.read() != exported:
+                problems.append('the exported .kstpal is not what palette export gives')
+
+        form.after(lambda: Select(form.find('language')).select_by_value('ru'))
+        russian = lambda text: any('а' <= c <= 'я' for c in text.lower())
+        form.after(lambda: form.find('rom').send_keys(paths['nosega.bin']))
+        # Told by the ROM image's facts and again by the install that goes ahead.
+        warnings = [li.text for li in driver.find_elements(form.by.CSS_SELECTOR, '#rom-messages li.warning, #messages li.warning')]
+        told = driver.find_elements(form.by.CSS_SELECTOR, '#rom-messages li, #messages li')
+        if (len(warnings) != 2 or len(told) != 2 or not all(russian(w) for w in warnings)
+                or not driver.find_elements(form.by.ID, 'download')):
+            problems.append('the ROM image without "SEGA" was told as %r, %r' % (form.text('rom-messages'), form.text('messages')))
+        form.after(lambda: form.find('rom').send_keys(paths['sram.bin']))
+        errors = [li.text for li in driver.find_elements(form.by.CSS_SELECTOR, '#rom-messages li.error, #messages li.error')]
+        if len(errors) != 2 or not all(russian(e) for e in errors) or driver.find_elements(form.by.ID, 'download'):
+            problems.append('the refused ROM image was told as %r, %r' % (form.text('rom-messages'), form.text('messages')))
+        form.after(lambda: Select(form.find('language')).select_by_value('en'))
+    return problems
+
+
+def check_by_hand(name, check):
     from selenium.common.exceptions import TimeoutException
     try:
-        return use_page_by_hand(driver, rom_path, screenshot)
+        found = check()
     except TimeoutException:
-        return ['the page did not answer the file input or the button within a minute']
-
-
-def use_page_by_hand(driver, rom_path, screenshot):
-    """The page as a user meets it: a ROM image chosen in the file input, its facts shown,
-    Install intro clicked, a download offered under the original's name with " (intro)"."""
-    from selenium.webdriver.common.by import By
-    from selenium.webdriver.support.ui import WebDriverWait
-    wait = WebDriverWait(driver, 60)
-    driver.find_element(By.ID, 'rom').send_keys(os.path.abspath(rom_path))
-    wait.until(lambda d: 'Title:' in d.find_element(By.ID, 'output').text)
-    button = driver.find_element(By.ID, 'install')
-    wait.until(lambda d: button.is_enabled())
-    button.click()
-    link = driver.find_element(By.ID, 'download')
-    wait.until(lambda d: link.is_displayed())
-    if screenshot:
-        driver.save_screenshot(screenshot)
-    name = link.get_attribute('download')
-    words = driver.find_element(By.ID, 'output').text
-    problems = []
-    if name != 'test-rom (intro).bin':
-        problems.append('the download is named %r' % name)
-    if 'Intro inserted into test-rom (intro).bin' not in words:
-        problems.append('the install said %r' % words)
-    return problems
+        found = ['%s: the page did not answer within a minute' % name]
+    print('%-40s %s' % (name, 'ok' if not found else 'FAILS'))
+    return found
 
 
 def main():
@@ -400,7 +694,7 @@ def main():
     parser.add_argument('--web', default='build/web')
     parser.add_argument('--native', default='build/default')
     parser.add_argument('--pictures', default='tests/fixtures/pictures')
-    parser.add_argument('--screenshot', help='save a screenshot of the hosted page here')
+    parser.add_argument('--screenshots', help='save screenshots of the form into this folder')
     args = parser.parse_args()
     cli = os.path.abspath(os.path.join(args.native, 'bin', 'kestrane-cli'))
     payload_path = os.path.abspath(os.path.join(args.native, 'bin', 'int.dll'))
@@ -427,12 +721,12 @@ def main():
         print('%-40s %s' % ('kestrane.run: names, two at once', 'ok' if not found else 'FAILS'))
         failures += found
 
-        found = check_page_by_hand(driver, args.rom, args.screenshot)
-        print('%-40s %s' % ('the page: open, install, download', 'ok' if not found else 'FAILS'))
-        failures += found
+        failures += check_by_hand('the form: palette, languages, download',
+                                  lambda: check_form(driver, cli, args.rom, args.pictures, args.screenshots))
         if not any(u.endswith('/index.wasm') for u in loaded):
             failures.append('the hosted page did not load index.wasm: %s' % loaded)
-        later = [u[:80] for u in requests_in_log(driver)]
+        # The page's own blob: addresses (preview, downloads) are no request to anywhere.
+        later = [u[:80] for u in requests_in_log(driver) if not u.startswith('blob:')]
         if later:
             failures.append('requests after load: %s' % later)
         print('%-40s %s' % ('no request after load', 'ok' if not later else 'REQUESTS'))
@@ -440,7 +734,16 @@ def main():
         failures += ['the hosted page broke its policy: %s' % v for v in violations]
         print('%-40s %s' % ('hosted page within its policy', 'ok' if not violations else 'VIOLATES'))
 
+        # A fresh page, for a ROM image dropped on it with no choice made before.
+        driver.get(url)
+        failures += check_by_hand('the form: drop an installed ROM, edit',
+                                  lambda: check_drop_and_edit(driver, cli, args.rom))
+        failures += check_by_hand('the form: .kstpal in and out, ROM checks',
+                                  lambda: check_palette_file_and_checks(driver, cli, args.rom, args.pictures))
+        failures += ['the form broke its policy: %s' % v for v in policy_violations(driver)]
+
         # The single file, from disk: chromium fetches nothing beside it there.
+        requests_in_log(driver)
         driver.get('file://' + os.path.abspath(os.path.join(args.web, 'kestrane.html')))
         with open(args.rom, 'rb') as f:
             rom = f.read()
@@ -448,7 +751,7 @@ def main():
         native = run_native(cli, ['install', 'game.bin', '-o', 'out.bin'], {'game.bin': rom})
         found = compare('kestrane.html from file://', native, single, payload_path)
         # The wasm inside it is read from a data: address: nothing from any network.
-        requested = [u[:80] for u in requests_in_log(driver) if not u.startswith(('file://', 'data:'))]
+        requested = [u[:80] for u in requests_in_log(driver) if not u.startswith(('file://', 'data:', 'blob:'))]
         if requested:
             found.append('kestrane.html from file:// requested %s' % requested)
         found += ['kestrane.html broke its policy: %s' % v for v in policy_violations(driver)]
