@@ -267,6 +267,7 @@ int main(int argc, char** argv) {
         {"none", {DitherMode::None, 100}},
         {"floyd-steinberg", {DitherMode::FloydSteinberg, 100}},
         {"bayer", {DitherMode::Bayer, 100}},
+        {"pattern", {DitherMode::Pattern, 100}},
     };
     const PictureLoader loader = FilePictureLoader();
     std::map<std::string, std::array<double, 5>> sums;  // per lines and mode: a, b, worst c, de, ms
