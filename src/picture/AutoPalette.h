@@ -33,9 +33,10 @@ struct PaletteLineChoice {
 // entries run from dark to light. Line 0 holds the most tiles. One line gives
 // ChooseConsolePalette's result with every tile on line 0; more lines never show the
 // picture worse than one (they fall back to it, every tile on line 0 and the other lines
-// zero). Deterministic. Throws Error(WrongInput) for a picture without pixels and
-// Error(Assertion) for a line count outside 1..4.
-PaletteLineChoice ChooseConsolePaletteLines(const Bitmap& source, int lineCount);
+// zero). With dithering, a tile's fit to a line counts the mixes of the line's colours
+// that dithering will show. Deterministic. Throws Error(WrongInput) for a picture without
+// pixels and Error(Assertion) for a line count outside 1..4.
+PaletteLineChoice ChooseConsolePaletteLines(const Bitmap& source, int lineCount, const DitherOptions& dither = {});
 
 // A picture ready for the console: a 4-bit bitmap whose pixel values are palette entries
 // (its colour table holds the colours the console shows for line 0), the palette (line

@@ -62,12 +62,46 @@ TiledPixels TilesOf(const Bitmap& source) {
     return tiled;
 }
 
-// A tile's error with a line: each pixel's distance to the nearest of the line's colours.
-double TileError(const TiledPixels& tiled, int tile, const std::vector<Lab>& colors) {
+// How a tile's error with a line is counted. Undithered, each pixel shows its nearest
+// colour; dithered, a pixel between two of the line's colours is shown by their mix, at the
+// cost of the mix's visible noise, so a line may then hold the ends of a tile's range.
+struct TileScore {
+    bool mixes = false;
+    float noiseWeight = 1;
+};
+
+// A tile's error with a line: each pixel's distance to the nearest of the line's colours,
+// or to the nearest mix of its two nearest.
+double TileError(const TiledPixels& tiled, int tile, const std::vector<Lab>& colors, const TileScore& score) {
     double sum = 0;
     for (size_t i = tiled.start[tile]; i < tiled.start[tile + 1]; ++i) {
-        float best = std::numeric_limits<float>::max();
-        for (const Lab& c : colors) best = std::min(best, SquaredDistance(c, tiled.lab[i]));
+        const Lab& p = tiled.lab[i];
+        float best = std::numeric_limits<float>::max(), second = best;
+        size_t first = 0, next = 0;
+        for (size_t k = 0; k < colors.size(); ++k) {
+            const float d = SquaredDistance(colors[k], p);
+            if (d < best) {
+                second = best;
+                next = first;
+                best = d;
+                first = k;
+            } else if (d < second) {
+                second = d;
+                next = k;
+            }
+        }
+        if (score.mixes && best > 0 && second < std::numeric_limits<float>::max()) {
+            const Lab& a = colors[first];
+            const Lab& b = colors[next];
+            const Lab d{b.L - a.L, b.a - a.a, b.b - a.b};
+            const float length2 = d.L * d.L + d.a * d.a + d.b * d.b;
+            if (length2 > 0) {
+                const float t = std::clamp(
+                    ((p.L - a.L) * d.L + (p.a - a.a) * d.a + (p.b - a.b) * d.b) / length2, 0.0f, 1.0f);
+                const Lab mix{a.L + t * d.L, a.a + t * d.a, a.b + t * d.b};
+                best = std::min(best, SquaredDistance(mix, p) + score.noiseWeight * t * (1 - t) * length2);
+            }
+        }
         sum += ObjectiveOf(best);
     }
     return sum;
@@ -86,7 +120,8 @@ struct TileAssignment {
     double total = 0;
 };
 
-TileAssignment AssignTiles(const TiledPixels& tiled, const std::vector<std::vector<int>>& palettes) {
+TileAssignment AssignTiles(const TiledPixels& tiled, const std::vector<std::vector<int>>& palettes,
+                           const TileScore& score) {
     std::vector<std::vector<Lab>> labs;
     for (const auto& palette : palettes) labs.push_back(LabsOf(palette));
     TileAssignment result;
@@ -96,7 +131,7 @@ TileAssignment AssignTiles(const TiledPixels& tiled, const std::vector<std::vect
         double best = std::numeric_limits<double>::max();
         for (size_t k = 0; k < labs.size(); ++k) {
             if (palettes[k].empty()) continue;
-            const double e = TileError(tiled, t, labs[k]);
+            const double e = TileError(tiled, t, labs[k], score);
             if (e < best) {
                 best = e;
                 result.line[t] = static_cast<uint8_t>(k);
@@ -152,10 +187,10 @@ void ReseedEmptyLines(std::vector<uint8_t>& tileLine, const std::vector<double>&
     }
 }
 
-double TotalError(const TiledPixels& tiled, const std::vector<int>& palette) {
+double TotalError(const TiledPixels& tiled, const std::vector<int>& palette, const TileScore& score) {
     const std::vector<Lab> labs = LabsOf(palette);
     double total = 0;
-    for (int t = 0; t < tiled.tileCount; ++t) total += TileError(tiled, t, labs);
+    for (int t = 0; t < tiled.tileCount; ++t) total += TileError(tiled, t, labs, score);
     return total;
 }
 
@@ -177,7 +212,7 @@ int ConsoleIndexOfWord(uint16_t word) {
 
 }  // namespace
 
-PaletteLineChoice ChooseConsolePaletteLines(const Bitmap& source, int lineCount) {
+PaletteLineChoice ChooseConsolePaletteLines(const Bitmap& source, int lineCount, const DitherOptions& dither) {
     if (lineCount < 1 || lineCount > 4) {
         ThrowInternal(std::to_string(lineCount) + " palette lines are not 1 to 4.");
     }
@@ -192,7 +227,12 @@ PaletteLineChoice ChooseConsolePaletteLines(const Bitmap& source, int lineCount)
         const int c = ConsoleIndexOfWord(word);
         if (std::find(onePalette.begin(), onePalette.end(), c) == onePalette.end()) onePalette.push_back(c);
     }
-    const double oneTotal = TotalError(tiled, onePalette);
+    TileScore score;
+    if (dither.mode != DitherMode::None && dither.strength > 0) {
+        score.mixes = true;
+        score.noiseWeight = 1.0f - 0.9f * static_cast<float>(dither.strength) / 100;
+    }
+    const double oneTotal = TotalError(tiled, onePalette, score);
 
     // The shared entry 0: the colour of the one-line palette that shows most pixels.
     std::vector<double> shows(onePalette.size(), 0);
@@ -233,7 +273,7 @@ PaletteLineChoice ChooseConsolePaletteLines(const Bitmap& source, int lineCount)
         }
     };
     auto assign = [&] {
-        const TileAssignment assignment = AssignTiles(tiled, palettes);
+        const TileAssignment assignment = AssignTiles(tiled, palettes, score);
         if (assignment.total < bestTotal) {
             bestTotal = assignment.total;
             bestPalettes = palettes;

@@ -156,6 +156,21 @@ TEST(PaletteLines, LineCountsOutsideOneToFourAreRefused) {
               ErrorKind::WrongInput);
 }
 
+TEST(PaletteLines, LinesChosenForDitheringKeepAnExactFitAndTheSameResult) {
+    // Counting mixes must not cost a picture its exact lines, nor the choice its determinism.
+    const Bitmap source = FamilyTiles();
+    for (DitherMode mode : {DitherMode::FloydSteinberg, DitherMode::Bayer, DitherMode::Pattern}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        const DitherOptions dither{mode, 100};
+        const AutoPalettePicture prepared = PrepareAutoPalette(source, dither, 4);
+        EXPECT_TRUE(RenderAsConsoleShows(prepared) == source);
+        const PaletteLineChoice first = ChooseConsolePaletteLines(Rainbow(), 4, dither);
+        const PaletteLineChoice second = ChooseConsolePaletteLines(Rainbow(), 4, dither);
+        EXPECT_EQ(first.lines, second.lines);
+        EXPECT_EQ(first.tileLine, second.tileLine);
+    }
+}
+
 // ---- Mapping within the lines.
 
 TEST(MapToPaletteLines, EveryTileTakesItsColoursFromItsOwnLine) {
