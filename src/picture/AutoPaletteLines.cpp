@@ -6,6 +6,7 @@
 
 #include "picture/AutoPalette.h"
 #include "picture/ColorSpace.h"
+#include "picture/LineSearch.h"
 #include "picture/PaletteSearch.h"
 #include "util/Error.h"
 
@@ -15,103 +16,10 @@ using namespace palette_search;
 
 namespace {
 
-constexpr int TileSide = 8;
 // Rounds of the alternation between tiles and lines; it usually settles in far fewer.
 constexpr int MaxRounds = 12;
-
-// The picture's pixels grouped by tile, so that a tile's pixels lie side by side.
-struct TiledPixels {
-    int tileCount = 0;
-    std::vector<size_t> start;  // tileCount + 1 offsets into the arrays below
-    std::vector<Rgb> rgb;
-    std::vector<Lab> lab;
-};
-
-TiledPixels TilesOf(const Bitmap& source) {
-    const int across = (source.Width() + TileSide - 1) / TileSide;
-    const int down = (source.Height() + TileSide - 1) / TileSide;
-    TiledPixels tiled;
-    tiled.tileCount = across * down;
-    const size_t pixels = static_cast<size_t>(source.Width()) * source.Height();
-    tiled.rgb.reserve(pixels);
-    tiled.lab.reserve(pixels);
-    for (int ty = 0; ty < down; ++ty) {
-        for (int tx = 0; tx < across; ++tx) {
-            tiled.start.push_back(tiled.rgb.size());
-            for (int y = ty * TileSide; y < std::min(source.Height(), (ty + 1) * TileSide); ++y) {
-                for (int x = tx * TileSide; x < std::min(source.Width(), (tx + 1) * TileSide); ++x) {
-                    tiled.rgb.push_back(source.GetPixel(x, y));
-                }
-            }
-        }
-    }
-    tiled.start.push_back(tiled.rgb.size());
-    // Pictures repeat their colours a lot: each distinct one is converted once.
-    std::vector<size_t> order(tiled.rgb.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    auto packed = [&](size_t i) {
-        const Rgb c = tiled.rgb[i];
-        return uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
-    };
-    std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return packed(x) < packed(y); });
-    tiled.lab.resize(tiled.rgb.size());
-    for (size_t k = 0; k < order.size(); ++k) {
-        const bool same = k > 0 && packed(order[k]) == packed(order[k - 1]);
-        tiled.lab[order[k]] = same ? tiled.lab[order[k - 1]] : PerceptualOf(tiled.rgb[order[k]]);
-    }
-    return tiled;
-}
-
-// How a tile's error with a line is counted. Undithered, each pixel shows its nearest
-// colour; dithered, a pixel between two of the line's colours is shown by their mix, at the
-// cost of the mix's visible noise, so a line may then hold the ends of a tile's range.
-struct TileScore {
-    bool mixes = false;
-    float noiseWeight = 1;
-};
-
-// A tile's error with a line: each pixel's distance to the nearest of the line's colours,
-// or to the nearest mix of its two nearest.
-double TileError(const TiledPixels& tiled, int tile, const std::vector<Lab>& colors, const TileScore& score) {
-    double sum = 0;
-    for (size_t i = tiled.start[tile]; i < tiled.start[tile + 1]; ++i) {
-        const Lab& p = tiled.lab[i];
-        float best = std::numeric_limits<float>::max(), second = best;
-        size_t first = 0, next = 0;
-        for (size_t k = 0; k < colors.size(); ++k) {
-            const float d = SquaredDistance(colors[k], p);
-            if (d < best) {
-                second = best;
-                next = first;
-                best = d;
-                first = k;
-            } else if (d < second) {
-                second = d;
-                next = k;
-            }
-        }
-        if (score.mixes && best > 0 && second < std::numeric_limits<float>::max()) {
-            const Lab& a = colors[first];
-            const Lab& b = colors[next];
-            const Lab d{b.L - a.L, b.a - a.a, b.b - a.b};
-            const float length2 = d.L * d.L + d.a * d.a + d.b * d.b;
-            if (length2 > 0) {
-                const float t = std::clamp(
-                    ((p.L - a.L) * d.L + (p.a - a.a) * d.a + (p.b - a.b) * d.b) / length2, 0.0f, 1.0f);
-                const Lab mix{a.L + t * d.L, a.a + t * d.a, a.b + t * d.b};
-                best = std::min(best, SquaredDistance(mix, p) + score.noiseWeight * t * (1 - t) * length2);
-            }
-        }
-        sum += ObjectiveOf(best);
-    }
-    return sum;
-}
-
-std::vector<Lab> LabsOf(const std::vector<int>& palette) {
-    std::vector<Lab> labs;
-    for (int c : palette) labs.push_back(ConsoleLabs()[c]);
-    return labs;
-}
+// The least weight of a mix's noise in the search over whole lines (TileScore).
+constexpr float SearchNoiseWeight = 0.3f;
 
 // Every tile's best line (the lowest of equals), its error there, and the total.
 struct TileAssignment {
@@ -295,6 +203,21 @@ PaletteLineChoice ChooseConsolePaletteLines(const Bitmap& source, int lineCount,
     tileLine = bestTileLine;
     rechoose(true);
     assign();
+    if (!score.mixes) {
+        bestPalettes = ImproveLines(tiled, bestPalettes, score);
+    } else {
+        // The measure of mixes is only a guess at what dithering shows: the search weighs
+        // their noise more, and its lines are kept only if the dithered picture shows better.
+        TileScore searchScore = score;
+        searchScore.noiseWeight = std::max(score.noiseWeight, SearchNoiseWeight);
+        const std::vector<std::vector<int>> searched = ImproveLines(tiled, bestPalettes, searchScore);
+        const ShownError shown(source);
+        if (shown.Of(searched, BestLinesOfTiles(tiled, searched, score), dither) <
+            shown.Of(bestPalettes, BestLinesOfTiles(tiled, bestPalettes, score), dither))
+            bestPalettes = searched;
+    }
+    bestTileLine = BestLinesOfTiles(tiled, bestPalettes, score);
+    bestTotal = LinesError(tiled, bestPalettes, score);
 
     if (oneTotal <= bestTotal) return fallback;
 
