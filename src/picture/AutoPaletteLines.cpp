@@ -211,9 +211,12 @@ PaletteLineChoice ChooseConsolePaletteLines(const Bitmap& source, int lineCount,
         TileScore searchScore = score;
         searchScore.noiseWeight = std::max(score.noiseWeight, SearchNoiseWeight);
         const std::vector<std::vector<int>> searched = ImproveLines(tiled, bestPalettes, searchScore);
-        const ShownError shown(source);
-        if (shown.Of(searched, BestLinesOfTiles(tiled, searched, score), dither) <
-            shown.Of(bestPalettes, BestLinesOfTiles(tiled, bestPalettes, score), dither))
+        const ShownError shown(source, tiled);
+        DitherOptions check = dither;
+        check.mode = DitherMode::FloydSteinberg;
+        if (searched != bestPalettes &&
+            shown.Of(searched, BestLinesOfTiles(tiled, searched, score), check) <
+                shown.Of(bestPalettes, BestLinesOfTiles(tiled, bestPalettes, score), check))
             bestPalettes = searched;
     }
     bestTileLine = BestLinesOfTiles(tiled, bestPalettes, score);

@@ -228,6 +228,11 @@ class ErrorTable {
     bool Try(size_t line, std::vector<int> palette) {
         if (palette == palettes_[line]) return false;
         std::vector<double> column = ColumnOf(palette);
+        return TryWith(line, std::move(palette), std::move(column));
+    }
+
+    // The same with the palette's column already known.
+    bool TryWith(size_t line, std::vector<int> palette, std::vector<double> column) {
         const double total = TotalWith(line, column);
         if (!(total < total_ * (1 - 1e-9))) return false;
         palettes_[line] = std::move(palette);
@@ -237,16 +242,23 @@ class ErrorTable {
         return true;
     }
 
-    // Takes all the palettes if the total falls.
-    bool TryAll(std::vector<std::vector<int>> palettes) {
-        ErrorTable trial(tiled_, score_, std::move(palettes));
-        if (!(trial.total_ < total_ * (1 - 1e-9))) return false;
-        palettes_ = std::move(trial.palettes_);
-        columns_ = std::move(trial.columns_);
+    // Takes all the palettes, of the columns given, if the total falls.
+    bool TryAll(std::vector<std::vector<int>> palettes, std::vector<std::vector<double>> columns) {
+        double total = 0;
+        for (int t = 0; t < tiled_.tileCount; ++t) {
+            double best = NoLine;
+            for (const auto& column : columns) best = std::min(best, column[t]);
+            total += best;
+        }
+        if (!(total < total_ * (1 - 1e-9))) return false;
+        palettes_ = std::move(palettes);
+        columns_ = std::move(columns);
         for (auto& near : near_) near.clear();
-        total_ = trial.total_;
+        total_ = total;
         return true;
     }
+
+    const std::vector<double>& Column(size_t line) const { return columns_[line]; }
 
     std::vector<uint8_t> BestLines() const {
         std::vector<uint8_t> lines(tiled_.tileCount, 0);
@@ -275,17 +287,27 @@ std::vector<Sample> SamplesOfTiles(const TiledPixels& tiled, const std::vector<i
     return histogram.Samples();
 }
 
+// Each pixel's error at its tile's best line.
+std::vector<float> PixelErrors(const TiledPixels& tiled, const std::vector<std::vector<int>>& palettes,
+                               const std::vector<uint8_t>& line, const TileScore& score) {
+    std::vector<std::vector<Lab>> labs;
+    for (const auto& p : palettes) labs.push_back(LabsOf(p));
+    std::vector<float> errors(tiled.lab.size());
+    for (int t = 0; t < tiled.tileCount; ++t) {
+        for (size_t i = tiled.start[t]; i < tiled.start[t + 1]; ++i)
+            errors[i] = PixelError(tiled.lab[i], labs[line[t]], score);
+    }
+    return errors;
+}
+
 // The console colours nearest the pixels shown worst among the tiles, up to count of them,
 // none already in the palette.
 std::vector<int> WorstShownColors(const TiledPixels& tiled, const std::vector<int>& tiles,
-                                  const std::vector<std::vector<int>>& palettes, const std::vector<uint8_t>& line,
-                                  const TileScore& score, const std::vector<int>& palette, size_t count) {
-    std::vector<std::vector<Lab>> labs;
-    for (const auto& p : palettes) labs.push_back(LabsOf(p));
+                                  const std::vector<float>& pixelError, const std::vector<int>& palette,
+                                  size_t count) {
     std::vector<std::pair<float, size_t>> errors;
     for (int t : tiles) {
-        for (size_t i = tiled.start[t]; i < tiled.start[t + 1]; ++i)
-            errors.push_back({PixelError(tiled.lab[i], labs[line[t]], score), i});
+        for (size_t i = tiled.start[t]; i < tiled.start[t + 1]; ++i) errors.push_back({pixelError[i], i});
     }
     constexpr size_t MaxLooks = 256;
     const auto worse = [](const auto& x, const auto& y) {
@@ -314,10 +336,13 @@ constexpr int MaxSearchRounds = 4;
 
 bool MoveLeastUsedColors(const TiledPixels& tiled, ErrorTable& table, const TileScore& score) {
     bool moved = false;
+    // Where the error lies is taken once, before the moves.
+    const std::vector<float> pixelError = PixelErrors(tiled, table.Palettes(), table.BestLines(), score);
+    std::vector<int> all(tiled.tileCount);
+    std::iota(all.begin(), all.end(), 0);
     for (size_t k = 0; k < table.LineCount(); ++k) {
         const std::vector<uint8_t> line = table.BestLines();
-        std::vector<int> own, all(tiled.tileCount);
-        std::iota(all.begin(), all.end(), 0);
+        std::vector<int> own;
         for (int t = 0; t < tiled.tileCount; ++t) {
             if (line[t] == k) own.push_back(t);
         }
@@ -333,12 +358,13 @@ bool MoveLeastUsedColors(const TiledPixels& tiled, ErrorTable& table, const Tile
                                 ? palette.size()
                                 : static_cast<size_t>(std::min_element(used.begin() + 1, used.end()) - used.begin());
         std::vector<int> candidates =
-            WorstShownColors(tiled, own, table.Palettes(), line, score, palette, OwnCandidates);
-        for (int c : WorstShownColors(tiled, all, table.Palettes(), line, score, palette, PictureCandidates + 2)) {
+            WorstShownColors(tiled, own, pixelError, palette, OwnCandidates);
+        for (int c : WorstShownColors(tiled, all, pixelError, palette, PictureCandidates + 2)) {
             if (candidates.size() >= OwnCandidates + PictureCandidates) break;
             if (std::find(candidates.begin(), candidates.end(), c) == candidates.end()) candidates.push_back(c);
         }
         std::vector<int> best;
+        std::vector<double> bestColumn;
         double bestTotal = table.Total();
         for (int c : candidates) {
             std::vector<int> trial = palette;
@@ -347,13 +373,15 @@ bool MoveLeastUsedColors(const TiledPixels& tiled, ErrorTable& table, const Tile
             } else {
                 trial[slot] = c;
             }
-            const double total = table.TotalWith(k, table.ColumnWithColor(k, slot, c));
+            std::vector<double> column = table.ColumnWithColor(k, slot, c);
+            const double total = table.TotalWith(k, column);
             if (total < bestTotal) {
                 bestTotal = total;
                 best = std::move(trial);
+                bestColumn = std::move(column);
             }
         }
-        if (!best.empty() && table.Try(k, std::move(best))) moved = true;
+        if (!best.empty() && table.TryWith(k, std::move(best), std::move(bestColumn))) moved = true;
     }
     return moved;
 }
@@ -420,13 +448,20 @@ bool MoveSharedColor(const TiledPixels& tiled, ErrorTable& table) {
     for (int c : candidates) {
         if (c == SharedOf(table.Palettes())) continue;
         std::vector<std::vector<int>> trial = table.Palettes();
-        for (auto& palette : trial) {
-            if (palette.empty()) continue;
-            const auto at = std::find(palette.begin() + 1, palette.end(), c);
-            if (at != palette.end()) *at = palette[0];
-            palette[0] = c;
+        std::vector<std::vector<double>> columns;
+        for (size_t k = 0; k < trial.size(); ++k) {
+            std::vector<int>& palette = trial[k];
+            const auto at = palette.empty() ? palette.end() : std::find(palette.begin() + 1, palette.end(), c);
+            if (at != palette.end()) {
+                // The line keeps its colours, only in another order.
+                *at = palette[0];
+                columns.push_back(table.Column(k));
+            } else {
+                columns.push_back(palette.empty() ? table.Column(k) : table.ColumnWithColor(k, 0, c));
+            }
+            if (!palette.empty()) palette[0] = c;
         }
-        if (table.TryAll(std::move(trial))) moved = true;
+        if (table.TryAll(std::move(trial), std::move(columns))) moved = true;
     }
     return moved;
 }
@@ -434,8 +469,43 @@ bool MoveSharedColor(const TiledPixels& tiled, ErrorTable& table) {
 }  // namespace
 
 double TileError(const TiledPixels& tiled, int tile, const std::vector<Lab>& colors, const TileScore& score) {
+    // The colours' components side by side, so that the distances to all of them are
+    // worked out together.
+    const size_t n = colors.size();
+    std::array<float, PaletteEntries> L{}, A{}, B{}, d{};
+    for (size_t k = 0; k < n && k < PaletteEntries; ++k) {
+        L[k] = colors[k].L;
+        A[k] = colors[k].a;
+        B[k] = colors[k].b;
+    }
+    if (n > PaletteEntries) {
+        double sum = 0;
+        for (size_t i = tiled.start[tile]; i < tiled.start[tile + 1]; ++i) sum += PixelError(tiled.lab[i], colors, score);
+        return sum;
+    }
     double sum = 0;
-    for (size_t i = tiled.start[tile]; i < tiled.start[tile + 1]; ++i) sum += PixelError(tiled.lab[i], colors, score);
+    for (size_t i = tiled.start[tile]; i < tiled.start[tile + 1]; ++i) {
+        const Lab& p = tiled.lab[i];
+        for (size_t k = 0; k < PaletteEntries; ++k) {
+            const float dL = L[k] - p.L, da = A[k] - p.a, db = B[k] - p.b;
+            d[k] = dL * dL + da * da + db * db;
+        }
+        float best = std::numeric_limits<float>::max(), second = best;
+        size_t first = 0, next = 0;
+        for (size_t k = 0; k < n; ++k) {
+            if (d[k] >= second) continue;
+            if (d[k] < best) {
+                second = best;
+                next = first;
+                best = d[k];
+                first = k;
+            } else {
+                second = d[k];
+                next = k;
+            }
+        }
+        sum += PixelErrorOf(p, best, colors[first], second, colors[next], score);
+    }
     return sum;
 }
 
@@ -465,35 +535,42 @@ std::vector<std::vector<int>> ImproveLines(const TiledPixels& tiled, std::vector
 namespace {
 
 // A picture in linear light, blurred by a Gaussian of sigma 1.5 (edges mirrored), in the
-// perceptual space.
-std::vector<Lab> BlurredPerceptual(int width, int height, std::vector<std::array<float, 3>> linear) {
+// perceptual space at every second pixel across and down: the blur leaves nothing finer.
+std::vector<Lab> BlurredPerceptual(int width, int height, const std::vector<std::array<float, 3>>& linear) {
     constexpr int Radius = 4;
     constexpr double Sigma = 1.5;
     std::array<float, 2 * Radius + 1> kernel{};
     float sum = 0;
-    for (int i = -Radius; i <= Radius; ++i) sum += kernel[i + Radius] = static_cast<float>(std::exp(-0.5 * i * i / (Sigma * Sigma)));
+    for (int i = -Radius; i <= Radius; ++i) {
+        kernel[i + Radius] = static_cast<float>(std::exp(-0.5 * i * i / (Sigma * Sigma)));
+        sum += kernel[i + Radius];
+    }
     for (float& k : kernel) k /= sum;
-    auto mirror = [](int i, int n) { return i < 0 ? std::min(-i, n - 1) : i >= n ? std::max(2 * (n - 1) - i, 0) : i; };
-    std::vector<std::array<float, 3>> rows(linear.size());
+    auto mirror = [](int i, int n) {
+        return i < 0 ? std::min(-i, n - 1) : i >= n ? std::max(2 * (n - 1) - i, 0) : i;
+    };
+    const int across = (width + 1) / 2;
+    std::vector<std::array<float, 3>> rows(static_cast<size_t>(across) * height);
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
+        for (int x = 0; x < width; x += 2) {
             std::array<float, 3> v{};
             for (int i = -Radius; i <= Radius; ++i) {
                 const auto& p = linear[static_cast<size_t>(y) * width + mirror(x + i, width)];
                 for (int c = 0; c < 3; ++c) v[c] += kernel[i + Radius] * p[c];
             }
-            rows[static_cast<size_t>(y) * width + x] = v;
+            rows[static_cast<size_t>(y) * across + x / 2] = v;
         }
     }
-    std::vector<Lab> blurred(linear.size());
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
+    std::vector<Lab> blurred;
+    blurred.reserve(static_cast<size_t>(across) * ((height + 1) / 2));
+    for (int y = 0; y < height; y += 2) {
+        for (int x = 0; x < across; ++x) {
             std::array<float, 3> v{};
             for (int i = -Radius; i <= Radius; ++i) {
-                const auto& p = rows[static_cast<size_t>(mirror(y + i, height)) * width + x];
+                const auto& p = rows[static_cast<size_t>(mirror(y + i, height)) * across + x];
                 for (int c = 0; c < 3; ++c) v[c] += kernel[i + Radius] * p[c];
             }
-            blurred[static_cast<size_t>(y) * width + x] = PerceptualOfLinear(v[0], v[1], v[2]);
+            blurred.push_back(PerceptualOfLinear(v[0], v[1], v[2]));
         }
     }
     return blurred;
@@ -506,14 +583,22 @@ std::array<float, 3> LinearOf(Rgb c) {
 
 }  // namespace
 
-ShownError::ShownError(const Bitmap& source) : source_(source) {
+ShownError::ShownError(const Bitmap& source, const TiledPixels& tiled) : source_(source) {
     std::vector<std::array<float, 3>> linear;
-    linear.reserve(static_cast<size_t>(source.Width()) * source.Height());
-    for (int y = 0; y < source.Height(); ++y)
-        for (int x = 0; x < source.Width(); ++x) linear.push_back(LinearOf(source.GetPixel(x, y)));
-    blurred_ = BlurredPerceptual(source.Width(), source.Height(), std::move(linear));
-    for (int y = 0; y < source.Height(); ++y)
-        for (int x = 0; x < source.Width(); ++x) plain_.push_back(PerceptualOf(source.GetPixel(x, y)));
+    const int width = source.Width(), height = source.Height();
+    const int across = (width + TileSide - 1) / TileSide;
+    linear.reserve(static_cast<size_t>(width) * height);
+    plain_.reserve(linear.capacity());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            linear.push_back(LinearOf(source.GetPixel(x, y)));
+            // The tiles' pixels lie row by row within each tile.
+            const int tile = y / TileSide * across + x / TileSide;
+            const int tileWidth = std::min(TileSide, width - x / TileSide * TileSide);
+            plain_.push_back(tiled.lab[tiled.start[tile] + (y % TileSide) * tileWidth + x % TileSide]);
+        }
+    }
+    blurred_ = BlurredPerceptual(width, height, linear);
 }
 
 double ShownError::Of(const std::vector<std::vector<int>>& palettes, const std::vector<uint8_t>& tileLine,
@@ -547,10 +632,10 @@ double ShownError::Of(const std::vector<std::vector<int>>& palettes, const std::
             plainSum += std::sqrt(SquaredDistance(labLines[line][entry], plain_[linear.size() - 1]));
         }
     }
-    const std::vector<Lab> shown = BlurredPerceptual(width, height, std::move(linear));
+    const std::vector<Lab> shown = BlurredPerceptual(width, height, linear);
     double sum = 0;
     for (size_t i = 0; i < shown.size(); ++i) sum += std::sqrt(SquaredDistance(shown[i], blurred_[i]));
-    return (sum + plainSum) / static_cast<double>(shown.size());
+    return sum / static_cast<double>(shown.size()) + plainSum / static_cast<double>(linear.size());
 }
 
 }  // namespace kestrane::palette_search

@@ -60,7 +60,7 @@ std::vector<std::vector<int>> ImproveLines(const TiledPixels& tiled, std::vector
 // their pixels (the dithering's noise, which the blur alone would not count).
 class ShownError {
   public:
-    explicit ShownError(const Bitmap& source);
+    ShownError(const Bitmap& source, const TiledPixels& tiled);
     double Of(const std::vector<std::vector<int>>& palettes, const std::vector<uint8_t>& tileLine,
               const DitherOptions& dither) const;
 
