@@ -1,0 +1,112 @@
+// The local search over whole palette lines that follows the alternation between tiles
+// and lines: never worse than where it starts, the same every time, entry 0 shared.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "TestPictures.h"
+#include "picture/LineSearch.h"
+#include "picture/PaletteSearch.h"
+
+namespace kestrane {
+namespace {
+
+using namespace palette_search;
+
+// Four bands of hue across, each with its own shades down, and a little grain.
+Bitmap HueBands(int width, int height) {
+    Bitmap bitmap(width, height, PixelFormat::Bpp24);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int band = x * 4 / width;
+            const double shade = 0.25 + 0.75 * y / height + ((x * 7 + y * 13) % 5) * 0.02;
+            const double hue[4][3] = {{1, 0.2, 0.1}, {0.2, 0.9, 0.3}, {0.2, 0.3, 1}, {0.9, 0.8, 0.2}};
+            auto level = [&](int c) { return static_cast<uint8_t>(std::lround(std::min(1.0, hue[band][c] * shade) * 255)); };
+            bitmap.SetPixel(x, y, {level(0), level(1), level(2)});
+        }
+    }
+    return bitmap;
+}
+
+// A deliberately plain start: each line chosen from one quarter of the picture across,
+// black shared.
+std::vector<std::vector<int>> QuarterLines(const Bitmap& picture) {
+    std::vector<std::vector<int>> lines;
+    for (int q = 0; q < 4; ++q) {
+        HistogramBuilder histogram(HistogramBits);
+        for (int y = 0; y < picture.Height(); ++y) {
+            for (int x = q * picture.Width() / 4; x < (q + 1) * picture.Width() / 4; ++x)
+                histogram.Add(picture.GetPixel(x, y));
+        }
+        std::vector<Sample> samples = histogram.Samples();
+        lines.push_back(samples.empty() ? std::vector<int>{} : InitialPalette(samples, {0}));
+    }
+    return lines;
+}
+
+// Entry 0 is the same colour in every line that has colours; no line repeats a colour or
+// holds more than 16.
+void ExpectWellFormed(const std::vector<std::vector<int>>& lines) {
+    int shared = -1;
+    for (const auto& line : lines) {
+        if (line.empty()) continue;
+        if (shared < 0) shared = line[0];
+        EXPECT_EQ(line[0], shared);
+        EXPECT_LE(line.size(), size_t{16});
+        std::vector<int> sorted = line;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    }
+}
+
+struct SearchCase {
+    std::string name;
+    Bitmap picture;
+};
+
+TEST(LineSearch, NeverWorseThanItsStartAndTheSameEveryTime) {
+    const std::vector<SearchCase> cases = {
+        {"rainbow", test_pictures::Rainbow(96, 64)},
+        {"hue bands", HueBands(128, 64)},
+        {"one tile", test_pictures::Rainbow(8, 8)},
+        {"partial tiles", HueBands(37, 19)},
+    };
+    for (const SearchCase& c : cases) {
+        for (bool mixes : {false, true}) {
+            SCOPED_TRACE(c.name + (mixes ? ", with mixes" : ", nearest colours"));
+            const TiledPixels tiled = TilesOf(c.picture);
+            const TileScore score{mixes, 0.3f};
+            const std::vector<std::vector<int>> start = QuarterLines(c.picture);
+            const std::vector<std::vector<int>> found = ImproveLines(tiled, start, score);
+            EXPECT_LE(LinesError(tiled, found, score), LinesError(tiled, start, score));
+            EXPECT_EQ(ImproveLines(tiled, start, score), found);
+            ExpectWellFormed(found);
+        }
+    }
+}
+
+// Four copies of one line serve the tiles no better than one: the search re-seeds the
+// idle copies where the picture is shown worst and the error falls clearly.
+TEST(LineSearch, IdleCopiesOfALineArePutToWork) {
+    const Bitmap picture = HueBands(128, 64);
+    const TiledPixels tiled = TilesOf(picture);
+    std::vector<Sample> samples = Histogram(picture, HistogramBits);
+    const std::vector<int> one = RefinePalette(samples, InitialPalette(samples, {0}), 1);
+    const std::vector<std::vector<int>> copies(4, one);
+    for (bool mixes : {false, true}) {
+        SCOPED_TRACE(mixes ? "with mixes" : "nearest colours");
+        const TileScore score{mixes, 0.3f};
+        const std::vector<std::vector<int>> found = ImproveLines(tiled, copies, score);
+        EXPECT_LT(LinesError(tiled, found, score), 0.8 * LinesError(tiled, copies, score));
+        ExpectWellFormed(found);
+        const std::vector<uint8_t> lines = BestLinesOfTiles(tiled, found, score);
+        EXPECT_GT(std::count(lines.begin(), lines.end(), uint8_t{0}), 0);
+        EXPECT_LT(std::count(lines.begin(), lines.end(), uint8_t{0}), static_cast<long>(lines.size()));
+    }
+}
+
+}  // namespace
+}  // namespace kestrane
