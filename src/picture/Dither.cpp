@@ -114,8 +114,8 @@ void MapNearest(const Bitmap& source, const std::vector<Palette>& lines, const L
 void MapFloydSteinberg(const Bitmap& source, const std::vector<Palette>& lines, const LineOfPixel& lineOf,
                        float strength, Bitmap& out) {
     const int width = source.Width(), height = source.Height();
-    // Carried error may only push a colour a little past its line's range: beyond it
-    // the error could never be paid back and would smear across the picture.
+    // Carried error may push a colour no further than its line's range: beyond it the
+    // error could never be paid back and would smear across the picture.
     std::vector<Linear> lows, highs;
     for (const Palette& palette : lines) {
         Linear low = palette.linear[0], high = palette.linear[0];
@@ -126,7 +126,6 @@ void MapFloydSteinberg(const Bitmap& source, const std::vector<Palette>& lines, 
         lows.push_back(low);
         highs.push_back(high);
     }
-    constexpr float margin = 0.02f;
     // A tile on another line cannot pay the error back with this line's colours: carried
     // there it only marks the tile border.
     constexpr float OtherLineCarry = 0;
@@ -144,9 +143,8 @@ void MapFloydSteinberg(const Bitmap& source, const std::vector<Palette>& lines, 
             const Linear& high = highs[line];
             const Linear p = LinearOf(source.GetPixel(x, y));
             const Linear& e = current[x + 1];
-            const Linear want{std::clamp(p.r + e.r, low.r - margin, high.r + margin),
-                              std::clamp(p.g + e.g, low.g - margin, high.g + margin),
-                              std::clamp(p.b + e.b, low.b - margin, high.b + margin)};
+            const Linear want{std::clamp(p.r + e.r, low.r, high.r), std::clamp(p.g + e.g, low.g, high.g),
+                              std::clamp(p.b + e.b, low.b, high.b)};
             const int index = Nearest(
                 palette.lab,
                 PerceptualOfLinear(std::max(want.r, 0.0f), std::max(want.g, 0.0f), std::max(want.b, 0.0f)));
@@ -258,7 +256,7 @@ void MapBayer(const Bitmap& source, const std::vector<Palette>& lines, const Lin
 // linear light comes near the pixel. A pixel depends on nothing but its own colour and
 // place, so no error crosses a tile border.
 constexpr int PatternSize = 16;
-constexpr float PatternPush = 0.8f;
+constexpr float PatternPush = 0.6f;
 using Pattern = std::array<uint8_t, PatternSize>;
 
 float Luminance(const Linear& c) {
