@@ -9,6 +9,8 @@
 
 #include "TestPictures.h"
 #include "picture/LineSearch.h"
+#include "palette/PaletteLine.h"
+#include "picture/Dither.h"
 #include "picture/PaletteSearch.h"
 
 namespace kestrane {
@@ -106,6 +108,46 @@ TEST(LineSearch, IdleCopiesOfALineArePutToWork) {
         EXPECT_GT(std::count(lines.begin(), lines.end(), uint8_t{0}), 0);
         EXPECT_LT(std::count(lines.begin(), lines.end(), uint8_t{0}), static_cast<long>(lines.size()));
     }
+}
+
+// Console colour numbers of greys: red + 8 green + 64 blue, all at one level.
+int ConsoleGrey(int level) {
+    return level * (1 + 8 + 64);
+}
+
+// What the check of dithered lines sees: nothing for a picture shown exactly, the tone of a
+// dithered ramp through its blur, and the dithering's noise pixel by pixel.
+TEST(ShownError, CountsToneAndNoise) {
+    const Bitmap ramp = test_pictures::GreyRamp(64, 32);
+    const TiledPixels tiled = TilesOf(ramp);
+    const ShownError shown(ramp, tiled);
+    const std::vector<uint8_t> allOnZero(tiled.tileCount, 0);
+    const DitherOptions diffused{DitherMode::FloydSteinberg, 100};
+    const DitherOptions plain{DitherMode::None, 100};
+    const std::vector<std::vector<int>> blackWhite = {{ConsoleGrey(0), ConsoleGrey(7)}};
+    std::vector<int> greys;
+    for (int level = 0; level < 8; ++level) greys.push_back(ConsoleGrey(level));
+    const double twoUndithered = shown.Of(blackWhite, allOnZero, plain);
+    const double twoDithered = shown.Of(blackWhite, allOnZero, diffused);
+    const double eightDithered = shown.Of({greys}, allOnZero, diffused);
+    EXPECT_LT(twoDithered, twoUndithered);    // the blur sees the tone come right
+    EXPECT_LT(eightDithered, twoDithered);    // finer steps make less noise
+    EXPECT_GT(eightDithered, 0.0);
+
+    Bitmap flat(16, 16, PixelFormat::Bpp24);
+    const Rgb grey = ConsoleColorOfWord(WordOfConsoleColor(ConsoleGrey(3)));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) flat.SetPixel(x, y, grey);
+    const TiledPixels flatTiles = TilesOf(flat);
+    EXPECT_NEAR(ShownError(flat, flatTiles).Of({greys, {ConsoleGrey(0), ConsoleGrey(3)}}, {0, 1, 0, 1}, diffused), 0.0, 1e-3);
+
+    // A grey a little off the console's: black and white dithered come nearer once blurred,
+    // but their noise is far worse than the nearest grey shown flat.
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) flat.SetPixel(x, y, {Rgb{128, 128, 128}});
+    const ShownError offGrey(flat, flatTiles);
+    EXPECT_LT(offGrey.Of({{ConsoleGrey(0), ConsoleGrey(3)}}, {0, 0, 0, 0}, plain),
+              offGrey.Of(blackWhite, {0, 0, 0, 0}, diffused));
 }
 
 }  // namespace
