@@ -261,7 +261,8 @@ int main(int argc, char** argv) {
         }
     }
     if (argc < 3 || pictures.empty()) {
-        std::cerr << "usage: kestrane_picture_quality_bench PAYLOAD PICTURE... [--figures FILE] [--save FOLDER]\n";
+        std::cerr
+            << "usage: kestrane_picture_quality_bench PAYLOAD PICTURE... [--figures FILE] [--save FOLDER]\n";
         return 2;
     }
     const Bytes payload = ReadWholeFile(argv[1]);
@@ -301,8 +302,8 @@ int main(int argc, char** argv) {
                 const Figures f = Measure(PlaneOf(screen), original);
                 if (!saveFolder.empty()) {
                     const std::vector<uint8_t> bmp = WriteBmp(screen);
-                    WriteFileAtomically(saveFolder / (name + "-" + std::to_string(lines) + "-" + mode.name + ".bmp"),
-                                        bmp);
+                    WriteFileAtomically(
+                        saveFolder / (name + "-" + std::to_string(lines) + "-" + mode.name + ".bmp"), bmp);
                 }
                 std::printf("%-12s %-5d %-16s %8.3f %8.3f %6.3f %7.3f %8.1f", name.c_str(), lines, mode.name,
                             f.a, f.b, f.c, f.de, ms);

@@ -120,7 +120,8 @@ int ConsoleIndexOfWord(uint16_t word) {
 
 }  // namespace
 
-PaletteLineChoice ChooseConsolePaletteLines(const Bitmap& source, int lineCount, const DitherOptions& dither) {
+PaletteLineChoice ChooseConsolePaletteLines(const Bitmap& source, int lineCount,
+                                            const DitherOptions& dither) {
     if (lineCount < 1 || lineCount > 4) {
         ThrowInternal(std::to_string(lineCount) + " palette lines are not 1 to 4.");
     }

@@ -270,7 +270,8 @@ Pattern PatternOf(const Palette& palette, Rgb color, float strength) {
     // Less than the whole error is pushed on: the pattern then keeps to the nearer colours.
     const float k = strength * PatternPush;
     for (int i = 0; i < PatternSize; ++i) {
-        const Linear want{std::clamp(goal.r + error.r * k, 0.0f, 1.0f), std::clamp(goal.g + error.g * k, 0.0f, 1.0f),
+        const Linear want{std::clamp(goal.r + error.r * k, 0.0f, 1.0f),
+                          std::clamp(goal.g + error.g * k, 0.0f, 1.0f),
                           std::clamp(goal.b + error.b * k, 0.0f, 1.0f)};
         const int index = Nearest(palette.lab, PerceptualOfLinear(want.r, want.g, want.b));
         pattern[i] = static_cast<uint8_t>(index);
@@ -320,12 +321,12 @@ Bitmap MapToPaletteLines(const Bitmap& source, const std::vector<std::vector<Rgb
     for (const std::vector<Rgb>& palette : lines) {
         if (palette.empty() || palette.size() > 16) {
             ThrowInternal("A palette of " + std::to_string(palette.size()) +
-                                                  " colours cannot index a 4-bit picture.");
+                          " colours cannot index a 4-bit picture.");
         }
     }
     if (dither.strength < 0 || dither.strength > 100) {
         ThrowInternal("The dithering strength " + std::to_string(dither.strength) +
-                                              " is not between 0 and 100.");
+                      " is not between 0 and 100.");
     }
     if (source.Width() <= 0 || source.Height() <= 0) {
         throw Error(ErrorKind::WrongInput, ErrorReason::NoPixels);

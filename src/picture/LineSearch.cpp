@@ -1,8 +1,8 @@
 #include "picture/LineSearch.h"
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <numeric>
 
@@ -56,7 +56,8 @@ namespace {
 
 // One pixel's share of TileError, given its nearest colour a and second nearest b (squared
 // distances; the second may be missing, at the largest float).
-float PixelErrorOf(const Lab& p, float best, const Lab& a, float second, const Lab& b, const TileScore& score) {
+float PixelErrorOf(const Lab& p, float best, const Lab& a, float second, const Lab& b,
+                   const TileScore& score) {
     if (score.mixes && best > 0 && second < std::numeric_limits<float>::max()) {
         const Lab d{b.L - a.L, b.a - a.a, b.b - a.b};
         const float length2 = d.L * d.L + d.a * d.a + d.b * d.b;
@@ -274,7 +275,7 @@ class ErrorTable {
     const TiledPixels& tiled_;
     TileScore score_;
     std::vector<std::vector<int>> palettes_;
-    std::vector<std::vector<double>> columns_;  // per line, per tile
+    std::vector<std::vector<double>> columns_;     // per line, per tile
     std::vector<std::vector<NearestThree>> near_;  // per line, per pixel; empty until needed
     double total_ = 0;
 };
@@ -351,17 +352,19 @@ bool MoveLeastUsedColors(const TiledPixels& tiled, ErrorTable& table, const Tile
         std::vector<double> used(palette.size(), 0);
         const std::vector<Lab> labs = LabsOf(palette);
         for (int t : own) {
-            for (size_t i = tiled.start[t]; i < tiled.start[t + 1]; ++i) used[NearestEntry(labs, tiled.lab[i])] += 1;
+            for (size_t i = tiled.start[t]; i < tiled.start[t + 1]; ++i)
+                used[NearestEntry(labs, tiled.lab[i])] += 1;
         }
         // Entry 0 is shared by every line; a line not yet full gains an entry instead.
-        const size_t slot = palette.size() < PaletteEntries
-                                ? palette.size()
-                                : static_cast<size_t>(std::min_element(used.begin() + 1, used.end()) - used.begin());
-        std::vector<int> candidates =
-            WorstShownColors(tiled, own, pixelError, palette, OwnCandidates);
+        const size_t slot =
+            palette.size() < PaletteEntries
+                ? palette.size()
+                : static_cast<size_t>(std::min_element(used.begin() + 1, used.end()) - used.begin());
+        std::vector<int> candidates = WorstShownColors(tiled, own, pixelError, palette, OwnCandidates);
         for (int c : WorstShownColors(tiled, all, pixelError, palette, PictureCandidates + 2)) {
             if (candidates.size() >= OwnCandidates + PictureCandidates) break;
-            if (std::find(candidates.begin(), candidates.end(), c) == candidates.end()) candidates.push_back(c);
+            if (std::find(candidates.begin(), candidates.end(), c) == candidates.end())
+                candidates.push_back(c);
         }
         std::vector<int> best;
         std::vector<double> bestColumn;
@@ -403,8 +406,8 @@ bool ReseedFewestLine(const TiledPixels& tiled, ErrorTable& table) {
     std::vector<int> order(tiled.tileCount);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return error[x] > error[y]; });
-    const size_t take =
-        std::max<size_t>(static_cast<size_t>(count[fewest]), static_cast<size_t>(tiled.tileCount) / (2 * lines));
+    const size_t take = std::max<size_t>(static_cast<size_t>(count[fewest]),
+                                         static_cast<size_t>(tiled.tileCount) / (2 * lines));
     order.resize(std::min(order.size(), take));
     std::vector<Sample> samples = SamplesOfTiles(tiled, order);
     if (samples.empty()) return false;
@@ -439,7 +442,8 @@ bool MoveSharedColor(const TiledPixels& tiled, ErrorTable& table) {
         std::vector<double> used(palettes[k].size(), 0);
         for (int t = 0; t < tiled.tileCount; ++t) {
             if (line[t] != k) continue;
-            for (size_t i = tiled.start[t]; i < tiled.start[t + 1]; ++i) used[NearestEntry(labs, tiled.lab[i])] += 1;
+            for (size_t i = tiled.start[t]; i < tiled.start[t + 1]; ++i)
+                used[NearestEntry(labs, tiled.lab[i])] += 1;
         }
         const int c = palettes[k][std::max_element(used.begin() + 1, used.end()) - used.begin()];
         if (std::find(candidates.begin(), candidates.end(), c) == candidates.end()) candidates.push_back(c);
@@ -451,7 +455,8 @@ bool MoveSharedColor(const TiledPixels& tiled, ErrorTable& table) {
         std::vector<std::vector<double>> columns;
         for (size_t k = 0; k < trial.size(); ++k) {
             std::vector<int>& palette = trial[k];
-            const auto at = palette.empty() ? palette.end() : std::find(palette.begin() + 1, palette.end(), c);
+            const auto at =
+                palette.empty() ? palette.end() : std::find(palette.begin() + 1, palette.end(), c);
             if (at != palette.end()) {
                 // The line keeps its colours, only in another order.
                 *at = palette[0];
@@ -480,7 +485,8 @@ double TileError(const TiledPixels& tiled, int tile, const std::vector<Lab>& col
     }
     if (n > PaletteEntries) {
         double sum = 0;
-        for (size_t i = tiled.start[tile]; i < tiled.start[tile + 1]; ++i) sum += PixelError(tiled.lab[i], colors, score);
+        for (size_t i = tiled.start[tile]; i < tiled.start[tile + 1]; ++i)
+            sum += PixelError(tiled.lab[i], colors, score);
         return sum;
     }
     double sum = 0;
@@ -509,7 +515,8 @@ double TileError(const TiledPixels& tiled, int tile, const std::vector<Lab>& col
     return sum;
 }
 
-double LinesError(const TiledPixels& tiled, const std::vector<std::vector<int>>& palettes, const TileScore& score) {
+double LinesError(const TiledPixels& tiled, const std::vector<std::vector<int>>& palettes,
+                  const TileScore& score) {
     return ErrorTable(tiled, score, palettes).Total();
 }
 

@@ -40,7 +40,8 @@ std::vector<Lab> LabsOf(const std::vector<int>& palette);
 double TileError(const TiledPixels& tiled, int tile, const std::vector<Lab>& colors, const TileScore& score);
 
 // The lines' error: every tile at the line that shows it best. Empty lines show nothing.
-double LinesError(const TiledPixels& tiled, const std::vector<std::vector<int>>& palettes, const TileScore& score);
+double LinesError(const TiledPixels& tiled, const std::vector<std::vector<int>>& palettes,
+                  const TileScore& score);
 
 // Every tile's best line, the lowest of equals.
 std::vector<uint8_t> BestLinesOfTiles(const TiledPixels& tiled, const std::vector<std::vector<int>>& palettes,

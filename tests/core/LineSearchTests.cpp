@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "TestPictures.h"
-#include "picture/LineSearch.h"
 #include "palette/PaletteLine.h"
 #include "picture/Dither.h"
+#include "picture/LineSearch.h"
 #include "picture/PaletteSearch.h"
 
 namespace kestrane {
@@ -26,7 +26,9 @@ Bitmap HueBands(int width, int height) {
             const int band = x * 4 / width;
             const double shade = 0.25 + 0.75 * y / height + ((x * 7 + y * 13) % 5) * 0.02;
             const double hue[4][3] = {{1, 0.2, 0.1}, {0.2, 0.9, 0.3}, {0.2, 0.3, 1}, {0.9, 0.8, 0.2}};
-            auto level = [&](int c) { return static_cast<uint8_t>(std::lround(std::min(1.0, hue[band][c] * shade) * 255)); };
+            auto level = [&](int c) {
+                return static_cast<uint8_t>(std::lround(std::min(1.0, hue[band][c] * shade) * 255));
+            };
             bitmap.SetPixel(x, y, {level(0), level(1), level(2)});
         }
     }
@@ -130,8 +132,8 @@ TEST(ShownError, CountsToneAndNoise) {
     const double twoUndithered = shown.Of(blackWhite, allOnZero, plain);
     const double twoDithered = shown.Of(blackWhite, allOnZero, diffused);
     const double eightDithered = shown.Of({greys}, allOnZero, diffused);
-    EXPECT_LT(twoDithered, twoUndithered);    // the blur sees the tone come right
-    EXPECT_LT(eightDithered, twoDithered);    // finer steps make less noise
+    EXPECT_LT(twoDithered, twoUndithered);  // the blur sees the tone come right
+    EXPECT_LT(eightDithered, twoDithered);  // finer steps make less noise
     EXPECT_GT(eightDithered, 0.0);
 
     Bitmap flat(16, 16, PixelFormat::Bpp24);
@@ -139,7 +141,9 @@ TEST(ShownError, CountsToneAndNoise) {
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) flat.SetPixel(x, y, grey);
     const TiledPixels flatTiles = TilesOf(flat);
-    EXPECT_NEAR(ShownError(flat, flatTiles).Of({greys, {ConsoleGrey(0), ConsoleGrey(3)}}, {0, 1, 0, 1}, diffused), 0.0, 1e-3);
+    EXPECT_NEAR(
+        ShownError(flat, flatTiles).Of({greys, {ConsoleGrey(0), ConsoleGrey(3)}}, {0, 1, 0, 1}, diffused),
+        0.0, 1e-3);
 
     // A grey a little off the console's: black and white dithered come nearer once blurred,
     // but their noise is far worse than the nearest grey shown flat.
