@@ -398,11 +398,7 @@ bool ReseedFewestLine(const TiledPixels& tiled, ErrorTable& table) {
     const size_t fewest = static_cast<size_t>(std::min_element(count.begin(), count.end()) - count.begin());
     const int shared = SharedOf(table.Palettes());
     std::vector<double> error(tiled.tileCount);
-    {
-        std::vector<std::vector<Lab>> labs;
-        for (const auto& p : table.Palettes()) labs.push_back(LabsOf(p));
-        for (int t = 0; t < tiled.tileCount; ++t) error[t] = TileError(tiled, t, labs[line[t]], {});
-    }
+    for (int t = 0; t < tiled.tileCount; ++t) error[t] = table.Column(line[t])[t];
     std::vector<int> order(tiled.tileCount);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return error[x] > error[y]; });
