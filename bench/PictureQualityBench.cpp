@@ -9,7 +9,10 @@
 // With a figures file (JSON: mode -> picture -> {a, b, c, de}) the four-line rows are set
 // beside those figures. bench/pictures/run.sh makes the pictures and runs it.
 //
-//   kestrane_picture_quality_bench PAYLOAD PICTURE... [--figures FILE]
+// With --save FOLDER each screen is also written there as a BMP (picture-lines-dither.bmp),
+// to look at beside the picture.
+//
+//   kestrane_picture_quality_bench PAYLOAD PICTURE... [--figures FILE] [--save FOLDER]
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -28,6 +31,7 @@
 #include "imageio/ImageDecoders.h"
 #include "ops/IntroOperations.h"
 #include "ops/IntroPicture.h"
+#include "picture/BmpFile.h"
 #include "util/FileIo.h"
 
 namespace {
@@ -245,16 +249,20 @@ struct Mode {
 int main(int argc, char** argv) {
     std::vector<fs::path> pictures;
     fs::path figuresFile;
+    fs::path saveFolder;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--figures" && i + 1 < argc) {
             figuresFile = argv[++i];
+        } else if (arg == "--save" && i + 1 < argc) {
+            saveFolder = argv[++i];
         } else {
             pictures.emplace_back(arg);
         }
     }
     if (argc < 3 || pictures.empty()) {
-        std::cerr << "usage: kestrane_picture_quality_bench PAYLOAD PICTURE... [--figures FILE]\n";
+        std::cerr
+            << "usage: kestrane_picture_quality_bench PAYLOAD PICTURE... [--figures FILE] [--save FOLDER]\n";
         return 2;
     }
     const Bytes payload = ReadWholeFile(argv[1]);
@@ -267,6 +275,7 @@ int main(int argc, char** argv) {
         {"none", {DitherMode::None, 100}},
         {"floyd-steinberg", {DitherMode::FloydSteinberg, 100}},
         {"bayer", {DitherMode::Bayer, 100}},
+        {"pattern", {DitherMode::Pattern, 100}},
     };
     const PictureLoader loader = FilePictureLoader();
     std::map<std::string, std::array<double, 5>> sums;  // per lines and mode: a, b, worst c, de, ms
@@ -291,6 +300,11 @@ int main(int argc, char** argv) {
                     rom, payload, {.changes = {.pixelMap = prepared.pixelMap, .palette = prepared.palette}});
                 const Bitmap screen = PreviewIntro(installed.image, {}).screen;
                 const Figures f = Measure(PlaneOf(screen), original);
+                if (!saveFolder.empty()) {
+                    const std::vector<uint8_t> bmp = WriteBmp(screen);
+                    WriteFileAtomically(
+                        saveFolder / (name + "-" + std::to_string(lines) + "-" + mode.name + ".bmp"), bmp);
+                }
                 std::printf("%-12s %-5d %-16s %8.3f %8.3f %6.3f %7.3f %8.1f", name.c_str(), lines, mode.name,
                             f.a, f.b, f.c, f.de, ms);
                 const std::string key = std::to_string(lines) + " " + mode.name;

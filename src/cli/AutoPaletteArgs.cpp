@@ -15,8 +15,8 @@ namespace kestrane::cli {
 void AddDitherOptions(CLI::App& command, AutoPaletteArgs& autoPalette) {
     AddValueOption(
         command, "--dither", "MODE",
-        "none (default), floyd-steinberg or bayer: mixes palette colours in fine patterns where the "
-        "picture has shades between them",
+        "none (default), floyd-steinberg, bayer or pattern: mixes palette colours in fine patterns "
+        "where the picture has shades between them (pattern keeps each 8x8 tile to itself)",
         [&autoPalette](const std::string& value) {
             if (value == "none") {
                 autoPalette.dither.mode = DitherMode::None;
@@ -24,8 +24,11 @@ void AddDitherOptions(CLI::App& command, AutoPaletteArgs& autoPalette) {
                 autoPalette.dither.mode = DitherMode::FloydSteinberg;
             } else if (value == "bayer") {
                 autoPalette.dither.mode = DitherMode::Bayer;
+            } else if (value == "pattern") {
+                autoPalette.dither.mode = DitherMode::Pattern;
             } else {
-                throw UsageError("--dither must be none, floyd-steinberg or bayer, not \"" + value + "\"");
+                throw UsageError("--dither must be none, floyd-steinberg, bayer or pattern, not \"" + value +
+                                 "\"");
             }
             autoPalette.ditherGiven = true;
         });

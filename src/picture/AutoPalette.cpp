@@ -49,7 +49,7 @@ AutoPalettePicture PrepareAutoPalette(const Bitmap& source, const DitherOptions&
         result.bitmap = MapToPalette(source, shown, dither);
         return result;
     }
-    PaletteLineChoice choice = ChooseConsolePaletteLines(source, lineCount);
+    PaletteLineChoice choice = ChooseConsolePaletteLines(source, lineCount, dither);
     std::vector<std::vector<Rgb>> shown;
     for (const PaletteLine& line : choice.lines) {
         shown.emplace_back();

@@ -28,14 +28,17 @@ struct PaletteLineChoice {
 // The lines that show the picture best when every tile takes its colours from one of
 // them: lines and tiles' lines are chosen together, alternating between giving each tile
 // the line that shows it best and choosing each line's colours again from its tiles,
-// starting from the tiles split by their colour. Entry 0 is the same colour in every line
+// starting from the tiles split by their colour, then a local search over whole lines
+// (LineSearch.h). Entry 0 is the same colour in every line
 // (the console shows entry 0 of any line as the backdrop, line 0's entry 0); the other
 // entries run from dark to light. Line 0 holds the most tiles. One line gives
 // ChooseConsolePalette's result with every tile on line 0; more lines never show the
 // picture worse than one (they fall back to it, every tile on line 0 and the other lines
-// zero). Deterministic. Throws Error(WrongInput) for a picture without pixels and
-// Error(Assertion) for a line count outside 1..4.
-PaletteLineChoice ChooseConsolePaletteLines(const Bitmap& source, int lineCount);
+// zero). With dithering, a tile's fit to a line counts the mixes of the line's colours
+// that dithering will show, and the search's lines are kept only when the dithered
+// picture shows the source better. Deterministic. Throws Error(WrongInput) for a picture without
+// pixels and Error(Assertion) for a line count outside 1..4.
+PaletteLineChoice ChooseConsolePaletteLines(const Bitmap& source, int lineCount, const DitherOptions& dither = {});
 
 // A picture ready for the console: a 4-bit bitmap whose pixel values are palette entries
 // (its colour table holds the colours the console shows for line 0), the palette (line

@@ -6,6 +6,7 @@
 
 #include "picture/AutoPalette.h"
 #include "picture/ColorSpace.h"
+#include "picture/LineSearch.h"
 #include "picture/PaletteSearch.h"
 #include "util/Error.h"
 
@@ -15,69 +16,10 @@ using namespace palette_search;
 
 namespace {
 
-constexpr int TileSide = 8;
 // Rounds of the alternation between tiles and lines; it usually settles in far fewer.
 constexpr int MaxRounds = 12;
-
-// The picture's pixels grouped by tile, so that a tile's pixels lie side by side.
-struct TiledPixels {
-    int tileCount = 0;
-    std::vector<size_t> start;  // tileCount + 1 offsets into the arrays below
-    std::vector<Rgb> rgb;
-    std::vector<Lab> lab;
-};
-
-TiledPixels TilesOf(const Bitmap& source) {
-    const int across = (source.Width() + TileSide - 1) / TileSide;
-    const int down = (source.Height() + TileSide - 1) / TileSide;
-    TiledPixels tiled;
-    tiled.tileCount = across * down;
-    const size_t pixels = static_cast<size_t>(source.Width()) * source.Height();
-    tiled.rgb.reserve(pixels);
-    tiled.lab.reserve(pixels);
-    for (int ty = 0; ty < down; ++ty) {
-        for (int tx = 0; tx < across; ++tx) {
-            tiled.start.push_back(tiled.rgb.size());
-            for (int y = ty * TileSide; y < std::min(source.Height(), (ty + 1) * TileSide); ++y) {
-                for (int x = tx * TileSide; x < std::min(source.Width(), (tx + 1) * TileSide); ++x) {
-                    tiled.rgb.push_back(source.GetPixel(x, y));
-                }
-            }
-        }
-    }
-    tiled.start.push_back(tiled.rgb.size());
-    // Pictures repeat their colours a lot: each distinct one is converted once.
-    std::vector<size_t> order(tiled.rgb.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    auto packed = [&](size_t i) {
-        const Rgb c = tiled.rgb[i];
-        return uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
-    };
-    std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return packed(x) < packed(y); });
-    tiled.lab.resize(tiled.rgb.size());
-    for (size_t k = 0; k < order.size(); ++k) {
-        const bool same = k > 0 && packed(order[k]) == packed(order[k - 1]);
-        tiled.lab[order[k]] = same ? tiled.lab[order[k - 1]] : PerceptualOf(tiled.rgb[order[k]]);
-    }
-    return tiled;
-}
-
-// A tile's error with a line: each pixel's distance to the nearest of the line's colours.
-double TileError(const TiledPixels& tiled, int tile, const std::vector<Lab>& colors) {
-    double sum = 0;
-    for (size_t i = tiled.start[tile]; i < tiled.start[tile + 1]; ++i) {
-        float best = std::numeric_limits<float>::max();
-        for (const Lab& c : colors) best = std::min(best, SquaredDistance(c, tiled.lab[i]));
-        sum += ObjectiveOf(best);
-    }
-    return sum;
-}
-
-std::vector<Lab> LabsOf(const std::vector<int>& palette) {
-    std::vector<Lab> labs;
-    for (int c : palette) labs.push_back(ConsoleLabs()[c]);
-    return labs;
-}
+// The least weight of a mix's noise in the search over whole lines (TileScore).
+constexpr float SearchNoiseWeight = 0.3f;
 
 // Every tile's best line (the lowest of equals), its error there, and the total.
 struct TileAssignment {
@@ -86,7 +28,8 @@ struct TileAssignment {
     double total = 0;
 };
 
-TileAssignment AssignTiles(const TiledPixels& tiled, const std::vector<std::vector<int>>& palettes) {
+TileAssignment AssignTiles(const TiledPixels& tiled, const std::vector<std::vector<int>>& palettes,
+                           const TileScore& score) {
     std::vector<std::vector<Lab>> labs;
     for (const auto& palette : palettes) labs.push_back(LabsOf(palette));
     TileAssignment result;
@@ -96,7 +39,7 @@ TileAssignment AssignTiles(const TiledPixels& tiled, const std::vector<std::vect
         double best = std::numeric_limits<double>::max();
         for (size_t k = 0; k < labs.size(); ++k) {
             if (palettes[k].empty()) continue;
-            const double e = TileError(tiled, t, labs[k]);
+            const double e = TileError(tiled, t, labs[k], score);
             if (e < best) {
                 best = e;
                 result.line[t] = static_cast<uint8_t>(k);
@@ -152,10 +95,10 @@ void ReseedEmptyLines(std::vector<uint8_t>& tileLine, const std::vector<double>&
     }
 }
 
-double TotalError(const TiledPixels& tiled, const std::vector<int>& palette) {
+double TotalError(const TiledPixels& tiled, const std::vector<int>& palette, const TileScore& score) {
     const std::vector<Lab> labs = LabsOf(palette);
     double total = 0;
-    for (int t = 0; t < tiled.tileCount; ++t) total += TileError(tiled, t, labs);
+    for (int t = 0; t < tiled.tileCount; ++t) total += TileError(tiled, t, labs, score);
     return total;
 }
 
@@ -177,7 +120,8 @@ int ConsoleIndexOfWord(uint16_t word) {
 
 }  // namespace
 
-PaletteLineChoice ChooseConsolePaletteLines(const Bitmap& source, int lineCount) {
+PaletteLineChoice ChooseConsolePaletteLines(const Bitmap& source, int lineCount,
+                                            const DitherOptions& dither) {
     if (lineCount < 1 || lineCount > 4) {
         ThrowInternal(std::to_string(lineCount) + " palette lines are not 1 to 4.");
     }
@@ -192,7 +136,12 @@ PaletteLineChoice ChooseConsolePaletteLines(const Bitmap& source, int lineCount)
         const int c = ConsoleIndexOfWord(word);
         if (std::find(onePalette.begin(), onePalette.end(), c) == onePalette.end()) onePalette.push_back(c);
     }
-    const double oneTotal = TotalError(tiled, onePalette);
+    TileScore score;
+    if (dither.mode != DitherMode::None && dither.strength > 0) {
+        score.mixes = true;
+        score.noiseWeight = 1.0f - 0.9f * static_cast<float>(dither.strength) / 100;
+    }
+    const double oneTotal = TotalError(tiled, onePalette, score);
 
     // The shared entry 0: the colour of the one-line palette that shows most pixels.
     std::vector<double> shows(onePalette.size(), 0);
@@ -233,7 +182,7 @@ PaletteLineChoice ChooseConsolePaletteLines(const Bitmap& source, int lineCount)
         }
     };
     auto assign = [&] {
-        const TileAssignment assignment = AssignTiles(tiled, palettes);
+        const TileAssignment assignment = AssignTiles(tiled, palettes, score);
         if (assignment.total < bestTotal) {
             bestTotal = assignment.total;
             bestPalettes = palettes;
@@ -255,6 +204,24 @@ PaletteLineChoice ChooseConsolePaletteLines(const Bitmap& source, int lineCount)
     tileLine = bestTileLine;
     rechoose(true);
     assign();
+    if (!score.mixes) {
+        bestPalettes = ImproveLines(tiled, bestPalettes, score);
+    } else {
+        // The measure of mixes is only a guess at what dithering shows: the search weighs
+        // their noise more, and its lines are kept only if the dithered picture shows better.
+        TileScore searchScore = score;
+        searchScore.noiseWeight = std::max(score.noiseWeight, SearchNoiseWeight);
+        const std::vector<std::vector<int>> searched = ImproveLines(tiled, bestPalettes, searchScore);
+        const ShownError shown(source, tiled);
+        DitherOptions check = dither;
+        check.mode = DitherMode::FloydSteinberg;
+        if (searched != bestPalettes &&
+            shown.Of(searched, BestLinesOfTiles(tiled, searched, score), check) <
+                shown.Of(bestPalettes, BestLinesOfTiles(tiled, bestPalettes, score), check))
+            bestPalettes = searched;
+    }
+    bestTileLine = BestLinesOfTiles(tiled, bestPalettes, score);
+    bestTotal = LinesError(tiled, bestPalettes, score);
 
     if (oneTotal <= bestTotal) return fallback;
 

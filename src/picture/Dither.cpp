@@ -114,8 +114,8 @@ void MapNearest(const Bitmap& source, const std::vector<Palette>& lines, const L
 void MapFloydSteinberg(const Bitmap& source, const std::vector<Palette>& lines, const LineOfPixel& lineOf,
                        float strength, Bitmap& out) {
     const int width = source.Width(), height = source.Height();
-    // Carried error may only push a colour a little past its line's range: beyond it
-    // the error could never be paid back and would smear across the picture.
+    // Carried error may push a colour no further than its line's range: beyond it the
+    // error could never be paid back and would smear across the picture.
     std::vector<Linear> lows, highs;
     for (const Palette& palette : lines) {
         Linear low = palette.linear[0], high = palette.linear[0];
@@ -126,7 +126,9 @@ void MapFloydSteinberg(const Bitmap& source, const std::vector<Palette>& lines, 
         lows.push_back(low);
         highs.push_back(high);
     }
-    constexpr float margin = 0.02f;
+    // A tile on another line cannot pay the error back with this line's colours: carried
+    // there it only marks the tile border.
+    constexpr float OtherLineCarry = 0;
     // Two rows of carried error, with one spare cell on each side.
     std::vector<Linear> current(width + 2), next(width + 2);
     for (int y = 0; y < height; ++y) {
@@ -141,9 +143,8 @@ void MapFloydSteinberg(const Bitmap& source, const std::vector<Palette>& lines, 
             const Linear& high = highs[line];
             const Linear p = LinearOf(source.GetPixel(x, y));
             const Linear& e = current[x + 1];
-            const Linear want{std::clamp(p.r + e.r, low.r - margin, high.r + margin),
-                              std::clamp(p.g + e.g, low.g - margin, high.g + margin),
-                              std::clamp(p.b + e.b, low.b - margin, high.b + margin)};
+            const Linear want{std::clamp(p.r + e.r, low.r, high.r), std::clamp(p.g + e.g, low.g, high.g),
+                              std::clamp(p.b + e.b, low.b, high.b)};
             const int index = Nearest(
                 palette.lab,
                 PerceptualOfLinear(std::max(want.r, 0.0f), std::max(want.g, 0.0f), std::max(want.b, 0.0f)));
@@ -151,15 +152,17 @@ void MapFloydSteinberg(const Bitmap& source, const std::vector<Palette>& lines, 
             const Linear& got = palette.linear[index];
             const Linear error{(want.r - got.r) * strength, (want.g - got.g) * strength,
                                (want.b - got.b) * strength};
-            auto spread = [](Linear& cell, const Linear& err, float weight) {
-                cell.r += err.r * weight;
-                cell.g += err.g * weight;
-                cell.b += err.b * weight;
+            auto spread = [&](Linear& cell, int toX, int toY, float weight) {
+                if (toX < 0 || toX >= width || toY >= height) return;
+                if (lineOf(toX, toY) != line) weight *= OtherLineCarry;
+                cell.r += error.r * weight;
+                cell.g += error.g * weight;
+                cell.b += error.b * weight;
             };
-            spread(current[x + 1 + step], error, 7.0f / 16);
-            spread(next[x + 1 - step], error, 3.0f / 16);
-            spread(next[x + 1], error, 5.0f / 16);
-            spread(next[x + 1 + step], error, 1.0f / 16);
+            spread(current[x + 1 + step], x + step, y, 7.0f / 16);
+            spread(next[x + 1 - step], x - step, y + 1, 3.0f / 16);
+            spread(next[x + 1], x, y + 1, 5.0f / 16);
+            spread(next[x + 1 + step], x + step, y + 1, 1.0f / 16);
         }
         std::swap(current, next);
     }
@@ -248,6 +251,62 @@ void MapBayer(const Bitmap& source, const std::vector<Palette>& lines, const Lin
     }
 }
 
+// The colours a pixel's pattern takes turns with, darkest first: each one the line's
+// colour nearest the pixel plus the error the ones before left, so that their mean in
+// linear light comes near the pixel. A pixel depends on nothing but its own colour and
+// place, so no error crosses a tile border.
+constexpr int PatternSize = 16;
+constexpr float PatternPush = 0.6f;
+using Pattern = std::array<uint8_t, PatternSize>;
+
+float Luminance(const Linear& c) {
+    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
+
+Pattern PatternOf(const Palette& palette, Rgb color, float strength) {
+    const Linear goal = LinearOf(color);
+    Linear error{};
+    Pattern pattern{};
+    // Less than the whole error is pushed on: the pattern then keeps to the nearer colours.
+    const float k = strength * PatternPush;
+    for (int i = 0; i < PatternSize; ++i) {
+        const Linear want{std::clamp(goal.r + error.r * k, 0.0f, 1.0f),
+                          std::clamp(goal.g + error.g * k, 0.0f, 1.0f),
+                          std::clamp(goal.b + error.b * k, 0.0f, 1.0f)};
+        const int index = Nearest(palette.lab, PerceptualOfLinear(want.r, want.g, want.b));
+        pattern[i] = static_cast<uint8_t>(index);
+        const Linear& got = palette.linear[index];
+        error = {error.r + goal.r - got.r, error.g + goal.g - got.g, error.b + goal.b - got.b};
+    }
+    std::stable_sort(pattern.begin(), pattern.end(), [&](uint8_t x, uint8_t y) {
+        return Luminance(palette.linear[x]) < Luminance(palette.linear[y]);
+    });
+    return pattern;
+}
+
+void MapPattern(const Bitmap& source, const std::vector<Palette>& lines, const LineOfPixel& lineOf,
+                float strength, Bitmap& out) {
+    static constexpr std::array<std::array<int, 4>, 4> matrix = {
+        {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}}};
+    const DistinctColors distinct = CollectColors(source);
+    // Each colour's pattern is found once for each line that shows it.
+    std::vector<Pattern> patterns(distinct.colors.size() * lines.size());
+    std::vector<bool> known(patterns.size(), false);
+    size_t i = 0;
+    for (int y = 0; y < source.Height(); ++y) {
+        for (int x = 0; x < source.Width(); ++x) {
+            const size_t color = distinct.ofPixel[i++];
+            const int line = lineOf(x, y);
+            const size_t at = color * lines.size() + line;
+            if (!known[at]) {
+                patterns[at] = PatternOf(lines[line], distinct.colors[color], strength);
+                known[at] = true;
+            }
+            out.SetRawPixel(x, y, patterns[at][matrix[y & 3][x & 3]]);
+        }
+    }
+}
+
 }  // namespace
 
 Bitmap MapToPalette(const Bitmap& source, const std::vector<Rgb>& palette, const DitherOptions& dither) {
@@ -262,12 +321,12 @@ Bitmap MapToPaletteLines(const Bitmap& source, const std::vector<std::vector<Rgb
     for (const std::vector<Rgb>& palette : lines) {
         if (palette.empty() || palette.size() > 16) {
             ThrowInternal("A palette of " + std::to_string(palette.size()) +
-                                                  " colours cannot index a 4-bit picture.");
+                          " colours cannot index a 4-bit picture.");
         }
     }
     if (dither.strength < 0 || dither.strength > 100) {
         ThrowInternal("The dithering strength " + std::to_string(dither.strength) +
-                                              " is not between 0 and 100.");
+                      " is not between 0 and 100.");
     }
     if (source.Width() <= 0 || source.Height() <= 0) {
         throw Error(ErrorKind::WrongInput, ErrorReason::NoPixels);
@@ -292,6 +351,8 @@ Bitmap MapToPaletteLines(const Bitmap& source, const std::vector<std::vector<Rgb
         MapNearest(source, forms, lineOf, out);
     } else if (dither.mode == DitherMode::FloydSteinberg) {
         MapFloydSteinberg(source, forms, lineOf, strength, out);
+    } else if (dither.mode == DitherMode::Pattern) {
+        MapPattern(source, forms, lineOf, strength, out);
     } else {
         MapBayer(source, forms, lineOf, strength, out);
     }

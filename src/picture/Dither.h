@@ -11,6 +11,7 @@ enum class DitherMode {
     None,            // every pixel takes its nearest palette colour
     FloydSteinberg,  // error diffusion, rows scanned in alternating directions
     Bayer,           // ordered 4x4 pattern mixing two palette colours
+    Pattern,         // ordered 4x4 pattern of up to 16 colours, each pixel on its own
 };
 
 struct DitherOptions {

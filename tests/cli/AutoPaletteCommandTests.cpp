@@ -106,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Mode{"none", {}, {DitherMode::None, 100}},
                       Mode{"floyd", {"--dither", "floyd-steinberg"}, {DitherMode::FloydSteinberg, 100}},
                       Mode{"bayer", {"--dither=bayer", "--dither-strength", "40"}, {DitherMode::Bayer, 40}},
+                      Mode{"pattern", {"--dither", "pattern"}, {DitherMode::Pattern, 100}},
                       Mode{"zero", {"--dither", "bayer", "--dither-strength=0"}, {DitherMode::None, 100}}),
     [](const auto& info) { return info.param.name; });
 

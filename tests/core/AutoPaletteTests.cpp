@@ -310,10 +310,12 @@ TEST_P(DitherModes, MixesOnlyTheTwoNearestColoursForAMidTone) {
     EXPECT_EQ(IndicesUsed(mapped), (std::set<uint32_t>{2, 3}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, DitherModes, ::testing::Values(DitherMode::FloydSteinberg, DitherMode::Bayer),
+INSTANTIATE_TEST_SUITE_P(Modes, DitherModes,
+                         ::testing::Values(DitherMode::FloydSteinberg, DitherMode::Bayer, DitherMode::Pattern),
                          [](const auto& info) {
                              return info.param == DitherMode::FloydSteinberg ? std::string("FloydSteinberg")
-                                                                             : std::string("Bayer");
+                                    : info.param == DitherMode::Bayer        ? std::string("Bayer")
+                                                                             : std::string("Pattern");
                          });
 
 TEST(Dither, BayerRepeatsEveryFourPixels) {
@@ -328,6 +330,34 @@ TEST(Dither, BayerRepeatsEveryFourPixels) {
     }
     // The eye adds light: the share of white pixels is grey 128's linear light, about 22%.
     EXPECT_NEAR(white / 256.0, SrgbToLinear(128), 1.0 / 16);
+}
+
+TEST(Dither, PatternRepeatsEveryFourPixelsAndKeepsTheTone) {
+    const Bitmap mapped =
+        MapToPalette(Filled(16, 16, {128, 128, 128}), BlackAndWhite, {DitherMode::Pattern, 100});
+    int white = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            EXPECT_EQ(mapped.RawPixel(x, y), mapped.RawPixel(x % 4, y % 4));
+            white += mapped.RawPixel(x, y) == 1;
+        }
+    }
+    EXPECT_NEAR(white / 256.0, SrgbToLinear(128), 1.0 / 16);
+}
+
+TEST(Dither, PatternOfAPixelDependsOnItsColourAndPlaceAlone) {
+    // A photograph-like picture and the same with every other row replaced: the rows kept
+    // map exactly as before, and mapping twice gives the same pixels.
+    const Bitmap source = Noise(3, 64, 32);
+    Bitmap changed = source;
+    for (int y = 1; y < 32; y += 2)
+        for (int x = 0; x < 64; ++x) changed.SetPixel(x, y, {static_cast<uint8_t>(4 * x), 0, 200});
+    const std::vector<Rgb> palette = ShownColors(ChooseConsolePalette(source));
+    const DitherOptions dither{DitherMode::Pattern, 100};
+    const Bitmap mapped = MapToPalette(source, palette, dither), mappedChanged = MapToPalette(changed, palette, dither);
+    EXPECT_EQ(mapped, MapToPalette(source, palette, dither));
+    for (int y = 0; y < 32; y += 2)
+        for (int x = 0; x < 64; ++x) ASSERT_EQ(mapped.RawPixel(x, y), mappedChanged.RawPixel(x, y)) << x << "," << y;
 }
 
 TEST(Dither, FloydSteinbergErrorDoesNotRunAway) {

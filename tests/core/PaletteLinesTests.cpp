@@ -156,6 +156,21 @@ TEST(PaletteLines, LineCountsOutsideOneToFourAreRefused) {
               ErrorKind::WrongInput);
 }
 
+TEST(PaletteLines, LinesChosenForDitheringKeepAnExactFitAndTheSameResult) {
+    // Counting mixes must not cost a picture its exact lines, nor the choice its determinism.
+    const Bitmap source = FamilyTiles();
+    for (DitherMode mode : {DitherMode::FloydSteinberg, DitherMode::Bayer, DitherMode::Pattern}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        const DitherOptions dither{mode, 100};
+        const AutoPalettePicture prepared = PrepareAutoPalette(source, dither, 4);
+        EXPECT_TRUE(RenderAsConsoleShows(prepared) == source);
+        const PaletteLineChoice first = ChooseConsolePaletteLines(Rainbow(), 4, dither);
+        const PaletteLineChoice second = ChooseConsolePaletteLines(Rainbow(), 4, dither);
+        EXPECT_EQ(first.lines, second.lines);
+        EXPECT_EQ(first.tileLine, second.tileLine);
+    }
+}
+
 // ---- Mapping within the lines.
 
 TEST(MapToPaletteLines, EveryTileTakesItsColoursFromItsOwnLine) {
@@ -171,7 +186,7 @@ TEST(MapToPaletteLines, EveryTileTakesItsColoursFromItsOwnLine) {
         for (int x = 0; x < 20; ++x) source.SetPixel(x, y, (x + y) % 3 == 0 ? a : b);
     const std::vector<uint8_t> tileLine = {0, 1, 1, 1, 0, 1};
     for (const DitherOptions dither : {DitherOptions{}, DitherOptions{DitherMode::FloydSteinberg, 100},
-                                       DitherOptions{DitherMode::Bayer, 100}}) {
+                                       DitherOptions{DitherMode::Bayer, 100}, DitherOptions{DitherMode::Pattern, 100}}) {
         SCOPED_TRACE(static_cast<int>(dither.mode));
         const Bitmap mapped = MapToPaletteLines(source, {line0, line1}, tileLine, dither);
         for (int y = 0; y < 12; ++y) {
@@ -190,6 +205,38 @@ TEST(MapToPaletteLines, EveryTileTakesItsColoursFromItsOwnLine) {
               ErrorKind::Assertion);
     EXPECT_EQ(KindOf([&] { MapToPaletteLines(source, {line0}, {0, 0, 0}, {}); }), ErrorKind::Assertion);
     EXPECT_EQ(KindOf([&] { MapToPaletteLines(source, {}, {}, {}); }), ErrorKind::Assertion);
+}
+
+// The 8x8 tile at (tx, ty) of a mapped picture.
+std::vector<uint32_t> TilePixels(const Bitmap& mapped, int tx, int ty) {
+    std::vector<uint32_t> pixels;
+    for (int y = ty * 8; y < ty * 8 + 8; ++y)
+        for (int x = tx * 8; x < tx * 8 + 8; ++x) pixels.push_back(mapped.RawPixel(x, y));
+    return pixels;
+}
+
+TEST(MapToPaletteLines, NoErrorCrossesIntoATileOfAnotherLine) {
+    // 3x3 tiles of one grey, the middle tile on line 1: what the tiles around it are made
+    // of (two pictures differing only there) must not change it. On one line it does,
+    // which shows the fixture would catch carried error.
+    const std::vector<Rgb> greys = {{0, 0, 0}, {87, 87, 87}, {172, 172, 172}, {255, 255, 255}};
+    auto picture = [](Rgb around) {
+        Bitmap source(24, 24, PixelFormat::Bpp24);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x) source.SetPixel(x, y, x / 8 == 1 && y / 8 == 1 ? Rgb{128, 128, 128} : around);
+        return source;
+    };
+    const Bitmap first = picture({40, 40, 40}), second = picture({220, 220, 220});
+    const std::vector<uint8_t> middleOnLine1 = {0, 0, 0, 0, 1, 0, 0, 0, 0};
+    for (DitherMode mode : {DitherMode::FloydSteinberg, DitherMode::Pattern}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        const DitherOptions dither{mode, 100};
+        EXPECT_EQ(TilePixels(MapToPaletteLines(first, {greys, greys}, middleOnLine1, dither), 1, 1),
+                  TilePixels(MapToPaletteLines(second, {greys, greys}, middleOnLine1, dither), 1, 1));
+    }
+    const DitherOptions diffusion{DitherMode::FloydSteinberg, 100};
+    EXPECT_NE(TilePixels(MapToPaletteLines(first, {greys}, {}, diffusion), 1, 1),
+              TilePixels(MapToPaletteLines(second, {greys}, {}, diffusion), 1, 1));
 }
 
 }  // namespace
