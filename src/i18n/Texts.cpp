@@ -185,6 +185,7 @@ constexpr std::array<Entry, static_cast<size_t>(TextId::Count)> Table{{
     {KESTRANE_TEXT(WebDitherNone), "none", true},
     {KESTRANE_TEXT(WebDitherFloydSteinberg), "Floyd–Steinberg", true},
     {KESTRANE_TEXT(WebDitherBayer), "Bayer", true},
+    {KESTRANE_TEXT(WebDitherPattern), "pattern within each tile", true},
     {KESTRANE_TEXT(WebNothingYet), "Open a ROM image: the intro's screen shows here, and the patched ROM image to download.", true},
 }};
 #undef KESTRANE_TEXT

@@ -161,6 +161,7 @@ enum class TextId {
     WebDitherNone,
     WebDitherFloydSteinberg,
     WebDitherBayer,
+    WebDitherPattern,
     WebNothingYet,
 
     Count  // not a text

@@ -1416,6 +1416,11 @@ Drop a Rom (.bin, .gen, .md) or a picture here.</extracomment>
         <translation>Байер</translation>
     </message>
     <message>
+        <source>WebDitherPattern</source>
+        <extracomment>pattern within each tile</extracomment>
+        <translation>узор внутри каждой плитки</translation>
+    </message>
+    <message>
         <source>WebNothingYet</source>
         <extracomment>Open a ROM image: the intro's screen shows here, and the patched ROM image to download.</extracomment>
         <translation>Откройте образ ROM: здесь появятся экран интро и исправленный образ для скачивания.</translation>

@@ -266,7 +266,7 @@ def make_cases(args, cli, payload_path):
         ('same file twice', ['install', 'game.bin', '-o', 'game.bin', '--bps', 'game.bin'], game),
     ]
     for lines in (1, 4):
-        for dither in ('none', 'floyd-steinberg', 'bayer'):
+        for dither in ('none', 'floyd-steinberg', 'bayer', 'pattern'):
             cases.append(('%d line(s), %s' % (lines, dither),
                           ['install', 'game.bin', '-o', 'out.bin', '--picture', 'title.png', '--auto-palette',
                            '--lines', str(lines), '--dither', dither, '--dither-strength', '70'], title))
