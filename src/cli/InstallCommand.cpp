@@ -140,27 +140,12 @@ int RunInstallBatch(const InstallArgs& parsed, const std::vector<fs::path>& roms
     const IntroChanges changes = IntroChangesOf(given, parsed);
 
     return RunRomBatch(entries, parsed.batch, streams, [&](const RomBatchEntry& entry) {
-        WritePlan plan;
-        const WritePlan::Input romInput = plan.AddInput(entry.rom, RomImageRole);
-        plan.Protect(reads);
-        const WritePlan::Output output = plan.AddOutput(entry.output, romInput);
-        const PatchOutputs patchOutputs = AddPatchOutputs(plan, entry.patches);
-        plan.Check();
-        const Bytes& rom = plan.Read(romInput);
-        InstallResult done;
-        try {
-            done = InstallIntro(rom, payload,
-                                {.changes = changes, .patches = PatchChoiceOf(entry.patches), .force = parsed.force});
-        } catch (const Error& error) {
-            throw NamingFile(error, ErrorAction::Change, PathText(entry.rom));
-        }
-        const PreparedPatches patches = SetPatches(plan, patchOutputs, entry.patches, std::move(done.patches));
-        plan.Set(output, std::move(done.image));
-        plan.Commit();
-        return RomBatchDone{.introAt = done.introStart,
-                            .message = "intro inserted at " + IntToHexText(static_cast<int32_t>(done.introStart)) +
-                                       " into " + PathText(entry.output) + PatchesText(patches) + ".",
-                            .warnings = RomWarnings(done.warnings, entry.rom)};
+        return WriteRomOfBatch(
+            entry, reads,
+            [&](const Bytes& rom, const PatchChoice& patches) -> IntroWriteResult {
+                return InstallIntro(rom, payload, {.changes = changes, .patches = patches, .force = parsed.force});
+            },
+            "intro inserted at ", " into ");
     });
 }
 

@@ -3,14 +3,19 @@
 #include <exception>
 #include <map>
 #include <ostream>
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include "cli/CliErrorText.h"
 #include "cli/CliSupport.h"
 #include "cli/CommandLine.h"
 #include "cli/JsonText.h"
+#include "cli/RomCheckReport.h"
+#include "rom/RomOperations.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
+#include "util/HexText.h"
 #include "util/PlatformFiles.h"
 #include "util/WritePlan.h"
 
@@ -218,6 +223,29 @@ int RunRomBatch(const std::vector<RomBatchEntry>& entries, const RomBatchArgs& b
             << " not changed.\n";
     }
     return failed ? ExitError : ExitOk;
+}
+
+RomBatchDone WriteRomOfBatch(const RomBatchEntry& entry, const std::vector<KeptFile>& reads,
+                             const RomChange& change, const std::string& before, const std::string& into) {
+    WritePlan plan;
+    const WritePlan::Input romInput = plan.AddInput(entry.rom, RomImageRole);
+    plan.Protect(reads);
+    const WritePlan::Output output = plan.AddOutput(entry.output, romInput);
+    const PatchOutputs patchOutputs = AddPatchOutputs(plan, entry.patches);
+    plan.Check();
+    IntroWriteResult done;
+    try {
+        done = change(plan.Read(romInput), PatchChoiceOf(entry.patches));
+    } catch (const Error& error) {
+        throw NamingFile(error, ErrorAction::Change, PathText(entry.rom));
+    }
+    const PreparedPatches patches = SetPatches(plan, patchOutputs, entry.patches, std::move(done.patches));
+    plan.Set(output, std::move(done.image));
+    plan.Commit();
+    return RomBatchDone{.introAt = done.introStart,
+                        .message = before + IntToHexText(static_cast<int32_t>(done.introStart)) + into +
+                                   PathText(entry.output) + PatchesText(patches) + ".",
+                        .warnings = RomWarnings(done.warnings, entry.rom)};
 }
 
 }  // namespace kestrane::cli

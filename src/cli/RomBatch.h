@@ -9,6 +9,8 @@
 
 #include "cli/Command.h"
 #include "cli/PatchOutput.h"
+#include "ops/IntroOperations.h"
+#include "util/WritePlan.h"
 
 namespace CLI {
 class App;
@@ -67,5 +69,11 @@ using RomBatchWrite = std::function<RomBatchDone(const RomBatchEntry& entry)>;
 // any failed.
 int RunRomBatch(const std::vector<RomBatchEntry>& entries, const RomBatchArgs& batch, Streams& streams,
                 const RomBatchWrite& write);
+
+// One ROM image of install or edit written through a plan of its own: change makes the new
+// image and patches from the bytes read, and the line says "<before>AT<into>OUTPUT".
+using RomChange = std::function<IntroWriteResult(const Bytes& rom, const PatchChoice& patches)>;
+RomBatchDone WriteRomOfBatch(const RomBatchEntry& entry, const std::vector<KeptFile>& reads,
+                             const RomChange& change, const std::string& before, const std::string& into);
 
 }  // namespace kestrane::cli
