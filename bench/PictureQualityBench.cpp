@@ -10,9 +10,10 @@
 // beside those figures. bench/pictures/run.sh makes the pictures and runs it.
 //
 // With --save FOLDER each screen is also written there as a BMP (picture-lines-dither.bmp),
-// to look at beside the picture.
+// to look at beside the picture. --rgb-weight sets the weight of the "-rgb" rows (default:
+// the weight the front ends name rgb).
 //
-//   kestrane_picture_quality_bench PAYLOAD PICTURE... [--figures FILE] [--save FOLDER]
+//   kestrane_picture_quality_bench PAYLOAD PICTURE... [--figures FILE] [--save FOLDER] [--rgb-weight W]
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -250,10 +251,13 @@ int main(int argc, char** argv) {
     std::vector<fs::path> pictures;
     fs::path figuresFile;
     fs::path saveFolder;
+    float rgbWeight = RgbClosenessWeight;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--figures" && i + 1 < argc) {
             figuresFile = argv[++i];
+        } else if (arg == "--rgb-weight" && i + 1 < argc) {
+            rgbWeight = std::stof(argv[++i]);
         } else if (arg == "--save" && i + 1 < argc) {
             saveFolder = argv[++i];
         } else {
@@ -262,7 +266,8 @@ int main(int argc, char** argv) {
     }
     if (argc < 3 || pictures.empty()) {
         std::cerr
-            << "usage: kestrane_picture_quality_bench PAYLOAD PICTURE... [--figures FILE] [--save FOLDER]\n";
+            << "usage: kestrane_picture_quality_bench PAYLOAD PICTURE... [--figures FILE] [--save FOLDER] "
+               "[--rgb-weight W]\n";
         return 2;
     }
     const Bytes payload = ReadWholeFile(argv[1]);
@@ -276,12 +281,16 @@ int main(int argc, char** argv) {
         {"floyd-steinberg", {DitherMode::FloydSteinberg, 100}},
         {"bayer", {DitherMode::Bayer, 100}},
         {"pattern", {DitherMode::Pattern, 100}},
+        // The same with the RGB closeness (the front ends' "rgb").
+        {"none-rgb", {DitherMode::None, 100, rgbWeight}},
+        {"floyd-steinberg-rgb", {DitherMode::FloydSteinberg, 100, rgbWeight}},
+        {"pattern-rgb", {DitherMode::Pattern, 100, rgbWeight}},
     };
     const PictureLoader loader = FilePictureLoader();
     std::map<std::string, std::array<double, 5>> sums;  // per lines and mode: a, b, worst c, de, ms
     // Per lines and mode, over the pictures the figures file has: a, b, de here, then there.
     std::map<std::string, std::array<double, 6>> beside;
-    std::printf("%-12s %-5s %-16s %8s %8s %6s %7s %8s   %s\n", "picture", "lines", "dither", "a", "b", "c",
+    std::printf("%-12s %-5s %-20s %8s %8s %6s %7s %8s   %s\n", "picture", "lines", "dither", "a", "b", "c",
                 "de", "cpu ms", "four lines against the figures: a, b, c, de");
     for (const fs::path& path : pictures) {
         const std::string name = path.stem().string();
@@ -305,7 +314,7 @@ int main(int argc, char** argv) {
                     WriteFileAtomically(
                         saveFolder / (name + "-" + std::to_string(lines) + "-" + mode.name + ".bmp"), bmp);
                 }
-                std::printf("%-12s %-5d %-16s %8.3f %8.3f %6.3f %7.3f %8.1f", name.c_str(), lines, mode.name,
+                std::printf("%-12s %-5d %-20s %8.3f %8.3f %6.3f %7.3f %8.1f", name.c_str(), lines, mode.name,
                             f.a, f.b, f.c, f.de, ms);
                 const std::string key = std::to_string(lines) + " " + mode.name;
                 auto& sum = sums[key];

@@ -47,6 +47,20 @@ void AddDitherOptions(CLI::App& command, AutoPaletteArgs& autoPalette) {
             autoPalette.ditherGiven = true;
         });
     AddValueOption(
+        command, "--closeness", "MEASURE",
+        "perceptual (default) or rgb: what each pixel's colour is chosen to be close to; rgb also "
+        "weighs the plain RGB error, for a picture nearer its pixels' values at a little perceptual cost",
+        [&autoPalette](const std::string& value) {
+            if (value == "perceptual") {
+                autoPalette.dither.rgbWeight = 0;
+            } else if (value == "rgb") {
+                autoPalette.dither.rgbWeight = RgbClosenessWeight;
+            } else {
+                throw UsageError("--closeness must be perceptual or rgb, not \"" + value + "\"");
+            }
+            autoPalette.ditherGiven = true;
+        });
+    AddValueOption(
         command, "--lines", "N",
         "1 (default) to 4 palette lines of 16 colours, each 8x8 tile showing one of them: up to 61 "
         "colours; line 0 is the palette, the others go into the pixel map (36352 bytes) behind its "
@@ -78,7 +92,8 @@ void AddAutoPaletteOptions(CLI::App& command, AutoPaletteArgs& autoPalette) {
 
 void CheckAutoPaletteOptions(const AutoPaletteArgs& autoPalette, const PictureArgs& picture) {
     if (!autoPalette.enabled) {
-        if (autoPalette.ditherGiven) throw UsageError("--dither and --dither-strength need --auto-palette");
+        if (autoPalette.ditherGiven)
+            throw UsageError("--dither, --dither-strength and --closeness need --auto-palette");
         if (autoPalette.linesGiven) throw UsageError("--lines needs --auto-palette");
         if (autoPalette.exact) throw UsageError("--exact needs --auto-palette");
         return;

@@ -16,14 +16,14 @@ namespace kestrane::cli {
 // The auto palette options shared by "convert", "install", "edit" and "preview".
 struct AutoPaletteArgs {
     bool enabled = false;      // --auto-palette given
-    DitherOptions dither;      // --dither and --dither-strength
+    DitherOptions dither;      // --dither, --dither-strength and --closeness
     bool ditherGiven = false;  // either of them given
     int lines = 1;             // --lines: palette lines to choose, 1 to 4
     bool linesGiven = false;
     bool exact = false;  // --exact: the picture taken as drawn, or refused
 };
 
-// Declares --dither MODE, --dither-strength N, --lines N and --exact on a command.
+// Declares --dither MODE, --dither-strength N, --closeness MEASURE, --lines N and --exact on a command.
 void AddDitherOptions(CLI::App& command, AutoPaletteArgs& autoPalette);
 
 // Declares the flag --auto-palette and the options above, under their heading: the auto

@@ -28,7 +28,8 @@ const char* const ConvertUsage =
     "                            [--depth 32|24|16|15|8]... [--invert]\n"
     "       kestrane-cli convert IMAGE --output MAP.bin --auto-palette PALETTE.kstpal [--greyscale]\n"
     "                            [--dither none|floyd-steinberg|bayer|pattern]\n"
-    "                            [--dither-strength 0..100] [--lines 1..4] [--exact] [--save-png FILE]\n"
+    "                            [--dither-strength 0..100] [--closeness perceptual|rgb] [--lines 1..4]\n"
+    "                            [--exact] [--save-png FILE]\n"
     "\n"
     "Reduces a 320x224 picture (BMP, PNG, GIF or JPEG) to 16 colours and writes its Genesis pixel map\n"
     "(35840 bytes of 8x8 tiles; 36352 with the palette lines 1 to 3 of --lines 2 to 4). With\n"
@@ -80,11 +81,13 @@ int RunConvert(const ConvertArgs& parsed, Streams& streams) {
         plan.Check();
 
         const Bitmap screen = FilePictureLoader().DecodeScreen(plan.Read(imageInput), PathText(parsed.image));
-        IntroPicture prepared = PrepareIntroPicture(screen, PictureChoicesOf(parsed.autoPalette, parsed.picture));
+        IntroPicture prepared =
+            PrepareIntroPicture(screen, PictureChoicesOf(parsed.autoPalette, parsed.picture));
         const std::optional<PaletteLine>& words = prepared.palette;
         if (!prepared.usedLines.empty() && (workingCopyOutput || savedOutput)) {
-            throw UsageError("--working-copy and --save-bmp hold one palette line; this picture, taken as drawn, has " +
-                             std::to_string(prepared.usedLines.size() + 1) + " (--save-png holds them all)");
+            throw UsageError(
+                "--working-copy and --save-bmp hold one palette line; this picture, taken as drawn, has " +
+                std::to_string(prepared.usedLines.size() + 1) + " (--save-png holds them all)");
         }
         if (savedOutput) plan.Set(*savedOutput, EncodeSavedPicture(prepared.bitmap));
         if (workingCopyOutput) plan.Set(*workingCopyOutput, EncodeWorkingCopy(prepared.bitmap));
@@ -97,8 +100,8 @@ int RunConvert(const ConvertArgs& parsed, Streams& streams) {
         plan.Commit();
         if (prepared.asDrawn) {
             const size_t lines = prepared.usedLines.size() + 1;
-            streams.out << "Picture taken as drawn: " << lines << (lines == 1 ? " palette line" : " palette lines")
-                        << ", no reduction\n";
+            streams.out << "Picture taken as drawn: " << lines
+                        << (lines == 1 ? " palette line" : " palette lines") << ", no reduction\n";
         }
         if (words) {
             streams.out << "Palette file " << PathText(*parsed.autoPaletteFile)
@@ -129,10 +132,11 @@ CommandRunner DeclareConvert(CLI::App& command) {
                   parsed->workingCopy);
     AddPathOption(command, "--save-bmp", "FILE", "also write the 16-colour picture as a 4-bit BMP",
                   parsed->savedBitmap);
-    AddPathOption(command, "--save-png", "FILE",
-                  "also write the picture as an indexed PNG: with --auto-palette its lines in order (line L's "
-                  "entry N at index 16L+N, as the console shows them), which a paint program keeps",
-                  parsed->savedPng);
+    AddPathOption(
+        command, "--save-png", "FILE",
+        "also write the picture as an indexed PNG: with --auto-palette its lines in order (line L's "
+        "entry N at index 16L+N, as the console shows them), which a paint program keeps",
+        parsed->savedPng);
     StartOptionGroup(command, "Picture options");
     AddPictureOptions(command, parsed->picture);
     StartOptionGroup(command, "Auto palette");

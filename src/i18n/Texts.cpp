@@ -187,6 +187,9 @@ constexpr std::array<Entry, static_cast<size_t>(TextId::Count)> Table{{
     {KESTRANE_TEXT(WebDitherBayer), "Bayer", true},
     {KESTRANE_TEXT(WebDitherPattern), "pattern within each tile", true},
     {KESTRANE_TEXT(WebNothingYet), "Open a ROM image: the intro's screen shows here, and the patched ROM image to download.", true},
+    {KESTRANE_TEXT(WebCloseness), "Closeness:", true},
+    {KESTRANE_TEXT(WebClosenessPerceptual), "perceptual", true},
+    {KESTRANE_TEXT(WebClosenessRgb), "RGB", true},
 }};
 #undef KESTRANE_TEXT
 

@@ -163,6 +163,9 @@ enum class TextId {
     WebDitherBayer,
     WebDitherPattern,
     WebNothingYet,
+    WebCloseness,
+    WebClosenessPerceptual,
+    WebClosenessRgb,
 
     Count  // not a text
 };

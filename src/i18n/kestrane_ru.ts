@@ -1425,5 +1425,20 @@ Drop a Rom (.bin, .gen, .md) or a picture here.</extracomment>
         <extracomment>Open a ROM image: the intro's screen shows here, and the patched ROM image to download.</extracomment>
         <translation>Откройте образ ROM: здесь появятся экран интро и исправленный образ для скачивания.</translation>
     </message>
+    <message>
+        <source>WebCloseness</source>
+        <extracomment>Closeness:</extracomment>
+        <translation>Близость:</translation>
+    </message>
+    <message>
+        <source>WebClosenessPerceptual</source>
+        <extracomment>perceptual</extracomment>
+        <translation>на глаз</translation>
+    </message>
+    <message>
+        <source>WebClosenessRgb</source>
+        <extracomment>RGB</extracomment>
+        <translation>RGB</translation>
+    </message>
 </context>
 </TS>

@@ -36,9 +36,11 @@ struct PaletteLineChoice {
 // picture worse than one (they fall back to it, every tile on line 0 and the other lines
 // zero). With dithering, a tile's fit to a line counts the mixes of the line's colours
 // that dithering will show, and the search's lines are kept only when the dithered
-// picture shows the source better. Deterministic. Throws Error(WrongInput) for a picture without
+// picture shows the source better. With an RGB weight, the tiles then take the lines that
+// also keep their plain RGB error low. Deterministic. Throws Error(WrongInput) for a picture without
 // pixels and Error(Assertion) for a line count outside 1..4.
-PaletteLineChoice ChooseConsolePaletteLines(const Bitmap& source, int lineCount, const DitherOptions& dither = {});
+PaletteLineChoice ChooseConsolePaletteLines(const Bitmap& source, int lineCount,
+                                            const DitherOptions& dither = {});
 
 // A picture ready for the console: a 4-bit bitmap whose pixel values are palette entries
 // (its colour table holds the colours the console shows for line 0), the palette (line

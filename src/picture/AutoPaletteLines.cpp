@@ -4,6 +4,7 @@
 #include <numeric>
 #include <string>
 
+#include "palette/PaletteLine.h"
 #include "picture/AutoPalette.h"
 #include "picture/ColorSpace.h"
 #include "picture/LineSearch.h"
@@ -112,6 +113,48 @@ PaletteLine WordsOfLine(std::vector<int> palette) {
     for (size_t i = 0; i < words.size(); ++i)
         words[i] = WordOfConsoleColor(palette[std::min(i, palette.size() - 1)]);
     return words;
+}
+
+// Every tile's line when a pixel's plain RGB error (components scaled to 0..100) counts
+// beside its perceptual one, rgbWeight times: each pixel at its nearest colour by both.
+std::vector<uint8_t> TileLinesWithRgb(const TiledPixels& tiled, const std::vector<std::vector<int>>& palettes,
+                                      float rgbWeight) {
+    struct Both {
+        Lab lab;
+        float r, g, b;
+    };
+    constexpr float Scale = 100.0f / 255;
+    std::vector<std::vector<Both>> lines;
+    for (const std::vector<int>& palette : palettes) {
+        lines.emplace_back();
+        for (int c : palette) {
+            const Rgb rgb = ConsoleColorOfWord(WordOfConsoleColor(c));
+            lines.back().push_back({ConsoleLabs()[c], rgb.r * Scale, rgb.g * Scale, rgb.b * Scale});
+        }
+    }
+    std::vector<uint8_t> tileLine(tiled.tileCount, 0);
+    for (int t = 0; t < tiled.tileCount; ++t) {
+        double best = std::numeric_limits<double>::max();
+        for (size_t k = 0; k < lines.size(); ++k) {
+            if (lines[k].empty()) continue;
+            double error = 0;
+            for (size_t i = tiled.start[t]; i < tiled.start[t + 1]; ++i) {
+                const Rgb p = tiled.rgb[i];
+                float nearest = std::numeric_limits<float>::max();
+                for (const Both& c : lines[k]) {
+                    const float dr = c.r - p.r * Scale, dg = c.g - p.g * Scale, db = c.b - p.b * Scale;
+                    nearest = std::min(nearest, SquaredDistance(c.lab, tiled.lab[i]) +
+                                                    rgbWeight * (dr * dr + dg * dg + db * db));
+                }
+                error += nearest;
+            }
+            if (error < best) {
+                best = error;
+                tileLine[t] = static_cast<uint8_t>(k);
+            }
+        }
+    }
+    return tileLine;
 }
 
 int ConsoleIndexOfWord(uint16_t word) {
@@ -224,6 +267,8 @@ PaletteLineChoice ChooseConsolePaletteLines(const Bitmap& source, int lineCount,
     bestTotal = LinesError(tiled, bestPalettes, score);
 
     if (oneTotal <= bestTotal) return fallback;
+    // Asked to, the tiles take the lines that also keep their RGB error low.
+    if (dither.rgbWeight > 0) bestTileLine = TileLinesWithRgb(tiled, bestPalettes, dither.rgbWeight);
 
     // Line 0, the one the user edits, is the line of the most tiles.
     std::vector<int> count(lineCount, 0);

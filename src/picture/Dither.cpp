@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "picture/ColorSpace.h"
@@ -22,10 +23,37 @@ Linear LinearOf(Rgb c) {
             static_cast<float>(SrgbToLinear(c.b))};
 }
 
-// The palette in both forms.
+// A colour's sRGB components scaled to 0..100, the range of the perceptual lightness.
+struct Plain {
+    float r = 0, g = 0, b = 0;
+};
+
+constexpr float PlainScale = 100.0f / 255;
+
+Plain PlainOf(Rgb c) {
+    return {c.r * PlainScale, c.g * PlainScale, c.b * PlainScale};
+}
+
+float LinearToPlain(float v) {
+    const float c = v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1 / 2.4f) - 0.055f;
+    return std::clamp(c, 0.0f, 1.0f) * 100;
+}
+
+Plain PlainOfLinear(const Linear& c) {
+    return {LinearToPlain(c.r), LinearToPlain(c.g), LinearToPlain(c.b)};
+}
+
+float SquaredDistance(const Plain& p, const Plain& q) {
+    const float dr = p.r - q.r, dg = p.g - q.g, db = p.b - q.b;
+    return dr * dr + dg * dg + db * db;
+}
+
+// The palette in all its forms, and how much the plain RGB error counts.
 struct Palette {
     std::vector<Lab> lab;
     std::vector<Linear> linear;
+    std::vector<Plain> plain;
+    float rgbWeight = 0;
 };
 
 // The picture's distinct colours and for each pixel (rows top to bottom) the number of
@@ -76,6 +104,23 @@ int Nearest(const std::vector<Lab>& palette, const Lab& color) {
     return best;
 }
 
+// The entry nearest to a colour given in both spaces, by the perceptual distance plus the
+// weighted RGB one; without a weight, the perceptual distance alone.
+int Nearest(const Palette& palette, const Lab& color, const Plain& plain) {
+    if (palette.rgbWeight <= 0) return Nearest(palette.lab, color);
+    int best = 0;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (int i = 0; i < static_cast<int>(palette.lab.size()); ++i) {
+        const float d = SquaredDistance(palette.lab[i], color) +
+                        palette.rgbWeight * SquaredDistance(palette.plain[i], plain);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
 // Which palette line each pixel takes: its 8x8 tile's.
 class LineOfPixel {
   public:
@@ -102,8 +147,10 @@ void MapNearest(const Bitmap& source, const std::vector<Palette>& lines, const L
             const size_t color = distinct.ofPixel[i++];
             const int line = lineOf(x, y);
             uint8_t& e = entry[color * lines.size() + line];
-            if (e == Unknown)
-                e = static_cast<uint8_t>(Nearest(lines[line].lab, PerceptualOf(distinct.colors[color])));
+            if (e == Unknown) {
+                const Rgb c = distinct.colors[color];
+                e = static_cast<uint8_t>(Nearest(lines[line], PerceptualOf(c), PlainOf(c)));
+            }
             out.SetRawPixel(x, y, e);
         }
     }
@@ -145,9 +192,9 @@ void MapFloydSteinberg(const Bitmap& source, const std::vector<Palette>& lines, 
             const Linear& e = current[x + 1];
             const Linear want{std::clamp(p.r + e.r, low.r, high.r), std::clamp(p.g + e.g, low.g, high.g),
                               std::clamp(p.b + e.b, low.b, high.b)};
-            const int index = Nearest(
-                palette.lab,
-                PerceptualOfLinear(std::max(want.r, 0.0f), std::max(want.g, 0.0f), std::max(want.b, 0.0f)));
+            const Linear shown{std::max(want.r, 0.0f), std::max(want.g, 0.0f), std::max(want.b, 0.0f)};
+            const int index = Nearest(palette, PerceptualOfLinear(shown.r, shown.g, shown.b),
+                                      palette.rgbWeight > 0 ? PlainOfLinear(shown) : Plain{});
             out.SetRawPixel(x, y, static_cast<uint32_t>(index));
             const Linear& got = palette.linear[index];
             const Linear error{(want.r - got.r) * strength, (want.g - got.g) * strength,
@@ -273,7 +320,8 @@ Pattern PatternOf(const Palette& palette, Rgb color, float strength) {
         const Linear want{std::clamp(goal.r + error.r * k, 0.0f, 1.0f),
                           std::clamp(goal.g + error.g * k, 0.0f, 1.0f),
                           std::clamp(goal.b + error.b * k, 0.0f, 1.0f)};
-        const int index = Nearest(palette.lab, PerceptualOfLinear(want.r, want.g, want.b));
+        const int index = Nearest(palette, PerceptualOfLinear(want.r, want.g, want.b),
+                                  palette.rgbWeight > 0 ? PlainOfLinear(want) : Plain{});
         pattern[i] = static_cast<uint8_t>(index);
         const Linear& got = palette.linear[index];
         error = {error.r + goal.r - got.r, error.g + goal.g - got.g, error.b + goal.b - got.b};
@@ -328,6 +376,9 @@ Bitmap MapToPaletteLines(const Bitmap& source, const std::vector<std::vector<Rgb
         ThrowInternal("The dithering strength " + std::to_string(dither.strength) +
                       " is not between 0 and 100.");
     }
+    if (!(dither.rgbWeight >= 0)) {
+        ThrowInternal("The weight of the RGB error " + std::to_string(dither.rgbWeight) + " is negative.");
+    }
     if (source.Width() <= 0 || source.Height() <= 0) {
         throw Error(ErrorKind::WrongInput, ErrorReason::NoPixels);
     }
@@ -341,7 +392,9 @@ Bitmap MapToPaletteLines(const Bitmap& source, const std::vector<std::vector<Rgb
         for (const Rgb& c : lines[line]) {
             forms[line].lab.push_back(PerceptualOf(c));
             forms[line].linear.push_back(LinearOf(c));
+            forms[line].plain.push_back(PlainOf(c));
         }
+        forms[line].rgbWeight = dither.rgbWeight;
     }
     const LineOfPixel lineOf(tileLine, source.Width());
 

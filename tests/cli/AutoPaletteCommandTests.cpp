@@ -55,7 +55,9 @@ struct Mode {
     DitherOptions dither;
 };
 
-void PrintTo(const Mode& mode, std::ostream* os) { *os << mode.name; }
+void PrintTo(const Mode& mode, std::ostream* os) {
+    *os << mode.name;
+}
 
 class AutoPaletteModes : public AutoPaletteCommand, public ::testing::WithParamInterface<Mode> {};
 
@@ -107,7 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Mode{"floyd", {"--dither", "floyd-steinberg"}, {DitherMode::FloydSteinberg, 100}},
                       Mode{"bayer", {"--dither=bayer", "--dither-strength", "40"}, {DitherMode::Bayer, 40}},
                       Mode{"pattern", {"--dither", "pattern"}, {DitherMode::Pattern, 100}},
-                      Mode{"zero", {"--dither", "bayer", "--dither-strength=0"}, {DitherMode::None, 100}}),
+                      Mode{"zero", {"--dither", "bayer", "--dither-strength=0"}, {DitherMode::None, 100}},
+                      Mode{"rgb", {"--closeness", "rgb"}, {DitherMode::None, 100, RgbClosenessWeight}},
+                      Mode{"floydRgb",
+                           {"--closeness=rgb", "--dither", "floyd-steinberg"},
+                           {DitherMode::FloydSteinberg, 100, RgbClosenessWeight}},
+                      Mode{"perceptual", {"--closeness", "perceptual"}, {DitherMode::None, 100}}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(AutoPaletteCommand, ConvertedFilesGoIntoARomThroughPixelMapAndPaletteFile) {
@@ -146,6 +153,10 @@ TEST_F(AutoPaletteCommand, UsageErrorsExitWithTwoAndWriteNothing) {
         {"convert", "title.bmp", "-o", "title.bin", "--auto-palette", "p.kstpal", "--dither-strength", "ten"},
         {"convert", "title.bmp", "-o", "title.bin", "--dither", "bayer"},
         {"convert", "title.bmp", "-o", "title.bin", "--dither-strength", "50"},
+        {"convert", "title.bmp", "-o", "title.bin", "--auto-palette", "p.kstpal", "--closeness", "lab"},
+        {"convert", "title.bmp", "-o", "title.bin", "--auto-palette", "p.kstpal", "--closeness", "RGB"},
+        {"convert", "title.bmp", "-o", "title.bin", "--auto-palette", "p.kstpal", "--closeness"},
+        {"convert", "title.bmp", "-o", "title.bin", "--closeness", "rgb"},
         {"convert", "title.bmp", "-o", "title.bin", "--auto-palette", "p.kstpal", "--transparent", "3"},
         {"convert", "title.bmp", "-o", "title.bin", "--auto-palette", "p.kstpal", "--invert"},
         {"convert", "title.bmp", "-o", "title.bin", "--auto-palette", "p.kstpal", "--depth", "8"},
@@ -188,6 +199,8 @@ TEST_F(AutoPaletteCommand, HelpListsTheOptions) {
         EXPECT_NE(result.out.find("--auto-palette"), std::string::npos);
         EXPECT_NE(result.out.find("--dither MODE"), std::string::npos);
         EXPECT_NE(result.out.find("--dither-strength"), std::string::npos);
+        EXPECT_NE(result.out.find("--closeness MEASURE"), std::string::npos);
+        EXPECT_NE(result.out.find("perceptual (default) or rgb"), std::string::npos);
     }
 }
 

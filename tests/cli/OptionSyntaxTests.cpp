@@ -218,8 +218,8 @@ TEST(OptionSyntax, AfterDoubleDashEveryArgumentIsAnOperand) {
     // not there, so that only the first is written.
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"edit", "@installed.bin", "--picture", "@title.bmp", "--output-dir", "@out", "--", "--invert"},
-             {"install", "@game.bin", "--payload", "@test.dll", "--picture", "@title.bmp", "--output-dir", "@out",
-              "--", "--greyscale"}}) {
+             {"install", "@game.bin", "--payload", "@test.dll", "--picture", "@title.bmp", "--output-dir",
+              "@out", "--", "--greyscale"}}) {
         SCOPED_TRACE(args.front());
         fs::remove_all(folder.Path() / "out");
         fs::create_directory(folder.Path() / "out");
@@ -227,7 +227,8 @@ TEST(OptionSyntax, AfterDoubleDashEveryArgumentIsAnOperand) {
         EXPECT_EQ(result.status, ExitError) << result.out;
         const std::string name = args.front() == "edit" ? "--invert" : "--greyscale";
         EXPECT_NE(result.out.find("\"" + name + "\""), std::string::npos) << result.out;
-        EXPECT_NE(result.out.find("2 ROM images: 1 written, 1 not changed."), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("2 ROM images: 1 written, 1 not changed."), std::string::npos)
+            << result.out;
         EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path() / "out"), fs::directory_iterator()), 1);
     }
     fs::remove_all(folder.Path() / "out");
@@ -317,9 +318,9 @@ TEST(OptionSyntax, UsageFaultsExitWithTwoAndChangeNothing) {
 
 TEST(OptionSyntax, HelpListsTheSharedOptionsOfEachCommand) {
     const std::vector<std::string> content = {
-        "--pixel-map FILE", "--picture IMAGE",     "--palette FILE", "--transparent N",
-        "--greyscale",      "--depth D",           "--invert",       "--auto-palette",
-        "--dither MODE",    "--dither-strength N", "--lines N"};
+        "--pixel-map FILE",    "--picture IMAGE", "--palette FILE", "--transparent N", "--greyscale",
+        "--depth D",           "--invert",        "--auto-palette", "--dither MODE",   "--dither-strength N",
+        "--closeness MEASURE", "--lines N"};
     const std::vector<std::string> playback = {"--speed N", "--auto-rewind", "--no-auto-rewind"};
     for (const std::string command : {"install", "edit", "preview"}) {
         SCOPED_TRACE(command);

@@ -311,12 +311,72 @@ TEST_P(DitherModes, MixesOnlyTheTwoNearestColoursForAMidTone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DitherModes,
-                         ::testing::Values(DitherMode::FloydSteinberg, DitherMode::Bayer, DitherMode::Pattern),
+                         ::testing::Values(DitherMode::FloydSteinberg, DitherMode::Bayer,
+                                           DitherMode::Pattern),
                          [](const auto& info) {
                              return info.param == DitherMode::FloydSteinberg ? std::string("FloydSteinberg")
                                     : info.param == DitherMode::Bayer        ? std::string("Bayer")
                                                                              : std::string("Pattern");
                          });
+
+// ---- The RGB closeness.
+
+double MeanRgbError(const Bitmap& source, const Bitmap& shown) {
+    double sum = 0;
+    for (int y = 0; y < source.Height(); ++y) {
+        for (int x = 0; x < source.Width(); ++x) {
+            const Rgb p = source.GetPixel(x, y), q = shown.GetPixel(x, y);
+            sum += std::hypot(p.r - q.r, p.g - q.g, p.b - q.b);
+        }
+    }
+    return sum / (static_cast<double>(source.Width()) * source.Height());
+}
+
+TEST(RgbCloseness, IsOffByDefault) {
+    EXPECT_EQ(DitherOptions{}.rgbWeight, 0);
+    const Bitmap source = Noise(11, 64, 48);
+    for (int lines : {1, 4}) {
+        SCOPED_TRACE(lines);
+        const AutoPalettePicture plain = PrepareAutoPalette(source, {}, lines);
+        const AutoPalettePicture zero = PrepareAutoPalette(source, {DitherMode::None, 100, 0}, lines);
+        EXPECT_TRUE(plain.bitmap == zero.bitmap);
+        EXPECT_EQ(plain.tileLine, zero.tileLine);
+    }
+}
+
+// A red lies perceptually nearer an orange, in RGB nearer a lighter red.
+TEST(RgbCloseness, APixelTakesTheColourNearerInRgb) {
+    const std::vector<Rgb> palette = {{196, 60, 4}, {235, 47, 41}};
+    const Bitmap source = Filled(8, 8, {200, 40, 40});
+    EXPECT_EQ(IndicesUsed(MapToPalette(source, palette, {})), std::set<uint32_t>{0});
+    EXPECT_EQ(IndicesUsed(MapToPalette(source, palette, {DitherMode::None, 100, RgbClosenessWeight})),
+              std::set<uint32_t>{1});
+}
+
+TEST(RgbCloseness, LowersThePicturesRgbError) {
+    for (const Bitmap& source : {Rainbow(), Noise(5, 96, 64)}) {
+        for (int lines : {1, 4}) {
+            for (DitherMode mode : {DitherMode::None, DitherMode::FloydSteinberg, DitherMode::Pattern}) {
+                SCOPED_TRACE(std::to_string(lines) + " lines, mode " +
+                             std::to_string(static_cast<int>(mode)));
+                const double plain = MeanRgbError(
+                    source, RenderAsConsoleShows(PrepareAutoPalette(source, {mode, 100}, lines)));
+                const double rgb = MeanRgbError(source, RenderAsConsoleShows(PrepareAutoPalette(
+                                                            source, {mode, 100, RgbClosenessWeight}, lines)));
+                EXPECT_LT(rgb, plain);
+            }
+        }
+    }
+}
+
+TEST(RgbCloseness, RefusesANegativeWeight) {
+    try {
+        MapToPalette(GreyRamp(16, 4), BlackAndWhite, {DitherMode::None, 100, -1});
+        FAIL() << "a negative weight was taken";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::Assertion);
+    }
+}
 
 TEST(Dither, BayerRepeatsEveryFourPixels) {
     const Bitmap mapped =
@@ -354,10 +414,12 @@ TEST(Dither, PatternOfAPixelDependsOnItsColourAndPlaceAlone) {
         for (int x = 0; x < 64; ++x) changed.SetPixel(x, y, {static_cast<uint8_t>(4 * x), 0, 200});
     const std::vector<Rgb> palette = ShownColors(ChooseConsolePalette(source));
     const DitherOptions dither{DitherMode::Pattern, 100};
-    const Bitmap mapped = MapToPalette(source, palette, dither), mappedChanged = MapToPalette(changed, palette, dither);
+    const Bitmap mapped = MapToPalette(source, palette, dither),
+                 mappedChanged = MapToPalette(changed, palette, dither);
     EXPECT_EQ(mapped, MapToPalette(source, palette, dither));
     for (int y = 0; y < 32; y += 2)
-        for (int x = 0; x < 64; ++x) ASSERT_EQ(mapped.RawPixel(x, y), mappedChanged.RawPixel(x, y)) << x << "," << y;
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(mapped.RawPixel(x, y), mappedChanged.RawPixel(x, y)) << x << "," << y;
 }
 
 TEST(Dither, FloydSteinbergErrorDoesNotRunAway) {

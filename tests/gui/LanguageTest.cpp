@@ -210,7 +210,8 @@ TEST(Texts, EveryTextExistsAndOnlyTheFixedEnglishOnesReadTheSameInRussian) {
                                          TextId::LoadError,
                                          TextId::CopyError,
                                          TextId::ErrorsPrefix,
-                                         TextId::ApplicationTitle};
+                                         TextId::ApplicationTitle,
+                                         TextId::WebClosenessRgb};
     for (int i = 0; i < static_cast<int>(TextId::Count); ++i) {
         const auto id = static_cast<TextId>(i);
         SCOPED_TRACE(i);

@@ -270,6 +270,10 @@ def make_cases(args, cli, payload_path):
             cases.append(('%d line(s), %s' % (lines, dither),
                           ['install', 'game.bin', '-o', 'out.bin', '--picture', 'title.png', '--auto-palette',
                            '--lines', str(lines), '--dither', dither, '--dither-strength', '70'], title))
+        for dither in ('none', 'floyd-steinberg'):
+            cases.append(('%d line(s), %s, RGB closeness' % (lines, dither),
+                          ['install', 'game.bin', '-o', 'out.bin', '--picture', 'title.png', '--auto-palette',
+                           '--lines', str(lines), '--dither', dither, '--closeness', 'rgb'], title))
     return cases
 
 
