@@ -405,7 +405,11 @@ Bitmap MapToPaletteLines(const Bitmap& source, const std::vector<std::vector<Rgb
     if (dither.mode == DitherMode::None || dither.strength == 0) {
         MapNearest(source, forms, lineOf, out);
     } else if (dither.mode == DitherMode::FloydSteinberg) {
-        for (Palette& form : forms) form.rgbWeight = std::max(form.rgbWeight, dither.diffusionRgbWeight);
+        // One line keeps the perceptual choice: there the RGB weight trades CIEDE2000 for the
+        // blurred error, and a one-line picture stays as it was.
+        if (forms.size() > 1) {
+            for (Palette& form : forms) form.rgbWeight = std::max(form.rgbWeight, dither.diffusionRgbWeight);
+        }
         MapFloydSteinberg(source, forms, lineOf, strength, out);
     } else if (dither.mode == DitherMode::Pattern) {
         MapPattern(source, forms, lineOf, strength, out);

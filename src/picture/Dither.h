@@ -25,7 +25,7 @@ struct DitherOptions {
     // How much a pixel's plain RGB error (components scaled to 0..100) counts beside its
     // perceptual one when its colour is chosen: 0 is the perceptual measure alone.
     float rgbWeight = 0;
-    // The least RGB weight of error diffusion's choice, whatever rgbWeight is.
+    // The least RGB weight of error diffusion's choice with several lines, whatever rgbWeight is.
     float diffusionRgbWeight = DiffusionRgbWeight;
 };
 

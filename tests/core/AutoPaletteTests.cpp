@@ -372,7 +372,7 @@ TEST(RgbCloseness, LowersThePicturesRgbError) {
 
 // Error diffusion weighs the RGB error even with the perceptual closeness: its choice
 // then keeps the mean of neighbouring pixels nearer the picture, blurred or not.
-TEST(RgbCloseness, ErrorDiffusionWeighsItByDefault) {
+TEST(RgbCloseness, ErrorDiffusionWeighsItByDefaultWithSeveralLines) {
     EXPECT_GT(DitherOptions{}.diffusionRgbWeight, 0);
     for (const Bitmap& source : {Rainbow(), Noise(5, 96, 64)}) {
         for (int lines : {1, 4}) {
@@ -383,7 +383,12 @@ TEST(RgbCloseness, ErrorDiffusionWeighsItByDefault) {
             const double weighed = MeanRgbError(
                 source,
                 RenderAsConsoleShows(PrepareAutoPalette(source, {DitherMode::FloydSteinberg, 100}, lines)));
-            EXPECT_LT(weighed, perceptual);
+            // One line keeps the perceptual choice, so that one-line pictures stay as they were.
+            if (lines == 1) {
+                EXPECT_EQ(weighed, perceptual);
+            } else {
+                EXPECT_LT(weighed, perceptual);
+            }
         }
     }
 }
