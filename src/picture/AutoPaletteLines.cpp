@@ -258,6 +258,9 @@ PaletteLineChoice ChooseConsolePaletteLines(const Bitmap& source, int lineCount,
         const ShownError shown(source, tiled);
         DitherOptions check = dither;
         check.mode = DitherMode::FloydSteinberg;
+        // Other modes choose each colour by the pixel's closeness alone; so does the
+        // diffusion that judges their lines.
+        if (dither.mode != DitherMode::FloydSteinberg) check.diffusionRgbWeight = dither.rgbWeight;
         if (searched != bestPalettes &&
             shown.Of(searched, BestLinesOfTiles(tiled, searched, score), check) <
                 shown.Of(bestPalettes, BestLinesOfTiles(tiled, bestPalettes, score), check))

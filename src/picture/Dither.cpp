@@ -376,8 +376,10 @@ Bitmap MapToPaletteLines(const Bitmap& source, const std::vector<std::vector<Rgb
         ThrowInternal("The dithering strength " + std::to_string(dither.strength) +
                       " is not between 0 and 100.");
     }
-    if (!(dither.rgbWeight >= 0)) {
-        ThrowInternal("The weight of the RGB error " + std::to_string(dither.rgbWeight) + " is negative.");
+    if (!(dither.rgbWeight >= 0) || !(dither.diffusionRgbWeight >= 0)) {
+        ThrowInternal("The weight of the RGB error " +
+                      std::to_string(std::min(dither.rgbWeight, dither.diffusionRgbWeight)) +
+                      " is negative.");
     }
     if (source.Width() <= 0 || source.Height() <= 0) {
         throw Error(ErrorKind::WrongInput, ErrorReason::NoPixels);
@@ -403,6 +405,11 @@ Bitmap MapToPaletteLines(const Bitmap& source, const std::vector<std::vector<Rgb
     if (dither.mode == DitherMode::None || dither.strength == 0) {
         MapNearest(source, forms, lineOf, out);
     } else if (dither.mode == DitherMode::FloydSteinberg) {
+        // One line keeps the perceptual choice: there the RGB weight trades CIEDE2000 for the
+        // blurred error, and a one-line picture stays as it was.
+        if (forms.size() > 1) {
+            for (Palette& form : forms) form.rgbWeight = std::max(form.rgbWeight, dither.diffusionRgbWeight);
+        }
         MapFloydSteinberg(source, forms, lineOf, strength, out);
     } else if (dither.mode == DitherMode::Pattern) {
         MapPattern(source, forms, lineOf, strength, out);

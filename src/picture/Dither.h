@@ -14,12 +14,19 @@ enum class DitherMode {
     Pattern,         // ordered 4x4 pattern of up to 16 colours, each pixel on its own
 };
 
+// How much error diffusion's choice weighs the plain RGB error at the least: by the
+// perceptual measure alone it picks colours whose mean over neighbouring pixels strays
+// further from the picture's.
+inline constexpr float DiffusionRgbWeight = 3;
+
 struct DitherOptions {
     DitherMode mode = DitherMode::None;
     int strength = 100;  // 0 (the same as no dithering) to 100 (full)
     // How much a pixel's plain RGB error (components scaled to 0..100) counts beside its
     // perceptual one when its colour is chosen: 0 is the perceptual measure alone.
     float rgbWeight = 0;
+    // The least RGB weight of error diffusion's choice with several lines, whatever rgbWeight is.
+    float diffusionRgbWeight = DiffusionRgbWeight;
 };
 
 // The weight of the RGB closeness that front ends offer by name: the picture's RGB error
@@ -29,9 +36,10 @@ inline constexpr float RgbClosenessWeight = 2;
 // Maps every pixel of source to one of the palette's colours (at most 16; distances in
 // the space of PerceptualOf, ties to the lowest index) and returns a 4-bit picture of the
 // same size whose pixel values are those indices and whose colour table is the palette.
-// With an RGB weight, a pixel's last choice of colour also counts its plain RGB error.
-// Throws Error(Assertion) for an empty or too long palette, a strength outside 0..100 or
-// a negative RGB weight, and Error(WrongInput) for a picture without pixels.
+// With an RGB weight, a pixel's last choice of colour also counts its plain RGB error
+// (error diffusion's at least diffusionRgbWeight times). Throws Error(Assertion) for an
+// empty or too long palette, a strength outside 0..100 or a negative RGB weight, and
+// Error(WrongInput) for a picture without pixels.
 Bitmap MapToPalette(const Bitmap& source, const std::vector<Rgb>& palette, const DitherOptions& dither);
 
 // The same with up to four palette lines, every 8x8 tile taking its pixels from its own

@@ -359,8 +359,9 @@ TEST(RgbCloseness, LowersThePicturesRgbError) {
             for (DitherMode mode : {DitherMode::None, DitherMode::FloydSteinberg, DitherMode::Pattern}) {
                 SCOPED_TRACE(std::to_string(lines) + " lines, mode " +
                              std::to_string(static_cast<int>(mode)));
+                // Against the perceptual measure alone: error diffusion's own RGB weight off.
                 const double plain = MeanRgbError(
-                    source, RenderAsConsoleShows(PrepareAutoPalette(source, {mode, 100}, lines)));
+                    source, RenderAsConsoleShows(PrepareAutoPalette(source, {mode, 100, 0, 0}, lines)));
                 const double rgb = MeanRgbError(source, RenderAsConsoleShows(PrepareAutoPalette(
                                                             source, {mode, 100, RgbClosenessWeight}, lines)));
                 EXPECT_LT(rgb, plain);
@@ -369,12 +370,38 @@ TEST(RgbCloseness, LowersThePicturesRgbError) {
     }
 }
 
+// Error diffusion weighs the RGB error even with the perceptual closeness: its choice
+// then keeps the mean of neighbouring pixels nearer the picture, blurred or not.
+TEST(RgbCloseness, ErrorDiffusionWeighsItByDefaultWithSeveralLines) {
+    EXPECT_GT(DitherOptions{}.diffusionRgbWeight, 0);
+    for (const Bitmap& source : {Rainbow(), Noise(5, 96, 64)}) {
+        for (int lines : {1, 4}) {
+            SCOPED_TRACE(lines);
+            const double perceptual =
+                MeanRgbError(source, RenderAsConsoleShows(PrepareAutoPalette(
+                                         source, {DitherMode::FloydSteinberg, 100, 0, 0}, lines)));
+            const double weighed = MeanRgbError(
+                source,
+                RenderAsConsoleShows(PrepareAutoPalette(source, {DitherMode::FloydSteinberg, 100}, lines)));
+            // One line keeps the perceptual choice, so that one-line pictures stay as they were.
+            if (lines == 1) {
+                EXPECT_EQ(weighed, perceptual);
+            } else {
+                EXPECT_LT(weighed, perceptual);
+            }
+        }
+    }
+}
+
 TEST(RgbCloseness, RefusesANegativeWeight) {
-    try {
-        MapToPalette(GreyRamp(16, 4), BlackAndWhite, {DitherMode::None, 100, -1});
-        FAIL() << "a negative weight was taken";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.kind(), ErrorKind::Assertion);
+    for (const DitherOptions dither :
+         {DitherOptions{DitherMode::None, 100, -1}, DitherOptions{DitherMode::FloydSteinberg, 100, 0, -1}}) {
+        try {
+            MapToPalette(GreyRamp(16, 4), BlackAndWhite, dither);
+            FAIL() << "a negative weight was taken";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::Assertion);
+        }
     }
 }
 
