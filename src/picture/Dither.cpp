@@ -272,15 +272,19 @@ Mix BestMix(const Palette& palette, Rgb color, float noiseWeight) {
     return best;
 }
 
-void MapBayer(const Bitmap& source, const std::vector<Palette>& lines, const LineOfPixel& lineOf,
-              float strength, Bitmap& out) {
-    static constexpr std::array<std::array<int, 4>, 4> matrix = {
-        {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}}};
-    const float noiseWeight = 1.0f - 0.9f * strength;
+// The 4x4 order in which the ordered modes step through a pixel's colours.
+constexpr std::array<std::array<int, 4>, 4> OrderMatrix = {
+    {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}}};
+
+// Maps each pixel by what make gives for its colour on its line (a mix, a pattern), found
+// once for each colour and line that shows it, and pick's choice from it at the pixel's
+// place in the order.
+template <typename Made, typename Make, typename Pick>
+void MapOrdered(const Bitmap& source, const std::vector<Palette>& lines, const LineOfPixel& lineOf,
+                Bitmap& out, Make make, Pick pick) {
     const DistinctColors distinct = CollectColors(source);
-    // Each colour's mix is found once for each line that shows it.
-    std::vector<Mix> mixes(distinct.colors.size() * lines.size());
-    std::vector<bool> known(mixes.size(), false);
+    std::vector<Made> made(distinct.colors.size() * lines.size());
+    std::vector<bool> known(made.size(), false);
     size_t i = 0;
     for (int y = 0; y < source.Height(); ++y) {
         for (int x = 0; x < source.Width(); ++x) {
@@ -288,14 +292,21 @@ void MapBayer(const Bitmap& source, const std::vector<Palette>& lines, const Lin
             const int line = lineOf(x, y);
             const size_t at = color * lines.size() + line;
             if (!known[at]) {
-                mixes[at] = BestMix(lines[line], distinct.colors[color], noiseWeight);
+                made[at] = make(lines[line], distinct.colors[color]);
                 known[at] = true;
             }
-            const Mix& mix = mixes[at];
-            const int index = matrix[y & 3][x & 3] < mix.share ? mix.second : mix.first;
-            out.SetRawPixel(x, y, static_cast<uint32_t>(index));
+            out.SetRawPixel(x, y, static_cast<uint32_t>(pick(made[at], OrderMatrix[y & 3][x & 3])));
         }
     }
+}
+
+void MapBayer(const Bitmap& source, const std::vector<Palette>& lines, const LineOfPixel& lineOf,
+              float strength, Bitmap& out) {
+    const float noiseWeight = 1.0f - 0.9f * strength;
+    MapOrdered<Mix>(
+        source, lines, lineOf, out,
+        [noiseWeight](const Palette& line, Rgb color) { return BestMix(line, color, noiseWeight); },
+        [](const Mix& mix, int order) { return order < mix.share ? mix.second : mix.first; });
 }
 
 // The colours a pixel's pattern takes turns with, darkest first: each one the line's
@@ -334,25 +345,10 @@ Pattern PatternOf(const Palette& palette, Rgb color, float strength) {
 
 void MapPattern(const Bitmap& source, const std::vector<Palette>& lines, const LineOfPixel& lineOf,
                 float strength, Bitmap& out) {
-    static constexpr std::array<std::array<int, 4>, 4> matrix = {
-        {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}}};
-    const DistinctColors distinct = CollectColors(source);
-    // Each colour's pattern is found once for each line that shows it.
-    std::vector<Pattern> patterns(distinct.colors.size() * lines.size());
-    std::vector<bool> known(patterns.size(), false);
-    size_t i = 0;
-    for (int y = 0; y < source.Height(); ++y) {
-        for (int x = 0; x < source.Width(); ++x) {
-            const size_t color = distinct.ofPixel[i++];
-            const int line = lineOf(x, y);
-            const size_t at = color * lines.size() + line;
-            if (!known[at]) {
-                patterns[at] = PatternOf(lines[line], distinct.colors[color], strength);
-                known[at] = true;
-            }
-            out.SetRawPixel(x, y, patterns[at][matrix[y & 3][x & 3]]);
-        }
-    }
+    MapOrdered<Pattern>(
+        source, lines, lineOf, out,
+        [strength](const Palette& line, Rgb color) { return PatternOf(line, color, strength); },
+        [](const Pattern& pattern, int order) { return pattern[order]; });
 }
 
 }  // namespace
