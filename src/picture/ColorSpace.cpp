@@ -69,6 +69,11 @@ Lab De2000Shape(const Lab& lab) {
 
 }  // namespace
 
+Linear LinearOf(Rgb color) {
+    return {static_cast<float>(SrgbToLinear(color.r)), static_cast<float>(SrgbToLinear(color.g)),
+            static_cast<float>(SrgbToLinear(color.b))};
+}
+
 double SrgbToLinear(uint8_t component) {
     return LinearTable()[component];
 }

@@ -19,6 +19,12 @@ inline float SquaredDistance(const Lab& p, const Lab& q) {
 // sRGB component 0..255 to linear light 0..1.
 double SrgbToLinear(uint8_t component);
 
+// A colour in linear light, where the eye adds up neighbouring pixels.
+struct Linear {
+    float r = 0, g = 0, b = 0;
+};
+Linear LinearOf(Rgb color);
+
 // CIELAB (D65 white) of an sRGB colour, L from 0 to 100; and of a colour in linear light.
 Lab CieLabOf(Rgb color);
 Lab CieLabOfLinear(double r, double g, double b);

@@ -13,16 +13,6 @@ namespace kestrane {
 
 namespace {
 
-// A colour in linear light, where the eye adds up neighbouring pixels.
-struct Linear {
-    float r = 0, g = 0, b = 0;
-};
-
-Linear LinearOf(Rgb c) {
-    return {static_cast<float>(SrgbToLinear(c.r)), static_cast<float>(SrgbToLinear(c.g)),
-            static_cast<float>(SrgbToLinear(c.b))};
-}
-
 // A colour's sRGB components scaled to 0..100, the range of the perceptual lightness.
 struct Plain {
     float r = 0, g = 0, b = 0;

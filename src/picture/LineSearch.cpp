@@ -539,7 +539,7 @@ namespace {
 
 // A picture in linear light, blurred by a Gaussian of sigma 1.5 (edges mirrored), in the
 // perceptual space at every second pixel across and down: the blur leaves nothing finer.
-std::vector<Lab> BlurredPerceptual(int width, int height, const std::vector<std::array<float, 3>>& linear) {
+std::vector<Lab> BlurredPerceptual(int width, int height, const std::vector<Linear>& linear) {
     constexpr int Radius = 4;
     constexpr double Sigma = 1.5;
     std::array<float, 2 * Radius + 1> kernel{};
@@ -553,13 +553,17 @@ std::vector<Lab> BlurredPerceptual(int width, int height, const std::vector<std:
         return i < 0 ? std::min(-i, n - 1) : i >= n ? std::max(2 * (n - 1) - i, 0) : i;
     };
     const int across = (width + 1) / 2;
-    std::vector<std::array<float, 3>> rows(static_cast<size_t>(across) * height);
+    auto add = [](Linear& sum, float weight, const Linear& p) {
+        sum.r += weight * p.r;
+        sum.g += weight * p.g;
+        sum.b += weight * p.b;
+    };
+    std::vector<Linear> rows(static_cast<size_t>(across) * height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; x += 2) {
-            std::array<float, 3> v{};
+            Linear v{};
             for (int i = -Radius; i <= Radius; ++i) {
-                const auto& p = linear[static_cast<size_t>(y) * width + mirror(x + i, width)];
-                for (int c = 0; c < 3; ++c) v[c] += kernel[i + Radius] * p[c];
+                add(v, kernel[i + Radius], linear[static_cast<size_t>(y) * width + mirror(x + i, width)]);
             }
             rows[static_cast<size_t>(y) * across + x / 2] = v;
         }
@@ -568,26 +572,20 @@ std::vector<Lab> BlurredPerceptual(int width, int height, const std::vector<std:
     blurred.reserve(static_cast<size_t>(across) * ((height + 1) / 2));
     for (int y = 0; y < height; y += 2) {
         for (int x = 0; x < across; ++x) {
-            std::array<float, 3> v{};
+            Linear v{};
             for (int i = -Radius; i <= Radius; ++i) {
-                const auto& p = rows[static_cast<size_t>(mirror(y + i, height)) * across + x];
-                for (int c = 0; c < 3; ++c) v[c] += kernel[i + Radius] * p[c];
+                add(v, kernel[i + Radius], rows[static_cast<size_t>(mirror(y + i, height)) * across + x]);
             }
-            blurred.push_back(PerceptualOfLinear(v[0], v[1], v[2]));
+            blurred.push_back(PerceptualOfLinear(v.r, v.g, v.b));
         }
     }
     return blurred;
 }
 
-std::array<float, 3> LinearOf(Rgb c) {
-    return {static_cast<float>(SrgbToLinear(c.r)), static_cast<float>(SrgbToLinear(c.g)),
-            static_cast<float>(SrgbToLinear(c.b))};
-}
-
 }  // namespace
 
 ShownError::ShownError(const Bitmap& source, const TiledPixels& tiled) : source_(source) {
-    std::vector<std::array<float, 3>> linear;
+    std::vector<Linear> linear;
     const int width = source.Width(), height = source.Height();
     const int across = (width + TileSide - 1) / TileSide;
     linear.reserve(static_cast<size_t>(width) * height);
@@ -607,7 +605,7 @@ ShownError::ShownError(const Bitmap& source, const TiledPixels& tiled) : source_
 double ShownError::Of(const std::vector<std::vector<int>>& palettes, const std::vector<uint8_t>& tileLine,
                       const DitherOptions& dither) const {
     std::vector<std::vector<Rgb>> lines;
-    std::vector<std::vector<std::array<float, 3>>> linearLines;
+    std::vector<std::vector<Linear>> linearLines;
     std::vector<std::vector<Lab>> labLines;
     for (const auto& palette : palettes) {
         lines.emplace_back();
@@ -624,7 +622,7 @@ double ShownError::Of(const std::vector<std::vector<int>>& palettes, const std::
     const Bitmap mapped = MapToPaletteLines(source_, lines, tileLine, dither);
     const int width = source_.Width(), height = source_.Height();
     const int across = (width + TileSide - 1) / TileSide;
-    std::vector<std::array<float, 3>> linear;
+    std::vector<Linear> linear;
     double plainSum = 0;
     linear.reserve(static_cast<size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
