@@ -121,15 +121,13 @@ std::vector<uint8_t> TileLinesWithRgb(const TiledPixels& tiled, const std::vecto
                                       float rgbWeight) {
     struct Both {
         Lab lab;
-        float r, g, b;
+        Plain plain;
     };
-    constexpr float Scale = 100.0f / 255;
     std::vector<std::vector<Both>> lines;
     for (const std::vector<int>& palette : palettes) {
         lines.emplace_back();
         for (int c : palette) {
-            const Rgb rgb = ConsoleColorOfWord(WordOfConsoleColor(c));
-            lines.back().push_back({ConsoleLabs()[c], rgb.r * Scale, rgb.g * Scale, rgb.b * Scale});
+            lines.back().push_back({ConsoleLabs()[c], PlainOf(ConsoleColorOfWord(WordOfConsoleColor(c)))});
         }
     }
     std::vector<uint8_t> tileLine(tiled.tileCount, 0);
@@ -139,12 +137,11 @@ std::vector<uint8_t> TileLinesWithRgb(const TiledPixels& tiled, const std::vecto
             if (lines[k].empty()) continue;
             double error = 0;
             for (size_t i = tiled.start[t]; i < tiled.start[t + 1]; ++i) {
-                const Rgb p = tiled.rgb[i];
+                const Plain p = PlainOf(tiled.rgb[i]);
                 float nearest = std::numeric_limits<float>::max();
                 for (const Both& c : lines[k]) {
-                    const float dr = c.r - p.r * Scale, dg = c.g - p.g * Scale, db = c.b - p.b * Scale;
                     nearest = std::min(nearest, SquaredDistance(c.lab, tiled.lab[i]) +
-                                                    rgbWeight * (dr * dr + dg * dg + db * db));
+                                                    rgbWeight * SquaredDistance(c.plain, p));
                 }
                 error += nearest;
             }
@@ -182,7 +179,7 @@ PaletteLineChoice ChooseConsolePaletteLines(const Bitmap& source, int lineCount,
     TileScore score;
     if (dither.mode != DitherMode::None && dither.strength > 0) {
         score.mixes = true;
-        score.noiseWeight = 1.0f - 0.9f * static_cast<float>(dither.strength) / 100;
+        score.noiseWeight = MixNoiseWeight(dither.strength / 100.0f);
     }
     const double oneTotal = TotalError(tiled, onePalette, score);
 

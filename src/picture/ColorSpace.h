@@ -25,6 +25,20 @@ struct Linear {
 };
 Linear LinearOf(Rgb color);
 
+// A colour's sRGB components scaled to 0..100, the range of the perceptual lightness, so
+// that its plain RGB error can be weighed beside the perceptual one.
+struct Plain {
+    float r = 0, g = 0, b = 0;
+};
+inline constexpr float PlainScale = 100.0f / 255;
+inline Plain PlainOf(Rgb color) {
+    return {color.r * PlainScale, color.g * PlainScale, color.b * PlainScale};
+}
+inline float SquaredDistance(const Plain& p, const Plain& q) {
+    const float dr = p.r - q.r, dg = p.g - q.g, db = p.b - q.b;
+    return dr * dr + dg * dg + db * db;
+}
+
 // CIELAB (D65 white) of an sRGB colour, L from 0 to 100; and of a colour in linear light.
 Lab CieLabOf(Rgb color);
 Lab CieLabOfLinear(double r, double g, double b);

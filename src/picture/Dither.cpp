@@ -13,17 +13,6 @@ namespace kestrane {
 
 namespace {
 
-// A colour's sRGB components scaled to 0..100, the range of the perceptual lightness.
-struct Plain {
-    float r = 0, g = 0, b = 0;
-};
-
-constexpr float PlainScale = 100.0f / 255;
-
-Plain PlainOf(Rgb c) {
-    return {c.r * PlainScale, c.g * PlainScale, c.b * PlainScale};
-}
-
 float LinearToPlain(float v) {
     const float c = v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1 / 2.4f) - 0.055f;
     return std::clamp(c, 0.0f, 1.0f) * 100;
@@ -31,11 +20,6 @@ float LinearToPlain(float v) {
 
 Plain PlainOfLinear(const Linear& c) {
     return {LinearToPlain(c.r), LinearToPlain(c.g), LinearToPlain(c.b)};
-}
-
-float SquaredDistance(const Plain& p, const Plain& q) {
-    const float dr = p.r - q.r, dg = p.g - q.g, db = p.b - q.b;
-    return dr * dr + dg * dg + db * db;
 }
 
 // The palette in all its forms, and how much the plain RGB error counts.
@@ -212,8 +196,7 @@ struct Mix {
 };
 
 // The pair of entries, among the few nearest, whose mix in linear light looks closest to
-// the colour, with the pattern's visible noise weighed by (1 - 0.9 strength): at strength
-// 0 a mix never beats the nearest single colour.
+// the colour, with the pattern's visible noise weighed by noiseWeight (MixNoiseWeight).
 Mix BestMix(const Palette& palette, Rgb color, float noiseWeight) {
     const Lab target = PerceptualOf(color);
     const Linear x = LinearOf(color);
@@ -292,7 +275,7 @@ void MapOrdered(const Bitmap& source, const std::vector<Palette>& lines, const L
 
 void MapBayer(const Bitmap& source, const std::vector<Palette>& lines, const LineOfPixel& lineOf,
               float strength, Bitmap& out) {
-    const float noiseWeight = 1.0f - 0.9f * strength;
+    const float noiseWeight = MixNoiseWeight(strength);
     MapOrdered<Mix>(
         source, lines, lineOf, out,
         [noiseWeight](const Palette& line, Rgb color) { return BestMix(line, color, noiseWeight); },

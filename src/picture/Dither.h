@@ -29,6 +29,13 @@ struct DitherOptions {
     float diffusionRgbWeight = DiffusionRgbWeight;
 };
 
+// How much a mix's visible noise counts against it at a dithering strength of 0..1: at
+// full strength a tenth of it; at none all of it, so that a mix never beats the nearest
+// single colour. Bayer's mixes and the lines' choice for dithering weigh it alike.
+inline float MixNoiseWeight(float strength) {
+    return 1.0f - 0.9f * strength;
+}
+
 // The weight of the RGB closeness that front ends offer by name: the picture's RGB error
 // falls to about that of RGB-based quantisers while its perceptual error stays low.
 inline constexpr float RgbClosenessWeight = 2;

@@ -228,7 +228,9 @@ TEST(FitAsDrawn, ExactRefusesAPictureThatDoesNotFitNamingTheFirstTileThatDoesNot
                       std::string::npos)
                 << text;
             EXPECT_NE(text.find(ColorsText(fit.misfit->colors)), std::string::npos) << text;
-            if (!c.colors.empty()) EXPECT_EQ(ColorsText(fit.misfit->colors), c.colors);
+            if (!c.colors.empty()) {
+                EXPECT_EQ(ColorsText(fit.misfit->colors), c.colors);
+            }
         }
         // Without exact the picture is reduced as any other.
         const IntroPicture reduced = PrepareIntroPicture(c.picture, {.autoPalette = true});
