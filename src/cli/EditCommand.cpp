@@ -105,10 +105,8 @@ int RunEdit(const EditArgs& parsed, Streams& streams) {
 // plan of its own.
 int RunEditBatch(const EditArgs& parsed, const std::vector<fs::path>& roms, Streams& streams) {
     const std::vector<KeptFile> reads = IntroContentFiles(parsed);
-    std::vector<fs::path> readNames;
-    for (const KeptFile& read : reads) readNames.push_back(read.path);
     const std::vector<RomBatchEntry> entries =
-        PlanRomBatch(roms, parsed.output, parsed.batch, parsed.patches, readNames);
+        PlanRomBatch(roms, parsed.output, parsed.batch, parsed.patches, reads);
 
     WritePlan shared;
     const PictureInputs pictureInputs =

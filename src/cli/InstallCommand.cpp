@@ -124,10 +124,8 @@ int RunInstallBatch(const InstallArgs& parsed, const std::vector<fs::path>& roms
     const fs::path payloadPath = PayloadPath(parsed);
     std::vector<KeptFile> reads = IntroContentFiles(parsed);
     reads.push_back({payloadPath, FileRole::Payload});
-    std::vector<fs::path> readNames;
-    for (const KeptFile& read : reads) readNames.push_back(read.path);
     const std::vector<RomBatchEntry> entries =
-        PlanRomBatch(roms, parsed.output, parsed.batch, parsed.patches, readNames);
+        PlanRomBatch(roms, parsed.output, parsed.batch, parsed.patches, reads);
 
     WritePlan shared;
     const WritePlan::Input payloadInput = shared.AddInput(payloadPath, PayloadRole);

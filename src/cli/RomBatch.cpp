@@ -78,7 +78,7 @@ fs::path WithExtension(const fs::path& folder, const fs::path& rom, const char* 
 
 std::vector<RomBatchEntry> PlanRomBatch(const std::vector<fs::path>& roms, const std::optional<fs::path>& output,
                                         const RomBatchArgs& batch, const PatchRequest& patchFolders,
-                                        const std::vector<fs::path>& reads) {
+                                        const std::vector<KeptFile>& reads) {
     if (output) {
         throw UsageError("--output names one file, for one ROM image; give --output-dir FOLDER for several");
     }
@@ -103,7 +103,7 @@ std::vector<RomBatchEntry> PlanRomBatch(const std::vector<fs::path>& roms, const
     };
     constexpr size_t NoEntry = static_cast<size_t>(-1);
     std::map<std::string, Owner> readKeys;
-    for (const fs::path& read : reads) readKeys.try_emplace(FileKey(read), Owner{NoEntry, read});
+    for (const KeptFile& read : reads) readKeys.try_emplace(FileKey(read.path), Owner{NoEntry, read.path});
     for (size_t i = 0; i < entries.size(); ++i) readKeys.try_emplace(FileKey(entries[i].rom), Owner{i, entries[i].rom});
     std::map<std::string, Owner> written;
     for (size_t i = 0; i < entries.size(); ++i) {

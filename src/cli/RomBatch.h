@@ -51,7 +51,7 @@ struct RomBatchEntry {
 std::vector<RomBatchEntry> PlanRomBatch(const std::vector<std::filesystem::path>& roms,
                                         const std::optional<std::filesystem::path>& output,
                                         const RomBatchArgs& batch, const PatchRequest& patchFolders,
-                                        const std::vector<std::filesystem::path>& reads);
+                                        const std::vector<KeptFile>& reads);
 
 // What one ROM image's write did: where the intro is, the line's words after the ROM
 // image's name, and the ROM checks' warnings.
