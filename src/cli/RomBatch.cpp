@@ -16,7 +16,6 @@
 #include "util/Error.h"
 #include "util/FileIo.h"
 #include "util/HexText.h"
-#include "util/PlatformFiles.h"
 #include "util/WritePlan.h"
 
 namespace kestrane::cli {
@@ -54,20 +53,6 @@ void RequireFolder(const fs::path& folder, const std::string& option) {
     }
 }
 
-// Which file a name refers to, whatever its spelling: an existing file by device and inode,
-// one still to be made by its folder, as the system names it, and its name as compared there.
-std::string FileKey(const fs::path& path) {
-    platform::FileFacts facts;
-    if (!platform::StatPath(path, facts) && facts.kind != platform::FileKind::Missing) {
-        return "=" + std::to_string(facts.device) + ":" + std::to_string(facts.inode);
-    }
-    std::error_code ec;
-    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-    fs::path real = fs::weakly_canonical(folder, ec);
-    if (ec) real = fs::absolute(folder, ec).lexically_normal();
-    return "+" + PathText(real) + "/" + platform::NameKey(path.filename());
-}
-
 fs::path WithExtension(const fs::path& folder, const fs::path& rom, const char* extension) {
     fs::path name = rom.filename();
     name.replace_extension(extension);
@@ -103,8 +88,12 @@ std::vector<RomBatchEntry> PlanRomBatch(const std::vector<fs::path>& roms, const
     };
     constexpr size_t NoEntry = static_cast<size_t>(-1);
     std::map<std::string, Owner> readKeys;
-    for (const KeptFile& read : reads) readKeys.try_emplace(FileKey(read.path), Owner{NoEntry, read.path});
-    for (size_t i = 0; i < entries.size(); ++i) readKeys.try_emplace(FileKey(entries[i].rom), Owner{i, entries[i].rom});
+    for (const KeptFile& read : reads) {
+        readKeys.try_emplace(FileIdentityKey(read.path), Owner{NoEntry, read.path});
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        readKeys.try_emplace(FileIdentityKey(entries[i].rom), Owner{i, entries[i].rom});
+    }
     std::map<std::string, Owner> written;
     for (size_t i = 0; i < entries.size(); ++i) {
         const RomBatchEntry& entry = entries[i];
@@ -112,7 +101,7 @@ std::vector<RomBatchEntry> PlanRomBatch(const std::vector<fs::path>& roms, const
         if (entry.patches.bps) files.push_back(*entry.patches.bps);
         if (entry.patches.ips) files.push_back(*entry.patches.ips);
         for (size_t f = 0; f < files.size(); ++f) {
-            const std::string key = FileKey(files[f]);
+            const std::string key = FileIdentityKey(files[f]);
             const auto [at, added] = written.try_emplace(key, Owner{i, files[f]});
             if (!added) {
                 throw UsageError(PathText(entries[at->second.entry].rom) + " and " + PathText(entry.rom) +

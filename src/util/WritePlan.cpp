@@ -97,6 +97,11 @@ Identity IdentityOf(const FileFacts& facts) {
     return {facts.device, facts.inode, {}};
 }
 
+// A file still to be made: its folder's identity and its own name.
+Identity NewFileIdentity(const FileFacts& folder, const fs::path& real) {
+    return {folder.device, folder.inode, platform::NameKey(real.filename())};
+}
+
 // The temporary files of a commit: ".NAME.kst~PID~START~RANDOM.tmp" beside the file they
 // stand for, with the process's id and start time (which together name one process even
 // after its id is reused) and 16 random hexadecimal digits: a form no user would choose.
@@ -441,7 +446,7 @@ void WritePlan::State::Resolve() {
         if (folderFacts.kind != FileKind::Folder) {
             FailWrite(output.path, ErrorReason::FolderNotFolder, {});
         }
-        output.identity = {folderFacts.device, folderFacts.inode, platform::NameKey(output.real.filename())};
+        output.identity = NewFileIdentity(folderFacts, output.real);
     }
     // One file named twice: a usage fault, found before any other refusal of an output.
     for (size_t i = 0; i < outputs.size(); ++i) {
@@ -838,6 +843,22 @@ int RestartAloneWhileNamesMove(const std::function<int()>& attempt) {
     } keep;
     restartDeadline.reset();
     return RestartWhileNamesMove(attempt);
+}
+
+std::string FileIdentityKey(const fs::path& path) {
+    const auto key = [](const Identity& identity) {
+        return std::to_string(identity.device) + ":" + std::to_string(identity.inode) + "/" + identity.newName;
+    };
+    FileFacts facts;
+    if (!platform::StatPath(path, facts) && facts.kind != FileKind::Missing) return key(IdentityOf(facts));
+    const fs::path real = ResolveTarget(path);
+    FileFacts folder;
+    if (!platform::StatPath(FolderOf(real), folder) && folder.kind == FileKind::Folder) {
+        return key(NewFileIdentity(folder, real));
+    }
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(path, ec);
+    return "?" + PathText((ec ? path : absolute).lexically_normal());
 }
 
 namespace testing {

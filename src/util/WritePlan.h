@@ -28,6 +28,13 @@ struct KeptFile {
     FileRole role = FileRole::None;
 };
 
+// Which file a name refers to, whatever its spelling, as a plan tells its files apart: an
+// existing file by device and inode; one still to be made (a link followed to where it
+// points) by its folder's device and inode and its name as the system compares names. Two
+// names give one key exactly when they name one file. A name that cannot be looked at
+// gives a key of its own spelling.
+std::string FileIdentityKey(const std::filesystem::path& path);
+
 // Every file one command (or one window handler) reads or writes, declared before anything
 // is read or written, so that a command that fails or names one file twice changes no file.
 //

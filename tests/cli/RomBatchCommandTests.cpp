@@ -161,7 +161,7 @@ TEST_F(RomBatch, OutputsThatAreOneFileAreRefusedBeforeAnythingIsWritten) {
     WriteTestFile("a.md", MakeTestRom(0x20000));
     WriteTestFile("p.kstpal", fixtures::MakePattern(32, 3));
     const auto before = Files();
-    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+    std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"install", "a.bin", "b.bin", "a.bin"}, "a.bin and a.bin would both be written to a.bin"},
         {{"install", "a.bin", "same-as-a.bin"}, "a.bin and same-as-a.bin would both be written to same-as-a.bin"},
         {{"install", "./a.bin", "b.bin", "a.bin"}, "./a.bin and a.bin would both be written to a.bin"},
@@ -179,6 +179,14 @@ TEST_F(RomBatch, OutputsThatAreOneFileAreRefusedBeforeAnythingIsWritten) {
         {{"install", "a.bin", "b.bin", "--bps", "a.bin"}, "--bps a.bin is no folder"},
         {{"install", "a.bin", "", "--output-dir", "out"}, "the ROM image name is empty"},
     };
+    // A link not yet leading anywhere is the file it will be written to, as the write plan
+    // follows it: here out/b.bin is out/a.bin, which a.bin's output makes.
+    std::error_code noLinks;
+    fs::create_symlink("a.bin", fs::path("out") / "b.bin", noLinks);
+    if (!noLinks) {
+        cases.push_back({{"install", "a.bin", "b.bin", "--output-dir", "out"},
+                         "a.bin and b.bin would both be written to " + Joined("out", "b.bin")});
+    }
     for (const auto& [args, complaint] : cases) {
         SCOPED_TRACE(complaint);
         const bool install = args.front() == "install";
