@@ -8,14 +8,15 @@
 #include <exception>
 #include <sstream>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "cli/CliErrorText.h"
 #include "cli/Command.h"
+#include "cli/JsonText.h"
 #include "i18n/Texts.h"
 #include "imageio/BrowserPictures.h"
+#include "palette/PaletteLine.h"
 
 namespace cli = kestrane::cli;
 namespace i18n = kestrane::i18n;
@@ -35,23 +36,6 @@ const cli::ErrorWording RussianWording{
     [](const kestrane::Error& error) { return i18n::ErrorText(error, i18n::Language::Russian); },
     [](const kestrane::RomFinding& finding) { return i18n::RomFindingText(finding, i18n::Language::Russian); },
 };
-
-void AppendJsonString(std::string& json, std::string_view text) {
-    json += '"';
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            json += escaped;
-        } else {
-            json += c;
-        }
-    }
-    json += '"';
-}
 
 }  // namespace
 
@@ -95,12 +79,29 @@ EMSCRIPTEN_KEEPALIVE const char* kestrane_web_texts(int language) {
     texts = "{";
     for (int id = 0; id < static_cast<int>(i18n::TextId::Count); ++id) {
         if (id) texts += ',';
-        AppendJsonString(texts, i18n::TextName(static_cast<i18n::TextId>(id)));
+        texts += cli::JsonString(std::string(i18n::TextName(static_cast<i18n::TextId>(id))));
         texts += ':';
-        AppendJsonString(texts, i18n::Text(static_cast<i18n::TextId>(id), LanguageOf(language)));
+        texts += cli::JsonString(std::string(i18n::Text(static_cast<i18n::TextId>(id), LanguageOf(language))));
     }
     texts += '}';
     return texts.c_str();
+}
+
+// The 512 colours the console shows, as CSS colours in one JSON array: entry 64 B + 8 G + R
+// for the steps of blue, green and red, so that cells show what the preview shows.
+EMSCRIPTEN_KEEPALIVE const char* kestrane_web_console_colours() {
+    static const std::string colours = [] {
+        std::string json = "[";
+        for (int i = 0; i < 512; ++i) {
+            const uint16_t word = static_cast<uint16_t>((i >> 6) << 9 | ((i >> 3) & 7) << 5 | (i & 7) << 1);
+            const kestrane::Rgb c = kestrane::ConsoleColorOfWord(word);
+            char css[24];
+            std::snprintf(css, sizeof css, "%s\"rgb(%d,%d,%d)\"", i ? "," : "", c.r, c.g, c.b);
+            json += css;
+        }
+        return json + "]";
+    }();
+    return colours.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE int kestrane_web_should_decode(const uint8_t* bytes, size_t size) {

@@ -5,6 +5,7 @@
 //                                 files}, files holding each file the command created or changed.
 //                                 A third argument {language: 'ru'} words errors in Russian.
 //   kestrane.texts(language)      the window's texts, 'en' or 'ru', by their names
+//   kestrane.consoleColours()     the 512 colours the console shows, CSS, 64 B + 8 G + R
 // Each run gets a fresh folder of the in-memory file system holding the given files; PNG, JPEG
 // and GIF pictures among them are decoded by the browser first, the rest is the command
 // line's own code. Nothing leaves the page.
@@ -188,7 +189,11 @@
     return JSON.parse(UTF8ToString(_kestrane_web_texts(language === 'ru' ? 1 : 0)));
   }
 
-  var api = {ready: ready, run: run, texts: texts};
+  function consoleColours() {
+    return JSON.parse(UTF8ToString(_kestrane_web_console_colours()));
+  }
+
+  var api = {ready: ready, run: run, texts: texts, consoleColours: consoleColours};
   if (typeof window !== 'undefined') window['kestrane'] = api;
   Module['kestrane'] = api;
 })();

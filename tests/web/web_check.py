@@ -519,6 +519,12 @@ def check_form(driver, cli, rom_path, pictures, shots):
     with tempfile.TemporaryDirectory(prefix='kestrane-form-') as folder:
         form = Form(driver, folder)
         form.wait.until(lambda d: d.execute_script('return document.body.dataset.ready') == 'yes')
+        # The picker shows each colour at the console's levels, as the preview does.
+        shades = driver.execute_script(
+            "return ['002', '0EC', '888'].map(function (w) { return getComputedStyle("
+            "document.querySelector('#picker [data-word=\"' + w + '\"]')).backgroundColor; });")
+        if shades != ['rgb(52, 0, 0)', 'rgb(206, 255, 0)', 'rgb(144, 144, 144)']:
+            problems.append('the picker shows the console colours as %r' % shades)
         form.after(lambda: form.find('rom').send_keys(os.path.abspath(rom_path)))
         if 'KESTRANE TEST ROM' not in form.text('state') or 'not installed' not in form.text('facts'):
             problems.append('the opened ROM image shows as %r / %r' % (form.text('state'), form.text('facts')))
