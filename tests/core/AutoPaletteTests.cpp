@@ -405,31 +405,20 @@ TEST(RgbCloseness, RefusesANegativeWeight) {
     }
 }
 
-TEST(Dither, BayerRepeatsEveryFourPixels) {
-    const Bitmap mapped =
-        MapToPalette(Filled(16, 16, {128, 128, 128}), BlackAndWhite, {DitherMode::Bayer, 100});
-    int white = 0;
-    for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 16; ++x) {
-            EXPECT_EQ(mapped.RawPixel(x, y), mapped.RawPixel(x % 4, y % 4));
-            white += mapped.RawPixel(x, y) == 1;
+TEST(Dither, OrderedModesRepeatEveryFourPixelsAndKeepTheTone) {
+    for (const DitherMode mode : {DitherMode::Bayer, DitherMode::Pattern}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        const Bitmap mapped = MapToPalette(Filled(16, 16, {128, 128, 128}), BlackAndWhite, {mode, 100});
+        int white = 0;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                EXPECT_EQ(mapped.RawPixel(x, y), mapped.RawPixel(x % 4, y % 4));
+                white += mapped.RawPixel(x, y) == 1;
+            }
         }
+        // The eye adds light: the share of white pixels is grey 128's linear light, about 22%.
+        EXPECT_NEAR(white / 256.0, SrgbToLinear(128), 1.0 / 16);
     }
-    // The eye adds light: the share of white pixels is grey 128's linear light, about 22%.
-    EXPECT_NEAR(white / 256.0, SrgbToLinear(128), 1.0 / 16);
-}
-
-TEST(Dither, PatternRepeatsEveryFourPixelsAndKeepsTheTone) {
-    const Bitmap mapped =
-        MapToPalette(Filled(16, 16, {128, 128, 128}), BlackAndWhite, {DitherMode::Pattern, 100});
-    int white = 0;
-    for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 16; ++x) {
-            EXPECT_EQ(mapped.RawPixel(x, y), mapped.RawPixel(x % 4, y % 4));
-            white += mapped.RawPixel(x, y) == 1;
-        }
-    }
-    EXPECT_NEAR(white / 256.0, SrgbToLinear(128), 1.0 / 16);
 }
 
 TEST(Dither, PatternOfAPixelDependsOnItsColourAndPlaceAlone) {
