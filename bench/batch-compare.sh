@@ -32,17 +32,8 @@ PY
 convert -seed 7 -size 320x224 plasma:fractal "$work/title.png"
 picture="--picture $work/title.png --auto-palette --lines 4"
 
-now() { date +%s%N; }
-# time_once FILE COMMAND...: appends the command's wall time in microseconds to FILE.
-time_once() {
-  out=$1
-  shift
-  start=$(now)
-  "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-  end=$(now)
-  echo $(((end - start) / 1000)) >>"$out"
-}
-median() { sort -n "$1" | awk '{ v[NR] = $1 } END { m = int((NR + 1) / 2); printf "%.1f", v[m] / 1000 }'; }
+# shellcheck source=bench/timing.sh
+. bench/timing.sh
 
 # shellcheck disable=SC2086
 one_command() {

@@ -37,17 +37,8 @@ convert xc:'#000000' xc:'#800000' xc:'#008000' xc:'#808000' xc:'#000080' xc:'#80
   xc:'#C0C0C0' xc:'#808080' xc:'#FF0000' xc:'#00FF00' xc:'#FFFF00' xc:'#0000FF' xc:'#FF00FF' xc:'#00FFFF' \
   xc:'#FFFFFF' +append "$work/palette.png"
 
-now() { date +%s%N; }
-# time_once FILE COMMAND...: appends the command's wall time in microseconds to FILE.
-time_once() {
-  out=$1
-  shift
-  start=$(now)
-  "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-  end=$(now)
-  echo $(((end - start) / 1000)) >>"$out"
-}
-median() { sort -n "$1" | awk '{ v[NR] = $1 } END { m = int((NR + 1) / 2); printf "%.1f", v[m] / 1000 }'; }
+# shellcheck source=bench/timing.sh
+. bench/timing.sh
 
 # install_kestrane PICTURE
 install_kestrane() {
