@@ -14,6 +14,7 @@
         .equ    SpeedOffset, 698
         .equ    PaletteOffset, 864
         .equ    IntroMarkOffset, 928
+        .equ    BalanceOffset, 944          | a word kept for Kestrane, behind the mark
         .equ    PictureOffset, 992
         .equ    PictureAreaSize, 36352      | 1136 tiles; the picture uses 1120
         .equ    PictureTiles, 1120
@@ -101,15 +102,17 @@ SilenceSound:
         bcc.s   SilenceSound
 
         | A DMA started before the reset button runs on: wait for it before the first
-        | VDP write. A fill armed by its command waits for its data word, busy until
-        | then: when the wait runs out, give it a black word and wait once more. Both
-        | waits are bounded. Reading the status also clears a half-written command.
+        | VDP write. A fill armed by its command waits for its data word, and some VDPs
+        | show it idle meanwhile, so the display goes off (a fill runs faster then) and
+        | one black word follows whatever the wait saw, then a second wait. Both waits
+        | are bounded. Reading the status also clears a half-written command. With no
+        | fill armed the word lands where the last command pointed (nowhere after
+        | power-on, its code being a read): every memory is written again below.
         moveq   #0,%d3
         bsr.w   WaitDma
-        beq.s   1f
+        move.w  #DisplayOff,(%a5)
         move.w  %d3,(%a6)
         bsr.w   WaitDma
-1:
         lea     VdpRegisters(%pc),%a0
         moveq   #VdpRegisterCount-1,%d1
 1:      move.w  (%a0)+,(%a5)
@@ -220,25 +223,8 @@ SetUpEnd:
 1:      move.l  (%a0)+,(%a1)+
         dbra    %d1,1b
 
-        | TH as an output on both ports to read Start (%a4 port 1, %a2 the other port
-        | read). Port 2 counts only when its TH-low answer is a pad's (bits 3-2 low): a
-        | light gun drives TH itself, and a device that reads TR low with TH low would
-        | hold Start down. Anything else gets its control register back at once, and
-        | Start is read on port 1 alone.
-        moveq   #0,%d7                      | black, the fade's start; 0 for the ports
-        lea     Pad1Data,%a4
-        lea     2(%a4),%a2
-        moveq   #0x40,%d0
-        move.b  %d7,(%a2)                   | TH low once driven
-        move.b  %d0,Pad1Control-Pad1Data(%a4)
-        move.b  %d0,Pad2Control-Pad1Data(%a4)
-        moveq   #0x0C,%d1
-        nop
-        and.b   (%a2),%d1
-        beq.s   1f
-        move.b  %d7,Pad2Control-Pad1Data(%a4)
-        movea.l %a4,%a2
-1:
+        moveq   #0,%d7                      | black, the fade's start
+
         | Steps of 16 - speed / 16 frames: 16 for 0x00, 1 for 0xF0.
         moveq   #0,%d0
         move.b  Speed(%pc),%d0
@@ -251,13 +237,27 @@ SetUpEnd:
         moveq   #7,%d0
         bsr.w   Fade
 
-        | Shown in full: wait for Start, or with auto-rewind at most five seconds, after
-        | which the first fade step is one step's frames away.
+        | Start is read on the ports that answer as a pad (%a4 port 1, %a2 port 2; %d2
+        | and %d3 0 for a pad, 0xFF for anything else, whose TH is an input again).
+        lea     Pad1Data,%a4
+        lea     2(%a4),%a2
+        movea.l %a4,%a0
+        bsr.w   TestPort
+        move.b  %d0,%d2
+        movea.l %a2,%a0
+        bsr.w   TestPort
+        move.b  %d0,%d3
+
+        | Shown in full: wait for Start, or with auto-rewind (or with no pad to press
+        | it) at most five seconds, after which the first fade step is one step's
+        | frames away.
         moveq   #0,%d6                      | no limit
+        and.b   %d2,%d0
+        bne.s   3f
         move.b  Rewind(%pc),%d0
         cmpi.b  #RewindOn,%d0
         bne.s   2f
-        move.w  #HoldFramesNtsc,%d6
+3:      move.w  #HoldFramesNtsc,%d6
         btst    #6,VersionPort              | set on PAL consoles (50 frames a second)
         beq.s   1f
         move.w  #HoldFramesPal,%d6
@@ -279,8 +279,19 @@ Hold:
 
 Leave:
         moveq   #0,%d0                      | to black
-        bsr.s   Fade
-        move.w  #DisplayOff,(%a5)
+        bsr.w   Fade
+
+        | Video memory cleared, as at power-on, by a fill with the display off (about 1.2
+        | frames): 65535 bytes of the high byte of the black word (%d7) from address 0,
+        | one step apart; the first word written covers the pair at 0. Colour memory is
+        | black after the fade, the vertical scroll 0 since the set-up.
+        move.l  #0x81148F01,(%a5)           | display off, DMA on; address step 1
+        move.l  #0x93FF94FF,(%a5)           | length 65535
+        move.w  #0x9780,(%a5)               | a fill
+        move.l  #0x40000080,(%a5)           | VRAM from 0, DMA
+        move.w  %d7,(%a6)
+        bsr.w   WaitDma
+        move.l  #0x81048F02,(%a5)           | DMA off; address step 2 again
 
         | Hand over as at power-on: the ports' control and data registers 0, the work
         | RAM the intro used cleared, the mark last (a reset before it finds the intro
@@ -313,9 +324,9 @@ WaitFrame:
         beq.s   1b
         rts
 
-| Start into %d0: 0 pressed, non-zero released, on port 1 (%a4) or the other port read
-| (%a2: port 2 with a pad in it, else port 1 again). One TH cycle a frame keeps a
-| 6-button pad in its 3-button answers. Uses %d1.
+| Start into %d0: 0 pressed, non-zero released, on port 1 (%a4) or port 2 (%a2); a port
+| whose mask (%d2 port 1, %d3 port 2) is 0xFF reads released. One TH cycle a frame keeps
+| a 6-button pad in its 3-button answers. Uses %d1 and %d5.
 ReadStart:
         moveq   #0x40,%d1
         move.b  %d1,(%a4)                   | TH high
@@ -328,7 +339,10 @@ ReadStart:
         nop
         nop
         move.b  (%a4),%d0
-        and.b   (%a2),%d0                   | pressed on either pad: 0
+        or.b    %d2,%d0
+        move.b  (%a2),%d5
+        or.b    %d3,%d5
+        and.b   %d5,%d0                     | pressed on either pad: 0
         move.b  %d1,(%a4)
         move.b  %d1,(%a2)
         andi.w  #0x20,%d0
@@ -460,7 +474,32 @@ Palette:
 
         .org    IntroMarkOffset
         .ascii  "KESTRANE-INTRO"
-        .byte   1, 3                        | version 1.3
+        .byte   1, 4                        | version 1.4
+Balance:
+        .word   0                           | reserved: Kestrane may set it
+
+| Whether the port whose data register %a0 is answers as a pad: %d0 0 if so, else 0xFF
+| with its control register back to 0 (TH an input again). With TH driven high a pad
+| reads Right and Left in bits 3-2, never both pressed, where a light gun reads 0 (the
+| Menacer's ID is 0x00, the Justifier's 0x01) and drives TH itself; with TH low a pad
+| reads bits 3-2 as 0, where a mouse, a multitap or nothing does not. Uses %d1.
+TestPort:
+        moveq   #0x40,%d0
+        move.b  %d0,(%a0)                   | TH high once driven
+        move.b  %d0,Pad1Control-Pad1Data(%a0)
+        nop
+        moveq   #0x0C,%d1
+        and.b   (%a0),%d1
+        beq.s   1f
+        moveq   #0,%d0
+        move.b  %d0,(%a0)                   | TH low
+        nop
+        moveq   #0x0C,%d1
+        and.b   (%a0),%d1
+        beq.s   2f
+1:      moveq   #-1,%d0
+        clr.b   Pad1Control-Pad1Data(%a0)
+2:      rts
 
         .org    PictureOffset
 Picture:

@@ -77,6 +77,16 @@ std::string BlastemSession::WhyUnavailable() {
 BlastemSession::BlastemSession(const std::filesystem::path& rom, const std::filesystem::path& workDir,
                                const BlastemOptions& options)
     : home_(workDir / "blastem-home"), debugger_(options.debugger) {
+    try {
+        Start(rom, workDir, options);
+    } catch (...) {
+        Stop();  // a half-started session leaves no process behind
+        throw;
+    }
+}
+
+void BlastemSession::Start(const std::filesystem::path& rom, const std::filesystem::path& workDir,
+                           const BlastemOptions& options) {
     std::filesystem::create_directories(home_);
 
     // A display number nobody holds; Xvfb refuses one that is taken, then try the next.
@@ -131,6 +141,10 @@ BlastemSession::BlastemSession(const std::filesystem::path& rom, const std::file
 }
 
 BlastemSession::~BlastemSession() {
+    Stop();
+}
+
+void BlastemSession::Stop() {
     if (debugger_ && blastem_.state() == QProcess::Running) {
         blastem_.write("q\n");
         blastem_.waitForFinished(2000);
@@ -214,6 +228,26 @@ void BlastemSession::PressStart(int holdMilliseconds) {
 
 void BlastemSession::PressReset() {
     Xdotool({"windowfocus", "--sync", window_, "key", "Tab"});
+}
+
+std::unique_ptr<BlastemSession> StartBlastem(const std::filesystem::path& rom,
+                                             const std::filesystem::path& workDir,
+                                             const BlastemOptions& options) {
+    if (const std::string why = BlastemSession::WhyUnavailable(); !why.empty()) {
+        throw std::runtime_error(why);
+    }
+    constexpr int Attempts = 3;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    std::string reasons;
+    for (int attempt = 1; attempt <= Attempts && std::chrono::steady_clock::now() < deadline; ++attempt) {
+        const std::filesystem::path folder = workDir / ("blastem-" + std::to_string(attempt));
+        try {
+            return std::make_unique<BlastemSession>(rom, folder, options);
+        } catch (const std::exception& error) {
+            reasons += "; attempt " + std::to_string(attempt) + ": " + error.what();
+        }
+    }
+    throw std::runtime_error("blastem did not come up" + reasons);
 }
 
 std::string BlastemSession::Debug(const std::string& command, int milliseconds) {

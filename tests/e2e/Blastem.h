@@ -46,6 +46,9 @@ class BlastemSession {
     std::string Debug(const std::string& command, int milliseconds = 20000);
 
   private:
+    void Start(const std::filesystem::path& rom, const std::filesystem::path& workDir,
+               const BlastemOptions& options);
+    void Stop();
     std::string ReadToPrompt(int milliseconds);
     QImage TryScreenshot();
     bool Xdotool(const QStringList& arguments, QString* output = nullptr);
@@ -59,5 +62,12 @@ class BlastemSession {
     QProcess xvfb_;
     QProcess blastem_;
 };
+
+// Starts blastem on rom, up to three times within two minutes: on a loaded machine its
+// display or window can be slow to come up. Throws std::runtime_error with the reason of
+// every attempt when none succeeds, or at once when a program it needs is missing.
+std::unique_ptr<BlastemSession> StartBlastem(const std::filesystem::path& rom,
+                                             const std::filesystem::path& workDir,
+                                             const BlastemOptions& options = {});
 
 }  // namespace kestrane::e2e

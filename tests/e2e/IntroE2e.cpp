@@ -34,6 +34,7 @@ QImage GameScreen(const std::string& game, int (*level)(int)) {
     }
     if (game == "checksum") return SolidScreen(qRgb(0, full, 0));
     if (game == "coldboot") return SolidScreen(qRgb(0, 0, full));
+    if (game == "handover") return SolidScreen(qRgb(0, full, 0));
     throw std::invalid_argument("no such test game: " + game);
 }
 

@@ -18,7 +18,8 @@ void WriteBytes(const std::filesystem::path& path, const Bytes& bytes);
 // The test games as built: NAME-even.bin and NAME-odd.bin.
 std::filesystem::path GamePath(const std::string& game, bool odd);
 // What each test game shows through the given levels: "bands" four bands, "checksum"
-// green (passed), "coldboot" blue (cold start).
+// green (passed), "coldboot" blue (cold start), "handover" green (video, colour and scroll
+// memory all 0 at its start).
 QImage GameScreen(const std::string& game, int (*level)(int) = MednafenLevel);
 
 // A picture whose every tile and pixel position differs, using all 16 colours, and a

@@ -67,9 +67,8 @@ class IntroInDebugger : public ::testing::TestWithParam<Region> {};
 // steps in, and (with auto-rewind) seven steps out to black.
 TEST_P(IntroInDebugger, SilencesTheSoundChipAndWritesColoursOnlyOutsideThePicture) {
     const Region& region = GetParam();
-    if (const std::string why = BlastemSession::WhyUnavailable(); !why.empty()) GTEST_SKIP() << why;
     const std::map<std::string, int64_t> symbols = IntroSymbols();
-    if (symbols.empty()) GTEST_SKIP() << "the intro was not built from source: no intro-symbols.txt";
+    ASSERT_FALSE(symbols.empty()) << "the intro was not built from source: no intro-symbols.txt";
     TempFolder temp;
     const std::filesystem::path rom = InstallTestIntro(GamePath("bands", false), temp.Path(), 0xF0, true);
     const int64_t intro = ResetVectorOf(rom);
@@ -79,9 +78,9 @@ TEST_P(IntroInDebugger, SilencesTheSoundChipAndWritesColoursOnlyOutsideThePictur
         BlastemOptions options;
         options.debugger = true;
         options.extraArguments = region.arguments;
-        blastem = std::make_unique<BlastemSession>(rom, temp.Path(), options);
+        blastem = StartBlastem(rom, temp.Path(), options);
     } catch (const std::exception& error) {
-        GTEST_SKIP() << "blastem cannot run here: " << error.what();
+        FAIL() << error.what();
     }
     const std::vector<std::string> labels{"SilenceSound", "ColourWrites", "ColourWritesDone"};
     std::map<std::string, std::string> hitText;  // "68K Breakpoint N hit" for each label

@@ -46,7 +46,7 @@ std::string GameCaseName(const ::testing::TestParamInfo<GameCase>& info) {
 }
 
 const auto AllGames =
-    ::testing::Combine(::testing::Values("bands", "checksum", "coldboot"), ::testing::Bool());
+    ::testing::Combine(::testing::Values("bands", "checksum", "coldboot", "handover"), ::testing::Bool());
 
 class GameBehindIntro : public IntroInEmulator, public ::testing::WithParamInterface<GameCase> {};
 

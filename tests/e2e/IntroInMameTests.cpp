@@ -1,6 +1,7 @@
-// START, the reset button, an armed fill and devices in port 2, driven frame by frame in
-// MAME from a Lua script: no clock, the same frames on every run and under any load. The
-// cold-boot test game records what it finds at its start (tests/e2e/games/boot.inc).
+// START, the reset button, an armed fill, devices in either port and the memories the game
+// finds, driven frame by frame in MAME from a Lua script: no clock, the same frames on
+// every run and under any load. The test games record what they find at their start
+// (tests/e2e/games/boot.inc).
 // Frame N is the N-th frame after power-on, counted from 0.
 
 #include <gtest/gtest.h>
@@ -209,7 +210,7 @@ TEST_P(ResetInMame, DuringTheIntroShowsItAgainAndTheGameStartsCold) {
 INSTANTIATE_TEST_SUITE_P(
     Phases, ResetInMame,
     ::testing::Values(ResetCase{"InTheSetUp", {}, 3, 37}, ResetCase{"InTheFadeIn", {}, FadeInFrame, 52},
-                      ResetCase{"InTheHold", {}, Hold, 78},
+                      ResetCase{"InTheHold", {}, Hold, 77},
                       ResetCase{"InTheFadeOut", {Start(1, Hold, Hold + 3)}, Hold + 15, 92},
                       // The intro's last frame: the game would start in the next.
                       ResetCase{
@@ -256,12 +257,17 @@ TEST_F(IntroInMame, ResetDuringTheGameRestartsItAtOnceAndWarm) {
 // A reset between a fill command and its data word leaves the VDP busy (MAME leaves this
 // out; the script's fill model stands in for it). The intro waits about two frames, feeds
 // the fill one word and goes on: no dark screen for ever.
+// Genesis Plus GX shows the VDP idle once a frame begins after the arming, while the fill
+// still waits for its word (showsBusy false): the intro's first word must release it, with
+// the display off and before any command of the intro's, so that it runs where the game
+// armed it and ends before the intro writes a memory.
 struct FillCase {
     const char* name;
     std::vector<MameHold> before;
     int armedAt;    // the reset follows in the next frame
     int fullFrame;  // the picture shown in full again from this frame: 2 or 3 frames later
-                    // than after a plain reset there
+                    // than after a plain reset there when the fill shows busy
+    bool showsBusy = true;
 };
 
 void PrintTo(const FillCase& c, std::ostream* os) {
@@ -274,10 +280,13 @@ TEST_P(FillInMame, ArmedAtTheResetButtonTheIntroStillShows) {
     const FillCase& c = GetParam();
     const int reset = c.armedAt + 1;
     MameScript script{reset + StartAfterReset + StartToGame + 20, {}, c.before, {c.armedAt}, {}};
+    script.armedFillShowsBusy = c.showsBusy;
     script.holds.push_back(ResetButton(reset));
     script.holds.push_back(Start(1, reset + StartAfterReset, reset + StartAfterReset + 3));
     const MameRun run = RunMame(Install(false), temp_.Path(), script);
     EXPECT_EQ(FullPictureFrom(run, reset + 1), c.fullFrame) << Why(run, known_);
+    EXPECT_EQ(run.frames.back().fillRelease, FillReleased)
+        << "2: a command came first, 4: the display was on (" << run.frames.back().fillRelease << ")";
     const int starts = run.frames.at(reset).starts;
     EXPECT_EQ(run.GameStartAfter(reset, starts), reset + StartAfterReset + StartToGame) << Why(run, known_);
     EXPECT_EQ(ColdStartProblem(run, static_cast<int>(run.frames.size()) - 1, starts + 1), "")
@@ -286,8 +295,11 @@ TEST_P(FillInMame, ArmedAtTheResetButtonTheIntroStillShows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Moments, FillInMame,
-    ::testing::Values(FillCase{"ByTheGame", {Start(1, Hold, Hold + 3)}, Hold + StartToGame + 20, 129},
-                      FillCase{"DuringTheIntro", {}, Hold, 81}),
+    ::testing::Values(FillCase{"ByTheGame", {Start(1, Hold, Hold + 3)}, Hold + StartToGame + 20, 130},
+                      FillCase{"DuringTheIntro", {}, Hold, 80},
+                      FillCase{"ByTheGameShowingIdle", {Start(1, Hold, Hold + 3)}, Hold + StartToGame + 20, 128,
+                               false},
+                      FillCase{"DuringTheIntroShowingIdle", {}, Hold, 78, false}),
     [](const ::testing::TestParamInfo<FillCase>& info) { return std::string(info.param.name); });
 
 // Port 2 counts for START only with a pad in it. A mouse or a light gun (which drives TH
@@ -320,6 +332,92 @@ INSTANTIATE_TEST_SUITE_P(Devices, Port2InMame,
                                            Port2Case{"lphaser", 0}),
                          [](const ::testing::TestParamInfo<Port2Case>& info) {
                              return std::string(info.param.device);
+                         });
+
+// Either port counts for START only with a pad in it: read with TH high, a pad shows Right
+// or Left released (a light gun reads 0 there), then with TH low bits 3-2 low (a mouse or a
+// multitap does not). Anything else gets its control register back to 0; with no pad in
+// either port the intro ends after the hold, as with auto-rewind. MAME has no Menacer or
+// Justifier: the script models their answers over the port's pad.
+struct PortCase {
+    const char* name;
+    QStringList devices;
+    std::vector<std::pair<int, std::string>> modelled;
+    std::vector<MameHold> start;  // START in the hold
+    int port1ControlInTheHold;
+    int port2ControlInTheHold;
+    int gameFrame;
+};
+
+void PrintTo(const PortCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PortsInMame : public IntroInMame, public ::testing::WithParamInterface<PortCase> {};
+
+TEST_P(PortsInMame, OnlyAPadIsDrivenAndReadForStart) {
+    const PortCase& c = GetParam();
+    MameScript script{c.gameFrame + GameToScreen + 5, c.devices, c.start, {}, {}};
+    script.modelledDevices = c.modelled;
+    const MameRun run = RunMame(Install(false), temp_.Path(), script);
+    EXPECT_EQ(FullPictureFrom(run, 0), FirstFullFrame) << Why(run, known_);
+    EXPECT_EQ(run.frames.at(Hold).port1Control, c.port1ControlInTheHold);
+    EXPECT_EQ(run.frames.at(Hold).port2Control, c.port2ControlInTheHold);
+    EXPECT_EQ(run.GameStartAfter(0, 0), c.gameFrame) << Why(run, known_);
+    EXPECT_EQ(ColdStartProblem(run, static_cast<int>(run.frames.size()) - 1, 1), "") << Why(run, known_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, PortsInMame,
+    ::testing::Values(
+        PortCase{"MegaMouseInPort1", {"-ctrl1", "mouseus"}, {}, {Start(2, Hold, Hold + 3)}, 0, 0x40, Hold + StartToGame},
+        PortCase{"FourPlayerAdaptorInPort1", {"-ctrl1", "teamplay"}, {}, {{":ctrl2:mdpad:PAD", "P5 Start", Hold, Hold + 3}}, 0, 0x40, Hold + StartToGame},
+        PortCase{"FourPlayerAdaptorInPort2", {"-ctrl2", "teamplay"}, {}, {Start(1, Hold, Hold + 3)}, 0x40, 0, Hold + StartToGame},
+        PortCase{"MenacerInPort1", {}, {{1, "menacer"}}, {Start(2, Hold, Hold + 3)}, 0, 0x40, Hold + StartToGame},
+        PortCase{"JustifierInPort1", {}, {{1, "justifier"}}, {Start(2, Hold, Hold + 3)}, 0, 0x40, Hold + StartToGame},
+        PortCase{"MenacerInPort2", {}, {{2, "menacer"}}, {Start(1, Hold, Hold + 3)}, 0x40, 0, Hold + StartToGame},
+        PortCase{"JustifierInPort2", {}, {{2, "justifier"}}, {Start(1, Hold, Hold + 3)}, 0x40, 0, Hold + StartToGame},
+        // Auto-rewind is off: without a pad the intro still ends after the hold.
+        PortCase{"NoPadInEitherPort", {"-ctrl1", "mouseus", "-ctrl2", "teamplay"}, {}, {}, 0, 0, AutoRewindGame},
+        PortCase{"LightGunsInBothPorts", {}, {{1, "menacer"}, {2, "justifier"}}, {Start(1, Hold, Hold + 3), Start(2, Hold + 5, Hold + 8)}, 0, 0,
+                 AutoRewindGame}),
+    [](const ::testing::TestParamInfo<PortCase>& info) { return std::string(info.param.name); });
+
+// The game finds video, colour and vertical scroll memory all 0, as at power-on: the intro
+// clears its picture from video memory before it starts the game. Written all over during
+// the hold, every one of the 64 KiB is cleared too.
+struct HandOverCase {
+    const char* name;
+    std::vector<int> videoMemoryFilledAt;
+};
+
+void PrintTo(const HandOverCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HandOverInMame : public IntroInMame, public ::testing::WithParamInterface<HandOverCase> {};
+
+TEST_P(HandOverInMame, LeavesTheVideoMemoriesAsPowerOnDoes) {
+    const HandOverCase& c = GetParam();
+    const std::filesystem::path rom = InstallTestIntro(GamePath("handover", false), temp_.Path(), Speed, false);
+    MameScript script{Short, {}, {Start(1, Hold, Hold + 3)}, {}, {}};
+    script.videoMemoryFilledAt = c.videoMemoryFilledAt;
+    const MameRun run = RunMame(rom, temp_.Path(), script);
+    std::vector<KnownScreen> known = IntroScreens(TestPixelMap(), TestPalette(), "handover", MameLevel);
+    ASSERT_EQ(run.GameStartAfter(0, 0), Hold + StartToGame) << Why(run, known);
+    const MameFrame& last = run.frames.back();
+    EXPECT_FALSE(last.videoMemoryUsedAtStart);
+    EXPECT_FALSE(last.colourMemoryUsedAtStart);
+    EXPECT_FALSE(last.scrollMemoryUsedAtStart);
+    EXPECT_EQ(ColdStartProblem(run, Short - 1, 1), "") << Why(run, known);
+    EXPECT_EQ(run.Screen(Short - 1), GameScreen("handover", MameLevel)) << Why(run, known);
+}
+
+INSTANTIATE_TEST_SUITE_P(Memories, HandOverInMame,
+                         ::testing::Values(HandOverCase{"AfterThePicture", {}},
+                                           HandOverCase{"WrittenAllOverInTheHold", {Hold - 2}}),
+                         [](const ::testing::TestParamInfo<HandOverCase>& info) {
+                             return std::string(info.param.name);
                          });
 
 }  // namespace

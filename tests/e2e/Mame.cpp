@@ -43,6 +43,11 @@ std::string LuaScript(const MameScript& script, const std::filesystem::path& out
         for (uint8_t byte : poke.bytes) lua << int{byte} << ", ";
         lua << "}},\n";
     }
+    lua << "}\nlocal fillShowsBusy = " << (script.armedFillShowsBusy ? "true" : "false") << "\n"
+        << "local videoFills = {";
+    for (int frame : script.videoMemoryFilledAt) lua << "[" << frame << "] = true, ";
+    lua << "}\nlocal models = {";
+    for (const auto& [port, device] : script.modelledDevices) lua << "[" << port << "] = " << Quoted(device) << ", ";
     lua << "}\n";
     lua << R"LUA(
 local machine = manager.machine
@@ -51,11 +56,16 @@ local screen = machine.screens[":megadriv"]
 local log = io.open(out .. "/frames.txt", "w")
 
 local reg1, reg23, firstWord, armed = 0, 0, nil, false
+local release, commandSinceArming = 0, false
 -- A tap lasts while its handler object does: kept in a global, out of the collector's reach.
 fillModelTaps = {}
 fillModelTaps[1] = space:install_write_tap(0xC00004, 0xC00007, "fill model control", function(offset, data, mask)
   if firstWord then
-    if (data & 0x80) ~= 0 and (reg1 & 0x10) ~= 0 and (reg23 & 0xC0) == 0x80 then armed = true end
+    if (data & 0x80) ~= 0 and (reg1 & 0x10) ~= 0 and (reg23 & 0xC0) == 0x80 then
+      armed, release, commandSinceArming = true, 0, false
+    elseif armed then
+      commandSinceArming = true
+    end
     firstWord = nil
   elseif (data & 0xC000) == 0x8000 then
     local register = (data >> 8) & 0x1F
@@ -65,12 +75,43 @@ fillModelTaps[1] = space:install_write_tap(0xC00004, 0xC00007, "fill model contr
   end
 end)
 fillModelTaps[2] = space:install_write_tap(0xC00000, 0xC00003, "fill model data", function(offset, data, mask)
+  if armed then
+    release = 1 | (commandSinceArming and 2 or 0) | ((reg1 & 0x40) ~= 0 and 4 or 0)
+  end
   armed = false
 end)
 fillModelTaps[3] = space:install_read_tap(0xC00004, 0xC00007, "fill model status", function(offset, data, mask)
   firstWord = nil
-  if armed then return data | 0x0002 end
+  if armed and fillShowsBusy then return data | 0x0002 end
 end)
+
+-- Light guns read over the port's own device: their answer in bits 5-0, TH (bit 6) and
+-- bit 7 as the port reads them.
+local function gunAnswer(device, data)
+  local thHigh = (data & 0x40) ~= 0
+  local bits = 0x00
+  if device == "justifier" and not thHigh then bits = 0x03 end
+  return (data & 0xC0) | bits
+end
+-- Lines the control register makes outputs read the data register, as MAME gave them.
+for port, device in pairs(models) do
+  local address = 0xA10002 + (port - 1) * 2
+  local control = 0xA10009 + (port - 1) * 2
+  fillModelTaps[#fillModelTaps + 1] = space:install_read_tap(address, address + 1, "gun model " .. port,
+    function(offset, data, mask)
+      if (mask & 0x00FF) == 0 then return end
+      local outputs = space:read_u8(control) & 0x3F
+      local byte = data & 0xFF
+      local answer = (gunAnswer(device, byte) & ~outputs & 0x3F) | (byte & outputs) | (byte & 0xC0)
+      return (data & 0xFF00) | answer
+    end)
+end
+
+local function fillVideoMemory()
+  space:write_u16(0xC00004, 0x4000)
+  space:write_u16(0xC00004, 0x0000)
+  for i = 1, 32768 do space:write_u16(0xC00000, 0xA55A) end
+end
 
 local function armFill()
   for _, address in ipairs({0xA10009, 0xA1000B, 0xA1000D}) do space:write_u8(address, 0) end
@@ -92,16 +133,18 @@ emu.register_frame_done(function()
     lastPixels = pixels
   end
   local record = {}
-  for i = 0, 7 do record[#record + 1] = space:read_u8(0xFF0000 + i) end
-  log:write(string.format("F %d %d %d %d %d %d %d %d %d %d %d\n", frame, screens - 1,
+  for i = 0, 10 do record[#record + 1] = space:read_u8(0xFF0000 + i) end
+  log:write(string.format("F %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d\n", frame, screens - 1,
     (record[1] << 8) | record[2], record[3], record[4], record[5], record[6], record[7], record[8],
-    space:read_u8(0xA1000B), space:read_u32(0xFFFFF0) == 0x4B535452 and 1 or 0))
+    record[9], record[10], record[11], space:read_u8(0xA10009), space:read_u8(0xA1000B),
+    space:read_u32(0xFFFFF0) == 0x4B535452 and 1 or 0, release))
   for _, hold in ipairs(holds) do
     local field = machine.ioport.ports[hold[1]].fields[hold[2]]
     if frame == hold[3] then field:set_value(1) end
     if frame == hold[4] then field:set_value(0) end
   end
   if fills[frame] then armFill() end
+  if videoFills[frame] then fillVideoMemory() end
   for _, poke in ipairs(pokes) do
     if frame == poke[1] then
       for i, byte in ipairs(poke[3]) do space:write_u8(poke[2] + i - 1, byte) end
@@ -213,12 +256,16 @@ MameRun RunMame(const std::filesystem::path& rom, const std::filesystem::path& w
             run.screens.push_back(image);
         } else if (kind == "F") {
             MameFrame frame;
-            int index = 0, ram = 0, marked = 0;
+            int index = 0, ram = 0, video = 0, colour = 0, scroll = 0, marked = 0;
             fields >> index >> frame.screen >> frame.starts;
             frame.portsAtStart.resize(5);
             for (int& value : frame.portsAtStart) fields >> value;
-            fields >> ram >> frame.port2Control >> marked;
+            fields >> ram >> video >> colour >> scroll >> frame.port1Control >> frame.port2Control >> marked >>
+                frame.fillRelease;
             frame.ramUsedAtStart = ram != 0;
+            frame.videoMemoryUsedAtStart = video != 0;
+            frame.colourMemoryUsedAtStart = colour != 0;
+            frame.scrollMemoryUsedAtStart = scroll != 0;
             frame.marked = marked != 0;
             if (!fields || index != static_cast<int>(run.frames.size())) {
                 throw std::runtime_error("unreadable frame line: " + line);

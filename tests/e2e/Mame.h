@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestrane::e2e {
@@ -43,7 +44,25 @@ struct MameScript {
     // port control registers at 0 and arms a VRAM fill whose data word never comes.
     std::vector<int> fillArmedAt;
     std::vector<MamePoke> pokes;
+    // Whether an armed fill shows in the status as a running DMA (the busy bit, as on a
+    // console) or shows the VDP idle while it waits for its word (as Genesis Plus GX does
+    // once the frame after the arming has begun).
+    bool armedFillShowsBusy = true;
+    // At the end of each of these frames all 64 KiB of video memory are written 0xA55A
+    // through the VDP's ports (its address step must then be 2, as the intro keeps it).
+    std::vector<int> videoMemoryFilledAt;
+    // Devices modelled in the script, by port number 1 or 2: "menacer" answers as the light
+    // gun whose ID is 0x00 (all of bits 3-0 low with TH high and low), "justifier" as the one
+    // whose ID is 0x01 (bits 1-0 high with TH low only); both read TR, START's bit, as 0.
+    // The device in that port's slot is read over.
+    std::vector<std::pair<int, std::string>> modelledDevices;
 };
+
+// How the last armed fill was released, as the script's fill model saw it: bit 0 set once
+// a word was written to the data port, bit 1 when a command came between the arming and
+// that word (the fill then runs with the intro's address, not the game's), bit 2 when the
+// display was on at that word.
+enum MameFillRelease { FillReleased = 1, FillAfterACommand = 2, FillWithTheDisplayOn = 4 };
 
 // What the test games record at their start (tests/e2e/games/boot.inc), as read at the end
 // of one frame, with the state of the ports and the intro's mark at that moment.
@@ -54,7 +73,14 @@ struct MameFrame {
     // of ports 1 and 2, and whether the top 512 bytes of work RAM held anything but 0.
     std::vector<int> portsAtStart;
     bool ramUsedAtStart = false;
+    // The hand-over game only (tests/e2e/games/handover.s): whether video, colour and
+    // vertical scroll memory held anything but 0 at its last start.
+    bool videoMemoryUsedAtStart = false;
+    bool colourMemoryUsedAtStart = false;
+    bool scrollMemoryUsedAtStart = false;
+    int port1Control = 0;  // 0xA10009 now
     int port2Control = 0;  // 0xA1000B now
+    int fillRelease = 0;   // MameFillRelease bits
     bool marked = false;   // the intro's mark "KSTR" at 0xFFFFF0 now
 };
 

@@ -48,7 +48,7 @@ Bytes DistinctPalette() {
 }
 
 TEST(PreviewInEmulator, MatchesMednafensFrameOnceTheIntroHasFadedIn) {
-    if (std::string(KESTRANE_MEDNAFEN).empty()) GTEST_SKIP() << "mednafen is not installed";
+    ASSERT_FALSE(std::string(KESTRANE_MEDNAFEN).empty()) << "mednafen is not installed";
     e2e::TempFolder temp;
     Bytes game = fixtures::MakeTestRom(0x20000);
     // An overseas NTSC cartridge: 224 lines.

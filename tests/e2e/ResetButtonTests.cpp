@@ -19,13 +19,12 @@ class ResetButton : public ::testing::Test {
     // blastem running the cold-boot game behind the test intro without auto-rewind, so
     // that the intro, once shown, stays until START.
     void Start(int speed) {
-        if (const std::string why = BlastemSession::WhyUnavailable(); !why.empty()) GTEST_SKIP() << why;
         const std::filesystem::path rom =
             InstallTestIntro(GamePath("coldboot", false), temp_.Path(), speed, false);
         try {
-            blastem_ = std::make_unique<BlastemSession>(rom, temp_.Path());
+            blastem_ = StartBlastem(rom, temp_.Path());
         } catch (const std::exception& error) {
-            GTEST_SKIP() << "blastem cannot run here: " << error.what();
+            FAIL() << error.what();
         }
         const QImage shot = blastem_->WaitForScreen(intro_, 20);
         ASSERT_EQ(shot, intro_) << "the intro picture never showed: " << FirstDifference(shot, intro_);
@@ -42,7 +41,7 @@ class ResetButton : public ::testing::Test {
 // for its own set-up. The slowest fade shows that the intro started again.
 TEST_F(ResetButton, DuringTheIntroTheGameStillStartsCold) {
     Start(0x00);
-    if (IsSkipped() || HasFatalFailure()) return;
+    if (HasFatalFailure()) return;
     blastem_->PressReset();
     QThread::msleep(200);
     QImage shot = blastem_->Screenshot();
@@ -61,7 +60,7 @@ TEST_F(ResetButton, DuringTheIntroTheGameStillStartsCold) {
 // auto-rewind would wait for START) does not show, and the game starts warm.
 TEST_F(ResetButton, DuringTheGameRestartsItWarmWithoutTheIntro) {
     Start(0xF0);
-    if (IsSkipped() || HasFatalFailure()) return;
+    if (HasFatalFailure()) return;
     blastem_->PressStart(300);
     QImage shot = blastem_->WaitForScreen(cold_, 10);
     ASSERT_EQ(shot, cold_) << "the game did not start cold after the intro: " << FirstDifference(shot, cold_);
