@@ -179,6 +179,12 @@ void TForm1::RunEmulatorButtonClick() {
         options_.Dialogs->Message(Tr(TextId::NoEmulator));
         return;
     }
+    // The guard: the emulator starts the file the window shows. One the window cannot read
+    // is left to the emulator.
+    try {
+        CommandRom();
+    } catch (const Error&) {
+    }
     RunInEmulator(doc_.RomPath(), *emulator);
 }
 
