@@ -222,6 +222,10 @@ void TForm1::ConnectHandlers() {
     for (int i = 1; i <= 11; ++i) on(Buttons[i], ButtonHandlers[i].handler, ButtonHandlers[i].rom);
     // The choices the user makes on the controls themselves go into the document at once.
     connect(CheckBoxes[8], &QCheckBox::toggled, this, [this](bool on) { doc_.ChooseAutoRewind(on); });
+    // Invert colors changes the map Convert makes, which the preview shows.
+    connect(CheckBoxes[7], &QCheckBox::toggled, this, [this] {
+        if (!lockWaiting_) RefreshPreview();
+    });
     connect(AutoPaletteLines, &QComboBox::currentIndexChanged, this,
             [this](int index) { doc_.ChooseLines(index + 1); });
     for (int i = 1; i <= 16; ++i) {
