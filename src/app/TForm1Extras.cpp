@@ -209,6 +209,9 @@ void TForm1::AutoPaletteButtonClick() {
     const bool asDrawn = prepared.asDrawn;
     const size_t lines = prepared.usedLines.size() + 1;
     doc_.PictureTaken(std::move(prepared), false);
+    // A picture taken as drawn keeps its own lines, whatever the choice: the choice shows
+    // them, and the next Auto palette takes them unless the user picks another number.
+    if (asDrawn) doc_.SetLinesChoice(static_cast<int>(lines));
     ShowDocument();
     if (asDrawn) options_.Dialogs->Message(TrWith(TextId::PictureAsDrawn, QString::number(lines)));
 }
