@@ -210,7 +210,7 @@ class TForm1 : public QWidget {
     RomUse romUse_ = RomUse::None;
     std::optional<RomCommand> command_;
     bool lockWaiting_ = false;  // a plan of the running command waits for a lock
-    Bitmap imagePainted_;  // the picture Image1 was last given
+    Bitmap imagePainted_;       // the picture Image1 was last given
 
     // The controls, by their form names (also their object names).
     QGroupBox* GroupBox1 = nullptr;

@@ -32,7 +32,9 @@ Bitmap FourLinePicture() {
         for (int x = 0; x < PictureWidth; ++x) {
             const int n = (y % 8 * 8 + x % 8) % 16;
             const int k = x / 80 * 40 + 1 + n;
-            picture.SetPixel(x, y, n == 0 ? Rgb{} : Rgb{ConsoleLevels[k % 8], ConsoleLevels[k / 8 % 8], ConsoleLevels[k / 64]});
+            picture.SetPixel(
+                x, y,
+                n == 0 ? Rgb{} : Rgb{ConsoleLevels[k % 8], ConsoleLevels[k / 8 % 8], ConsoleLevels[k / 64]});
         }
     }
     return picture;

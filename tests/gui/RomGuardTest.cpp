@@ -115,8 +115,10 @@ struct Replacement {
 TEST_F(RomGuardTest, AReplacedRomIsNotWrittenAndTheWindowSaysWhy) {
     constexpr size_t Size = 0x20000;
     const std::vector<Command> commands = {
-        {"Insert Intro", 0, "BitBtn2"},           {"Reload palette", 1, "Button1"},
-        {"Save palette", 1, "Button2"},           {"Insert intro pointer", 1, "BitBtn4"},
+        {"Insert Intro", 0, "BitBtn2"},
+        {"Reload palette", 1, "Button1"},
+        {"Save palette", 1, "Button2"},
+        {"Insert intro pointer", 1, "BitBtn4"},
         {"Save intro parameters", 2, "Button9"},
         {"Import palette", 2, "Button5", "OpenDialog2", false, "p.kstpal"},
         {"Export palette", 2, "Button6", "SaveDialog1", true, "out.kstpal"},
@@ -178,7 +180,8 @@ TEST_F(RomGuardTest, AReplacedRomIsNotWrittenAndTheWindowSaysWhy) {
                 if (command.saves) {
                     dialogs.ExpectSave(QString::fromLatin1(command.dialog), QPathOf(command.file));
                 } else {
-                    WriteFile(command.file, Bytes(command.button == std::string("BitBtn7") ? PixelMapSize : 32, 0x11));
+                    WriteFile(command.file,
+                              Bytes(std::string(command.file) == "map.bin" ? PixelMapSize : 32, 0x11));
                     dialogs.ExpectOpen(QString::fromLatin1(command.dialog), QPathOf(command.file));
                 }
             }
@@ -448,9 +451,9 @@ TEST_F(RomLockTest, AWriteThatWaitsOutTheLockIsRefusedAndWritesNothing) {
         if (command.stage >= 1) {
             // The other program's palette shows before the next command, which writes nothing.
             Click("Button2");
-            EXPECT_EQ(dialogs.TakeLog(),
-                      QStringList{QStringLiteral("message: ") +
-                                  QString::fromStdString(i18n::TextWith(TextId::RomChangedOutside, language, "game.bin"))});
+            EXPECT_EQ(dialogs.TakeLog(), QStringList{QStringLiteral("message: ") +
+                                                     QString::fromStdString(i18n::TextWith(
+                                                         TextId::RomChangedOutside, language, "game.bin"))});
             EXPECT_EQ(Cell(5)->text(), QStringLiteral("246"));
             EXPECT_EQ(ReadFile(rom), writer.Image());
         }
@@ -525,8 +528,9 @@ TEST_F(RomLockTest, TheOpenDialogsComeBeforeTheLock) {
         dialogs.whileOpen = [&](const QString&) {
             kestrane::testing::SetLockWait(std::chrono::milliseconds(50));
             try {
-                OutsideWriter(rom, [at](Bytes& image) { image[static_cast<size_t>(at + PaletteOffset + PaletteSize)] ^= 0x01; })
-                    .Finish();
+                OutsideWriter(rom, [at](Bytes& image) {
+                    image[static_cast<size_t>(at + PaletteOffset + PaletteSize)] ^= 0x01;
+                }).Finish();
                 otherWrote = true;
             } catch (const Error&) {
                 otherWrote = false;
@@ -551,7 +555,8 @@ TEST_F(RomLockTest, TheOpenDialogsComeBeforeTheLock) {
         Click("Button9");
         EXPECT_EQ(dialogs.TakeLog(),
                   QStringList{QStringLiteral("message: ") +
-                              QString::fromStdString(i18n::TextWith(TextId::RomChangedOutside, Language::English, "game.bin"))});
+                              QString::fromStdString(
+                                  i18n::TextWith(TextId::RomChangedOutside, Language::English, "game.bin"))});
         EXPECT_EQ(ReadFile(rom), edited);
         EXPECT_EQ(TextOf("Edit4"), QString::number(c.speed));
     }
@@ -575,9 +580,9 @@ TEST_F(RomLockTest, ExportsReadTheRomImageAfterTheirDialog) {
     dialogs.ExpectSave(QStringLiteral("SaveDialog1"), QPathOf("out.kstpal"));
     Click("Button6");
     dialogs.whileOpen = nullptr;
-    EXPECT_EQ(dialogs.TakeLog(),
-              QStringList{QStringLiteral("message: ") +
-                          QString::fromStdString(i18n::TextWith(TextId::RomChangedOutside, Language::English, "game.bin"))});
+    EXPECT_EQ(dialogs.TakeLog(), QStringList{QStringLiteral("message: ") +
+                                             QString::fromStdString(i18n::TextWith(
+                                                 TextId::RomChangedOutside, Language::English, "game.bin"))});
     EXPECT_FALSE(fs::exists(PathOf("out.kstpal")));
     EXPECT_EQ(Cell(5)->text(), QStringLiteral("246"));
     dialogs.ExpectSave(QStringLiteral("SaveDialog1"), QPathOf("out.kstpal"));
@@ -589,7 +594,9 @@ TEST_F(RomLockTest, ExportsReadTheRomImageAfterTheirDialog) {
     EXPECT_EQ(exported[9], 0x46);
 
     // A change the window does not show (the game's code) is in the patch.
-    dialogs.whileOpen = [&](const QString&) { EditOutside(rom, [](Bytes& image) { image[0x1000] ^= 0xFF; }); };
+    dialogs.whileOpen = [&](const QString&) {
+        EditOutside(rom, [](Bytes& image) { image[0x1000] ^= 0xFF; });
+    };
     dialogs.ExpectSave(QStringLiteral("SaveDialog4"), QPathOf("out.bps"));
     Click("ExportPatchButton");
     dialogs.whileOpen = nullptr;
