@@ -247,7 +247,9 @@ Bitmap IntroDocument::PreviewScreen(std::span<const uint8_t> rom, bool invert) c
     PreviewChoices choices;
     choices.introAt = romSize_;
     choices.changes.palette = CellWords();
-    if (picture_) choices.changes.pixelMap = ConvertedPixelMap(invert);
+    // Only while Convert bmp to bin can use it: after a cancelled Open 320x224 bmp (its
+    // working copy gone) or a conversion, the intro's own tiles show.
+    if (picture_ && tracks_.Enabled(Control::Button4)) choices.changes.pixelMap = ConvertedPixelMap(invert);
     return PreviewIntro(rom, choices).screen;
 }
 

@@ -148,8 +148,9 @@ class IntroDocument {
     const std::filesystem::path& PicturePath() const { return picturePath_; }
     int64_t PictureSize() const { return pictureSize_; }
     void PixelMapChosen(const std::filesystem::path& path, int64_t size);
-    // Preview: the intro screen with the palette the cells show, and a prepared picture not
-    // yet converted in place of the tiles (invert: as Convert bmp to bin would make its map).
+    // Preview: the intro screen with the palette the cells show, and the prepared picture
+    // Convert bmp to bin would use, while it can, in place of the tiles (invert: as Convert
+    // would make its map).
     Bitmap PreviewScreen(std::span<const uint8_t> rom, bool invert = false) const;
 
     // ---- The picture.

@@ -222,6 +222,10 @@ void TForm1::ConnectHandlers() {
     for (int i = 1; i <= 11; ++i) on(Buttons[i], ButtonHandlers[i].handler, ButtonHandlers[i].rom);
     // The choices the user makes on the controls themselves go into the document at once.
     connect(CheckBoxes[8], &QCheckBox::toggled, this, [this](bool on) { doc_.ChooseAutoRewind(on); });
+    // Invert colors changes the map Convert makes, which the preview shows.
+    connect(CheckBoxes[7], &QCheckBox::toggled, this, [this] {
+        if (!lockWaiting_) RefreshPreview();
+    });
     connect(AutoPaletteLines, &QComboBox::currentIndexChanged, this,
             [this](int index) { doc_.ChooseLines(index + 1); });
     for (int i = 1; i <= 16; ++i) {
@@ -239,6 +243,11 @@ void TForm1::ConnectHandlers() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // Not while a command waits for the ROM image's lock: it has yet to end.
+    if (lockWaiting_) {
+        event->ignore();
+        return;
+    }
     Run([this] { FormClose(); });
     event->accept();
 }
@@ -246,6 +255,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
 // ---- Running handlers.
 
 void TForm1::Run(const std::function<void()>& handler, bool refreshPreview, RomUse rom) {
+    // A command waiting for the ROM image's lock repaints the window meanwhile; nothing else
+    // runs until it ends.
+    if (lockWaiting_) return;
     if (handlerDepth_ > 0) {
         // Run by another handler (Reload palette inside Insert Intro or Import palette):
         // the failure belongs to the outer handler, which reports it once.
@@ -261,12 +273,14 @@ void TForm1::Run(const std::function<void()>& handler, bool refreshPreview, RomU
     handlerDepth_ = 1;
     restorePoint_ = std::make_unique<Snapshot>(TakeSnapshot());
     romUse_ = rom;
+    SetLockWaitHook([this](bool waiting) { LockWaitStep(waiting); });
     QString failure;
+    std::optional<RomGuardStop> stopped;
     try {
-        if (rom == RomUse::None || GuardRom(rom)) {
-            handler();
-            if (rom != RomUse::None) RememberRom();
-        }
+        handler();
+        if (rom != RomUse::None) RememberRom();
+    } catch (const RomGuardStop& stop) {
+        stopped = stop;
     } catch (const Error& e) {
         failure = QString::fromStdString(i18n::ErrorText(e, doc_.Language()));
     } catch (const std::exception& e) {
@@ -275,9 +289,13 @@ void TForm1::Run(const std::function<void()>& handler, bool refreshPreview, RomU
     } catch (...) {
         failure = QStringLiteral("Unknown error.");
     }
+    SetLockWaitHook(nullptr);
+    LockWaitStep(false);
     command_.reset();  // the ROM image is unlocked before any message
     romUse_ = RomUse::None;
-    if (!failure.isNull()) Restore(*restorePoint_);
+    if (!failure.isNull() || stopped) Restore(*restorePoint_);
+    // The guard stopped the command: the window catches up with the file and says why.
+    if (stopped) CatchUpWithRom(*stopped);
     restorePoint_.reset();
     nestedFailure_ = nullptr;
     handlerDepth_ = 0;
@@ -302,13 +320,11 @@ void TForm1::CommitWindowState() {
 }
 
 // The ROM image as the running handler's command read it: once, under its lock when the
-// command writes. A handler run by another (the reload inside Insert Intro) shares it.
+// command writes, and compared by the guard first. A handler run by another (the reload
+// inside Insert Intro) shares it.
 const Bytes& TForm1::CommandRom() {
     if (romUse_ == RomUse::None) ThrowInternal("a handler read the ROM image without saying so");
-    if (!command_) {
-        command_.emplace(doc_.RomPath(),
-                         romUse_ == RomUse::Writes ? RomCommand::Access::Write : RomCommand::Access::Read);
-    }
+    if (!command_) GuardRom();
     return *command_->Image();
 }
 

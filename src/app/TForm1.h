@@ -96,9 +96,10 @@ class TForm1 : public QWidget {
     // Runs one handler; a failure is shown in the error box and the window goes back to
     // its last restore point (the state before the handler, unless it committed since).
     // The preview is redrawn afterwards unless refreshPreview is false (mouse movements).
-    // A handler that works on the ROM image reads it once (CommandRom), and runs only when
-    // GuardRom, which compares those bytes, lets it; the document remembers the image as
-    // the command left it.
+    // A handler that works on the ROM image reads it once (CommandRom), after its dialogs,
+    // and goes on only when GuardRom, which compares those bytes, lets it; the document
+    // remembers the image as the command left it. While a plan waits for a lock, the window
+    // repaints (LockWaitStep) and Run starts no other handler.
     void Run(const std::function<void()>& handler, bool refreshPreview = true, RomUse rom = RomUse::None);
     // The ROM image as the running command read it (or wrote it), read on first use.
     const Bytes& CommandRom();
@@ -184,9 +185,16 @@ class TForm1 : public QWidget {
     void RefreshPreview();
 
     // ---- The ROM image the window works on (TForm1Guard.cpp).
-    bool GuardRom(RomUse use);
+    // What the guard found that stops the command, with the bytes it read (none: gone).
+    struct RomGuardStop {
+        enum class Why { Gone, Replaced, IntroValues } why;
+        std::shared_ptr<const Bytes> image;
+    };
+    void GuardRom();
+    void CatchUpWithRom(const RomGuardStop& stop);
     void RememberRom();
     void ForgetRom();
+    void LockWaitStep(bool waiting);
 
     TForm1Options options_;
     IntroDocument doc_;
@@ -201,7 +209,8 @@ class TForm1 : public QWidget {
     // The running handler's access to the ROM image, once it read it.
     RomUse romUse_ = RomUse::None;
     std::optional<RomCommand> command_;
-    Bitmap imagePainted_;  // the picture Image1 was last given
+    bool lockWaiting_ = false;  // a plan of the running command waits for a lock
+    Bitmap imagePainted_;       // the picture Image1 was last given
 
     // The controls, by their form names (also their object names).
     QGroupBox* GroupBox1 = nullptr;

@@ -179,6 +179,12 @@ void TForm1::RunEmulatorButtonClick() {
         options_.Dialogs->Message(Tr(TextId::NoEmulator));
         return;
     }
+    // The guard: the emulator starts the file the window shows. One the window cannot read
+    // is left to the emulator.
+    try {
+        CommandRom();
+    } catch (const Error&) {
+    }
     RunInEmulator(doc_.RomPath(), *emulator);
 }
 
@@ -203,6 +209,9 @@ void TForm1::AutoPaletteButtonClick() {
     const bool asDrawn = prepared.asDrawn;
     const size_t lines = prepared.usedLines.size() + 1;
     doc_.PictureTaken(std::move(prepared), false);
+    // A picture taken as drawn keeps its own lines, whatever the choice: the choice shows
+    // them, and the next Auto palette takes them unless the user picks another number.
+    if (asDrawn) doc_.SetLinesChoice(static_cast<int>(lines));
     ShowDocument();
     if (asDrawn) options_.Dialogs->Message(TrWith(TextId::PictureAsDrawn, QString::number(lines)));
 }

@@ -275,6 +275,9 @@ fs::path WriteTemporary(const fs::path& name, const fs::path& real, std::optiona
 // plan it makes ends there too.
 thread_local std::optional<std::chrono::steady_clock::time_point> restartDeadline;
 
+// What a check on this thread does while it waits (SetLockWaitHook).
+thread_local std::function<void(bool)> lockWaitHook;
+
 std::chrono::milliseconds LockWait() {
     std::lock_guard lock(hookMutex);
     return lockWait;
@@ -603,6 +606,13 @@ void WritePlan::Check() {
     // looked at again from the start, so that what is locked, read and replaced is always
     // the file the name leads to.
     bool look = true;
+    // Once it has waited, the hook hears that the wait is over, however the check leaves.
+    struct WaitEnd {
+        bool waited = false;
+        ~WaitEnd() {
+            if (waited && lockWaitHook) lockWaitHook(false);
+        }
+    } waitEnd;
     for (;;) {
         if (look) {
             s.Resolve();
@@ -624,6 +634,8 @@ void WritePlan::Check() {
             }
             Fail(ErrorKind::Io, ErrorAction::Write, blocking, ErrorReason::NameMoved);
         }
+        waitEnd.waited = true;
+        if (lockWaitHook) lockWaitHook(true);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         // While it waits, the files stay open; a name that leads elsewhere meanwhile is
         // looked at again from the start.
@@ -843,6 +855,10 @@ int RestartAloneWhileNamesMove(const std::function<int()>& attempt) {
     } keep;
     restartDeadline.reset();
     return RestartWhileNamesMove(attempt);
+}
+
+void SetLockWaitHook(std::function<void(bool waiting)> hook) {
+    lockWaitHook = std::move(hook);
 }
 
 std::string FileIdentityKey(const fs::path& path) {

@@ -106,6 +106,12 @@ class WritePlan {
 // How long a command waits for another that holds the lock on a file it edits.
 inline constexpr std::chrono::milliseconds DefaultLockWait{15000};
 
+// What a check on this thread does while it waits for a lock another run holds, or for names
+// that are still moving: hook(true) about every 20 ms, then hook(false) once when the wait
+// ends, however it ends. A window repaints itself through it. The hook must not throw or
+// start another plan; an empty one (the default) lets the check only sleep.
+void SetLockWaitHook(std::function<void(bool waiting)> hook);
+
 // Runs attempt, and runs it again from the start when a commit found a name moved to
 // another file (ErrorReason::NameMoved), until the lock wait is spent: the plans it makes
 // share that one wait. attempt must write nothing before its commit.

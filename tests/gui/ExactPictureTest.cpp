@@ -25,6 +25,34 @@ Bitmap DrawnPicture() {
     return picture;
 }
 
+// Four lines, one in each quarter of the screen: black and 15 colours of its own.
+Bitmap FourLinePicture() {
+    Bitmap picture(PictureWidth, PictureHeight, PixelFormat::Bpp24);
+    for (int y = 0; y < PictureHeight; ++y) {
+        for (int x = 0; x < PictureWidth; ++x) {
+            const int n = (y % 8 * 8 + x % 8) % 16;
+            const int k = x / 80 * 40 + 1 + n;
+            picture.SetPixel(
+                x, y,
+                n == 0 ? Rgb{} : Rgb{ConsoleLevels[k % 8], ConsoleLevels[k / 8 % 8], ConsoleLevels[k / 64]});
+        }
+    }
+    return picture;
+}
+
+// Four quarters of gradients in their own hues, between the console's levels.
+Bitmap FourHues() {
+    Bitmap picture(PictureWidth, PictureHeight, PixelFormat::Bpp24);
+    for (int y = 0; y < PictureHeight; ++y) {
+        for (int x = 0; x < PictureWidth; ++x) {
+            const auto v = static_cast<uint8_t>(30 + (x % 80) * 2 + y / 4);
+            const Rgb colors[4] = {{v, 10, 20}, {15, v, 25}, {20, 30, v}, {v, v, 5}};
+            picture.SetPixel(x, y, colors[x / 80]);
+        }
+    }
+    return picture;
+}
+
 class ExactPictureTest : public GuiTest {
   protected:
     void OpenRomWithIntro() {
@@ -61,6 +89,36 @@ TEST_F(ExactPictureTest, AutoPaletteTakesAPictureThatFitsAsDrawnAndSaysSoInBothL
         for (int i = 1; i <= 16; ++i)
             EXPECT_EQ(Cell(i)->text().toStdString(), ColorWordToText(fit.picture->words[i - 1])) << i;
     }
+}
+
+// A picture taken as drawn keeps its lines whatever the choice, and the choice then shows
+// them: the next Auto palette takes that many, unless the user picks another number.
+TEST_F(ExactPictureTest, TheLinesChoiceShowsTheLinesOfAPictureTakenAsDrawn) {
+    auto* choice = Find<QComboBox>("AutoPaletteLines");
+    auto reduced = [](int lines) {
+        PictureChoices choices;
+        choices.autoPalette = true;
+        choices.lines = lines;
+        return PrepareIntroPicture(FourHues(), choices).shown;
+    };
+    ASSERT_NE(reduced(4), reduced(1));
+    OpenBitmap(WriteBitmap("drawn.bmp", FourLinePicture()));
+    choice->setCurrentIndex(0);
+    Click("AutoPaletteButton");
+    const QStringList log = dialogs.TakeLog();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].contains(QStringLiteral("(4 in all)"))) << log[0].toStdString();
+    EXPECT_EQ(form->Image1Picture(), FourLinePicture());
+    EXPECT_EQ(choice->currentText(), QStringLiteral("4"));
+
+    OpenBitmap(WriteBitmap("hues.bmp", FourHues()));
+    Click("AutoPaletteButton");
+    EXPECT_EQ(dialogs.TakeLog(), QStringList());
+    EXPECT_EQ(form->Image1Picture(), reduced(4));
+    choice->setCurrentIndex(0);
+    Click("AutoPaletteButton");
+    EXPECT_EQ(form->Image1Picture(), reduced(1));
+    EXPECT_EQ(choice->currentText(), QStringLiteral("1"));
 }
 
 TEST_F(ExactPictureTest, APictureThatDoesNotFitIsReducedWithoutAWord) {

@@ -295,6 +295,35 @@ TEST_F(ExtrasTest, PreviewShowsTheInstalledIntroAndFollowsEveryChange) {
     EXPECT_FALSE(Find<QWidget>("PreviewButton")->isEnabled());
 }
 
+// The prepared picture shows only while Convert bmp to bin can use it, as Convert would
+// make its map: Invert colors redraws the preview, and a cancelled Open 320x224 bmp leaves
+// the intro's own tiles.
+TEST_F(ExtrasTest, PreviewShowsThePictureConvertWouldUse) {
+    OpenRom(WriteFile("game.bin", MakeRom(RomBytes)));
+    InsertIntro();
+    Click("PreviewButton");
+    const Bitmap installed = form->PreviewPicture();
+    OpenBitmap(WriteBitmap("pic.bmp", Gradient()));
+    const Bitmap prepared = form->PreviewPicture();
+    ASSERT_NE(prepared, installed);
+
+    Click("CheckBox7");
+    const Bitmap inverted = form->PreviewPicture();
+    EXPECT_NE(inverted, prepared);
+    Click("PreviewButton");
+    EXPECT_EQ(form->PreviewPicture(), inverted);
+    Click("CheckBox7");
+    EXPECT_EQ(form->PreviewPicture(), prepared);
+
+    dialogs.ExpectOpen(QStringLiteral("OpenDialog4"), std::nullopt);
+    Click("Button3");
+    EXPECT_FALSE(Find<QWidget>("Button4")->isEnabled());
+    EXPECT_EQ(form->PreviewPicture(), installed);
+    Click("PreviewButton");
+    EXPECT_EQ(form->PreviewPicture(), installed);
+    EXPECT_EQ(dialogs.TakeLog(), QStringList());
+}
+
 TEST_F(ExtrasTest, PreviewOfARomThatCannotBeReadIsAnErrorAndShowsNoWindow) {
     const auto rom = WriteFile("game.bin", MakeRom(0x20000));
     OpenRom(rom);

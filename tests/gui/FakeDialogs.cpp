@@ -37,6 +37,7 @@ std::optional<FakeDialogs::Prompt> FakeDialogs::Next(Kind kind, const QString& d
 
 std::optional<QString> FakeDialogs::OpenFile(const QString& dialogName, const QString& filter) {
     filters[dialogName] = filter;
+    if (whileOpen) whileOpen(dialogName);
     const auto prompt = Next(Kind::Open, dialogName);
     return prompt ? prompt->file : std::nullopt;
 }
@@ -45,6 +46,7 @@ std::optional<QString> FakeDialogs::SaveFile(const QString& dialogName, const QS
                                              const QString& defaultSuffix) {
     filters[dialogName] = filter;
     suffixes[dialogName] = defaultSuffix;
+    if (whileOpen) whileOpen(dialogName);
     const auto prompt = Next(Kind::Save, dialogName);
     return prompt ? prompt->file : std::nullopt;
 }

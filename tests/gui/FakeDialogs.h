@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -38,6 +39,9 @@ class FakeDialogs : public app::UserDialogs {
     QStringList log;
     std::map<QString, QString> filters;   // the filter each file dialog was shown with
     std::map<QString, QString> suffixes;  // and its default suffix
+    // What happens while a file dialog is open, before it answers (another program at work
+    // while the user chooses a file); called once for each file dialog, with its name.
+    std::function<void(const QString& dialog)> whileOpen;
 
   private:
     enum class Kind { Open, Save, Color, Question };

@@ -3,8 +3,13 @@
 // is shown before the next command instead of being undone by it.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QTimer>
+#include <chrono>
 
 #include "GuiFixture.h"
+#include "PatchAppliers.h"
 #include "app/PathText.h"
 #include "app/WindowLayout.h"
 #include "i18n/Texts.h"
@@ -16,7 +21,9 @@
 #include "rom/IntroBlock.h"
 #include "rom/RomOperations.h"
 #include "util/ByteAccess.h"
+#include "util/Error.h"
 #include "util/HexText.h"
+#include "util/WritePlan.h"
 
 namespace kestrane::test {
 namespace {
@@ -88,6 +95,11 @@ struct Command {
     const char* name;
     int stage;  // 0: ROM opened, 1: intro inserted, 2: pointer set
     const char* button;
+    // The file dialog the command opens before it reads the ROM image, and the file chosen
+    // there (an open dialog's file exists, a save dialog's must stay unwritten).
+    const char* dialog = nullptr;
+    bool saves = false;
+    const char* file = nullptr;
 };
 
 struct Replacement {
@@ -103,11 +115,16 @@ struct Replacement {
 TEST_F(RomGuardTest, AReplacedRomIsNotWrittenAndTheWindowSaysWhy) {
     constexpr size_t Size = 0x20000;
     const std::vector<Command> commands = {
-        {"Insert Intro", 0, "BitBtn2"},           {"Reload palette", 1, "Button1"},
-        {"Save palette", 1, "Button2"},           {"Insert intro pointer", 1, "BitBtn4"},
-        {"Save intro parameters", 2, "Button9"},  {"Import palette", 2, "Button5"},
-        {"Export palette", 2, "Button6"},         {"Own picture", 2, "BitBtn7"},
-        {"Export patch", 2, "ExportPatchButton"}, {"Preview", 2, "PreviewButton"},
+        {"Insert Intro", 0, "BitBtn2"},
+        {"Reload palette", 1, "Button1"},
+        {"Save palette", 1, "Button2"},
+        {"Insert intro pointer", 1, "BitBtn4"},
+        {"Save intro parameters", 2, "Button9"},
+        {"Import palette", 2, "Button5", "OpenDialog2", false, "p.kstpal"},
+        {"Export palette", 2, "Button6", "SaveDialog1", true, "out.kstpal"},
+        {"Own picture", 2, "BitBtn7", "OpenDialog3", false, "map.bin"},
+        {"Export patch", 2, "ExportPatchButton", "SaveDialog4", true, "out.bps"},
+        {"Preview", 2, "PreviewButton"},
     };
     const std::vector<Replacement> replacements = {
         {"a picture saved under its name",
@@ -158,6 +175,16 @@ TEST_F(RomGuardTest, AReplacedRomIsNotWrittenAndTheWindowSaysWhy) {
             replacement.replace(*this, rom);
             const bool exists = fs::exists(rom);
             const Bytes now = exists ? ReadFile(rom) : Bytes();
+            if (command.dialog != nullptr) {
+                fs::remove(PathOf(command.file));
+                if (command.saves) {
+                    dialogs.ExpectSave(QString::fromLatin1(command.dialog), QPathOf(command.file));
+                } else {
+                    WriteFile(command.file,
+                              Bytes(std::string(command.file) == "map.bin" ? PixelMapSize : 32, 0x11));
+                    dialogs.ExpectOpen(QString::fromLatin1(command.dialog), QPathOf(command.file));
+                }
+            }
 
             Click(command.button);
 
@@ -165,10 +192,12 @@ TEST_F(RomGuardTest, AReplacedRomIsNotWrittenAndTheWindowSaysWhy) {
             EXPECT_EQ(dialogs.TakeLog(),
                       QStringList{QStringLiteral("message: ") +
                                   QString::fromStdString(i18n::TextWith(why, language, "game.bin"))});
+            EXPECT_TRUE(dialogs.ScriptDone());
             EXPECT_EQ(fs::exists(rom), exists);
             if (exists) {
                 EXPECT_EQ(ReadFile(rom), now);
             }
+            if (command.saves) EXPECT_FALSE(fs::exists(PathOf(command.file)));
             if (replacement.gone) {
                 EXPECT_EQ(form->Tracks().Rom(), RomTrack::NoRom);
                 EXPECT_EQ(Enabled(),
@@ -312,6 +341,267 @@ TEST_F(RomGuardTest, ThePaletteLinesChoiceFollowsAnOutsideEditUnlessTheUserChose
     choice->setCurrentIndex(1);
     editOutside(128);
     EXPECT_EQ(choice->currentText(), QStringLiteral("2"));
+}
+
+// ---- Another program that holds the ROM image's lock.
+
+// Another program's edit in place, under the ROM image's lock from its construction until
+// Finish writes its change.
+class OutsideWriter {
+  public:
+    OutsideWriter(const fs::path& rom, const std::function<void(Bytes&)>& edit) {
+        const WritePlan::Input input = plan_.AddInput(rom, RomImageRole);
+        output_ = plan_.AddOutput(rom, input);
+        plan_.Check();
+        image_ = plan_.Take(input);
+        edit(image_);
+    }
+    void Finish() {
+        if (finished_) return;
+        finished_ = true;
+        plan_.Set(output_, image_);
+        plan_.Commit();
+    }
+    bool Finished() const { return finished_; }
+    const Bytes& Image() const { return image_; }
+
+  private:
+    WritePlan plan_;
+    WritePlan::Output output_ = 0;
+    Bytes image_;
+    bool finished_ = false;
+};
+
+class RomLockTest : public RomGuardTest {
+  protected:
+    void TearDown() override {
+        kestrane::testing::SetLockWait(DefaultLockWait);
+        kestrane::testing::SetAfterResolveHook(nullptr);
+        dialogs.whileOpen = nullptr;
+        RomGuardTest::TearDown();
+    }
+    // The error a command gives when the lock is still held after a wait of wait.
+    static QString LockError(const fs::path& rom, Language language, std::chrono::milliseconds wait) {
+        ErrorFacts facts;
+        facts.file = PathText(rom);
+        facts.number1 = wait.count() / 1000;
+        const Error error(ErrorKind::Io, ErrorAction::Change, ErrorReason::LockHeld, facts);
+        return QStringLiteral("error: ") + QString::fromStdString(i18n::ErrorText(error, language));
+    }
+};
+
+// Every writing command while another program holds the ROM image's lock longer than the
+// window waits: refused once its one wait is spent, with nothing written, even when the
+// other program lets go a moment later. Its change then shows before the next command.
+TEST_F(RomLockTest, AWriteThatWaitsOutTheLockIsRefusedAndWritesNothing) {
+    constexpr std::chrono::milliseconds Wait{300};
+    const std::vector<Command> commands = {
+        {"Insert Intro", 0, "BitBtn2"},
+        {"Insert intro pointer", 1, "BitBtn4"},
+        {"Save palette", 2, "Button2"},
+        {"Save intro parameters", 2, "Button9"},
+        {"Import palette", 2, "Button5", "OpenDialog2", false, "p.kstpal"},
+        {"Own picture", 2, "BitBtn7", "OpenDialog3", false, "map.bin"},
+    };
+    int run = 0;
+    for (const Command& command : commands) {
+        const Language language = run++ % 2 == 0 ? Language::English : Language::Russian;
+        SCOPED_TRACE(std::string(command.name) + (language == Language::Russian ? ", Russian" : ", English"));
+        MakeForm();
+        const auto rom = WriteFile("game.bin", MakeRom(RomBytes));
+        OpenRom(rom);
+        if (command.stage >= 1) InsertIntro();
+        if (command.stage >= 2) InsertPointer();
+        if (language == Language::Russian) Click("BitBtn5");
+        if (command.dialog != nullptr) {
+            WriteFile(command.file, Bytes(std::string(command.file) == "map.bin" ? PixelMapSize : 32, 0x11));
+            dialogs.ExpectOpen(QString::fromLatin1(command.dialog), QPathOf(command.file));
+        }
+        const int64_t at = static_cast<int64_t>(RomBytes);
+        OutsideWriter writer(rom, [&](Bytes& image) {
+            if (command.stage == 0) {
+                image[0x1000] ^= 0xFF;
+            } else {
+                WriteBE16(image, at + PaletteOffset + 2 * 4, 0x0246);  // cell 5
+            }
+        });
+        const Bytes before = ReadFile(rom);
+        // The other program lets go once the window's wait is spent: a second wait (a
+        // second lock for the same command) would then get the file.
+        kestrane::testing::SetLockWait(Wait);
+        int romLooks = 0;
+        const auto start = std::chrono::steady_clock::now();
+        kestrane::testing::SetAfterResolveHook([&] {
+            ++romLooks;
+            if (std::chrono::steady_clock::now() - start > Wait) writer.Finish();
+        });
+
+        Click(command.button);
+
+        kestrane::testing::SetAfterResolveHook(nullptr);
+        kestrane::testing::SetLockWait(DefaultLockWait);
+        EXPECT_EQ(dialogs.TakeLog(), QStringList{LockError(rom, language, Wait)});
+        EXPECT_FALSE(writer.Finished()) << "the command looked at the file again after its wait";
+        EXPECT_EQ(ReadFile(rom), before);
+        writer.Finish();
+        ASSERT_EQ(ReadFile(rom), writer.Image());
+        EXPECT_EQ(form->Tracks().Rom(), command.stage == 0   ? RomTrack::RomOpen
+                                        : command.stage == 1 ? RomTrack::IntroInserted
+                                                             : RomTrack::PointerSet);
+        if (command.stage >= 1) {
+            // The other program's palette shows before the next command, which writes nothing.
+            Click("Button2");
+            EXPECT_EQ(dialogs.TakeLog(), QStringList{QStringLiteral("message: ") +
+                                                     QString::fromStdString(i18n::TextWith(
+                                                         TextId::RomChangedOutside, language, "game.bin"))});
+            EXPECT_EQ(Cell(5)->text(), QStringLiteral("246"));
+            EXPECT_EQ(ReadFile(rom), writer.Image());
+        }
+    }
+}
+
+// While the command waits, the window keeps repainting under a busy cursor, for one wait;
+// what would run another handler meanwhile (a click, closing the window) does nothing.
+TEST_F(RomLockTest, WhileACommandWaitsTheWindowIsBusyAndRunsNothingElse) {
+    constexpr std::chrono::milliseconds Wait{1000};
+    const auto rom = WriteFile("game.bin", MakeRom(RomBytes));
+    OpenRom(rom);
+    InsertIntro();
+    InsertPointer();
+    OpenBitmap(WriteBitmap("pic.bmp", Plain({200, 0, 0})));
+    const fs::path workingCopy = WorkingCopyPath(PathOf("pic.bmp"));
+    ASSERT_TRUE(fs::exists(workingCopy));
+    dialogs.TakeLog();
+    OutsideWriter writer(rom, [](Bytes&) {});
+    kestrane::testing::SetLockWait(Wait);
+    int looks = 0;
+    kestrane::testing::SetAfterResolveHook([&] { ++looks; });
+    int ticks = 0;
+    int busyTicks = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        if (cursor != nullptr && cursor->shape() == Qt::WaitCursor) ++busyTicks;
+        if (ticks == 1) {
+            Click("BitBtn3");  // About
+            form->close();     // would delete the working copy
+        }
+    });
+    timer.start();
+
+    Click("Button2");
+
+    timer.stop();
+    EXPECT_GT(ticks, 5) << "the window did not repaint while it waited";
+    EXPECT_EQ(busyTicks, ticks);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(looks, 1);
+    EXPECT_EQ(dialogs.TakeLog(), QStringList{LockError(rom, Language::English, Wait)});
+    EXPECT_TRUE(fs::exists(workingCopy));
+}
+
+// The dialogs of Import palette and Own picture come before the ROM image is locked: another
+// writer may work on it while the user chooses a file. A cancelled dialog reads nothing: a
+// change made meanwhile shows before the next command.
+TEST_F(RomLockTest, TheOpenDialogsComeBeforeTheLock) {
+    const auto rom = WriteFile("game.bin", MakeRom(RomBytes));
+    OpenRom(rom);
+    InsertIntro();
+    InsertPointer();
+    dialogs.TakeLog();
+    const int64_t at = static_cast<int64_t>(RomBytes);
+    WriteFile("p.kstpal", Bytes(32, 0x03));
+    WriteFile("map.bin", Bytes(static_cast<size_t>(PixelMapSize), 0x12));
+    struct Case {
+        const char* button;
+        const char* dialog;
+        const char* file;
+        uint8_t speed;  // set by another program while the dialog is open, then cancelled
+    };
+    for (const Case& c :
+         {Case{"Button5", "OpenDialog2", "p.kstpal", 48}, Case{"BitBtn7", "OpenDialog3", "map.bin", 80}}) {
+        SCOPED_TRACE(c.button);
+        // Another writer that finds the file locked gives up at once here.
+        std::optional<bool> otherWrote;
+        dialogs.whileOpen = [&](const QString&) {
+            kestrane::testing::SetLockWait(std::chrono::milliseconds(50));
+            try {
+                OutsideWriter(rom, [at](Bytes& image) {
+                    image[static_cast<size_t>(at + PaletteOffset + PaletteSize)] ^= 0x01;
+                }).Finish();
+                otherWrote = true;
+            } catch (const Error&) {
+                otherWrote = false;
+            }
+            kestrane::testing::SetLockWait(DefaultLockWait);
+        };
+        dialogs.ExpectOpen(QString::fromLatin1(c.dialog), QPathOf(c.file));
+        Click(c.button);
+        dialogs.whileOpen = nullptr;
+        EXPECT_EQ(otherWrote, true);
+        EXPECT_EQ(dialogs.TakeLog().size(), 2);  // the beep and the message: done on the new file
+
+        // Cancelled: a change made meanwhile is not taken as known.
+        dialogs.whileOpen = [&](const QString&) {
+            EditOutside(rom, [at, &c](Bytes& image) { ApplyIntroSpeed(image, at, c.speed); });
+        };
+        dialogs.ExpectOpen(QString::fromLatin1(c.dialog), std::nullopt);
+        Click(c.button);
+        dialogs.whileOpen = nullptr;
+        EXPECT_EQ(dialogs.TakeLog(), QStringList());
+        const Bytes edited = ReadFile(rom);
+        Click("Button9");
+        EXPECT_EQ(dialogs.TakeLog(),
+                  QStringList{QStringLiteral("message: ") +
+                              QString::fromStdString(
+                                  i18n::TextWith(TextId::RomChangedOutside, Language::English, "game.bin"))});
+        EXPECT_EQ(ReadFile(rom), edited);
+        EXPECT_EQ(TextOf("Edit4"), QString::number(c.speed));
+    }
+}
+
+// Export palette and Export patch read the ROM image once their save dialog answered: a
+// change made while it is open is in what they write, or, when it changes what the window
+// shows, shows first and nothing is exported.
+TEST_F(RomLockTest, ExportsReadTheRomImageAfterTheirDialog) {
+    const Bytes original = MakeRom(RomBytes);
+    const auto rom = WriteFile("game.bin", original);
+    OpenRom(rom);
+    InsertIntro();
+    InsertPointer();
+    dialogs.TakeLog();
+    const int64_t at = static_cast<int64_t>(RomBytes);
+
+    dialogs.whileOpen = [&](const QString&) {
+        EditOutside(rom, [at](Bytes& image) { WriteBE16(image, at + PaletteOffset + 2 * 4, 0x0246); });
+    };
+    dialogs.ExpectSave(QStringLiteral("SaveDialog1"), QPathOf("out.kstpal"));
+    Click("Button6");
+    dialogs.whileOpen = nullptr;
+    EXPECT_EQ(dialogs.TakeLog(), QStringList{QStringLiteral("message: ") +
+                                             QString::fromStdString(i18n::TextWith(
+                                                 TextId::RomChangedOutside, Language::English, "game.bin"))});
+    EXPECT_FALSE(fs::exists(PathOf("out.kstpal")));
+    EXPECT_EQ(Cell(5)->text(), QStringLiteral("246"));
+    dialogs.ExpectSave(QStringLiteral("SaveDialog1"), QPathOf("out.kstpal"));
+    Click("Button6");
+    EXPECT_EQ(dialogs.TakeLog().size(), 2);
+    const Bytes exported = ReadFile(PathOf("out.kstpal"));
+    ASSERT_EQ(exported.size(), 64u);
+    EXPECT_EQ(exported[8], 0x02);
+    EXPECT_EQ(exported[9], 0x46);
+
+    // A change the window does not show (the game's code) is in the patch.
+    dialogs.whileOpen = [&](const QString&) {
+        EditOutside(rom, [](Bytes& image) { image[0x1000] ^= 0xFF; });
+    };
+    dialogs.ExpectSave(QStringLiteral("SaveDialog4"), QPathOf("out.bps"));
+    Click("ExportPatchButton");
+    dialogs.whileOpen = nullptr;
+    EXPECT_EQ(dialogs.TakeLog().size(), 2);
+    EXPECT_EQ(extras::ApplyBps(ReadFile(PathOf("out.bps")), original), ReadFile(rom));
 }
 
 }  // namespace
