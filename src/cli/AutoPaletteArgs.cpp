@@ -98,6 +98,10 @@ void CheckAutoPaletteOptions(const AutoPaletteArgs& autoPalette, const PictureAr
         if (autoPalette.exact) throw UsageError("--exact needs --auto-palette");
         return;
     }
+    // The strength weighs a dither's mixes; without one it would be dropped unseen.
+    if (autoPalette.dither.mode == DitherMode::None && autoPalette.dither.strength != DitherOptions{}.strength) {
+        throw UsageError("--dither-strength needs a dither: give --dither floyd-steinberg, bayer or pattern");
+    }
     const PictureOptions& o = picture.options;
     // The fixed table's recolouring, depth chain and complement have no meaning for a
     // palette of the picture's own.

@@ -31,8 +31,9 @@ void AddDitherOptions(CLI::App& command, AutoPaletteArgs& autoPalette);
 void AddAutoPaletteOptions(CLI::App& command, AutoPaletteArgs& autoPalette);
 
 // Refuses option mixes that make no sense with UsageError: dithering without the
-// auto palette, --lines and --exact without it, and the fixed table's own options (--transparent, --depth, --invert)
-// with it. --greyscale works with both.
+// auto palette, --lines and --exact without it, a --dither-strength other than 100 without a
+// dither, and the fixed table's own options (--transparent, --depth, --invert) with it.
+// --greyscale works with both.
 void CheckAutoPaletteOptions(const AutoPaletteArgs& autoPalette, const PictureArgs& picture);
 
 // How the options ask a picture to be made ready for the intro.

@@ -174,6 +174,77 @@ TEST_F(AutoPaletteCommand, UsageErrorsExitWithTwoAndWriteNothing) {
     ExpectEachRefused(cases, ExitUsage);
 }
 
+// A file value that is one of the command's own options is the option, left without its file:
+// refused naming both, where it used to become a file of that name and drop the option.
+TEST_F(AutoPaletteCommand, AnOptionGivenForAFileIsRefusedNamingBoth) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string complaint;
+    };
+    const std::vector<Case> cases = {
+        {{"convert", "title.bmp", "--output", "m.bin", "--auto-palette", "--exact"},
+         "--auto-palette needs a file name, not the option --exact (for a file of that name, write ./--exact)"},
+        {{"convert", "title.bmp", "--output", "m.bin", "--auto-palette", "--greyscale"},
+         "--auto-palette needs a file name, not the option --greyscale"},
+        {{"convert", "title.bmp", "--output", "m.bin", "--auto-palette", "--lines", "4"},
+         "--auto-palette needs a file name, not the option --lines"},
+        {{"convert", "title.bmp", "--output", "m.bin", "--auto-palette", "--lines=4"},
+         "--auto-palette needs a file name, not the option --lines"},
+        {{"convert", "title.bmp", "--output", "-o", "m.bin"}, "--output needs a file name, not the option -o"},
+        {{"convert", "title.bmp", "--output=--save-png", "s.png"},
+         "--output needs a file name, not the option --save-png"},
+        {{"install", "game.bin", "--payload", "intro.dll", "--picture", "--auto-palette", "title.bmp"},
+         "--picture needs a file name, not the option --auto-palette"},
+        {{"edit", "game.bin", "--picture", "title.bmp", "--output", "--auto-palette"},
+         "--output needs a file name, not the option --auto-palette"},
+    };
+    const auto before = folder.Names();
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        for (std::string& arg : args) {
+            if (arg.find('.') != std::string::npos && arg[0] != '-') arg = path(arg);
+        }
+        SCOPED_TRACE(c.complaint);
+        const CliResult result = RunCommandLine(args);
+        EXPECT_EQ(result.status, ExitUsage) << result.err;
+        EXPECT_NE(result.err.find(c.complaint), std::string::npos) << result.err;
+        EXPECT_TRUE(folder.Names() == before);
+    }
+    // A file of such a name is still named as a path.
+    const CliResult reduced = RunCommandLine(
+        {"convert", path("title.bmp"), "--output", path("m.bin"), "--auto-palette", path("--greyscale")});
+    EXPECT_EQ(reduced.status, ExitOk) << reduced.err;
+    EXPECT_TRUE(std::filesystem::exists(path("--greyscale")));
+}
+
+// The strength weighs a dither's mixes: without a dither only the default 100 is taken.
+TEST_F(AutoPaletteCommand, DitherStrengthWithoutADitherIsRefused) {
+    ExpectEachRefused(
+        {
+            {"convert", "title.bmp", "-o", "title.bin", "--auto-palette", "p.kstpal", "--dither-strength", "50"},
+            {"convert", "title.bmp", "-o", "title.bin", "--auto-palette", "p.kstpal", "--dither", "none",
+             "--dither-strength", "0"},
+            {"install", "game.bin", "--payload", "intro.dll", "--picture", "title.bmp", "--auto-palette",
+             "--dither-strength", "99"},
+        },
+        ExitUsage);
+    const CliResult refused = RunCommandLine({"convert", path("title.bmp"), "-o", path("title.bin"),
+                                              "--auto-palette", path("p.kstpal"), "--dither-strength", "50"});
+    EXPECT_NE(refused.err.find("--dither-strength needs a dither: give --dither floyd-steinberg, bayer or pattern"),
+              std::string::npos)
+        << refused.err;
+    // What the page passes, and a strength with a dither, are taken.
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--dither", "none", "--dither-strength", "100"},
+          std::vector<std::string>{"--dither", "bayer", "--dither-strength", "40"}}) {
+        std::vector<std::string> args = {"convert", path("title.bmp"), "-o", path("title.bin"), "--auto-palette",
+                                         path("p.kstpal")};
+        args.insert(args.end(), options.begin(), options.end());
+        const CliResult taken = RunCommandLine(args);
+        EXPECT_EQ(taken.status, ExitOk) << taken.err;
+    }
+}
+
 TEST_F(AutoPaletteCommand, BadFilesExitWithOneLineAndWriteNothing) {
     WriteTestFile(path("small.bmp"), WriteBmp(Bitmap(32, 32, PixelFormat::Bpp24)));
     WriteTestFile(path("junk.bmp"), Bytes(100, 0x42));
