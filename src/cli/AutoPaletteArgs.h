@@ -39,6 +39,10 @@ void CheckAutoPaletteOptions(const AutoPaletteArgs& autoPalette, const PictureAr
 // How the options ask a picture to be made ready for the intro.
 PictureChoices PictureChoicesOf(const AutoPaletteArgs& autoPalette, const PictureArgs& picture);
 
+// PrepareIntroPicture for the picture file name: an error whose words name a file and that
+// names none (the refusal of --exact) names the picture.
+IntroPicture PrepareNamedPicture(const Bitmap& screen, const PictureChoices& choices, const std::string& name);
+
 // The picture that install and edit put in (and preview shows) from --picture IMAGE: its pixel map, and with
 // --auto-palette line 0's words and the texts of its other lines (PaletteLinesText).
 struct LoadedPicture {

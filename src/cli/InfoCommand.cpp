@@ -98,7 +98,7 @@ std::string VersionText(const std::optional<IntroVersion>& version) {
 
 void PrintText(const RomFacts& facts, std::ostream& out) {
     out << "File:          " << facts.fileName << "\n";
-    out << "Size:          " << facts.rom.size << " bytes (" << Hex(facts.rom.size) << ")\n";
+    out << "Size:          " << Counted(facts.rom.size, "byte", "bytes") << " (" << Hex(facts.rom.size) << ")\n";
     out << "Title:         " << facts.rom.header.Title() << "\n";
     if (facts.rom.header.hasVectors) {
         out << "Reset vector:  " << IntToHexText(static_cast<int32_t>(facts.rom.header.resetVector)) << "\n";
@@ -128,7 +128,8 @@ void PrintText(const RomFacts& facts, std::ostream& out) {
     out << "\n";
     out << "Lines:         " << 1 + intro.pictureLines.size();
     if (!intro.pictureLines.empty()) {
-        out << " (lines 1 to " << intro.pictureLines.size() << " at "
+        const size_t extra = intro.pictureLines.size();
+        out << (extra == 1 ? " (line 1" : " (lines 1 to " + std::to_string(extra)) << " at "
             << Hex(intro.start + PictureOffset + LineExtensionOffset + LineExtensionLinesOffset)
             << ", in the picture)";
     }

@@ -162,8 +162,8 @@ enum class ErrorReason {
     PictureDamaged,   // file, other: the format, text: the decoder's finding
     PictureUnknown,   // file
     PngFailed,        // text: the encoder's reason
-    // A picture that cannot be taken as drawn: 1, 2 the tile's column and row, text its
-    // colours, cause one of the tile's faults below.
+    // A picture that cannot be taken as drawn: file the picture (filled in by the front end),
+    // 1, 2 the tile's column and row, text its colours, cause one of the tile's faults below.
     PictureNotAsDrawn,
     TileTooManyColours,
     TileColourOffLevel,

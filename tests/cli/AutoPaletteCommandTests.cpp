@@ -198,23 +198,51 @@ TEST_F(AutoPaletteCommand, AnOptionGivenForAFileIsRefusedNamingBoth) {
         {{"edit", "game.bin", "--picture", "title.bmp", "--output", "--auto-palette"},
          "--output needs a file name, not the option --auto-palette"},
     };
+    // In the folder, so that a file named after an option would be written there.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
     const auto before = folder.Names();
     for (const Case& c : cases) {
-        std::vector<std::string> args = c.args;
-        for (std::string& arg : args) {
-            if (arg.find('.') != std::string::npos && arg[0] != '-') arg = path(arg);
-        }
         SCOPED_TRACE(c.complaint);
-        const CliResult result = RunCommandLine(args);
+        const CliResult result = RunCommandLine(c.args);
         EXPECT_EQ(result.status, ExitUsage) << result.err;
         EXPECT_NE(result.err.find(c.complaint), std::string::npos) << result.err;
         EXPECT_TRUE(folder.Names() == before);
     }
     // A file of such a name is still named as a path.
-    const CliResult reduced = RunCommandLine(
-        {"convert", path("title.bmp"), "--output", path("m.bin"), "--auto-palette", path("--greyscale")});
+    const CliResult reduced =
+        RunCommandLine({"convert", "title.bmp", "--output", "m.bin", "--auto-palette", "./--greyscale"});
     EXPECT_EQ(reduced.status, ExitOk) << reduced.err;
-    EXPECT_TRUE(std::filesystem::exists(path("--greyscale")));
+    EXPECT_TRUE(std::filesystem::exists("--greyscale"));
+    std::filesystem::current_path(previous);
+}
+
+// The refusal of --exact names the picture, as every other picture error does.
+TEST_F(AutoPaletteCommand, ExactsRefusalNamesThePicture) {
+    ASSERT_EQ(RunCommandLine({"install", path("game.bin"), "--payload", path("intro.dll"), "--output",
+                              path("installed.bin")})
+                  .status,
+              ExitOk);
+    const std::vector<std::vector<std::string>> cases = {
+        {"convert", path("title.bmp"), "-o", path("map.bin"), "--auto-palette", path("p.kstpal"), "--exact"},
+        {"install", path("game.bin"), "--payload", path("intro.dll"), "--picture", path("title.bmp"),
+         "--auto-palette", "--exact"},
+        {"edit", path("installed.bin"), "--picture", path("title.bmp"), "--auto-palette", "--exact"},
+        {"preview", path("installed.bin"), "-o", path("shot.png"), "--picture", path("title.bmp"),
+         "--auto-palette", "--exact"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        SCOPED_TRACE(args.front());
+        const CliResult result = RunCommandLine(args);
+        EXPECT_EQ(result.status, ExitError);
+        EXPECT_EQ(result.err.rfind("kestrane-cli: The picture " + path("title.bmp") +
+                                       " cannot be taken as drawn: its 8x8 tile in column ",
+                                   0),
+                  0u)
+            << result.err;
+        EXPECT_FALSE(std::filesystem::exists(path("map.bin")));
+        EXPECT_FALSE(std::filesystem::exists(path("shot.png")));
+    }
 }
 
 // The strength weighs a dither's mixes: without a dither only the default 100 is taken.

@@ -220,6 +220,34 @@ TEST_F(InstalledRom, PaletteAtAGivenOffsetInHexOrDecimal) {
     }
 }
 
+// A count of one takes its noun in the singular, in what info says and in the errors.
+TEST_F(InstalledRom, ACountOfOneIsSaidInTheSingular) {
+    WriteTestFile(path("one.bin"), Bytes{0x42});
+    WriteTestFile(path("one.kstpal"), Bytes{0x0E});
+    const CliResult info = RunCommandLine({"info", path("one.bin")});
+    ASSERT_EQ(info.status, ExitOk) << info.err;
+    EXPECT_NE(info.out.find("Size:          1 byte (1)\n"), std::string::npos) << info.out;
+    EXPECT_NE(RunCommandLine({"info", plain()}).out.find("Size:          524288 bytes (80000)\n"),
+              std::string::npos);
+    const struct {
+        std::vector<std::string> args;
+        std::string said;
+    } cases[] = {
+        {{"install", path("one.bin"), "--payload", path("test.dll"), "--output", path("x.bin")},
+         "it is 1 byte long, too short to hold the 68000 reset vector"},
+        {{"edit", rom(), "--palette", path("one.kstpal"), "--output", path("x.bin")},
+         "it is 1 byte long; a palette file holds 2 to 64 bytes"},
+        {{"info", path("one.bin"), "--intro-at", "0"}, "the file is only 1 byte long."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        const CliResult result = RunCommandLine(c.args);
+        EXPECT_EQ(result.status, ExitError);
+        EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(path("x.bin")));
+    }
+}
+
 TEST_F(InstalledRom, PaletteRefusals) {
     WriteTestFile(path("big.kstpal"), MakePattern(65, 1));
     const Bytes before = ReadTestFile(rom());
