@@ -681,6 +681,11 @@ Drop a Rom (.bin, .gen, .md) or a picture here.</extracomment>
         <translation>В «{file}» не найдено интро: его вектор сброса не указывает на интро.</translation>
     </message>
     <message>
+        <source>ErrorReason.IntroCutShort</source>
+        <extracomment>The intro at {x1} in &quot;{file}&quot; is damaged: the file ends after {2} of its {3} bytes, so it cannot be edited.</extracomment>
+        <translation>Интро по адресу {x1} в «{file}» повреждено: файл кончается после {2} из его {3} {3:байта|байт|байт}, поэтому его нельзя изменить.</translation>
+    </message>
+    <message>
         <source>ErrorReason.RomCheckRefused</source>
         <extracomment>{file}: {cause}</extracomment>
         <translation>{file}: {cause}</translation>

@@ -117,6 +117,7 @@ enum class ErrorReason {
     NoIntroInstalled,       // file: the ROM image
     NoIntroBlockInFile,     // file: the ROM image, 1: the block's start, 2: the file's length
     NoIntroFound,           // file: the ROM image
+    IntroCutShort,          // file: the ROM image, 1: the block's start, 2: its bytes held, 3: its length
     RomCheckRefused,        // file: the ROM image, cause: the finding, with its numbers
     // The ROM checks' findings (RomChecks.h), whole sentences; h-numbers are positions in
     // hex without "0x". A warning is worded alone, a refusal as the cause of RomCheckRefused.

@@ -111,6 +111,9 @@ constexpr std::array<ErrorWords, static_cast<size_t>(ErrorReason::Count)> Reason
     {KESTRANE_WORDS(NoIntroBlockInFile),
      "There is no intro block at {x1} in \"{file}\": the file is only {2} {2:byte|bytes} long."},
     {KESTRANE_WORDS(NoIntroFound), "No intro found in \"{file}\": its reset vector does not point at one."},
+    {KESTRANE_WORDS(IntroCutShort),
+     "The intro at {x1} in \"{file}\" is damaged: the file ends after {2} of its {3} bytes, so it cannot be "
+     "edited."},
     {KESTRANE_WORDS(RomCheckRefused), "{file}: {cause}"},
     {KESTRANE_WORDS(InterleavedSmd),
      "This is an interleaved SMD dump (512-byte header, 16 KiB blocks), not a "
