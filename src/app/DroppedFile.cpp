@@ -43,8 +43,10 @@ DroppedFileKind KindOfDroppedFile(const std::filesystem::path& path, std::span<c
     if (!HasGenesisMark(bytes) && !HasRomName(path)) return DroppedFileKind::Refused;
     try {
         if (OpenInstalledIntro(path, bytes)) return DroppedFileKind::RomWithIntro;
-    } catch (const Error&) {
-        // An intro that cannot be read back is opened as a plain ROM image, as Open Rom would.
+    } catch (const Error& error) {
+        // A cut-short intro is one, to be refused in its own words when it is opened; another
+        // that cannot be read back is opened as a plain ROM image, as Open Rom would.
+        if (error.reason() == ErrorReason::IntroCutShort) return DroppedFileKind::RomWithIntro;
     }
     return DroppedFileKind::Rom;
 }

@@ -8,6 +8,7 @@
 #include "palette/ColorWord.h"
 #include "picture/PixelMap.h"
 #include "util/Error.h"
+#include "util/ErrorText.h"
 #include "util/FileIo.h"
 
 namespace kestrane::cli {
@@ -98,6 +99,10 @@ void CheckAutoPaletteOptions(const AutoPaletteArgs& autoPalette, const PictureAr
         if (autoPalette.exact) throw UsageError("--exact needs --auto-palette");
         return;
     }
+    // The strength weighs a dither's mixes; without one it would be dropped unseen.
+    if (autoPalette.dither.mode == DitherMode::None && autoPalette.dither.strength != DitherOptions{}.strength) {
+        throw UsageError("--dither-strength needs a dither: give --dither floyd-steinberg, bayer or pattern");
+    }
     const PictureOptions& o = picture.options;
     // The fixed table's recolouring, depth chain and complement have no meaning for a
     // palette of the picture's own.
@@ -119,10 +124,26 @@ PictureChoices PictureChoicesOf(const AutoPaletteArgs& autoPalette, const Pictur
             .exact = autoPalette.exact};
 }
 
+IntroPicture PrepareNamedPicture(const Bitmap& screen, const PictureChoices& choices, const std::string& name) {
+    try {
+        return PrepareIntroPicture(screen, choices);
+    } catch (const Error& error) {
+        const auto reason = static_cast<size_t>(error.reason());
+        const std::span<const ErrorWords> words = ErrorReasonWords();
+        if (!error.facts().file.empty() || reason >= words.size() ||
+            words[reason].english.find("{file}") == std::string_view::npos) {
+            throw;
+        }
+        ErrorFacts facts = error.facts();
+        facts.file = name;
+        throw Error(error.kind(), error.action(), error.reason(), std::move(facts));
+    }
+}
+
 LoadedPicture IntroPictureOfLoaded(std::span<const uint8_t> bytes, const std::string& name,
                                    const AutoPaletteArgs& autoPalette, const PictureArgs& picture) {
     const Bitmap screen = FilePictureLoader().DecodeScreen(bytes, name);
-    IntroPicture prepared = PrepareIntroPicture(screen, PictureChoicesOf(autoPalette, picture));
+    IntroPicture prepared = PrepareNamedPicture(screen, PictureChoicesOf(autoPalette, picture), name);
     return {std::move(prepared.pixelMap), prepared.palette, PaletteLinesText(prepared.usedLines)};
 }
 

@@ -31,12 +31,17 @@ void AddDitherOptions(CLI::App& command, AutoPaletteArgs& autoPalette);
 void AddAutoPaletteOptions(CLI::App& command, AutoPaletteArgs& autoPalette);
 
 // Refuses option mixes that make no sense with UsageError: dithering without the
-// auto palette, --lines and --exact without it, and the fixed table's own options (--transparent, --depth, --invert)
-// with it. --greyscale works with both.
+// auto palette, --lines and --exact without it, a --dither-strength other than 100 without a
+// dither, and the fixed table's own options (--transparent, --depth, --invert) with it.
+// --greyscale works with both.
 void CheckAutoPaletteOptions(const AutoPaletteArgs& autoPalette, const PictureArgs& picture);
 
 // How the options ask a picture to be made ready for the intro.
 PictureChoices PictureChoicesOf(const AutoPaletteArgs& autoPalette, const PictureArgs& picture);
+
+// PrepareIntroPicture for the picture file name: an error whose words name a file and that
+// names none (the refusal of --exact) names the picture.
+IntroPicture PrepareNamedPicture(const Bitmap& screen, const PictureChoices& choices, const std::string& name);
 
 // The picture that install and edit put in (and preview shows) from --picture IMAGE: its pixel map, and with
 // --auto-palette line 0's words and the texts of its other lines (PaletteLinesText).

@@ -55,6 +55,10 @@ std::filesystem::path OneFileOperand(const std::vector<std::string>& operands, c
     return PathArgument(operands.front());
 }
 
+std::string Counted(int64_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
 std::string OneLine(const std::string& text) {
     std::string line;
     for (char c : text) {

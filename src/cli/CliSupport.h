@@ -32,6 +32,9 @@ int ParseSpeed(const std::string& text);
 // a second one or an empty name is a usage error ("no ROM image given").
 std::filesystem::path OneFileOperand(const std::vector<std::string>& operands, const std::string& what);
 
+// A count with its noun: "1 byte", "2 bytes".
+std::string Counted(int64_t count, std::string_view one, std::string_view many);
+
 // A message as one line of stderr: a message never spreads over several, and a control
 // character in a file name (an escape sequence, a line break) shows as \xNN instead of acting.
 std::string OneLine(const std::string& text);

@@ -42,8 +42,20 @@ void AddValueOption(CLI::App& command, const std::string& names, const std::stri
 
 void AddPathOption(CLI::App& command, const std::string& names, const std::string& valueName,
                    const std::string& help, std::optional<std::filesystem::path>& path) {
+    const std::string name = ReportedName(names);
     AddOption(command, names, valueName, help, " needs a file name",
-              [&path](const std::string& value) { path = PathArgument(value); });
+              [&command, &path, name](const std::string& value) {
+                  // "--auto-palette --exact" is an option left without its file, far more often
+                  // than a file named "--exact" (which "./--exact" still names).
+                  const std::string given = value.substr(0, value.find('='));
+                  const CLI::Option* option =
+                      given.size() > 1 && given[0] == '-' ? command.get_option_no_throw(given) : nullptr;
+                  if (option != nullptr && !option->get_positional()) {
+                      throw UsageError(name + " needs a file name, not the option " + given +
+                                       " (for a file of that name, write ./" + value + ")");
+                  }
+                  path = PathArgument(value);
+              });
 }
 
 void AddFlag(CLI::App& command, const std::string& names, const std::string& help,

@@ -23,7 +23,8 @@ namespace kestrane::cli {
 void AddValueOption(CLI::App& command, const std::string& names, const std::string& valueName,
                     const std::string& help, std::function<void(const std::string&)> take);
 
-// An option naming a file; an empty name is refused ("--output needs a file name").
+// An option naming a file; an empty name is refused ("--output needs a file name"), and so
+// is one of the command's own options ("--auto-palette --exact"), naming both.
 void AddPathOption(CLI::App& command, const std::string& names, const std::string& valueName,
                    const std::string& help, std::optional<std::filesystem::path>& path);
 

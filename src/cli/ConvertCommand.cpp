@@ -81,8 +81,8 @@ int RunConvert(const ConvertArgs& parsed, Streams& streams) {
         plan.Check();
 
         const Bitmap screen = FilePictureLoader().DecodeScreen(plan.Read(imageInput), PathText(parsed.image));
-        IntroPicture prepared =
-            PrepareIntroPicture(screen, PictureChoicesOf(parsed.autoPalette, parsed.picture));
+        IntroPicture prepared = PrepareNamedPicture(screen, PictureChoicesOf(parsed.autoPalette, parsed.picture),
+                                                    PathText(parsed.image));
         const std::optional<PaletteLine>& words = prepared.palette;
         if (!prepared.usedLines.empty() && (workingCopyOutput || savedOutput)) {
             throw UsageError(

@@ -14,6 +14,7 @@
 #include "ops/IntroOperations.h"
 #include "ops/RomDescription.h"
 #include "palette/ColorWord.h"
+#include "palette/LineExtension.h"
 #include "rom/IntroBlock.h"
 #include "rom/RomChecks.h"
 #include "util/FileIo.h"
@@ -96,9 +97,15 @@ std::string VersionText(const std::optional<IntroVersion>& version) {
     return std::to_string(version->major) + "." + std::to_string(version->minor);
 }
 
+// A cut-short intro whose file ends before the picture's palette lines: how many lines its
+// picture has is not known.
+bool LinesCutOff(const IntroDescription& intro) {
+    return intro.cut && intro.cut->held < PictureOffset + LinePixelMapSize;
+}
+
 void PrintText(const RomFacts& facts, std::ostream& out) {
     out << "File:          " << facts.fileName << "\n";
-    out << "Size:          " << facts.rom.size << " bytes (" << Hex(facts.rom.size) << ")\n";
+    out << "Size:          " << Counted(facts.rom.size, "byte", "bytes") << " (" << Hex(facts.rom.size) << ")\n";
     out << "Title:         " << facts.rom.header.Title() << "\n";
     if (facts.rom.header.hasVectors) {
         out << "Reset vector:  " << IntToHexText(static_cast<int32_t>(facts.rom.header.resetVector)) << "\n";
@@ -117,8 +124,12 @@ void PrintText(const RomFacts& facts, std::ostream& out) {
     }
     const IntroDescription& intro = *facts.rom.intro;
     if (intro.marked) {
-        out << "Intro:         installed at " << Hex(intro.start);
+        out << "Intro:         " << (intro.cut ? "damaged" : "installed") << " at " << Hex(intro.start);
         if (intro.version) out << " (intro version " << VersionText(intro.version) << ")";
+        if (intro.cut) {
+            out << ": the file ends after " << intro.cut->held << " of its " << intro.cut->length
+                << " bytes, so it cannot be edited";
+        }
     } else {
         out << "Intro:         no intro mark at " << Hex(intro.start) << "; the bytes there read as follows";
     }
@@ -126,9 +137,14 @@ void PrintText(const RomFacts& facts, std::ostream& out) {
     out << "Palette:       at " << Hex(intro.start + PaletteOffset) << ":";
     for (const std::string& text : TextsOf(intro.palette)) out << ' ' << text;
     out << "\n";
-    out << "Lines:         " << 1 + intro.pictureLines.size();
-    if (!intro.pictureLines.empty()) {
-        out << " (lines 1 to " << intro.pictureLines.size() << " at "
+    out << "Lines:         ";
+    if (LinesCutOff(intro)) {
+        out << "unknown (the file ends inside the picture)";
+    } else {
+        out << 1 + intro.pictureLines.size();
+    }
+    if (const size_t extra = intro.pictureLines.size(); extra > 0) {
+        out << (extra == 1 ? " (line 1" : " (lines 1 to " + std::to_string(extra)) << " at "
             << Hex(intro.start + PictureOffset + LineExtensionOffset + LineExtensionLinesOffset)
             << ", in the picture)";
     }
@@ -180,11 +196,20 @@ void PrintJson(const RomFacts& facts, std::ostream& out) {
     const IntroDescription& intro = *facts.rom.intro;
     out << "{\"offset\":" << intro.start << ",\"mark\":" << (intro.marked ? "true" : "false")
         << ",\"address\":" << JsonString(Hex(intro.start))
-        << ",\"version\":" << (intro.version ? JsonString(VersionText(intro.version)) : "null")
-        << ",\"paletteAddress\":" << JsonString(Hex(intro.start + PaletteOffset)) << ",\"palette\":[";
+        << ",\"version\":" << (intro.version ? JsonString(VersionText(intro.version)) : "null");
+    if (intro.cut) {
+        out << ",\"damaged\":{\"held\":" << intro.cut->held << ",\"length\":" << intro.cut->length << "}";
+    }
+    out << ",\"paletteAddress\":" << JsonString(Hex(intro.start + PaletteOffset)) << ",\"palette\":[";
     const std::array<std::string, 16> palette = TextsOf(intro.palette);
     for (size_t i = 0; i < palette.size(); ++i) out << (i ? "," : "") << JsonString(palette[i]);
-    out << "],\"lines\":" << 1 + intro.pictureLines.size() << ",\"pictureLines\":[";
+    out << "],\"lines\":";
+    if (LinesCutOff(intro)) {
+        out << "null";
+    } else {
+        out << 1 + intro.pictureLines.size();
+    }
+    out << ",\"pictureLines\":[";
     for (size_t line = 0; line < intro.pictureLines.size(); ++line) {
         out << (line ? "," : "") << "[";
         const std::array<std::string, 16> texts = TextsOf(intro.pictureLines[line]);

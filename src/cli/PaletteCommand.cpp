@@ -93,7 +93,7 @@ int RunPalette(const PaletteArgs& parsed, Streams& streams) {
         try {
             imported = ImportPaletteFile(read, at, paletteFile);
         } catch (const Error& error) {
-            throw error.Within(ErrorAction::Change, romName);
+            throw NamingFile(error, ErrorAction::Change, romName);
         }
         shown = imported.palette;
         plan.Set(output, std::move(imported.image));

@@ -46,11 +46,21 @@ bool RunsAsBatch(size_t roms, const RomBatchArgs& batch) {
 
 namespace {
 
-void RequireFolder(const fs::path& folder, const std::string& option) {
+// A folder the batch writes into that is missing or no folder: an error of the file system,
+// told of the first file that would go there, as a write into it would tell it.
+void RequireFolder(const fs::path& folder, const fs::path& firstFile) {
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) {
-        throw UsageError(option + " " + PathText(folder) + " is no folder; with several ROM images it names one");
+    const fs::file_status status = fs::status(folder, ec);
+    ErrorReason reason = ErrorReason::FolderUnusable;
+    if (status.type() == fs::file_type::not_found) {
+        reason = ErrorReason::FolderMissing;
+        ec.clear();
+    } else if (!ec && status.type() != fs::file_type::directory) {
+        reason = ErrorReason::FolderNotFolder;
+    } else if (!ec) {
+        return;
     }
+    throw Error(ErrorKind::Io, ErrorAction::Write, reason, {.file = PathText(firstFile), .system = ec});
 }
 
 fs::path WithExtension(const fs::path& folder, const fs::path& rom, const char* extension) {
@@ -64,21 +74,25 @@ fs::path WithExtension(const fs::path& folder, const fs::path& rom, const char* 
 std::vector<RomBatchEntry> PlanRomBatch(const std::vector<fs::path>& roms, const std::optional<fs::path>& output,
                                         const RomBatchArgs& batch, const PatchRequest& patchFolders,
                                         const std::vector<KeptFile>& reads) {
-    if (output) {
+    if (output && roms.size() > 1) {
         throw UsageError("--output names one file, for one ROM image; give --output-dir FOLDER for several");
     }
-    if (batch.outputDir) RequireFolder(*batch.outputDir, "--output-dir");
-    if (patchFolders.bps) RequireFolder(*patchFolders.bps, "--bps");
-    if (patchFolders.ips) RequireFolder(*patchFolders.ips, "--ips");
+    if (output && batch.outputDir) throw UsageError("give either --output or --output-dir, not both");
 
     std::vector<RomBatchEntry> entries;
     for (const fs::path& rom : roms) {
-        RomBatchEntry entry{
-            .rom = rom, .output = batch.outputDir ? *batch.outputDir / rom.filename() : rom, .patches = {}};
+        RomBatchEntry entry{.rom = rom,
+                            .output = output            ? *output
+                                      : batch.outputDir ? *batch.outputDir / rom.filename()
+                                                        : rom,
+                            .patches = {}};
         if (patchFolders.bps) entry.patches.bps = WithExtension(*patchFolders.bps, rom, ".bps");
         if (patchFolders.ips) entry.patches.ips = WithExtension(*patchFolders.ips, rom, ".ips");
         entries.push_back(std::move(entry));
     }
+    if (batch.outputDir) RequireFolder(*batch.outputDir, entries.front().output);
+    if (patchFolders.bps) RequireFolder(*patchFolders.bps, *entries.front().patches.bps);
+    if (patchFolders.ips) RequireFolder(*patchFolders.ips, *entries.front().patches.ips);
 
     // Every file the batch writes must be a file of its own: not written twice, and not
     // read, but for a ROM image edited in place by its own entry.
@@ -208,8 +222,8 @@ int RunRomBatch(const std::vector<RomBatchEntry>& entries, const RomBatchArgs& b
     if (batch.json) {
         out << "\n]\n";
     } else {
-        out << entries.size() << " ROM images: " << entries.size() - failed << " written, " << failed
-            << " not changed.\n";
+        out << Counted(static_cast<int64_t>(entries.size()), "ROM image", "ROM images") << ": "
+            << entries.size() - failed << " written, " << failed << " not changed.\n";
     }
     return failed ? ExitError : ExitOk;
 }

@@ -43,9 +43,11 @@ struct RomBatchEntry {
     PatchRequest patches;          // FOLDER/STEM.bps and FOLDER/STEM.ips of --bps and --ips
 };
 
-// Each ROM image's output and patch files. Refuses (UsageError), before anything is read or
-// written: --output (one file for several images), an output folder or patch folder that is
-// no folder, and two ROM images whose files are one file under any spelling (the same name
+// Each ROM image's output and patch files: one ROM image may be written to --output. Refuses,
+// before anything is read or written: an output folder or patch folder that is missing or no
+// folder (Error, Io, naming the first file that would go there); and as UsageError, --output
+// with several images or beside --output-dir, and two ROM images whose files are one file
+// under any spelling (the same name
 // twice, two names of one file, two inputs with one name into the output folder, an output
 // that is another ROM image or one of reads, the payload and picture files).
 std::vector<RomBatchEntry> PlanRomBatch(const std::vector<std::filesystem::path>& roms,

@@ -572,8 +572,8 @@ Drop a Rom (.bin, .gen, .md) or a picture here.</extracomment>
     </message>
     <message>
         <source>ErrorReason.NoResetVector</source>
-        <extracomment>it is {1} bytes long, too short to hold the 68000 reset vector</extracomment>
-        <translation>его длина {1} байт — слишком мало для вектора сброса 68000</translation>
+        <extracomment>it is {1} {1:byte|bytes} long, too short to hold the 68000 reset vector</extracomment>
+        <translation>его длина {1} {1:байт|байта|байт} — слишком мало для вектора сброса 68000</translation>
     </message>
     <message>
         <source>ErrorReason.NoIntroBlockAt</source>
@@ -582,18 +582,18 @@ Drop a Rom (.bin, .gen, .md) or a picture here.</extracomment>
     </message>
     <message>
         <source>ErrorReason.RomLengthChanged</source>
-        <extracomment>it is now {1} bytes long, but the intro block was to start at {x2}; the file changed since it was opened</extracomment>
-        <translation>его длина теперь {1} байт, а блок интро должен был начинаться с {x2}; файл изменился после открытия</translation>
+        <extracomment>it is now {1} {1:byte|bytes} long, but the intro block was to start at {x2}; the file changed since it was opened</extracomment>
+        <translation>его длина теперь {1} {1:байт|байта|байт}, а блок интро должен был начинаться с {x2}; файл изменился после открытия</translation>
     </message>
     <message>
         <source>ErrorReason.PayloadTooShort</source>
-        <extracomment>the intro payload is {1} bytes long; a payload holds at least {2} bytes</extracomment>
-        <translation>длина файла интро {1} байт, а нужно не меньше {2} байт</translation>
+        <extracomment>the intro payload is {1} {1:byte|bytes} long; a payload holds at least {2} bytes</extracomment>
+        <translation>длина файла интро {1} {1:байт|байта|байт}, а нужно не меньше {2} байт</translation>
     </message>
     <message>
         <source>ErrorReason.PayloadFileTooShort</source>
-        <extracomment>Cannot use &quot;{file}&quot; as the intro payload: it is {1} bytes long, and a payload holds at least {2} bytes.</extracomment>
-        <translation>Нельзя использовать «{file}» как файл интро: его длина {1} байт, а нужно не меньше {2} байт.</translation>
+        <extracomment>Cannot use &quot;{file}&quot; as the intro payload: it is {1} {1:byte|bytes} long, and a payload holds at least {2} bytes.</extracomment>
+        <translation>Нельзя использовать «{file}» как файл интро: его длина {1} {1:байт|байта|байт}, а нужно не меньше {2} байт.</translation>
     </message>
     <message>
         <source>ErrorReason.IntroEndsPastWindow</source>
@@ -617,8 +617,8 @@ Drop a Rom (.bin, .gen, .md) or a picture here.</extracomment>
     </message>
     <message>
         <source>ErrorReason.PaletteFileNotWords</source>
-        <extracomment>it is {1} bytes long; a palette file holds 2 to 64 bytes, two for each colour</extracomment>
-        <translation>длина файла {1} байт, а файл палитры содержит от 2 до 64 байт, по два на каждый цвет</translation>
+        <extracomment>it is {1} {1:byte|bytes} long; a palette file holds 2 to 64 bytes, two for each colour</extracomment>
+        <translation>длина файла {1} {1:байт|байта|байт}, а файл палитры содержит от 2 до 64 байт, по два на каждый цвет</translation>
     </message>
     <message>
         <source>ErrorReason.PixelMapTooLarge</source>
@@ -672,13 +672,18 @@ Drop a Rom (.bin, .gen, .md) or a picture here.</extracomment>
     </message>
     <message>
         <source>ErrorReason.NoIntroBlockInFile</source>
-        <extracomment>There is no intro block at {x1} in &quot;{file}&quot;: the file is only {2} bytes long.</extracomment>
-        <translation>В «{file}» нет блока интро по адресу {x1}: длина файла всего {2} байт.</translation>
+        <extracomment>There is no intro block at {x1} in &quot;{file}&quot;: the file is only {2} {2:byte|bytes} long.</extracomment>
+        <translation>В «{file}» нет блока интро по адресу {x1}: длина файла всего {2} {2:байт|байта|байт}.</translation>
     </message>
     <message>
         <source>ErrorReason.NoIntroFound</source>
         <extracomment>No intro found in &quot;{file}&quot;: its reset vector does not point at one.</extracomment>
         <translation>В «{file}» не найдено интро: его вектор сброса не указывает на интро.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.IntroCutShort</source>
+        <extracomment>The intro at {x1} in &quot;{file}&quot; is damaged: the file ends after {2} of its {3} bytes, so it cannot be edited.</extracomment>
+        <translation>Интро по адресу {x1} в «{file}» повреждено: файл кончается после {2} из его {3} {3:байта|байт|байт}, поэтому его нельзя изменить.</translation>
     </message>
     <message>
         <source>ErrorReason.RomCheckRefused</source>
@@ -717,13 +722,13 @@ Drop a Rom (.bin, .gen, .md) or a picture here.</extracomment>
     </message>
     <message>
         <source>ErrorReason.PixelDataShort</source>
-        <extracomment>The pixel data holds {1} bytes instead of {2}.</extracomment>
-        <translation>Пиксельные данные занимают {1} байт вместо {2}.</translation>
+        <extracomment>The pixel data holds {1} {1:byte|bytes} instead of {2}.</extracomment>
+        <translation>Пиксельные данные занимают {1} {1:байт|байта|байт} вместо {2}.</translation>
     </message>
     <message>
         <source>ErrorReason.WorkingCopyShort</source>
-        <extracomment>The working copy {file} holds {1} bytes, fewer than the {2} of a 320x224 picture.</extracomment>
-        <translation>Рабочая копия {file} занимает {1} байт, меньше {2} байт картинки 320x224.</translation>
+        <extracomment>The working copy {file} holds {1} {1:byte|bytes}, fewer than the {2} of a 320x224 picture.</extracomment>
+        <translation>Рабочая копия {file} занимает {1} {1:байт|байта|байт}, меньше {2} байт картинки 320x224.</translation>
     </message>
     <message>
         <source>ErrorReason.WorkingCopyLayout</source>
@@ -777,8 +782,8 @@ Drop a Rom (.bin, .gen, .md) or a picture here.</extracomment>
     </message>
     <message>
         <source>ErrorReason.BitmapHeaderSizeUnknown</source>
-        <extracomment>its header size of {1} bytes belongs to no known bitmap format</extracomment>
-        <translation>заголовок длиной {1} байт не относится ни к одному известному формату BMP</translation>
+        <extracomment>its header size of {1} {1:byte|bytes} belongs to no known bitmap format</extracomment>
+        <translation>заголовок длиной {1} {1:байт|байта|байт} не относится ни к одному известному формату BMP</translation>
     </message>
     <message>
         <source>ErrorReason.BitmapSizeEmpty</source>
@@ -832,8 +837,8 @@ Drop a Rom (.bin, .gen, .md) or a picture here.</extracomment>
     </message>
     <message>
         <source>ErrorReason.BitmapPixelsPastEnd</source>
-        <extracomment>its pixel data runs past the end of the file ({1} bytes from offset {2}, {3} there)</extracomment>
-        <translation>его пиксельные данные выходят за конец файла ({1} байт со смещения {2}, а там {3})</translation>
+        <extracomment>its pixel data runs past the end of the file ({1} {1:byte|bytes} from offset {2}, {3} there)</extracomment>
+        <translation>его пиксельные данные выходят за конец файла ({1} {1:байт|байта|байт} со смещения {2}, а там {3})</translation>
     </message>
     <message>
         <source>ErrorReason.BitmapPixelsCutShort</source>
@@ -887,8 +892,8 @@ Drop a Rom (.bin, .gen, .md) or a picture here.</extracomment>
     </message>
     <message>
         <source>ErrorReason.PictureNotAsDrawn</source>
-        <extracomment>The picture cannot be taken as drawn: its 8x8 tile in column {1}, row {2} (counted from 0; colours {text}) {cause}.</extracomment>
-        <translation>Картинку нельзя взять как нарисовано: её плитка 8x8 в столбце {1}, строке {2} (считая от 0; цвета {text}) {cause}.</translation>
+        <extracomment>The picture {file} cannot be taken as drawn: its 8x8 tile in column {1}, row {2} (counted from 0; colours {text}) {cause}.</extracomment>
+        <translation>Картинку {file} нельзя взять как нарисовано: её плитка 8x8 в столбце {1}, строке {2} (считая от 0; цвета {text}) {cause}.</translation>
     </message>
     <message>
         <source>ErrorReason.TileTooManyColours</source>

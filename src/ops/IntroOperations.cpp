@@ -38,6 +38,15 @@ std::vector<RomFinding> CheckBeforeWrite(std::span<const uint8_t> image, IntroEx
     return warnings;
 }
 
+// An intro of one of Kestrane's own versions that the file ends inside of cannot be edited:
+// what is changed would lie in a block the program does not wholly have.
+void RefuseCutIntro(std::span<const uint8_t> image, int64_t at) {
+    if (const std::optional<CutIntro> cut = CutShortIntro(image, at)) {
+        throw Error(ErrorKind::Corrupt, ErrorReason::IntroCutShort,
+                    {.number1 = at, .number2 = cut->held, .number3 = cut->length});
+    }
+}
+
 // The intro block an edit or preview works on: at introAt when given, else where the reset
 // vector points at one.
 std::optional<int64_t> IntroToChange(std::span<const uint8_t> image, std::optional<int64_t> introAt) {
@@ -99,6 +108,7 @@ IntroWriteResult EditIntro(std::span<const uint8_t> rom, const EditChoices& choi
     if (!found) throw Error(ErrorKind::WrongInput, ErrorReason::NoIntroInstalled);
     IntroWriteResult result;
     const int64_t at = *found;
+    RefuseCutIntro(rom, at);
     result.introStart = at;
     // A ROM image padded after its intro is checked by the intro's own extent.
     result.warnings =
@@ -141,6 +151,7 @@ PreviewResult PreviewIntro(std::span<const uint8_t> rom, const PreviewChoices& c
 
 PaletteImport ImportPaletteFile(std::span<const uint8_t> rom, int64_t introStart,
                                 std::span<const uint8_t> paletteFile) {
+    RefuseCutIntro(rom, introStart);
     PaletteImport result;
     result.image.assign(rom.begin(), rom.end());
     ApplyPaletteFile(result.image, introStart, paletteFile);

@@ -99,8 +99,9 @@ struct EditChoices {
 
 // Edit: the changes put into an intro already in the image. Refuses, in this order: an
 // image without an installed intro (WrongInput, NoIntroInstalled) or without a block at
-// introAt (WrongInput, NoIntroBlockAt), a write the ROM checks stop (as InstallIntro), and
-// what the in-memory edits refuse.
+// introAt (WrongInput, NoIntroBlockAt), an intro of one of Kestrane's own versions that the
+// image ends inside of (Corrupt, IntroCutShort: its start, the bytes held, its length), a
+// write the ROM checks stop (as InstallIntro), and what the in-memory edits refuse.
 IntroWriteResult EditIntro(std::span<const uint8_t> rom, const EditChoices& choices);
 
 // The intro block the operations that read an installed intro work on: at introAt when
@@ -132,7 +133,8 @@ struct PaletteImport {
 };
 
 // Import palette: a palette file (at most 64 bytes) into the palette area of the intro
-// block at introStart. A shorter file changes only its own bytes.
+// block at introStart. A shorter file changes only its own bytes. Refuses a cut-short intro
+// as EditIntro does.
 PaletteImport ImportPaletteFile(std::span<const uint8_t> rom, int64_t introStart,
                                 std::span<const uint8_t> paletteFile);
 

@@ -27,6 +27,7 @@ RomDescription DescribeRom(std::span<const uint8_t> image, std::optional<int64_t
         intro.start = *at;
         intro.marked = HasIntroMark(image, *at);
         intro.version = IntroVersionAt(image, *at);
+        intro.cut = CutShortIntro(image, *at);
         intro.palette = PaletteOfIntro(image, *at);
         if (const auto lines = ReadPictureLines(image, *at)) {
             for (int line = 1; line < LinesInUse(*lines); ++line)

@@ -18,6 +18,7 @@ struct IntroDescription {
     int64_t start = 0;
     bool marked = true;  // false: a place asked for that holds no intro mark
     std::optional<IntroVersion> version;
+    std::optional<CutIntro> cut;  // one of Kestrane's own intros that the file ends inside of
     PaletteLine palette{};                  // palette line 0
     std::vector<PaletteLine> pictureLines;  // the lines 1 and up that the picture's tiles use
     uint8_t speedByte = 0;

@@ -29,6 +29,22 @@ std::optional<int64_t> FindInstalledIntro(std::span<const uint8_t> image) {
     return vector;
 }
 
+std::optional<int64_t> OwnIntroBlockLength(IntroVersion version) {
+    for (const OwnIntroVersion& own : OwnIntroVersions) {
+        if (own.major == version.major && own.minor == version.minor) return own.blockLength;
+    }
+    return std::nullopt;
+}
+
+std::optional<CutIntro> CutShortIntro(std::span<const uint8_t> image, int64_t offset) {
+    const std::optional<IntroVersion> version = IntroVersionAt(image, offset);
+    if (!version) return std::nullopt;
+    const std::optional<int64_t> length = OwnIntroBlockLength(*version);
+    const int64_t held = static_cast<int64_t>(image.size()) - offset;
+    if (!length || held >= *length) return std::nullopt;
+    return CutIntro{held, *length};
+}
+
 int64_t InstalledIntroLength(std::span<const uint8_t> image, int64_t offset) {
     auto end = static_cast<int64_t>(image.size());
     if (offset < 0 || end <= offset) return 0;

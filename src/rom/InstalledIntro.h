@@ -24,6 +24,21 @@ std::optional<IntroVersion> IntroVersionAt(std::span<const uint8_t> image, int64
 // (no intro, an intro inserted but not yet pointed at, or a foreign program).
 std::optional<int64_t> FindInstalledIntro(std::span<const uint8_t> image);
 
+// The length of the block of one of Kestrane's own intro versions (OwnIntroVersions).
+std::optional<int64_t> OwnIntroBlockLength(IntroVersion version);
+
+// An intro block of one of Kestrane's own versions that the file ends inside of: the bytes
+// of it the file holds, of how many.
+struct CutIntro {
+    int64_t held = 0;
+    int64_t length = 0;
+    friend bool operator==(const CutIntro&, const CutIntro&) = default;
+};
+// The intro block at offset, when it carries the mark of one of Kestrane's own versions and
+// the image ends before that version's block does; nothing for a whole block, one of
+// another version or no block.
+std::optional<CutIntro> CutShortIntro(std::span<const uint8_t> image, int64_t offset);
+
 // How many bytes from offset the intro block at offset takes up: up to the end of the
 // image, less a run of filler bytes (0xFF or 0x00) that pads the image past the intro's
 // picture area, as images padded to a cartridge size are.

@@ -26,6 +26,23 @@ inline constexpr int64_t IntroVersionOffset = IntroMarkOffset + 14;
 inline constexpr int64_t MinPayloadSize = PaletteOffset + PaletteAreaSize;  // 928
 // The intro block's extent once a picture is in place.
 inline constexpr int64_t IntroBlockSpan = PictureOffset + PictureAreaLimit;  // 37344
+
+// Kestrane's own intro programs by the version their mark gives, and the length of the block
+// each one makes: a block of one of them that the file ends inside is cut short, not an intro
+// of another length. A new version adds its row. Payloads of other versions (a user's own)
+// may have any length, and so may 1.0, the mark of the first program and of the test
+// payloads of every length.
+struct OwnIntroVersion {
+    int major;
+    int minor;
+    int64_t blockLength;
+};
+inline constexpr OwnIntroVersion OwnIntroVersions[] = {
+    {1, 1, IntroBlockSpan},
+    {1, 2, IntroBlockSpan},
+    {1, 3, IntroBlockSpan},
+};
+
 // The 68000 sees at most 4 MiB of cartridge; code above it never runs.
 inline constexpr int64_t CartridgeWindow = 0x400000;
 

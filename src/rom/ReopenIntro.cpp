@@ -3,6 +3,7 @@
 #include "rom/InstalledIntro.h"
 #include "rom/IntroBlock.h"
 #include "util/ByteAccess.h"
+#include "util/Error.h"
 #include "util/FileIo.h"
 #include "util/HexText.h"
 
@@ -22,6 +23,10 @@ std::optional<ReopenedRom> OpenInstalledIntro(const std::filesystem::path& romPa
     ReopenedRom rom{OpenRom(romPath), {}, 1};
     const std::optional<int64_t> at = FindInstalledIntro(image);
     if (!at) return std::nullopt;
+    if (const std::optional<CutIntro> cut = CutShortIntro(image, *at)) {
+        throw Error(ErrorKind::Corrupt, ErrorReason::IntroCutShort,
+                    {.file = PathText(romPath), .number1 = *at, .number2 = cut->held, .number3 = cut->length});
+    }
     rom.RomSize = *at;
     rom.RomSizeSwapped = Swap32(static_cast<uint32_t>(*at));
     // The mark at the intro's offset 928 lies past both bytes, so they are in the image.

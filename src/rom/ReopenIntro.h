@@ -22,7 +22,8 @@ IntroParameters ParametersOfBytes(uint8_t speedByte, uint8_t rewindByte);
 // parameters) addresses the installed block instead of a new one behind it; the intro's
 // playback bytes, so that saving the parameters keeps them; and how many palette lines its
 // picture uses. Nothing when the image carries no installed intro. Reads the image once;
-// throws Error(Io) when it cannot be read.
+// throws Error(Io) when it cannot be read, and Error(Corrupt, IntroCutShort) naming romPath
+// for an intro of one of Kestrane's own versions that the image ends inside of.
 struct ReopenedRom : OpenedRom {
     IntroParameters Parameters;
     int PictureLines = 1;  // the palette lines its picture uses (LineExtension.h), 1 to 4

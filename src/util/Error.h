@@ -117,6 +117,7 @@ enum class ErrorReason {
     NoIntroInstalled,       // file: the ROM image
     NoIntroBlockInFile,     // file: the ROM image, 1: the block's start, 2: the file's length
     NoIntroFound,           // file: the ROM image
+    IntroCutShort,          // file: the ROM image, 1: the block's start, 2: its bytes held, 3: its length
     RomCheckRefused,        // file: the ROM image, cause: the finding, with its numbers
     // The ROM checks' findings (RomChecks.h), whole sentences; h-numbers are positions in
     // hex without "0x". A warning is worded alone, a refusal as the cause of RomCheckRefused.
@@ -162,8 +163,8 @@ enum class ErrorReason {
     PictureDamaged,   // file, other: the format, text: the decoder's finding
     PictureUnknown,   // file
     PngFailed,        // text: the encoder's reason
-    // A picture that cannot be taken as drawn: 1, 2 the tile's column and row, text its
-    // colours, cause one of the tile's faults below.
+    // A picture that cannot be taken as drawn: file the picture (filled in by the front end),
+    // 1, 2 the tile's column and row, text its colours, cause one of the tile's faults below.
     PictureNotAsDrawn,
     TileTooManyColours,
     TileColourOffLevel,

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "util/HexText.h"
 
@@ -67,15 +69,15 @@ constexpr std::array<ErrorWords, static_cast<size_t>(ErrorReason::Count)> Reason
      "No emulator found: install blastem or mednafen (on PATH or in /usr/games)."},
     {KESTRANE_WORDS(PayloadNotFound),
      "The intro payload \"int.dll\" was not found beside the program or in its data folder."},
-    {KESTRANE_WORDS(NoResetVector), "it is {1} bytes long, too short to hold the 68000 reset vector"},
+    {KESTRANE_WORDS(NoResetVector), "it is {1} {1:byte|bytes} long, too short to hold the 68000 reset vector"},
     {KESTRANE_WORDS(NoIntroBlockAt), "there is no intro block at {x1}: the file ends at {x2}"},
     {KESTRANE_WORDS(RomLengthChanged),
-     "it is now {1} bytes long, but the intro block was to start "
+     "it is now {1} {1:byte|bytes} long, but the intro block was to start "
      "at {x2}; the file changed since it was opened"},
     {KESTRANE_WORDS(PayloadTooShort),
-     "the intro payload is {1} bytes long; a payload holds at least {2} bytes"},
+     "the intro payload is {1} {1:byte|bytes} long; a payload holds at least {2} bytes"},
     {KESTRANE_WORDS(PayloadFileTooShort),
-     "Cannot use \"{file}\" as the intro payload: it is {1} bytes "
+     "Cannot use \"{file}\" as the intro payload: it is {1} {1:byte|bytes} "
      "long, and a payload holds at least {2} bytes."},
     {KESTRANE_WORDS(IntroEndsPastWindow),
      "the intro block would end at {x1}, past the 4 MiB "
@@ -86,7 +88,7 @@ constexpr std::array<ErrorWords, static_cast<size_t>(ErrorReason::Count)> Reason
     {KESTRANE_WORDS(PaletteFileTooLarge),
      "the palette file is {1} bytes long; a palette file holds at most 64 bytes"},
     {KESTRANE_WORDS(PaletteFileNotWords),
-     "it is {1} bytes long; a palette file holds 2 to 64 bytes, two for each colour"},
+     "it is {1} {1:byte|bytes} long; a palette file holds 2 to 64 bytes, two for each colour"},
     {KESTRANE_WORDS(PixelMapTooLarge),
      "the pixel map is {1} bytes long; the picture area holds at most 36352 bytes"},
     {KESTRANE_WORDS(PixelMapEmpty),
@@ -107,8 +109,11 @@ constexpr std::array<ErrorWords, static_cast<size_t>(ErrorReason::Count)> Reason
     {KESTRANE_WORDS(NoIntroInstalled),
      "No intro installed in \"{file}\": its reset vector does not point at a Kestrane intro."},
     {KESTRANE_WORDS(NoIntroBlockInFile),
-     "There is no intro block at {x1} in \"{file}\": the file is only {2} bytes long."},
+     "There is no intro block at {x1} in \"{file}\": the file is only {2} {2:byte|bytes} long."},
     {KESTRANE_WORDS(NoIntroFound), "No intro found in \"{file}\": its reset vector does not point at one."},
+    {KESTRANE_WORDS(IntroCutShort),
+     "The intro at {x1} in \"{file}\" is damaged: the file ends after {2} of its {3} bytes, so it cannot be "
+     "edited."},
     {KESTRANE_WORDS(RomCheckRefused), "{file}: {cause}"},
     {KESTRANE_WORDS(InterleavedSmd),
      "This is an interleaved SMD dump (512-byte header, 16 KiB blocks), not a "
@@ -122,9 +127,9 @@ constexpr std::array<ErrorWords, static_cast<size_t>(ErrorReason::Count)> Reason
      "The intro block would lie at {h1}-{h2}, past the 4 MiB (400000) that the console can run."},
     {KESTRANE_WORDS(PictureSizeWrong), "The image {file} is {1}x{2} pixels; it should be 320x224 pixels."},
     {KESTRANE_WORDS(NoPixels), "The picture has no pixels to convert."},
-    {KESTRANE_WORDS(PixelDataShort), "The pixel data holds {1} bytes instead of {2}."},
+    {KESTRANE_WORDS(PixelDataShort), "The pixel data holds {1} {1:byte|bytes} instead of {2}."},
     {KESTRANE_WORDS(WorkingCopyShort),
-     "The working copy {file} holds {1} bytes, fewer than the {2} of a 320x224 picture."},
+     "The working copy {file} holds {1} {1:byte|bytes}, fewer than the {2} of a 320x224 picture."},
     {KESTRANE_WORDS(WorkingCopyLayout),
      "The working copy {file} is not an uncompressed 4-bit bitmap of 320x224 pixels."},
     {KESTRANE_WORDS(NoPixelMap), "Only a 4-bit picture of 320x224 pixels has a pixel map."},
@@ -137,7 +142,7 @@ constexpr std::array<ErrorWords, static_cast<size_t>(ErrorReason::Count)> Reason
     {KESTRANE_WORDS(BitmapMaskNotOneRun), "its {part} is not one run of bits"},
     {KESTRANE_WORDS(BitmapNoSignature), "it does not start with the bitmap signature \"BM\""},
     {KESTRANE_WORDS(BitmapHeaderSizeUnknown),
-     "its header size of {1} bytes belongs to no known bitmap format"},
+     "its header size of {1} {1:byte|bytes} belongs to no known bitmap format"},
     {KESTRANE_WORDS(BitmapSizeEmpty), "its size of {1}x{2} pixels is empty"},
     {KESTRANE_WORDS(BitmapSizeTooLarge), "its size of {1}x{2} pixels is larger than this program reads"},
     {KESTRANE_WORDS(BitmapDepthUnknown), "its {1} bits per pixel is not a bitmap format"},
@@ -152,7 +157,7 @@ constexpr std::array<ErrorWords, static_cast<size_t>(ErrorReason::Count)> Reason
     {KESTRANE_WORDS(BitmapCompressionUnknown), "its compression method {1} is unknown"},
     {KESTRANE_WORDS(BitmapTooManyColours), "it claims {1} colours, more than {2}-bit pixels can use"},
     {KESTRANE_WORDS(BitmapPixelsPastEnd),
-     "its pixel data runs past the end of the file ({1} bytes from offset {2}, {3} there)"},
+     "its pixel data runs past the end of the file ({1} {1:byte|bytes} from offset {2}, {3} there)"},
     {KESTRANE_WORDS(BitmapPixelsCutShort), "its pixel data runs past the end of the file"},
     {KESTRANE_WORDS(BitmapDataOffsetOutside),
      "its pixel data offset {1} lies outside the pixel data area of the file"},
@@ -165,7 +170,7 @@ constexpr std::array<ErrorWords, static_cast<size_t>(ErrorReason::Count)> Reason
     {KESTRANE_WORDS(PictureUnknown), "{file} is not a picture file that can be read."},
     {KESTRANE_WORDS(PngFailed), "Cannot make the PNG file: {text}."},
     {KESTRANE_WORDS(PictureNotAsDrawn),
-     "The picture cannot be taken as drawn: its 8x8 tile in column {1}, row {2} (counted from 0; colours "
+     "The picture {file} cannot be taken as drawn: its 8x8 tile in column {1}, row {2} (counted from 0; colours "
      "{text}) {cause}."},
     {KESTRANE_WORDS(TileTooManyColours), "has more than 16 colours"},
     {KESTRANE_WORDS(TileColourOffLevel), "has a colour that is not one of the console's 512"},
@@ -262,6 +267,48 @@ void ReplaceAll(std::string& text, std::string_view field, std::string_view valu
     }
 }
 
+// The form of "{1:byte|bytes}" (or "{1:байт|байта|байт}") that goes with number n: of two
+// forms the first is for 1 alone, of three the first for 1, 21, 31 ..., the second for 2 to 4,
+// 22 to 24 ... and the third for the rest, 11 to 14 among them.
+std::string_view PluralForm(std::string_view forms, int64_t n) {
+    std::vector<std::string_view> each;
+    for (size_t start = 0;;) {
+        const size_t bar = forms.find('|', start);
+        each.push_back(forms.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+        if (bar == std::string_view::npos) break;
+        start = bar + 1;
+    }
+    const uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+    size_t form = 0;
+    if (each.size() == 3) {
+        const uint64_t last = magnitude % 10;
+        const uint64_t lastTwo = magnitude % 100;
+        form = last == 1 && lastTwo != 11                                 ? 0
+               : last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14) ? 1
+                                                                          : 2;
+    } else {
+        form = magnitude == 1 ? 0 : 1;
+    }
+    return each[std::min(form, each.size() - 1)];
+}
+
+// Each "{N:forms}" of a template replaced by the form its number asks for.
+void FillPlurals(std::string& text, const ErrorFacts& facts) {
+    const int64_t numbers[] = {facts.number1, facts.number2, facts.number3};
+    for (size_t at = text.find('{'); at != std::string::npos; at = text.find('{', at)) {
+        const size_t end = text.find('}', at);
+        if (end == std::string::npos) return;
+        if (end - at < 4 || text[at + 1] < '1' || text[at + 1] > '3' || text[at + 2] != ':') {
+            ++at;
+            continue;
+        }
+        const std::string form(
+            PluralForm(std::string_view(text).substr(at + 3, end - at - 3), numbers[text[at + 1] - '1']));
+        text.replace(at, end - at + 1, form);
+        at += form.size();
+    }
+}
+
 std::string_view EnglishAction(ErrorAction action) {
     return ActionTable.at(static_cast<size_t>(action)).english;
 }
@@ -342,6 +389,7 @@ std::string FillErrorText(const ErrorLanguage& language, ErrorAction action, Err
     if (action != ErrorAction::None) {
         text = std::string(language.action(action)) + ": " + text + ".";
     }
+    FillPlurals(text, facts);
     // The facts go in last to first in a text that holds only templates' fields; a fact's
     // own text is not scanned again.
     const SystemReasonWords* system = FindSystemReason(facts.system);

@@ -17,7 +17,9 @@ namespace kestrane {
 // Templates name the facts: {file}, {other}, {text}, {1}, {2} and {3} (numbers), {x1} and
 // {x2} (positions in hex, "0x1FFFE"), {h1} and {h2} (the same without "0x"), {cause} (the
 // words of the reason facts.cause names, filled with the same facts), {role} (the role's noun), {a role}
-// (with its article), {part} (a part of a file) and {system} (the system's reason).
+// (with its article), {part} (a part of a file) and {system} (the system's reason). "{1:byte|bytes}"
+// is the word that goes with number 1: of two forms the first is for 1 alone (English), of
+// three they are for 1, 21 ..., for 2 to 4, 22 to 24 ..., and for the rest (Russian).
 struct ErrorWords {
     const char* name;
     std::string_view english;

@@ -174,6 +174,105 @@ TEST_F(AutoPaletteCommand, UsageErrorsExitWithTwoAndWriteNothing) {
     ExpectEachRefused(cases, ExitUsage);
 }
 
+// A file value that is one of the command's own options is the option, left without its file:
+// refused naming both, where it used to become a file of that name and drop the option.
+TEST_F(AutoPaletteCommand, AnOptionGivenForAFileIsRefusedNamingBoth) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string complaint;
+    };
+    const std::vector<Case> cases = {
+        {{"convert", "title.bmp", "--output", "m.bin", "--auto-palette", "--exact"},
+         "--auto-palette needs a file name, not the option --exact (for a file of that name, write ./--exact)"},
+        {{"convert", "title.bmp", "--output", "m.bin", "--auto-palette", "--greyscale"},
+         "--auto-palette needs a file name, not the option --greyscale"},
+        {{"convert", "title.bmp", "--output", "m.bin", "--auto-palette", "--lines", "4"},
+         "--auto-palette needs a file name, not the option --lines"},
+        {{"convert", "title.bmp", "--output", "m.bin", "--auto-palette", "--lines=4"},
+         "--auto-palette needs a file name, not the option --lines"},
+        {{"convert", "title.bmp", "--output", "-o", "m.bin"}, "--output needs a file name, not the option -o"},
+        {{"convert", "title.bmp", "--output=--save-png", "s.png"},
+         "--output needs a file name, not the option --save-png"},
+        {{"install", "game.bin", "--payload", "intro.dll", "--picture", "--auto-palette", "title.bmp"},
+         "--picture needs a file name, not the option --auto-palette"},
+        {{"edit", "game.bin", "--picture", "title.bmp", "--output", "--auto-palette"},
+         "--output needs a file name, not the option --auto-palette"},
+    };
+    // In the folder, so that a file named after an option would be written there.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    const auto before = folder.Names();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.complaint);
+        const CliResult result = RunCommandLine(c.args);
+        EXPECT_EQ(result.status, ExitUsage) << result.err;
+        EXPECT_NE(result.err.find(c.complaint), std::string::npos) << result.err;
+        EXPECT_TRUE(folder.Names() == before);
+    }
+    // A file of such a name is still named as a path.
+    const CliResult reduced =
+        RunCommandLine({"convert", "title.bmp", "--output", "m.bin", "--auto-palette", "./--greyscale"});
+    EXPECT_EQ(reduced.status, ExitOk) << reduced.err;
+    EXPECT_TRUE(std::filesystem::exists("--greyscale"));
+    std::filesystem::current_path(previous);
+}
+
+// The refusal of --exact names the picture, as every other picture error does.
+TEST_F(AutoPaletteCommand, ExactsRefusalNamesThePicture) {
+    ASSERT_EQ(RunCommandLine({"install", path("game.bin"), "--payload", path("intro.dll"), "--output",
+                              path("installed.bin")})
+                  .status,
+              ExitOk);
+    const std::vector<std::vector<std::string>> cases = {
+        {"convert", path("title.bmp"), "-o", path("map.bin"), "--auto-palette", path("p.kstpal"), "--exact"},
+        {"install", path("game.bin"), "--payload", path("intro.dll"), "--picture", path("title.bmp"),
+         "--auto-palette", "--exact"},
+        {"edit", path("installed.bin"), "--picture", path("title.bmp"), "--auto-palette", "--exact"},
+        {"preview", path("installed.bin"), "-o", path("shot.png"), "--picture", path("title.bmp"),
+         "--auto-palette", "--exact"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        SCOPED_TRACE(args.front());
+        const CliResult result = RunCommandLine(args);
+        EXPECT_EQ(result.status, ExitError);
+        EXPECT_EQ(result.err.rfind("kestrane-cli: The picture " + path("title.bmp") +
+                                       " cannot be taken as drawn: its 8x8 tile in column ",
+                                   0),
+                  0u)
+            << result.err;
+        EXPECT_FALSE(std::filesystem::exists(path("map.bin")));
+        EXPECT_FALSE(std::filesystem::exists(path("shot.png")));
+    }
+}
+
+// The strength weighs a dither's mixes: without a dither only the default 100 is taken.
+TEST_F(AutoPaletteCommand, DitherStrengthWithoutADitherIsRefused) {
+    ExpectEachRefused(
+        {
+            {"convert", "title.bmp", "-o", "title.bin", "--auto-palette", "p.kstpal", "--dither-strength", "50"},
+            {"convert", "title.bmp", "-o", "title.bin", "--auto-palette", "p.kstpal", "--dither", "none",
+             "--dither-strength", "0"},
+            {"install", "game.bin", "--payload", "intro.dll", "--picture", "title.bmp", "--auto-palette",
+             "--dither-strength", "99"},
+        },
+        ExitUsage);
+    const CliResult refused = RunCommandLine({"convert", path("title.bmp"), "-o", path("title.bin"),
+                                              "--auto-palette", path("p.kstpal"), "--dither-strength", "50"});
+    EXPECT_NE(refused.err.find("--dither-strength needs a dither: give --dither floyd-steinberg, bayer or pattern"),
+              std::string::npos)
+        << refused.err;
+    // What the page passes, and a strength with a dither, are taken.
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--dither", "none", "--dither-strength", "100"},
+          std::vector<std::string>{"--dither", "bayer", "--dither-strength", "40"}}) {
+        std::vector<std::string> args = {"convert", path("title.bmp"), "-o", path("title.bin"), "--auto-palette",
+                                         path("p.kstpal")};
+        args.insert(args.end(), options.begin(), options.end());
+        const CliResult taken = RunCommandLine(args);
+        EXPECT_EQ(taken.status, ExitOk) << taken.err;
+    }
+}
+
 TEST_F(AutoPaletteCommand, BadFilesExitWithOneLineAndWriteNothing) {
     WriteTestFile(path("small.bmp"), WriteBmp(Bitmap(32, 32, PixelFormat::Bpp24)));
     WriteTestFile(path("junk.bmp"), Bytes(100, 0x42));

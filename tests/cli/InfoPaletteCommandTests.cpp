@@ -220,6 +220,86 @@ TEST_F(InstalledRom, PaletteAtAGivenOffsetInHexOrDecimal) {
     }
 }
 
+// An intro of one of Kestrane's own versions that the file ends inside of is told as damaged,
+// with how many of its bytes the file holds, and edit and palette import refuse it.
+TEST_F(InstalledRom, ACutShortIntroIsToldAsDamagedAndNotEdited) {
+    Bytes payload = MakeTestPayload(37344);
+    payload[942] = 1;
+    payload[943] = 3;
+    WriteTestFile(folder / "v13.dll", payload);
+    ASSERT_EQ(RunCommandLine({"install", plain(), "--payload", path("v13.dll"), "--output", path("whole.bin")}).status,
+              ExitOk);
+    Bytes cut = ReadTestFile(path("whole.bin"));
+    cut.resize(0x80000 + 19148);
+    WriteTestFile(path("cut.bin"), cut);
+    WriteTestFile(path("p.kstpal"), MakePattern(32, 5));
+
+    const CliResult info = RunCommandLine({"info", path("cut.bin")});
+    ASSERT_EQ(info.status, ExitOk) << info.err;
+    EXPECT_NE(info.out.find("Intro:         damaged at 80000 (intro version 1.3): the file ends after 19148 of its "
+                            "37344 bytes, so it cannot be edited\n"),
+              std::string::npos)
+        << info.out;
+    EXPECT_NE(info.out.find("Lines:         unknown (the file ends inside the picture)\n"), std::string::npos)
+        << info.out;
+    const CliResult json = RunCommandLine({"info", path("cut.bin"), "--json"});
+    EXPECT_NE(json.out.find("\"version\":\"1.3\",\"damaged\":{\"held\":19148,\"length\":37344},"), std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("\"lines\":null,"), std::string::npos) << json.out;
+    const CliResult whole = RunCommandLine({"info", path("whole.bin")});
+    EXPECT_NE(whole.out.find("Intro:         installed at 80000 (intro version 1.3)\n"), std::string::npos)
+        << whole.out;
+    EXPECT_EQ(RunCommandLine({"info", path("whole.bin"), "--json"}).out.find("damaged"), std::string::npos);
+
+    const std::string refusal = "The intro at 0x80000 in \"" + path("cut.bin") +
+                                "\" is damaged: the file ends after 19148 of its 37344 bytes, so it cannot be edited.";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"edit", path("cut.bin"), "--speed", "32"},
+          std::vector<std::string>{"edit", path("cut.bin"), "--speed", "32", "--output", path("x.bin")},
+          std::vector<std::string>{"palette", "import", path("cut.bin"), path("p.kstpal")}}) {
+        SCOPED_TRACE(args.front());
+        const CliResult result = RunCommandLine(args);
+        EXPECT_EQ(result.status, ExitError);
+        EXPECT_EQ(result.err, "kestrane-cli: " + refusal + "\n");
+        EXPECT_TRUE(ReadTestFile(path("cut.bin")) == cut);
+        EXPECT_FALSE(std::filesystem::exists(path("x.bin")));
+    }
+    // Of several, the damaged one stays as it is and the others are edited.
+    const CliResult batch = RunCommandLine({"edit", path("cut.bin"), rom(), "--speed", "48"});
+    EXPECT_EQ(batch.status, ExitError);
+    EXPECT_NE(batch.out.find(refusal + "\n"), std::string::npos) << batch.out;
+    EXPECT_NE(batch.out.find("2 ROM images: 1 written, 1 not changed."), std::string::npos) << batch.out;
+    EXPECT_TRUE(ReadTestFile(path("cut.bin")) == cut);
+}
+
+// A count of one takes its noun in the singular, in what info says and in the errors.
+TEST_F(InstalledRom, ACountOfOneIsSaidInTheSingular) {
+    WriteTestFile(path("one.bin"), Bytes{0x42});
+    WriteTestFile(path("one.kstpal"), Bytes{0x0E});
+    const CliResult info = RunCommandLine({"info", path("one.bin")});
+    ASSERT_EQ(info.status, ExitOk) << info.err;
+    EXPECT_NE(info.out.find("Size:          1 byte (1)\n"), std::string::npos) << info.out;
+    EXPECT_NE(RunCommandLine({"info", plain()}).out.find("Size:          524288 bytes (80000)\n"),
+              std::string::npos);
+    const struct {
+        std::vector<std::string> args;
+        std::string said;
+    } cases[] = {
+        {{"install", path("one.bin"), "--payload", path("test.dll"), "--output", path("x.bin")},
+         "it is 1 byte long, too short to hold the 68000 reset vector"},
+        {{"edit", rom(), "--palette", path("one.kstpal"), "--output", path("x.bin")},
+         "it is 1 byte long; a palette file holds 2 to 64 bytes"},
+        {{"info", path("one.bin"), "--intro-at", "0"}, "the file is only 1 byte long."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        const CliResult result = RunCommandLine(c.args);
+        EXPECT_EQ(result.status, ExitError);
+        EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(path("x.bin")));
+    }
+}
+
 TEST_F(InstalledRom, PaletteRefusals) {
     WriteTestFile(path("big.kstpal"), MakePattern(65, 1));
     const Bytes before = ReadTestFile(rom());

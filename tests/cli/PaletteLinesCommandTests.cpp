@@ -103,6 +103,13 @@ TEST_F(PaletteLinesCommand, InstallAndEditPutTheLinesInAndInfoAndPreviewTellThem
                 RenderAsConsoleShows(expected));
 }
 
+TEST_F(PaletteLinesCommand, InfoNamesASingleExtraLineInTheSingular) {
+    Run({"install", path("game.bin"), "--payload", path("intro.dll"), "--picture", path("title.bmp"),
+         "--auto-palette", "--lines", "2"});
+    const CliResult info = Run({"info", path("game.bin")});
+    EXPECT_NE(info.out.find("Lines:         2 (line 1 at 88FE6, in the picture)\n"), std::string::npos) << info.out;
+}
+
 TEST_F(PaletteLinesCommand, BadLineOptionsAreUsageErrorsThatWriteNothing) {
     const std::vector<std::vector<std::string>> cases = {
         {"convert", "title.bmp", "-o", "title.bin", "--auto-palette", "p.kstpal", "--lines", "5"},

@@ -175,8 +175,8 @@ TEST_F(RomBatch, OutputsThatAreOneFileAreRefusedBeforeAnythingIsWritten) {
          Joined("out", "a.bin") + ", written for a.bin, is out/a.bin, which is read"},
         {{"edit", "a.bin", "p.kstpal", "--palette", "p.kstpal"}, "p.kstpal, written for p.kstpal, is p.kstpal"},
         {{"install", "a.bin", "b.bin", "--output", "x.bin"}, "--output names one file, for one ROM image"},
-        {{"install", "a.bin", "b.bin", "--output-dir", "missing"}, "--output-dir missing is no folder"},
-        {{"install", "a.bin", "b.bin", "--bps", "a.bin"}, "--bps a.bin is no folder"},
+        {{"install", "a.bin", "--output", "x.bin", "--output-dir", "out"},
+         "give either --output or --output-dir, not both"},
         {{"install", "a.bin", "", "--output-dir", "out"}, "the ROM image name is empty"},
     };
     // A link not yet leading anywhere is the file it will be written to, as the write plan
@@ -198,6 +198,48 @@ TEST_F(RomBatch, OutputsThatAreOneFileAreRefusedBeforeAnythingIsWritten) {
         EXPECT_TRUE(result.out.empty()) << result.out;
         EXPECT_TRUE(Files() == before);
     }
+}
+
+// A folder to write into that is missing or no folder is an error of the files, for one ROM
+// image as for several, told of the first file that would go there; nothing is written.
+TEST_F(RomBatch, AMissingFolderIsAnErrorNamingTheFileForAnyNumberOfImages) {
+    const auto before = Files();
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"install", "a.bin", "--output-dir", "missing"},
+         "Cannot write \"" + Joined("missing", "a.bin") + "\": its folder does not exist."},
+        {{"install", "a.bin", "b.bin", "--output-dir", "missing"},
+         "Cannot write \"" + Joined("missing", "a.bin") + "\": its folder does not exist."},
+        {{"install", "b.bin", "--json", "--bps", "a.bin"},
+         "Cannot write \"" + Joined("a.bin", "b.bps") + "\": the folder it names is not a folder."},
+        {{"edit", "a.bin", "b.bin", "--ips", "gone"},
+         "Cannot write \"" + Joined("gone", "a.ips") + "\": its folder does not exist."},
+    };
+    for (const auto& [args, complaint] : cases) {
+        SCOPED_TRACE(complaint);
+        const bool install = args.front() == "install";
+        const CliResult result =
+            RunCommandLine(Args(args, install ? std::vector<std::string>{"--payload", "test.dll"}
+                                              : std::vector<std::string>{"--speed", "16"}));
+        EXPECT_EQ(result.status, ExitError) << result.err;
+        EXPECT_EQ(result.err, "kestrane-cli: " + complaint + "\n");
+        EXPECT_TRUE(result.out.empty()) << result.out;
+        EXPECT_TRUE(Files() == before);
+    }
+}
+
+// One ROM image with --json (or --output-dir) may still be written to --output, and its
+// summary counts one image.
+TEST_F(RomBatch, OneRomImageOfABatchTakesOutputAndIsCountedAsOne) {
+    const CliResult json = RunCommandLine({"install", "c.md", "--payload", "test.dll", "--output", "o.bin", "--json"});
+    ASSERT_EQ(json.status, ExitOk) << json.err;
+    EXPECT_EQ(json.out.rfind("[\n{\"rom\":\"c.md\",\"output\":\"o.bin\",\"status\":\"done\"", 0), 0u) << json.out;
+    EXPECT_TRUE(ReadTestFile("o.bin") == SingleRun("install", "c.md", {"--payload", "test.dll"}));
+    EXPECT_TRUE(ReadTestFile("c.md") == MakeTestRom(0x40000));
+
+    const CliResult one = RunCommandLine({"install", "c.md", "--payload", "test.dll", "--output-dir", "out"});
+    ASSERT_EQ(one.status, ExitOk) << one.err;
+    EXPECT_EQ(one.out, "c.md: intro inserted at 40000 into " + Joined("out", "c.md") +
+                           ".\n1 ROM image: 1 written, 0 not changed.\n");
 }
 
 TEST_F(RomBatch, EditsSeveralWithPatchesIntoAFolder) {

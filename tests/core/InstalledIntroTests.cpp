@@ -3,9 +3,11 @@
 #include "RomFixtures.h"
 #include "rom/InstalledIntro.h"
 #include "rom/IntroBlock.h"
+#include "rom/ReopenIntro.h"
 #include "rom/RomHeader.h"
 #include "rom/RomOperations.h"
 #include "util/ByteAccess.h"
+#include "util/Error.h"
 
 namespace kestrane {
 namespace {
@@ -51,6 +53,71 @@ TEST(FindInstalledIntro, IgnoresVectorsThatLeadNowhere) {
         EXPECT_FALSE(FindInstalledIntro(std::span<const uint8_t>(image)));
     }
     EXPECT_FALSE(FindInstalledIntro(std::span<const uint8_t>(Bytes{0, 0, 0})));
+}
+
+// A ROM image with an installed payload of size bytes whose mark gives version major.minor.
+Bytes InstalledWithVersion(size_t size, uint8_t major, uint8_t minor) {
+    Bytes payload = MakeTestPayload(size);
+    payload[static_cast<size_t>(IntroVersionOffset)] = major;
+    payload[static_cast<size_t>(IntroVersionOffset) + 1] = minor;
+    Bytes image = MakeTestRom();
+    ApplyInsertIntro(image, TestRomSize, payload);
+    ApplyIntroPointer(image, TestRomSize);
+    return image;
+}
+
+// An intro of one of our own versions knows its block's length: a file that ends inside it is
+// cut short; a block of another version, or of the tests' 1.0, may be of any length.
+TEST(CutShortIntro, IsAnOwnVersionsBlockThatTheFileEndsInside) {
+    const int64_t whole = IntroBlockSpan;
+    const struct {
+        const char* what;
+        uint8_t major, minor;
+        size_t payload;
+        int64_t keep;  // the bytes of the block left in the file; 0: all
+        std::optional<CutIntro> cut;
+    } cases[] = {
+        {"1.3 whole", 1, 3, size_t(whole), 0, std::nullopt},
+        {"1.3 cut in the picture", 1, 3, size_t(whole), 19148, CutIntro{19148, whole}},
+        {"1.3 cut one byte short", 1, 3, size_t(whole), whole - 1, CutIntro{whole - 1, whole}},
+        {"1.3 cut just past its mark", 1, 3, size_t(whole), IntroVersionOffset + 2,
+         CutIntro{IntroVersionOffset + 2, whole}},
+        {"1.1 cut", 1, 1, size_t(whole), 5000, CutIntro{5000, whole}},
+        {"1.2 cut", 1, 2, size_t(whole), 36000, CutIntro{36000, whole}},
+        {"1.3 padded past its block", 1, 3, size_t(whole) + 4096, 0, std::nullopt},
+        {"a short payload of 1.0", 1, 0, 1024, 0, std::nullopt},
+        {"a short payload of another version", 2, 7, 2000, 0, std::nullopt},
+        {"a short payload of 0.3", 0, 3, 4096, 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes image = InstalledWithVersion(c.payload, c.major, c.minor);
+        if (c.keep) image.resize(static_cast<size_t>(TestRomSize + c.keep));
+        EXPECT_EQ(CutShortIntro(image, TestRomSize), c.cut);
+        ASSERT_EQ(FindInstalledIntro(std::span<const uint8_t>(image)), TestRomSize);
+    }
+    EXPECT_EQ(OwnIntroBlockLength({1, 3}), whole);
+    EXPECT_EQ(OwnIntroBlockLength({1, 0}), std::nullopt);
+    EXPECT_FALSE(CutShortIntro(MakeTestRom(), TestRomSize));  // no block at all
+}
+
+TEST(OpenInstalledIntro, RefusesACutShortIntroNamingTheFile) {
+    Bytes image = InstalledWithVersion(size_t(IntroBlockSpan), 1, 3);
+    image.resize(static_cast<size_t>(TestRomSize + 19148));
+    try {
+        OpenInstalledIntro("/roms/cut.bin", image);
+        FAIL() << "opened";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.reason(), ErrorReason::IntroCutShort);
+        EXPECT_STREQ(error.what(),
+                     "The intro at 0x80000 in \"/roms/cut.bin\" is damaged: the file ends after 19148 of its 37344 "
+                     "bytes, so it cannot be edited.");
+    }
+    // A short payload of another version opens as it always has.
+    const Bytes own = InstalledWithVersion(2000, 2, 7);
+    const std::optional<ReopenedRom> opened = OpenInstalledIntro("/roms/own.bin", own);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->RomSize, TestRomSize);
 }
 
 TEST(RomHeader, ReadsTitleAndVectors) {

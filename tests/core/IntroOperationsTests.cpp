@@ -10,6 +10,7 @@
 #include "PatchAppliers.h"
 #include "RomFixtures.h"
 #include "ops/IntroOperations.h"
+#include "ops/RomDescription.h"
 #include "palette/LineExtension.h"
 #include "picture/PixelMap.h"
 #include "rom/IntroBlock.h"
@@ -352,6 +353,40 @@ TEST(EditIntro, RefusesWhatCannotBeEdited) {
         EXPECT_EQ(error.kind(), c.kind);
         EXPECT_EQ(error.reason(), c.reason);
     }
+}
+
+// An intro of one of our own versions that the file ends inside of is damaged: edit and palette
+// import refuse it, saying how many of its bytes the file holds; a short payload of another
+// version is edited as before.
+TEST(EditIntro, RefusesAnOwnIntroThatTheFileEndsInside) {
+    Bytes payload = MakeTestPayload(static_cast<size_t>(IntroBlockSpan));
+    payload[static_cast<size_t>(IntroVersionOffset)] = 1;
+    payload[static_cast<size_t>(IntroVersionOffset) + 1] = 3;
+    Bytes cut = InstallIntro(MakeTestRom(), payload, {}).image;
+    cut.resize(static_cast<size_t>(TestRomSize + 19148));
+    auto expectCut = [](const std::function<void()>& run) {
+        try {
+            run();
+            ADD_FAILURE() << "not refused";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.kind(), ErrorKind::Corrupt);
+            EXPECT_EQ(error.reason(), ErrorReason::IntroCutShort);
+            EXPECT_EQ(error.facts().number1, TestRomSize);
+            EXPECT_EQ(error.facts().number2, 19148);
+            EXPECT_EQ(error.facts().number3, IntroBlockSpan);
+        }
+    };
+    expectCut([&] { EditIntro(cut, {.changes = {.speed = 32}}); });
+    expectCut([&] { EditIntro(cut, {.changes = {.speed = 32}, .introAt = TestRomSize}); });
+    expectCut([&] { ImportPaletteFile(cut, TestRomSize, MakePattern(32, 1)); });
+    const RomDescription described = DescribeRom(cut);
+    ASSERT_TRUE(described.intro);
+    EXPECT_EQ(described.intro->cut, (CutIntro{19148, IntroBlockSpan}));
+    EXPECT_FALSE(DescribeRom(InstallIntro(MakeTestRom(), payload, {}).image).intro->cut);
+
+    const Bytes shortPayload = InstallIntro(MakeTestRom(), MakeTestPayload(2000), {}).image;
+    EXPECT_EQ(EditIntro(shortPayload, {.changes = {.speed = 32}}).image.size(), shortPayload.size());
+    EXPECT_FALSE(DescribeRom(shortPayload).intro->cut);
 }
 
 TEST(EditIntro, OnlyWarnsOfSaveRamOverAnIntroAlreadyThere) {

@@ -101,7 +101,7 @@ std::vector<BadInput> Table() {
         {"PaletteOneByte",
          {"palette", "import", "intro.bin", "one.kstpal"},
          File("one.kstpal", {0x0E}),
-         "it is 1 bytes long; a palette file holds 2 to 64 bytes"},
+         "it is 1 byte long; a palette file holds 2 to 64 bytes"},
         {"PaletteOddInEdit",
          {"edit", "intro.bin", "--palette", "odd.kstpal"},
          File("odd.kstpal", Bytes(33, 0x0E)),

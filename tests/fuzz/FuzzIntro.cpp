@@ -1,6 +1,7 @@
 // libFuzzer target for recognising an installed intro: the reset vector may point anywhere,
 // the mark may be cut at the end of the image. What is found must carry the mark and lie
-// inside the image; the file entry used by edit must agree with the in-memory one.
+// inside the image; the file entry used by edit must agree with the in-memory one, and refuses
+// only an intro of one of our own versions that the image ends inside of.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,8 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         const std::optional<ReopenedRom> opened = OpenInstalledIntro(fuzz::ScratchFile("game.bin", image));
         if (opened.has_value() != at.has_value() || (opened && opened->RomSize != *at)) std::abort();
-    } catch (const Error&) {
-        std::abort();  // the file was just written: reading it must not fail
+    } catch (const Error& error) {
+        // The file was just written: reading it fails only for an intro of ours cut short.
+        if (error.reason() != ErrorReason::IntroCutShort || !at || !CutShortIntro(image, *at)) std::abort();
     }
     return 0;
 }

@@ -68,6 +68,19 @@ TEST_F(DropTest, ARomImageWithTheIntroOpensAsEditInstalledIntro) {
     EXPECT_EQ(ReadFile(rom), before);  // opening writes nothing
 }
 
+TEST_F(DropTest, ARomImageWithACutShortIntroIsRefusedAsDamaged) {
+    const fs::path rom = PatchedRom("game.gen");
+    Bytes cut = ReadFile(rom);
+    cut.resize(0x80000 + 19148);
+    WriteFile("game.gen", cut);
+    ASSERT_TRUE(Drop(rom));
+    EXPECT_EQ(dialogs.TakeLog(),
+              QStringList({QStringLiteral("error: The intro at 0x80000 in \"game.gen\" is damaged: the file ends "
+                                          "after 19148 of its 37344 bytes, so it cannot be edited.")}));
+    EXPECT_EQ(form->Tracks().Rom(), app::RomTrack::NoRom);
+    EXPECT_EQ(ReadFile(rom), cut);
+}
+
 TEST_F(DropTest, APictureOpensAsOpen320x224BmpOpensIt) {
     const fs::path dropped = WriteBitmap("dropped.bmp", Plain({255, 0, 0}));
     const fs::path clicked = WriteBitmap("clicked.bmp", Plain({255, 0, 0}));

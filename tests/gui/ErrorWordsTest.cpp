@@ -131,6 +131,28 @@ TEST(ErrorWords, ExamplesReadAsSentences) {
                  "Cannot read \"{text}{1}.bin\": it is a folder, not a file.");
 }
 
+TEST(ErrorWords, ACountTakesTheFormOfItsNumberInBothLanguages) {
+    const struct {
+        int64_t count;
+        std::string english, russian;
+    } cases[] = {
+        {1, "1 byte long", "1 байт —"},     {2, "2 bytes long", "2 байта —"},   {5, "5 bytes long", "5 байт —"},
+        {11, "11 bytes long", "11 байт —"}, {12, "12 bytes long", "12 байт —"}, {21, "21 bytes long", "21 байт —"},
+        {22, "22 bytes long", "22 байта —"}, {0, "0 bytes long", "0 байт —"},   {101, "101 bytes long", "101 байт —"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        ErrorFacts facts;
+        facts.file = "game.bin";
+        facts.number1 = c.count;
+        const Error error(ErrorKind::WrongInput, ErrorAction::Change, ErrorReason::NoResetVector, facts);
+        EXPECT_EQ(error.what(), "Cannot change \"game.bin\": it is " + c.english +
+                                    ", too short to hold the 68000 reset vector.");
+        const std::string russian = i18n::ErrorText(error, Language::Russian);
+        EXPECT_NE(russian.find("длина " + c.russian), std::string::npos) << russian;
+    }
+}
+
 TEST(ErrorWords, TheRomChecksFindingsAreWordedInBothLanguagesAndARefusalCarriesItsFinding) {
     const RomFinding saveRam{RomCheckKind::SaveRamOverIntro, RomCheckSeverity::Error, 0x200001, 0x20FFFF};
     EXPECT_EQ(i18n::RomFindingText(saveRam, Language::English), RomFindingText(saveRam));

@@ -157,6 +157,38 @@ TEST_F(ExtrasTest, EditInstalledIntroRefusesImagesWithoutOne) {
     EXPECT_EQ(dialogs.TakeLog(), QStringList());
 }
 
+// An intro of Kestrane's own that the file ends inside of (a ROM image cut short in its
+// picture) is refused as damaged in the window's language, saying how much of it is there;
+// the window stays as it was.
+TEST_F(ExtrasTest, EditInstalledIntroRefusesACutShortIntroInEitherLanguage) {
+    const fs::path rom = PatchedRom("game.gen");
+    Bytes cut = ReadFile(rom);
+    cut.resize(RomBytes + 19148);
+    WriteFile("game.gen", cut);
+    const auto other = WriteFile("other.bin", MakeRom(0x40000));
+    const std::pair<Language, QString> said[] = {
+        {Language::English,
+         QStringLiteral("error: The intro at 0x80000 in \"game.gen\" is damaged: the file ends after 19148 of its "
+                        "37344 bytes, so it cannot be edited.")},
+        {Language::Russian,
+         QStringLiteral("error: Интро по адресу 0x80000 в «game.gen» повреждено: файл кончается после 19148 из его "
+                        "37344 байт, поэтому его нельзя изменить.")},
+    };
+    for (const auto& [language, message] : said) {
+        SCOPED_TRACE(static_cast<int>(language));
+        OpenRom(other);
+        if (language == Language::Russian) Click("BitBtn5");
+        const Names enabled = Enabled();
+        EditIntro(rom);
+        EXPECT_EQ(dialogs.TakeLog(), QStringList({message}));
+        EXPECT_EQ(form->Document().RomPath(), other);
+        EXPECT_EQ(form->Document().RomSize(), 0x40000);
+        EXPECT_EQ(Enabled(), enabled);
+        EXPECT_EQ(ReadFile(rom), cut);
+        MakeForm();
+    }
+}
+
 // The commands after Edit installed intro, run on a ROM image patched the day before,
 // give the bytes of the same commands run straight after the insert.
 TEST_F(ExtrasTest, EditingAfterReopeningGivesTheBytesOfOneRun) {
