@@ -41,6 +41,7 @@ inline constexpr OwnIntroVersion OwnIntroVersions[] = {
     {1, 1, IntroBlockSpan},
     {1, 2, IntroBlockSpan},
     {1, 3, IntroBlockSpan},
+    {1, 4, IntroBlockSpan},
 };
 
 // The 68000 sees at most 4 MiB of cartridge; code above it never runs.
