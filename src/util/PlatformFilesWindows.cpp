@@ -257,6 +257,11 @@ std::error_code FileAllowsWriting(const std::filesystem::path& file) {
     return {};
 }
 
+std::error_code FolderAllowsReplacing(const std::filesystem::path&, const std::filesystem::path&) {
+    // No sticky folders: what the access list refuses shows at the rename.
+    return {};
+}
+
 std::FILE* CreatePrivateFile(const std::filesystem::path& path) {
     // "x" refuses an existing name; the new file takes its folder's access list, which is
     // what every program's new file gets.
@@ -308,6 +313,12 @@ std::error_code RenameOver(const std::filesystem::path& from, const std::filesys
     }
     ::DeleteFileW(aside.c_str());
     return {};
+}
+
+std::error_code RenameToNewName(const std::filesystem::path& from, const std::filesystem::path& to) {
+    // Without MOVEFILE_REPLACE_EXISTING a taken name fails (ERROR_ALREADY_EXISTS: EEXIST).
+    if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return {};
+    return LastError();
 }
 
 int64_t CurrentProcessId() {
