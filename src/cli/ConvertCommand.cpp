@@ -111,6 +111,9 @@ int RunConvert(const ConvertArgs& parsed, Streams& streams) {
         streams.out << "Pixel Map " << PathText(*parsed.output) << " saved!\n";
         return ExitOk;
     } catch (const Error& e) {
+        // A name another run took or moved meanwhile starts the command again, as every
+        // command does, with what it said unsaid.
+        if (e.reason() == ErrorReason::NameMoved) throw;
         if (e.kind() == ErrorKind::Usage) {
             streams.err << "kestrane-cli convert: " << OneLine(CliErrorText(e)) << "\n"
                         << "Try 'kestrane-cli convert --help'.\n";

@@ -466,6 +466,11 @@ Drop a Rom (.bin, .gen, .md) or a picture here.</extracomment>
         <translation>в его папке нельзя создавать файлы ({system})</translation>
     </message>
     <message>
+        <source>ErrorReason.FolderKeepsOwnersFiles</source>
+        <extracomment>its folder lets only the file's owner replace it</extracomment>
+        <translation>его папка позволяет заменить файл только его владельцу</translation>
+    </message>
+    <message>
         <source>ErrorReason.SameAsInput</source>
         <extracomment>it is the same file as the {role} &quot;{other}&quot;; give it a file of its own</extracomment>
         <translation>это тот же файл, что и {role} «{other}»; укажите для него отдельный файл</translation>

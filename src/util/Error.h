@@ -72,6 +72,7 @@ enum class ErrorReason {
     FolderMissing,
     FolderNotFolder,
     FolderRefusesNewFiles,
+    FolderKeepsOwnersFiles,  // a sticky folder: only the file's owner may replace it
     SameAsInput,   // other: the input, role: what it is
     SameAsOutput,  // other: the other output
     ReadOnly,

@@ -44,6 +44,7 @@ constexpr std::array<ErrorWords, static_cast<size_t>(ErrorReason::Count)> Reason
     {KESTRANE_WORDS(FolderMissing), "its folder does not exist"},
     {KESTRANE_WORDS(FolderNotFolder), "the folder it names is not a folder"},
     {KESTRANE_WORDS(FolderRefusesNewFiles), "its folder does not allow new files ({system})"},
+    {KESTRANE_WORDS(FolderKeepsOwnersFiles), "its folder lets only the file's owner replace it"},
     {KESTRANE_WORDS(SameAsInput), "it is the same file as the {role} \"{other}\"; give it a file of its own"},
     {KESTRANE_WORDS(SameAsOutput),
      "it is the same file as \"{other}\", which is written too; give each output a file of its own"},

@@ -81,6 +81,11 @@ std::string NameKey(const std::filesystem::path& name);
 std::error_code FolderAllowsNewFiles(const std::filesystem::path& folder);
 // Whether the existing file may be written by this process.
 std::error_code FileAllowsWriting(const std::filesystem::path& file);
+// Whether this process may replace the existing file in its folder by a rename: a sticky
+// folder (as /tmp is) lets only the file's owner, the folder's owner and root do so, whatever
+// else its permissions allow (EPERM otherwise). Always allowed on Windows, which has no such
+// folders.
+std::error_code FolderAllowsReplacing(const std::filesystem::path& folder, const std::filesystem::path& file);
 
 // Creates a new file that only its owner may read or write, failing with EEXIST when the
 // name is taken: a temporary file is private until it has the mode of the file it replaces.
@@ -102,6 +107,14 @@ std::error_code LinkFile(const std::filesystem::path& existing, const std::files
 // Renames from over to, replacing to if it exists, in one step: a reader sees the old file
 // or the new one, never a mix. On Windows the rename is written through to the disk.
 std::error_code RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+// Renames from to the name to only while to names nothing, so that a name another program
+// took meanwhile is never replaced (EEXIST, and both files stay as they are). How the name is
+// claimed: on Linux by renameat2 with RENAME_NOREPLACE, or where the file system lacks it, by
+// a hard link (which refuses a taken name) and then the old name removed; on Windows by
+// MoveFileExW without MOVEFILE_REPLACE_EXISTING. On a file system without hard links either
+// (the page's in-memory files, where one command runs at a time; FAT) the name is looked at,
+// then renamed.
+std::error_code RenameToNewName(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // This process's id, and whether the process of that id has ended.
 int64_t CurrentProcessId();

@@ -139,6 +139,17 @@ std::error_code FileAllowsWriting(const std::filesystem::path& file) {
     return {};
 }
 
+std::error_code FolderAllowsReplacing(const std::filesystem::path& folder, const std::filesystem::path& file) {
+    struct stat folderInfo {};
+    struct stat fileInfo {};
+    if (::stat(folder.c_str(), &folderInfo) != 0) return LastError();
+    if (!(folderInfo.st_mode & S_ISVTX)) return {};
+    if (::stat(file.c_str(), &fileInfo) != 0) return LastError();
+    const uid_t us = ::geteuid();
+    if (us == 0 || folderInfo.st_uid == us || fileInfo.st_uid == us) return {};
+    return {EPERM, std::generic_category()};
+}
+
 std::FILE* CreatePrivateFile(const std::filesystem::path& path) {
     const int fd =
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, S_IRUSR | S_IWUSR);
@@ -198,6 +209,26 @@ std::error_code LinkFile(const std::filesystem::path& existing, const std::files
 std::error_code RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) return LastError();
     return {};
+}
+
+std::error_code RenameToNewName(const std::filesystem::path& from, const std::filesystem::path& to) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    // EINVAL: a file system that cannot rename this way.
+    if (errno != EINVAL && errno != ENOSYS) return LastError();
+#endif
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        // Should this fail, the temporary name is a second name of the new file, which the
+        // commit removes as it removes its temporaries.
+        (void)::unlink(from.c_str());
+        return {};
+    }
+    // EPERM, EMLINK, ENOSYS, EOPNOTSUPP: no hard links here.
+    if (errno != EPERM && errno != EMLINK && errno != ENOSYS && errno != EOPNOTSUPP) return LastError();
+    struct stat info {};
+    if (::lstat(to.c_str(), &info) == 0) return {EEXIST, std::generic_category()};
+    if (errno != ENOENT) return LastError();
+    return RenameOver(from, to);
 }
 
 int64_t CurrentProcessId() {

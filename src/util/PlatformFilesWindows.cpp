@@ -9,6 +9,7 @@
 #include <io.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <utility>
@@ -95,9 +96,10 @@ std::error_code FactsOfHandle(HANDLE handle, FileFacts& facts) {
     return {};
 }
 
-// The name a file steps aside under while a new file takes its place (see RenameOver).
-std::filesystem::path AsideName(const std::filesystem::path& path, const std::wstring& process) {
-    return path.parent_path() / (L"." + path.filename().wstring() + L".kst" + process + L"-aside.old");
+// The name a file steps aside under while a new file takes its place (see RenameOver); tag
+// tells the process and which step aside of it.
+std::filesystem::path AsideName(const std::filesystem::path& path, const std::wstring& tag) {
+    return path.parent_path() / (L"." + path.filename().wstring() + L".kst" + tag + L"-aside.old");
 }
 
 // Whether a replacement of path is under way: its old file has stepped aside, so the name
@@ -257,6 +259,11 @@ std::error_code FileAllowsWriting(const std::filesystem::path& file) {
     return {};
 }
 
+std::error_code FolderAllowsReplacing(const std::filesystem::path&, const std::filesystem::path&) {
+    // No sticky folders: what the access list refuses shows at the rename.
+    return {};
+}
+
 std::FILE* CreatePrivateFile(const std::filesystem::path& path) {
     // "x" refuses an existing name; the new file takes its folder's access list, which is
     // what every program's new file gets.
@@ -299,7 +306,11 @@ std::error_code RenameOver(const std::filesystem::path& from, const std::filesys
     // place, and the old one is deleted (gone for good when its last handle closes). Should
     // the second rename fail, the old file goes back. Meanwhile every look at the name
     // waits for the new file (OpenPastStepAside).
-    const std::filesystem::path aside = AsideName(to, std::to_wstring(::GetCurrentProcessId()));
+    // The step-aside name is new each time: one that stepped aside before may still be
+    // there, deleted but held open (a roll-back puts an old file back over the new one).
+    static std::atomic<uint64_t> count = 0;
+    const std::filesystem::path aside =
+        AsideName(to, std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++count));
     if (!::MoveFileExW(to.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) return ErrorOf(code);
     if (!::MoveFileExW(from.c_str(), to.c_str(), Flags)) {
         const std::error_code error = LastError();
@@ -308,6 +319,12 @@ std::error_code RenameOver(const std::filesystem::path& from, const std::filesys
     }
     ::DeleteFileW(aside.c_str());
     return {};
+}
+
+std::error_code RenameToNewName(const std::filesystem::path& from, const std::filesystem::path& to) {
+    // Without MOVEFILE_REPLACE_EXISTING a taken name fails (ERROR_ALREADY_EXISTS: EEXIST).
+    if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return {};
+    return LastError();
 }
 
 int64_t CurrentProcessId() {

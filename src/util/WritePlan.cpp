@@ -36,6 +36,7 @@ int faultStep = 0;
 std::function<bool(const fs::path&)> folderDenialHook;
 std::chrono::milliseconds lockWait = DefaultLockWait;
 std::function<void()> afterResolveHook;
+std::function<void(const fs::path&)> beforeRenameHook;
 
 // Asks the fault hook whether this step of a commit is to fail.
 bool FaultInjected() {
@@ -170,10 +171,12 @@ bool ProcessEnded(int64_t process, uint64_t started) {
     return now != 0 && started != 0 && now != started;
 }
 
-// A run killed between making its temporary files and renaming them leaves them behind.
-// The next commit to the same file removes those whose process has ended; a run still at
-// work keeps its own. Only a name of exactly the temporary form is touched, and only when
-// it is a regular file of this user with no other name.
+// A run killed between making its temporary files and renaming them leaves them behind:
+// its new files, and the second names its old files kept while other renames could fail
+// (one of them still a name of the file in place). The next commit to the same file removes
+// those whose process has ended; a run still at work keeps its own. Only a name of exactly
+// the temporary form is touched, and only when it is a regular file of this user: when it
+// has another name too, only this name goes and the file stays.
 void RemoveStaleTemporaries(const fs::path& target) {
     const std::string targetName = FileNameText(target);
     std::error_code ec;
@@ -184,8 +187,7 @@ void RemoveStaleTemporaries(const fs::path& target) {
         std::error_code kindError;
         if (it->is_symlink(kindError) || !it->is_regular_file(kindError)) continue;
         FileFacts facts;
-        if (platform::StatPath(it->path(), facts) || facts.kind != FileKind::Regular || !facts.ownedByUs ||
-            facts.links != 1) {
+        if (platform::StatPath(it->path(), facts) || facts.kind != FileKind::Regular || !facts.ownedByUs) {
             continue;
         }
         RemoveFileQuietly(it->path());
@@ -215,9 +217,12 @@ class CFile {
 // Writes bytes to a new temporary file beside real and syncs it. The file is private (owner
 // only) while it is written; then it gets the owner (where allowed) and the permissions of
 // the file it replaces (perms), or a new file's permissions. Every step asks the fault hook
-// first. Returns the temporary file's name; after a failure nothing is left.
+// first. With lock, the new file is also opened and locked there from its start (while it
+// is still private, whatever mode it gets), and identity is its identity. Returns the
+// temporary file's name; after a failure nothing is left.
 fs::path WriteTemporary(const fs::path& name, const fs::path& real, std::optional<fs::perms> perms,
-                        std::span<const uint8_t> bytes, bool injectable) {
+                        std::span<const uint8_t> bytes, bool injectable, platform::OpenedFile* lock = nullptr,
+                        Identity* identity = nullptr) {
     auto fail = [&](ErrorReason reason, std::error_code system) { FailWrite(name, reason, system); };
     auto fault = [&] { return injectable && FaultInjected(); };
 
@@ -236,9 +241,20 @@ fs::path WriteTemporary(const fs::path& name, const fs::path& real, std::optiona
     CFile file(raw);
     auto failAndClean = [&](ErrorReason reason, std::error_code system) {
         if (file.get()) file.Close();
+        if (lock) lock->Close();
         RemoveFileQuietly(temporary);
         fail(reason, system);
     };
+    if (lock) {
+        FileFacts facts;
+        bool locked = false;
+        std::error_code error = lock->Open(temporary);
+        if (!error) error = lock->Facts(facts);
+        if (!error) error = lock->TryLock(locked);
+        if (!error && !locked) error = std::make_error_code(std::errc::resource_unavailable_try_again);
+        if (error) failAndClean(ErrorReason::TemporaryNotCreated, error);
+        if (identity) *identity = IdentityOf(facts);
+    }
 
     size_t written = 0;
     do {
@@ -582,6 +598,12 @@ void WritePlan::State::CheckWritable() {
             if (const std::error_code error = platform::FileAllowsWriting(output.real)) {
                 FailWrite(output.path, ErrorReason::SystemFailure, error);
             }
+            // The write replaces the file by a rename, which a sticky folder refuses to all but
+            // the file's owner (and the folder's): found here, before an old file gets a second
+            // name that this run could then not remove.
+            if (platform::FolderAllowsReplacing(folder, output.real)) {
+                FailWrite(output.path, ErrorReason::FolderKeepsOwnersFiles, {});
+            }
         }
         std::error_code error = platform::FolderAllowsNewFiles(folder);
         if (!error && FolderDenied(folder)) error = std::make_error_code(std::errc::permission_denied);
@@ -705,6 +727,38 @@ void WritePlan::Set(Output output, Bytes bytes) {
     state_->outputs.at(output).bytes = std::move(bytes);
 }
 
+namespace {
+
+// Whether name leads to the file of identity.
+bool LeadsTo(const fs::path& name, const Identity& identity) {
+    FileFacts facts;
+    return !platform::StatPath(name, facts) && facts.kind == FileKind::Regular && IdentityOf(facts) == identity;
+}
+
+// Takes back a new file this run renamed to the new name real: it steps aside under a
+// temporary name first, so that what is removed is what was looked at, and a file found
+// there that is not this run's goes back to its name.
+void TakeBackNewFile(const fs::path& real, const Identity& ours) {
+    const fs::path aside = TemporaryNameBeside(real);
+    if (platform::RenameToNewName(real, aside)) return;
+    if (LeadsTo(aside, ours)) {
+        RemoveFileQuietly(aside);
+    } else {
+        (void)platform::RenameToNewName(aside, real);
+    }
+}
+
+void BeforeRename(const fs::path& name) {
+    std::function<void(const fs::path&)> hook;
+    {
+        std::lock_guard lock(hookMutex);
+        hook = beforeRenameHook;
+    }
+    if (hook) hook(name);
+}
+
+}  // namespace
+
 void WritePlan::Commit() {
     State& s = *state_;
     if (!s.checked) Check();
@@ -718,15 +772,24 @@ void WritePlan::Commit() {
         if (output.bytes && output.inPlace) order.push_back(&output);
     }
     struct Written {
-        State::OutputEntry* output;
+        State::OutputEntry* output = nullptr;
         fs::path temporary;
         fs::path backup;  // the old file under a second name, while other renames may fail
+        // The new file, locked from its first byte until the plan ends: another run that
+        // would replace it once it is in place waits until this commit has kept it or taken
+        // it back, so that a roll-back never takes back another run's file.
+        platform::OpenedFile placed;
+        Identity identity;  // the new file's
         bool renamed = false;
     };
     std::vector<Written> written;
+    written.reserve(order.size());
     auto removeTemporaries = [&] {
-        for (const Written& w : written) {
-            if (!w.renamed) RemoveFileQuietly(w.temporary);
+        for (Written& w : written) {
+            if (!w.renamed) w.placed.Close();
+            // Once renamed, the name is gone (or, after a claim by a hard link whose old
+            // name could not be removed, is a second name of the new file).
+            if (!w.temporary.empty()) RemoveFileQuietly(w.temporary);
             if (!w.backup.empty()) RemoveFileQuietly(w.backup);
         }
     };
@@ -749,9 +812,10 @@ void WritePlan::Commit() {
                 if (ec) FailWrite(output->path, ErrorReason::SystemFailure, ec);
             }
             RemoveStaleTemporaries(output->real);
-            written.push_back({output, {}, {}, false});
-            written.back().temporary =
-                WriteTemporary(output->path, output->real, perms, *output->bytes, true);
+            Written& w = written.emplace_back();
+            w.output = output;
+            w.temporary = WriteTemporary(output->path, output->real, perms, *output->bytes, true, &w.placed,
+                                         &w.identity);
         }
         // With more than one file, each old file keeps a second name until every rename has
         // worked, so that a failed rename can put back the ones before it.
@@ -783,22 +847,34 @@ void WritePlan::Commit() {
         for (Written& w : written) {
             std::error_code cause;
             ErrorReason reason = ErrorReason::RenameFailed;
+            BeforeRename(w.output->path);
             if (FaultInjected()) {
                 cause = InjectedFault();
             } else if (!s.StillThere(*w.output)) {
                 reason = ErrorReason::NameMoved;  // moved by another program this moment
-            } else {
+            } else if (w.output->exists) {
                 cause = platform::RenameOver(w.temporary, w.output->real);
+            } else {
+                // A new name is claimed, never replaced: another run that took it since the
+                // look above keeps its file.
+                cause = platform::RenameToNewName(w.temporary, w.output->real);
+                if (cause == std::errc::file_exists) {
+                    cause.clear();
+                    reason = ErrorReason::NameMoved;
+                }
             }
             if (cause || reason != ErrorReason::RenameFailed) {
-                // Put back what the renames before this one replaced, newest first.
+                // Put back what the renames before this one replaced, newest first: only where
+                // the name still leads to this run's new file.
                 for (auto back = written.rbegin(); back != written.rend(); ++back) {
                     if (!back->renamed) continue;
-                    std::error_code ignored;
                     if (!back->backup.empty()) {
-                        if (!platform::RenameOver(back->backup, back->output->real)) back->backup.clear();
+                        if (LeadsTo(back->output->real, back->identity) &&
+                            !platform::RenameOver(back->backup, back->output->real)) {
+                            back->backup.clear();
+                        }
                     } else {
-                        fs::remove(back->output->real, ignored);
+                        TakeBackNewFile(back->output->real, back->identity);
                     }
                 }
                 if (reason == ErrorReason::NameMoved) {
@@ -902,6 +978,11 @@ std::string TemporaryName(const std::string& target, int64_t process, uint64_t s
 void SetAfterResolveHook(std::function<void()> hook) {
     std::lock_guard lock(hookMutex);
     afterResolveHook = std::move(hook);
+}
+
+void SetBeforeRenameHook(std::function<void(const fs::path& name)> hook) {
+    std::lock_guard lock(hookMutex);
+    beforeRenameHook = std::move(hook);
 }
 
 }  // namespace testing

@@ -45,8 +45,9 @@ std::string FileIdentityKey(const std::filesystem::path& path);
 //   never opened), and refuses: an output that is an input or a protected file under any
 //   spelling (unless the output was declared as editing that input in place), two outputs
 //   that are one file, an empty name (ErrorKind::Usage); an input that is missing or no
-//   regular file, an output that exists and is no regular file or is marked read-only, a
-//   folder that is missing or allows no new files (ErrorKind::Io).
+//   regular file, an output that exists and is no regular file or is marked read-only or
+//   sits in a sticky folder that lets only its owner replace it, a folder that is missing or
+//   allows no new files (ErrorKind::Io).
 // - Check also locks every file the plan replaces (an advisory lock on the file itself,
 //   held until the plan ends): an input edited in place through the handle it is read by,
 //   an existing file named as an output through a handle of its own. A second command
@@ -56,13 +57,17 @@ std::string FileIdentityKey(const std::filesystem::path& path);
 //   lock still held, or names still moving, when the lock wait is spent are refused.
 // - Read gives an input's bytes, read once into one buffer through the handle the check
 //   opened: the bytes of the file that was checked, whatever its name leads to since.
-// - Commit writes each output to a private temporary file beside it and syncs it; only when
-//   all are written are they renamed into place, the files edited in place last, each just
-//   after its name is found to lead where the check found it (ErrorReason::NameMoved
-//   otherwise: nothing is written over another file). If a rename fails, the outputs
-//   already renamed are put back. After any failure every file is as it was and no
-//   temporary file is left; a run killed between two renames leaves each file whole, old
-//   or new.
+// - Commit writes each output to a private temporary file beside it and syncs it, locked
+//   from its first byte until the plan ends; only when all are written are they renamed into
+//   place, the files edited in place last, each just after its name is found to lead where
+//   the check found it (ErrorReason::NameMoved otherwise: nothing is written over another
+//   file). A new name is claimed, not replaced (platform::RenameToNewName): when another run
+//   took it meanwhile, that is NameMoved too and its file stays. If a rename fails, the
+//   outputs already renamed are put back, each only while its name still leads to this
+//   run's new file, which no other run may replace meanwhile since it is locked: a roll-back
+//   never removes a file this run did not put there. After any failure every file is as it
+//   was and no temporary file is left; a run killed between two renames leaves each file
+//   whole, old or new, and the next commit to the file removes what it left.
 // Writing replaces a file: another hard link to it keeps the old bytes, and extended
 // attributes are not carried over. A replaced file keeps its owner (where allowed) and the
 // mode it has at the commit.
@@ -135,6 +140,10 @@ std::string TemporaryName(const std::string& target, int64_t process, uint64_t s
 // Called by each plan's check once it has looked at the names, before it locks: a test
 // changes a name there to see the plan find it.
 void SetAfterResolveHook(std::function<void()> hook);
+// Called by a commit just before it looks at an output's name for the last time and renames
+// its new file there (name as declared): a test moves the name there to see the rename
+// refused.
+void SetBeforeRenameHook(std::function<void(const std::filesystem::path& name)> hook);
 }  // namespace testing
 
 }  // namespace kestrane

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <CLI/CLI.hpp>
+#include <map>
 #include <sstream>
 
 #include "PictureTestSupport.h"
@@ -12,6 +13,7 @@
 #include "picture/BmpFile.h"
 #include "picture/PixelMap.h"
 #include "util/Error.h"
+#include "util/WritePlan.h"
 
 namespace kestrane {
 namespace {
@@ -184,6 +186,48 @@ TEST_F(ConvertCommandTest, AReadOnlyOutputStopsTheCommandBeforeAnythingIsWritten
     EXPECT_EQ(o.status, cli::ExitError);
     EXPECT_FALSE(std::filesystem::exists(Path("map.bin")));
     EXPECT_EQ(test::ReadBytes(Path("copy")), std::vector<uint8_t>{5});
+}
+
+// Another run writes the same new files while this one is about to rename its own into
+// place (before its first rename, or between two): this run takes back only what it put
+// there, starts again on top of the other run's files, and ends with all of its own.
+TEST_F(ConvertCommandTest, AnotherRunsFilesAtTheSameNewNamesStartItAgain) {
+    const std::string picture = WriteBitmap("noise.bmp", test::NoisyPicture());
+    const std::vector<std::string> names = {"m.bin", "p.kstpal", "s.png"};
+    const std::vector<std::string> args = {picture, "--output", Path("m.bin"), "--auto-palette",
+                                           Path("p.kstpal"), "--save-png", Path("s.png")};
+    const Outcome reference = Run(args);
+    ASSERT_EQ(reference.status, cli::ExitOk) << reference.err;
+    std::map<std::string, std::vector<uint8_t>> ours;
+    for (const std::string& name : names) {
+        ours[name] = test::ReadBytes(Path(name));
+        std::filesystem::remove(Path(name));
+    }
+    for (const std::string at : {"m.bin", "p.kstpal"}) {
+        SCOPED_TRACE("the other run writes just before the rename of " + at);
+        bool written = false;
+        testing::SetBeforeRenameHook([&](const std::filesystem::path& name) {
+            if (written || name.filename() != at) return;
+            written = true;
+            // Windows replaces no open file: there the map this run has put in place and
+            // holds open stays its own.
+            for (const std::string& other : names) {
+                test::WriteBytes(folder_ / "theirs", std::vector<uint8_t>(40, 9));
+                std::error_code refused;
+                std::filesystem::rename(folder_ / "theirs", folder_ / other, refused);
+                if (refused) std::filesystem::remove(folder_ / "theirs");
+            }
+        });
+        const Outcome o = Run(args);
+        testing::SetBeforeRenameHook({});
+        ASSERT_TRUE(written);
+        EXPECT_EQ(o.status, cli::ExitOk) << o.err;
+        EXPECT_EQ(o.out, reference.out);
+        EXPECT_EQ(o.err, "");
+        for (const std::string& name : names) EXPECT_EQ(test::ReadBytes(Path(name)), ours[name]) << name;
+        EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"m.bin", "noise.bmp", "p.kstpal", "s.png"}));
+        for (const std::string& name : names) std::filesystem::remove(Path(name));
+    }
 }
 
 TEST_F(ConvertCommandTest, IsReachedThroughTheCommandLine) {

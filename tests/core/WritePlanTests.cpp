@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -16,6 +17,7 @@
 
 #include "RomFixtures.h"
 #include "util/Error.h"
+#include "util/PlatformFiles.h"
 #include "util/WritePlan.h"
 
 namespace kestrane {
@@ -44,6 +46,8 @@ class Hooks : public ::testing::Test {
     void TearDown() override {
         testing::SetWriteFaultHook({});
         testing::SetFolderDenialHook({});
+        testing::SetAfterResolveHook({});
+        testing::SetBeforeRenameHook({});
         testing::SetLockWait(DefaultLockWait);
     }
 };
@@ -322,6 +326,56 @@ TEST_F(Hooks, TheWaitForALockIsBounded) {
     EXPECT_EQ(reader.Read(readerIn), Bytes(16, 0));
 }
 
+// A new name is claimed, never replaced: a file another run put there meanwhile stays, and
+// both files are as they were.
+TEST(WritePlan, ANewNameIsClaimedNeverReplaced) {
+    TempFolder folder;
+    WriteTestFile(folder / "ours", MakePattern(10, 1));
+    WriteTestFile(folder / "theirs", MakePattern(10, 2));
+    EXPECT_EQ(platform::RenameToNewName(folder / "ours", folder / "theirs"), std::errc::file_exists);
+    EXPECT_EQ(ReadTestFile(folder / "ours"), MakePattern(10, 1));
+    EXPECT_EQ(ReadTestFile(folder / "theirs"), MakePattern(10, 2));
+    EXPECT_FALSE(platform::RenameToNewName(folder / "ours", folder / "new"));
+    EXPECT_EQ(ReadTestFile(folder / "new"), MakePattern(10, 1));
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"new", "theirs"}));
+}
+
+// A new file is locked from its first byte until its commit ends: another run that would
+// replace it once it is in place waits, so that a roll-back of the first run can never take
+// back the second run's file, and the second run's files are then all of the result.
+TEST_F(Hooks, ANewFileStaysLockedUntilItsCommitEnds) {
+    TempFolder folder;
+    const fs::path map = folder / "m.bin", palette = folder / "p.kstpal";
+    std::atomic<bool> secondDone = false;
+    std::thread second;
+    std::atomic<bool> started = false;
+    testing::SetBeforeRenameHook([&](const fs::path& name) {
+        if (name != palette || started.exchange(true)) return;
+        // The first run has put its m.bin in place and is about to claim p.kstpal.
+        second = std::thread([&] {
+            WritePlan plan;
+            plan.Set(plan.AddOutput(map), MakePattern(20, 2));
+            plan.Set(plan.AddOutput(palette), MakePattern(10, 2));
+            plan.Commit();
+            secondDone = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(secondDone) << "the second run replaced a file the first had not kept yet";
+    });
+    WritePlan first;
+    first.Set(first.AddOutput(map), MakePattern(20, 1));
+    first.Set(first.AddOutput(palette), MakePattern(10, 1));
+    const auto error = ErrorOf([&] { first.Commit(); });
+    ASSERT_TRUE(started);
+    second.join();
+    testing::SetBeforeRenameHook({});
+    EXPECT_FALSE(error) << error->what();
+    EXPECT_TRUE(secondDone);
+    EXPECT_EQ(ReadTestFile(map), MakePattern(20, 2));
+    EXPECT_EQ(ReadTestFile(palette), MakePattern(10, 2));
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"m.bin", "p.kstpal"}));
+}
+
 #ifndef _WIN32
 // A name that leads to another file once the check has looked is looked at again, at each
 // point where it can move: between the look and the lock (the check starts over, and the
@@ -404,6 +458,70 @@ TEST_F(Hooks, WhatIsReplacedIsWhatWasRead) {
             EXPECT_EQ(ReadTestFile(folder / "b.bin"), editedB);
         }
         for (const std::string& name : folder.Names()) EXPECT_FALSE(IsTemporaryName(name)) << name;
+    }
+}
+
+// A name moved by another program after the commit's first look, just before its rename,
+// is found by the last look before that rename: what the other program put there stays, and
+// the outputs renamed before it are put back (an old file) or taken back (a new one). A new
+// name is claimed, never replaced, so that a file another run just made there stays too.
+TEST_F(Hooks, ANameMovedJustBeforeItsRenameIsNeverWrittenOver) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> outputs;  // in the order declared; "link.bin" leads to a.bin
+        std::string moved;                 // the output whose name moves
+        bool symlink = false;              // re-pointed to b.bin, instead of replaced
+    };
+    const std::vector<Case> cases = {
+        {"an existing file replaced", {"old.bin"}, "old.bin"},
+        {"a symbolic link re-pointed", {"link.bin"}, "link.bin", true},
+        {"a new name taken", {"new.bin"}, "new.bin"},
+        {"the second of two, the first new", {"new.bin", "old.bin"}, "old.bin"},
+        {"the second of two, the first old", {"old.bin", "new.ips"}, "new.ips"},
+    };
+    const Bytes theirs = MakePattern(40, 9);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        WriteTestFile(folder / "old.bin", MakePattern(30, 1));
+        WriteTestFile(folder / "a.bin", MakePattern(30, 2));
+        WriteTestFile(folder / "b.bin", MakePattern(30, 3));
+        fs::create_symlink("a.bin", folder / "link.bin");
+        WriteTestFile(folder / "theirs", theirs);
+        const std::set<std::string> before = folder.Names();
+        bool moved = false;
+        testing::SetBeforeRenameHook([&](const fs::path& name) {
+            if (moved || name.filename() != c.moved) return;
+            moved = true;
+            if (c.symlink) {
+                fs::remove(name);
+                fs::create_symlink("b.bin", name);
+            } else {
+                fs::rename(folder / "theirs", name);
+            }
+        });
+        WritePlan plan;
+        for (const std::string& name : c.outputs) plan.Set(plan.AddOutput(folder / name), MakePattern(20, 7));
+        const auto error = ErrorOf([&] { plan.Commit(); });
+        testing::SetBeforeRenameHook({});
+        ASSERT_TRUE(moved);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->reason(), ErrorReason::NameMoved) << error->what();
+        EXPECT_EQ(ReadTestFile(folder / "a.bin"), MakePattern(30, 2));
+        EXPECT_EQ(ReadTestFile(folder / "b.bin"), MakePattern(30, 3));
+        if (c.symlink) {
+            EXPECT_EQ(ReadTestFile(folder / "old.bin"), MakePattern(30, 1));
+            EXPECT_EQ(folder.Names(), before);
+            continue;
+        }
+        EXPECT_EQ(ReadTestFile(folder / c.moved), theirs);
+        if (c.moved != "old.bin") {
+            EXPECT_EQ(ReadTestFile(folder / "old.bin"), MakePattern(30, 1));
+        }
+        std::set<std::string> expected = before;
+        expected.erase("theirs");
+        expected.insert(c.moved);
+        EXPECT_EQ(folder.Names(), expected);
     }
 }
 
@@ -522,8 +640,9 @@ TEST_F(Hooks, ModesAreThoseOfTheFileAtTheCommit) {
 
 // Temporary files carry their process and its start time: the next commit to the same file
 // removes those of ended processes only, and only names of exactly that form that are
-// regular files of this user with one name, so one run never deletes another's work in
-// progress, nor a file of the user's.
+// regular files of this user, so one run never deletes another's work in progress, nor a
+// file of the user's. One with a second name (an old file a killed run kept) loses only
+// that name.
 TEST(WritePlan, RemovesOnlyTemporariesOfEndedProcesses) {
     TempFolder folder;
     using testing::TemporaryName;
@@ -544,10 +663,10 @@ TEST(WritePlan, RemovesOnlyTemporariesOfEndedProcesses) {
         TemporaryName("rom.bin", 99999999, 5, random) + ".bak",
         TemporaryName("rom.bin", 99999999, 5, random).substr(1),
         TemporaryName("rom.bin", 99999999, 5, random).replace(12, 1, "-"),  // "kst-", not "kst~"
-        linked,
     };
     for (const auto& name : stale) WriteTestFile(folder / name, Bytes(3, 1));
     for (const auto& name : kept) WriteTestFile(folder / name, Bytes(3, 2));
+    WriteTestFile(folder / linked, Bytes(3, 3));
     fs::create_hard_link(folder / linked, folder / "second-name");
     fs::create_symlink("second-name", folder / symlink);
     fs::create_directory(folder / folderName);
@@ -561,6 +680,129 @@ TEST(WritePlan, RemovesOnlyTemporariesOfEndedProcesses) {
     plan.Set(plan.AddOutput(folder / "rom.bin"), Bytes(10, 7));
     plan.Commit();
     EXPECT_EQ(folder.Names(), std::set<std::string>(kept.begin(), kept.end()));
+    EXPECT_EQ(ReadTestFile(folder / "second-name"), Bytes(3, 3));
+}
+
+// A run killed at any step of its commit (here: ended by the fault hook in a child process,
+// before that step) leaves each file whole, old or new; the next commit to the same files
+// leaves the folder as clean as an undisturbed run does, whatever the killed run left: new
+// files not yet renamed, and second names of old files, one of them the file in place.
+TEST(WritePlan, TheNextCommitRemovesWhatAKilledOneLeft) {
+    const Bytes oldRom = MakePattern(100000, 1);
+    Bytes newRom = oldRom;
+    newRom[7] ^= 0xFF;
+    auto commit = [&](const TempFolder& folder) {
+        WritePlan plan;
+        const auto rom = plan.AddInput(folder / "rom.bin", Rom);
+        const auto romOut = plan.AddOutput(folder / "rom.bin", rom);
+        const auto bps = plan.AddOutput(folder / "old.bps");
+        const auto ips = plan.AddOutput(folder / "new.ips");
+        Bytes image = plan.Take(rom);
+        image[7] ^= 0xFF;
+        plan.Set(romOut, std::move(image));
+        plan.Set(bps, MakePattern(60, 3));
+        plan.Set(ips, MakePattern(70, 4));
+        plan.Commit();
+    };
+    bool reachedEnd = false;
+    for (int step = 0; step < 100 && !reachedEnd; ++step) {
+        SCOPED_TRACE("killed before step " + std::to_string(step));
+        TempFolder folder;
+        WriteTestFile(folder / "rom.bin", oldRom);
+        WriteTestFile(folder / "old.bps", MakePattern(50, 2));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            testing::SetWriteFaultHook([step](int s) {
+                if (s == step) ::_exit(9);
+                return false;
+            });
+            try {
+                commit(folder);
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        reachedEnd = WEXITSTATUS(status) == 0;
+        if (!reachedEnd) {
+            ASSERT_EQ(WEXITSTATUS(status), 9);
+        }
+        if (!reachedEnd) {
+            EXPECT_EQ(ReadTestFile(folder / "rom.bin"), oldRom) << "the ROM image goes last";
+            commit(folder);
+        }
+        EXPECT_EQ(folder.Names(), (std::set<std::string>{"rom.bin", "old.bps", "new.ips"}));
+        EXPECT_EQ(ReadTestFile(folder / "rom.bin"), newRom);
+    }
+    EXPECT_TRUE(reachedEnd);
+}
+
+// In a sticky folder (as /tmp is) only a file's owner, the folder's owner and root may
+// replace a file: another user's edit is refused before anything is written, so that no
+// second name of the owner's file is left behind, which that user could not remove.
+TEST(WritePlan, ASharedStickyFolderIsLookedAtBeforeAnythingIsWritten) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to act as two users";
+    constexpr uid_t Other = 4321;
+    struct Case {
+        std::string name;
+        uid_t fileOwner;
+        uid_t folderOwner;
+        bool allowed;
+    };
+    const std::vector<Case> cases = {
+        {"another user's file", 0, 0, false},
+        {"the user's own file", Other, 0, true},
+        {"the user's own folder", 0, Other, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const fs::path rom = folder / "rom.bin";
+        WriteTestFile(rom, MakePattern(64, 1));
+        ASSERT_EQ(::chown(folder.Path().c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(::chmod(folder.Path().c_str(), 01777), 0);
+        ASSERT_EQ(::chown(rom.c_str(), c.fileOwner, c.fileOwner), 0);
+        ASSERT_EQ(::chmod(rom.c_str(), 0666), 0);
+        // The user's edit in place, with a patch beside it: two outputs, so the old file
+        // would get a second name while the renames run.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(Other) != 0 || ::setuid(Other) != 0) ::_exit(5);
+            try {
+                WritePlan plan;
+                const auto in = plan.AddInput(rom, Rom);
+                const auto out = plan.AddOutput(rom, in);
+                const auto patch = plan.AddOutput(folder / "rom.bps");
+                Bytes bytes = plan.Take(in);
+                bytes[0] = 0xEE;
+                plan.Set(out, std::move(bytes));
+                plan.Set(patch, MakePattern(10, 2));
+                plan.Commit();
+            } catch (const Error& e) {
+                ::_exit(e.reason() == ErrorReason::FolderKeepsOwnersFiles ? 3 : 4);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        Bytes edited = MakePattern(64, 1);
+        edited[0] = 0xEE;
+        if (c.allowed) {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(ReadTestFile(rom), edited);
+            EXPECT_EQ(folder.Names(), (std::set<std::string>{"rom.bin", "rom.bps"}));
+        } else {
+            EXPECT_EQ(WEXITSTATUS(status), 3) << "not refused before writing";
+            EXPECT_EQ(ReadTestFile(rom), MakePattern(64, 1));
+            EXPECT_EQ(folder.Names(), std::set<std::string>{"rom.bin"});
+        }
+    }
 }
 
 // A temporary name of a live run (this test's own process, at its start time) is kept.
