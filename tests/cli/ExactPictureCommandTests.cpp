@@ -81,6 +81,33 @@ TEST_F(ExactPictureCommandTest, APictureOfFourLinesAskedForAndOneUsedComesBackTh
     EXPECT_EQ(test::ReadBytes(Path("back.kstpal")), test::ReadBytes(Path("first.kstpal")));
 }
 
+// More lines asked for than the tiles take: the map carries the lines in use alone, as the
+// PNG does, so that the PNG read back as drawn gives the same map.
+TEST_F(ExactPictureCommandTest, APictureUsingFewerLinesThanAskedComesBackByteForByte) {
+    for (const char* name : {"title.png", "title.gif"}) {
+        SCOPED_TRACE(name);
+        const std::string picture = std::string(KESTRANE_PICTURE_FIXTURES) + "/" + name;
+        const cli::CliResult first =
+            RunCommandLine({"convert", picture, "--auto-palette", Path("first.kstpal"), "--lines", "3", "--output",
+                            Path("first.bin"), "--save-png", Path("drawn.png")});
+        ASSERT_EQ(first.status, 0) << first.err;
+        const std::vector<uint8_t> map = test::ReadBytes(Path("first.bin"));
+        const std::optional<PaletteLines> carried = LinesOfPixelMap(map);
+        ASSERT_TRUE(carried);
+        ASSERT_EQ(LinesInUse(*carried), 2);
+        EXPECT_EQ(carried->extra[1], PaletteLine{});
+        EXPECT_EQ(carried->extra[2], PaletteLine{});
+
+        const cli::CliResult back =
+            RunCommandLine({"convert", Path("drawn.png"), "--auto-palette", Path("back.kstpal"), "--exact", "--output",
+                            Path("back.bin"), "--save-png", Path("again.png")});
+        ASSERT_EQ(back.status, 0) << back.err;
+        EXPECT_EQ(test::ReadBytes(Path("back.bin")), map);
+        EXPECT_EQ(test::ReadBytes(Path("back.kstpal")), test::ReadBytes(Path("first.kstpal")));
+        EXPECT_EQ(test::ReadBytes(Path("again.png")), test::ReadBytes(Path("drawn.png")));
+    }
+}
+
 TEST_F(ExactPictureCommandTest, ExactRefusesAPictureThatDoesNotFitAndWritesNothing) {
     const std::string picture = NoisyBitmap();
     const cli::CliResult o = RunCommandLine(
