@@ -136,7 +136,8 @@ Bitmap Drawn(const std::function<std::vector<int>(int tile)>& colorsOf) {
         for (int x = 0; x < PictureWidth; ++x) {
             const std::vector<int> colors = colorsOf(y / 8 * 40 + x / 8);
             const int n = colors[(y % 8 * 8 + x % 8) % colors.size()] + 1;
-            bitmap.SetPixel(x, y, n == 0 ? Rgb{} : Rgb{ConsoleLevels[n % 8], ConsoleLevels[n / 8 % 8], ConsoleLevels[n / 64 % 8]});
+            const Rgb color = {ConsoleLevels[n % 8], ConsoleLevels[n / 8 % 8], ConsoleLevels[n / 64 % 8]};
+            bitmap.SetPixel(x, y, n == 0 ? Rgb{} : color);
         }
     }
     return bitmap;
@@ -192,7 +193,8 @@ void BM_FitAsDrawn(benchmark::State& state) {
     }
     const ExactFit fit = FitAsDrawn(source);
     const char* names[] = {"greedy", "searched", "search limit", "every backdrop", "noise"};
-    const char* outcome = fit.picture ? "fits" : fit.misfit->why == ErrorReason::TileLineSearchLimit ? "limit" : "refused";
+    const bool limit = !fit.picture && fit.misfit->why == ErrorReason::TileLineSearchLimit;
+    const char* outcome = fit.picture ? "fits" : limit ? "limit" : "refused";
     for (auto _ : state) benchmark::DoNotOptimize(FitAsDrawn(source));
     state.SetLabel(std::string(names[kind]) + ", " + outcome);
 }
