@@ -343,7 +343,7 @@ ExactFit FitTrueColor(const Bitmap& picture) {
     tileWords = without(backdrop);
     int misfitTile = 0;
     std::optional<Packing> packing = PackGreedily(SetsOfTiles(tileWords), misfitTile);
-    // Four lines hold 60 colours besides the backdrop: a picture of more fits with none.
+    // Four lines hold 60 colours besides the backdrop: a picture of more fits with no backdrop.
     if (!packing && tilesShowing.size() <= static_cast<size_t>((LineEntries - 1) * PaletteLineCount + 1)) {
         int64_t stepsLeft = ExactPackingSteps;
         bool outOfSteps = false;
