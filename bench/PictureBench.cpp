@@ -2,12 +2,15 @@
 // 16-colour preparation with each of its options.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 
 #include "picture/AutoPalette.h"
 #include "picture/BmpFile.h"
+#include "picture/ExactPicture.h"
 #include "picture/Picture.h"
 #include "picture/PixelMap.h"
 
@@ -124,5 +127,77 @@ void BM_ChoosePaletteLines(benchmark::State& state) {
     state.SetLabel("plasma, " + std::to_string(lines) + (lines == 1 ? " line" : " lines"));
 }
 BENCHMARK(BM_ChoosePaletteLines)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// A picture already drawn for the console, each tile's colours from colorsOf(tile): black
+// and some of the console's colours past it.
+Bitmap Drawn(const std::function<std::vector<int>(int tile)>& colorsOf) {
+    Bitmap bitmap(PictureWidth, PictureHeight, PixelFormat::Bpp24);
+    for (int y = 0; y < PictureHeight; ++y) {
+        for (int x = 0; x < PictureWidth; ++x) {
+            const std::vector<int> colors = colorsOf(y / 8 * 40 + x / 8);
+            const int n = colors[(y % 8 * 8 + x % 8) % colors.size()] + 1;
+            const Rgb color = {ConsoleLevels[n % 8], ConsoleLevels[n / 8 % 8], ConsoleLevels[n / 64 % 8]};
+            bitmap.SetPixel(x, y, n == 0 ? Rgb{} : color);
+        }
+    }
+    return bitmap;
+}
+
+// Taking a picture as drawn: kind 0, two lines the greedy packing finds; 1, tiles of 8, 8, 7,
+// 7, 6, 6, 5, 5, 4 and 4 colours that only the search fits into four lines; 2, 300 tiles of
+// 7 of 20 colours, where the search stops at its limit; 3, five tiles of 12 colours of their
+// own among tiles of one, which the search refuses with each of the 61 colours for the
+// backdrop; 4, the noise, refused at its first tile.
+void BM_FitAsDrawn(benchmark::State& state) {
+    const int kind = static_cast<int>(state.range(0));
+    Bitmap source;
+    if (kind == 0) {
+        source = Drawn([](int tile) {
+            std::vector<int> colors = {-1};
+            const int first = tile % 40 < 20 ? 0 : tile / 40 < 14 ? 100 : 3;
+            for (int i = 0; i < (first == 3 ? 4 : 15); ++i) colors.push_back(first + i);
+            return colors;
+        });
+    } else if (kind == 1) {
+        source = Drawn([](int tile) {
+            const int sizes[] = {8, 8, 7, 7, 6, 6, 5, 5, 4, 4};
+            std::vector<int> colors = {-1};
+            if (tile < 10) {
+                int first = 0;
+                for (int t = 0; t < tile; ++t) first += sizes[t];
+                for (int i = 0; i < sizes[tile]; ++i) colors.push_back(first + i);
+            }
+            return colors;
+        });
+    } else if (kind == 2) {
+        std::mt19937 random(5);
+        std::vector<std::vector<int>> tiles(1120, std::vector<int>{-1});
+        for (int tile = 0; tile < 300; ++tile) {
+            std::vector<int> pool(20);
+            for (int i = 0; i < 20; ++i) pool[i] = i;
+            std::shuffle(pool.begin(), pool.end(), random);
+            tiles[tile].insert(tiles[tile].end(), pool.begin(), pool.begin() + 7);
+        }
+        source = Drawn([&](int tile) { return tiles[tile]; });
+    } else if (kind == 3) {
+        source = Drawn([](int tile) {
+            std::vector<int> colors = {-1};
+            if (tile < 5)
+                for (int i = 0; i < 12; ++i) colors.push_back(tile * 12 + i);
+            else
+                colors.push_back(tile % 60);
+            return colors;
+        });
+    } else {
+        source = Source(1);
+    }
+    const ExactFit fit = FitAsDrawn(source);
+    const char* names[] = {"greedy", "searched", "search limit", "every backdrop", "noise"};
+    const bool limit = !fit.picture && fit.misfit->why == ErrorReason::TileLineSearchLimit;
+    const char* outcome = fit.picture ? "fits" : limit ? "limit" : "refused";
+    for (auto _ : state) benchmark::DoNotOptimize(FitAsDrawn(source));
+    state.SetLabel(std::string(names[kind]) + ", " + outcome);
+}
+BENCHMARK(BM_FitAsDrawn)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

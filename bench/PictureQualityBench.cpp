@@ -284,6 +284,7 @@ int main(int argc, char** argv) {
         // The same with the RGB closeness (the front ends' "rgb").
         {"none-rgb", {DitherMode::None, 100, rgbWeight}},
         {"floyd-steinberg-rgb", {DitherMode::FloydSteinberg, 100, rgbWeight}},
+        {"bayer-rgb", {DitherMode::Bayer, 100, rgbWeight}},
         {"pattern-rgb", {DitherMode::Pattern, 100, rgbWeight}},
     };
     const PictureLoader loader = FilePictureLoader();

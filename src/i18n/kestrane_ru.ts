@@ -926,6 +926,11 @@ Drop a Rom (.bin, .gen, .md) or a picture here.</extracomment>
         <translation>занимает цвет 0 своей строки другим цветом, чем цвет 0 строки 0 (фон)</translation>
     </message>
     <message>
+        <source>ErrorReason.TileLineSearchLimit</source>
+        <extracomment>would need a fifth palette line as far as the search went: it stopped at its limit of {3} steps, and the picture may fit in four all the same</extracomment>
+        <translation>потребовала бы пятую строку палитры, насколько успел проверить поиск: он остановился на своём пределе в {3} шагов, и картинка всё же может уместиться в четыре</translation>
+    </message>
+    <message>
         <source>ErrorReason.NotANumber</source>
         <extracomment>'{text}' is not a valid integer value.</extracomment>
         <translation>«{text}» — недопустимое целое число.</translation>

@@ -38,14 +38,17 @@ IntroPicture PrepareIntroPicture(const Bitmap& picture, const PictureChoices& ch
         result.unusedEntries = prepared.unusedMarks();
         return result;
     }
-    const AutoPalettePicture prepared = ChooseOwnPalette(picture, choices, result.asDrawn);
+    AutoPalettePicture prepared = ChooseOwnPalette(picture, choices, result.asDrawn);
+    // Lines no tile uses are not the picture's: neither its map nor its PNG carries them,
+    // so that the picture read back as drawn gives the same map. With none in use it is a
+    // picture of one line, whose map is its tiles alone.
+    prepared.extraLines = ExtraLinesInUse(prepared);
+    if (prepared.extraLines.empty()) prepared.tileLine.clear();
     result.lines = LinesPicture(prepared);
     result.bitmap = prepared.bitmap;
     result.palette = prepared.words;
-    result.usedLines = ExtraLinesInUse(prepared);
-    // Lines no tile uses are not the picture's: with none in use it is a picture of one
-    // line, whose map is its tiles alone, as when it is read back as drawn.
-    result.pixelMap = result.usedLines.empty() ? PictureToPixelMap(prepared.bitmap, true) : AutoPalettePixelMap(prepared);
+    result.usedLines = prepared.extraLines;
+    result.pixelMap = AutoPalettePixelMap(prepared);
     result.shown = RenderAsConsoleShows(prepared);
     result.unusedEntries.fill(true);
     for (int y = 0; y < prepared.bitmap.Height(); ++y) {

@@ -197,15 +197,21 @@ struct Mix {
 
 // The pair of entries, among the few nearest, whose mix in linear light looks closest to
 // the colour, with the pattern's visible noise weighed by noiseWeight (MixNoiseWeight).
+// With an RGB weight, the choice also counts the plain RGB error in the same way: a mix's
+// error that of its pixels' mean RGB values, its noise that of their RGB difference (by
+// the RGB error alone the noise would count for less and the mixes spread).
 Mix BestMix(const Palette& palette, Rgb color, float noiseWeight) {
     const Lab target = PerceptualOf(color);
     const Linear x = LinearOf(color);
+    const Plain plain = PlainOf(color);
+    const float rgbWeight = palette.rgbWeight;
     constexpr int Candidates = 4;
     std::array<int, Candidates> nearest{};
     std::array<float, Candidates> distance{};
     int found = 0;
     for (int i = 0; i < static_cast<int>(palette.lab.size()); ++i) {
-        const float d = SquaredDistance(palette.lab[i], target);
+        float d = SquaredDistance(palette.lab[i], target);
+        if (rgbWeight > 0) d += rgbWeight * SquaredDistance(palette.plain[i], plain);
         int at = found < Candidates ? found++ : Candidates;
         while (at > 0 && distance[at - 1] > d) {
             if (at < Candidates) {
@@ -235,7 +241,13 @@ Mix BestMix(const Palette& palette, Rgb color, float noiseWeight) {
             const float t = share / 16.0f;
             const Lab mix = PerceptualOfLinear(a.r + t * d.r, a.g + t * d.g, a.b + t * d.b);
             const float noise = t * (1 - t) * SquaredDistance(palette.lab[i], palette.lab[j]);
-            const float cost = SquaredDistance(mix, target) + noiseWeight * noise;
+            float cost = SquaredDistance(mix, target) + noiseWeight * noise;
+            if (rgbWeight > 0) {
+                const Plain& p = palette.plain[i];
+                const Plain& q = palette.plain[j];
+                const Plain mean{p.r + t * (q.r - p.r), p.g + t * (q.g - p.g), p.b + t * (q.b - p.b)};
+                cost += rgbWeight * (SquaredDistance(mean, plain) + noiseWeight * t * (1 - t) * SquaredDistance(p, q));
+            }
             if (cost < bestCost) {
                 bestCost = cost;
                 best = {i, j, share};

@@ -44,7 +44,8 @@ inline constexpr float RgbClosenessWeight = 2;
 // the space of PerceptualOf, ties to the lowest index) and returns a 4-bit picture of the
 // same size whose pixel values are those indices and whose colour table is the palette.
 // With an RGB weight, a pixel's last choice of colour also counts its plain RGB error
-// (error diffusion's at least diffusionRgbWeight times). Throws Error(Assertion) for an
+// (error diffusion's at least diffusionRgbWeight times; Bayer's choice of a mix that of
+// the mix's mean RGB values). Throws Error(Assertion) for an
 // empty or too long palette, a strength outside 0..100 or a negative RGB weight, and
 // Error(WrongInput) for a picture without pixels.
 Bitmap MapToPalette(const Bitmap& source, const std::vector<Rgb>& palette, const DitherOptions& dither);

@@ -1,6 +1,8 @@
 #include "picture/ExactPicture.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -142,6 +144,163 @@ ExactFit FitIndexed(const Bitmap& picture, const std::vector<uint8_t>& indices, 
     return {Assemble(picture, lines, tileLine, entries), {}};
 }
 
+// The tiles' sets of colours without the backdrop, each once: the largest first, then by
+// its first tile.
+using TileSets = std::vector<std::pair<std::set<uint16_t>, int>>;
+
+TileSets SetsOfTiles(const std::vector<std::set<uint16_t>>& tileWords) {
+    std::map<std::set<uint16_t>, int> firstTile;
+    for (int tile = 0; tile < static_cast<int>(tileWords.size()); ++tile) firstTile.emplace(tileWords[tile], tile);
+    TileSets sets(firstTile.begin(), firstTile.end());
+    std::sort(sets.begin(), sets.end(), [](const auto& a, const auto& b) {
+        return a.first.size() != b.first.size() ? a.first.size() > b.first.size() : a.second < b.second;
+    });
+    return sets;
+}
+
+// The lines' colours (15 at most each, entry 0 being the backdrop) and each set's line.
+struct Packing {
+    std::vector<std::set<uint16_t>> lines;
+    std::map<std::set<uint16_t>, size_t> lineOfSet;
+};
+
+// Each set in turn in the line it adds the fewest colours to, a new line when none has
+// room. Fails naming the first tile of the set that would need a fifth line.
+std::optional<Packing> PackGreedily(const TileSets& sets, int& misfitTile) {
+    Packing packing;
+    std::vector<std::set<uint16_t>>& packed = packing.lines;
+    for (const auto& [words, tile] : sets) {
+        size_t best = packed.size();
+        size_t bestAdded = LineEntries;
+        for (size_t line = 0; line < packed.size(); ++line) {
+            size_t added = 0;
+            for (const uint16_t word : words) added += packed[line].count(word) == 0;
+            if (packed[line].size() + added < LineEntries && added < bestAdded) {
+                best = line;
+                bestAdded = added;
+            }
+        }
+        if (best == packed.size()) {
+            if (packed.size() == static_cast<size_t>(PaletteLineCount)) {
+                misfitTile = tile;
+                return std::nullopt;
+            }
+            packed.emplace_back();
+        }
+        packed[best].insert(words.begin(), words.end());
+        packing.lineOfSet[words] = best;
+    }
+    return packing;
+}
+
+enum class SearchEnd { Found, NoPacking, OutOfSteps };
+
+// Every way of putting the sets into at most four lines, depth first, until one fits, none
+// can, or the steps (one a set placed) run out. Sets inside another set go with it; a
+// branch ends once the colours still to be placed outnumber the lines' free entries.
+SearchEnd SearchPacking(const TileSets& sets, int64_t& stepsLeft, Packing& packing) {
+    constexpr int Room = LineEntries - 1;
+    // Four lines hold 60 colours at most: the sets' colours, numbered, are bits of a word.
+    std::vector<uint16_t> colours;
+    for (const auto& entry : sets) colours.insert(colours.end(), entry.first.begin(), entry.first.end());
+    std::sort(colours.begin(), colours.end());
+    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+    if (colours.size() > static_cast<size_t>(Room * PaletteLineCount)) return SearchEnd::NoPacking;
+    auto bitsOf = [&](const std::set<uint16_t>& words) {
+        uint64_t bits = 0;
+        for (const uint16_t word : words)
+            bits |= uint64_t{1} << (std::lower_bound(colours.begin(), colours.end(), word) - colours.begin());
+        return bits;
+    };
+    auto size = [](uint64_t bits) { return std::popcount(bits); };
+
+    std::vector<uint64_t> items;
+    for (const auto& entry : sets) {
+        const uint64_t bits = bitsOf(entry.first);
+        // Sorted largest first: a set holding this one comes before it.
+        if (bits != 0 && std::none_of(items.begin(), items.end(), [&](uint64_t i) { return (bits & ~i) == 0; }))
+            items.push_back(bits);
+    }
+    const size_t count = items.size();
+    std::vector<uint64_t> rest(count + 1, 0);  // the colours of items i and after
+    for (size_t i = count; i-- > 0;) rest[i] = rest[i + 1] | items[i];
+
+    struct Level {
+        std::array<uint8_t, PaletteLineCount> choices{};  // lines to try, in order
+        uint8_t tried = 0, choiceCount = 0;
+        uint8_t line = 0;     // the line the item went to
+        uint64_t before = 0;  // that line's colours before it
+    };
+    std::vector<Level> levels(count);
+    std::array<uint64_t, PaletteLineCount> lines{};
+    int open = 0;
+    // The choices at a depth: each open line with room, the fewest colours added first
+    // (a line the set adds nothing to the only one), then a new line.
+    auto choose = [&](size_t depth) {
+        Level& level = levels[depth];
+        level.tried = level.choiceCount = 0;
+        uint64_t used = 0;
+        int free = Room * (PaletteLineCount - open);
+        for (int l = 0; l < open; ++l) {
+            used |= lines[l];
+            free += Room - size(lines[l]);
+        }
+        if (size(rest[depth] & ~used) > free) return;
+        std::array<std::pair<int, uint8_t>, PaletteLineCount> fits{};
+        size_t fitCount = 0;
+        for (int l = 0; l < open; ++l) {
+            const int added = size(items[depth] & ~lines[l]);
+            if (added == 0) {
+                level.choices[0] = static_cast<uint8_t>(l);
+                level.choiceCount = 1;
+                return;
+            }
+            if (size(lines[l]) + added > Room) continue;
+            // In order as they come, each after the lines that add fewer.
+            size_t at = fitCount++;
+            for (; at > 0 && fits[at - 1].first > added; --at) fits[at] = fits[at - 1];
+            fits[at] = {added, static_cast<uint8_t>(l)};
+        }
+        for (size_t f = 0; f < fitCount; ++f) level.choices[level.choiceCount++] = fits[f].second;
+        if (open < PaletteLineCount) level.choices[level.choiceCount++] = static_cast<uint8_t>(open);
+    };
+
+    size_t depth = 0;
+    if (count > 0) choose(0);
+    while (depth < count) {
+        Level& level = levels[depth];
+        if (level.tried == level.choiceCount) {
+            if (depth == 0) return SearchEnd::NoPacking;
+            const Level& back = levels[--depth];
+            lines[back.line] = back.before;
+            if (back.before == 0) --open;  // only a new line was empty
+            continue;
+        }
+        if (stepsLeft == 0) return SearchEnd::OutOfSteps;
+        --stepsLeft;
+        level.line = level.choices[level.tried++];
+        if (level.line == open) ++open;
+        level.before = lines[level.line];
+        lines[level.line] |= items[depth];
+        if (++depth < count) choose(depth);
+    }
+
+    packing.lines.assign(static_cast<size_t>(std::max(open, 1)), {});
+    for (size_t c = 0; c < colours.size(); ++c) {
+        for (int l = 0; l < open; ++l) {
+            if (lines[l] >> c & 1) packing.lines[l].insert(colours[c]);
+        }
+    }
+    // Every set in the first line that holds it.
+    for (const auto& entry : sets) {
+        const uint64_t bits = bitsOf(entry.first);
+        size_t line = 0;
+        while (static_cast<int>(line) + 1 < open && (bits & ~lines[line]) != 0) ++line;
+        packing.lineOfSet[entry.first] = line;
+    }
+    return SearchEnd::Found;
+}
+
 // A true-colour picture: its tiles' colours packed into lines.
 ExactFit FitTrueColor(const Bitmap& picture) {
     const Tiles tiles(picture);
@@ -168,42 +327,46 @@ ExactFit FitTrueColor(const Bitmap& picture) {
         if (kept.empty()) return {{}, tiles.Misfit(ErrorReason::TileBackdropNotShared, tile)};
         candidates = std::move(kept);
     }
-    uint16_t backdrop = *candidates.begin();
-    for (const uint16_t word : candidates) {
-        if (tilesShowing[word] > tilesShowing[backdrop]) backdrop = word;
-    }
+    // The backdrop the colour in the most tiles (the lowest word of those), the others after it.
+    std::vector<uint16_t> backdrops(candidates.begin(), candidates.end());
+    std::stable_sort(backdrops.begin(), backdrops.end(),
+                     [&](uint16_t a, uint16_t b) { return tilesShowing[a] > tilesShowing[b]; });
+    const std::vector<std::set<uint16_t>> shown = std::move(tileWords);
+    auto without = [&](uint16_t backdrop) {
+        std::vector<std::set<uint16_t>> words = shown;
+        for (std::set<uint16_t>& tile : words) tile.erase(backdrop);
+        return words;
+    };
 
-    // Each set of colours once, the largest first, then by its first tile.
-    std::map<std::set<uint16_t>, int> firstTile;
-    for (int tile = 0; tile < tiles.Count(); ++tile) {
-        tileWords[tile].erase(backdrop);
-        firstTile.emplace(tileWords[tile], tile);
-    }
-    std::vector<std::pair<std::set<uint16_t>, int>> sets(firstTile.begin(), firstTile.end());
-    std::sort(sets.begin(), sets.end(), [](const auto& a, const auto& b) {
-        return a.first.size() != b.first.size() ? a.first.size() > b.first.size() : a.second < b.second;
-    });
-    std::vector<std::set<uint16_t>> packed;
-    std::map<std::set<uint16_t>, size_t> lineOfSet;
-    for (const auto& [words, tile] : sets) {
-        size_t best = packed.size();
-        size_t bestAdded = LineEntries;
-        for (size_t line = 0; line < packed.size(); ++line) {
-            size_t added = 0;
-            for (const uint16_t word : words) added += packed[line].count(word) == 0;
-            if (packed[line].size() + added < LineEntries && added < bestAdded) {
-                best = line;
-                bestAdded = added;
+    // The greedy packing first; where it fails, a search over every backdrop, bounded.
+    uint16_t backdrop = backdrops[0];
+    tileWords = without(backdrop);
+    int misfitTile = 0;
+    std::optional<Packing> packing = PackGreedily(SetsOfTiles(tileWords), misfitTile);
+    // Four lines hold 60 colours besides the backdrop: a picture of more fits with no backdrop.
+    if (!packing && tilesShowing.size() <= static_cast<size_t>((LineEntries - 1) * PaletteLineCount + 1)) {
+        int64_t stepsLeft = ExactPackingSteps;
+        bool outOfSteps = false;
+        for (const uint16_t each : backdrops) {
+            std::vector<std::set<uint16_t>> words = without(each);
+            Packing found;
+            const SearchEnd end = SearchPacking(SetsOfTiles(words), stepsLeft, found);
+            if (end == SearchEnd::Found) {
+                backdrop = each;
+                tileWords = std::move(words);
+                packing = std::move(found);
+                break;
+            }
+            if (end == SearchEnd::OutOfSteps) {
+                outOfSteps = true;
+                break;
             }
         }
-        if (best == packed.size()) {
-            if (packed.size() == static_cast<size_t>(PaletteLineCount))
-                return {{}, tiles.Misfit(ErrorReason::TileFifthLine, tile)};
-            packed.emplace_back();
-        }
-        packed[best].insert(words.begin(), words.end());
-        lineOfSet[words] = best;
+        if (outOfSteps) return {{}, tiles.Misfit(ErrorReason::TileLineSearchLimit, misfitTile)};
     }
+    if (!packing) return {{}, tiles.Misfit(ErrorReason::TileFifthLine, misfitTile)};
+    std::vector<std::set<uint16_t>>& packed = packing->lines;
+    std::map<std::set<uint16_t>, size_t>& lineOfSet = packing->lineOfSet;
     if (packed.empty()) packed.emplace_back();
 
     // Line 0 holds the most tiles (tiles of the backdrop alone go with it).
@@ -277,6 +440,7 @@ std::string ColorsText(const std::vector<Rgb>& colors) {
 Error MisfitError(const TileMisfit& misfit) {
     return Error(ErrorKind::WrongInput, ErrorReason::PictureNotAsDrawn,
                  {.text = ColorsText(misfit.colors), .number1 = misfit.column, .number2 = misfit.row,
+                  .number3 = misfit.why == ErrorReason::TileLineSearchLimit ? ExactPackingSteps : 0,
                   .cause = misfit.why});
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,8 +21,15 @@ namespace kestrane {
 // its index order: line index / 16, entry index % 16. A true-colour one is split into
 // lines: the backdrop is the colour the most tiles show (of those every tile of 16
 // colours holds), tiles with the most colours are placed first, each in the line it adds
-// the fewest colours to; line 0 holds the most tiles, entries 1 to 15 run from dark to
-// light, and unused entries are black. The same pixels always give the same lines.
+// the fewest colours to. Where that needs a fifth line, a search tries every way of
+// placing the tiles, with each possible backdrop (the most tiles' first), until four
+// lines fit, none can, or ExactPackingSteps tiles have been placed; a picture it has not
+// placed by then is refused as TileLineSearchLimit. Line 0 holds the most tiles, entries 1
+// to 15 run from dark to light, and unused entries are black. The same pixels always give
+// the same lines, on every machine.
+
+// How many placements of a tile's colours the search for four lines makes at most.
+inline constexpr int64_t ExactPackingSteps = 200000;
 
 // Where a picture does not fit: the first tile, by reading order, that cannot be placed.
 struct TileMisfit {
@@ -43,7 +51,7 @@ struct ExactFit {
 ExactFit FitAsDrawn(const Bitmap& picture);
 
 // The misfit as Error(WrongInput, PictureNotAsDrawn): the tile's column, row and colours,
-// the cause the reason why.
+// the cause the reason why (with TileLineSearchLimit, number 3 is ExactPackingSteps).
 Error MisfitError(const TileMisfit& misfit);
 
 // Colours as a message names them: "#RRGGBB", separated by spaces; past 17, " ...".

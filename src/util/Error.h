@@ -172,6 +172,7 @@ enum class ErrorReason {
     TileLinesMixed,
     TileFifthLine,
     TileBackdropNotShared,
+    TileLineSearchLimit,  // 3: the search's steps
     // Texts.
     NotANumber,  // text: the text as read
     // A routine called against its rules (a fault of the program, not of the input).

@@ -178,6 +178,9 @@ constexpr std::array<ErrorWords, static_cast<size_t>(ErrorReason::Count)> Reason
     {KESTRANE_WORDS(TileLinesMixed), "takes its colours from more than one palette line"},
     {KESTRANE_WORDS(TileFifthLine), "would need a fifth palette line"},
     {KESTRANE_WORDS(TileBackdropNotShared), "needs entry 0 of its line for another colour than line 0's entry 0, the backdrop"},
+    {KESTRANE_WORDS(TileLineSearchLimit),
+     "would need a fifth palette line as far as the search went: it stopped at its limit of {3} steps, and "
+     "the picture may fit in four all the same"},
     {KESTRANE_WORDS(NotANumber), "'{text}' is not a valid integer value."},
     {KESTRANE_WORDS(Internal), "{text}"},
 }};

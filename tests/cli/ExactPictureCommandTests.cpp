@@ -2,13 +2,16 @@
 // back as drawn gives the same pixel map and palette.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "CliRun.h"
 #include "PictureTestSupport.h"
 #include "imageio/ImageDecoders.h"
+#include "imageio/PngEncoder.h"
 #include "palette/LineExtension.h"
+#include "picture/AutoPalette.h"
 #include "picture/BmpFile.h"
 #include "picture/PixelMap.h"
 
@@ -81,6 +84,33 @@ TEST_F(ExactPictureCommandTest, APictureOfFourLinesAskedForAndOneUsedComesBackTh
     EXPECT_EQ(test::ReadBytes(Path("back.kstpal")), test::ReadBytes(Path("first.kstpal")));
 }
 
+// More lines asked for than the tiles take: the map carries the lines in use alone, as the
+// PNG does, so that the PNG read back as drawn gives the same map.
+TEST_F(ExactPictureCommandTest, APictureUsingFewerLinesThanAskedComesBackByteForByte) {
+    for (const char* name : {"title.png", "title.gif"}) {
+        SCOPED_TRACE(name);
+        const std::string picture = std::string(KESTRANE_PICTURE_FIXTURES) + "/" + name;
+        const cli::CliResult first =
+            RunCommandLine({"convert", picture, "--auto-palette", Path("first.kstpal"), "--lines", "3", "--output",
+                            Path("first.bin"), "--save-png", Path("drawn.png")});
+        ASSERT_EQ(first.status, 0) << first.err;
+        const std::vector<uint8_t> map = test::ReadBytes(Path("first.bin"));
+        const std::optional<PaletteLines> carried = LinesOfPixelMap(map);
+        ASSERT_TRUE(carried);
+        ASSERT_EQ(LinesInUse(*carried), 2);
+        EXPECT_EQ(carried->extra[1], PaletteLine{});
+        EXPECT_EQ(carried->extra[2], PaletteLine{});
+
+        const cli::CliResult back =
+            RunCommandLine({"convert", Path("drawn.png"), "--auto-palette", Path("back.kstpal"), "--exact", "--output",
+                            Path("back.bin"), "--save-png", Path("again.png")});
+        ASSERT_EQ(back.status, 0) << back.err;
+        EXPECT_EQ(test::ReadBytes(Path("back.bin")), map);
+        EXPECT_EQ(test::ReadBytes(Path("back.kstpal")), test::ReadBytes(Path("first.kstpal")));
+        EXPECT_EQ(test::ReadBytes(Path("again.png")), test::ReadBytes(Path("drawn.png")));
+    }
+}
+
 TEST_F(ExactPictureCommandTest, ExactRefusesAPictureThatDoesNotFitAndWritesNothing) {
     const std::string picture = NoisyBitmap();
     const cli::CliResult o = RunCommandLine(
@@ -89,6 +119,40 @@ TEST_F(ExactPictureCommandTest, ExactRefusesAPictureThatDoesNotFitAndWritesNothi
     EXPECT_NE(o.err.find("cannot be taken as drawn: its 8x8 tile in column 0, row 0"), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("is not one of the console's 512"), std::string::npos) << o.err;
     EXPECT_EQ(folder_.Names(), std::vector<std::string>{"noise.bmp"});
+}
+
+// An indexed picture with a colour off the console's levels is not drawn for the console,
+// however near a level it lies: --exact refuses it, and without it it is reduced.
+TEST_F(ExactPictureCommandTest, AnIndexedPictureWithAnOffLevelColourIsRefusedOrReduced) {
+    const std::vector<Rgb> table = {{0, 0, 0}, {90, 90, 90}, {255, 255, 255}};
+    Bitmap indexed(PictureWidth, PictureHeight, PixelFormat::Bpp8, table);
+    for (int y = 0; y < PictureHeight; ++y)
+        for (int x = 0; x < PictureWidth; ++x) indexed.SetRawPixel(x, y, x < 160 ? 0 : x < 240 ? 1 : 2);
+    test::WriteBytes(folder_ / "off-level.png", EncodePng(indexed));
+    test::WriteBytes(folder_ / "off-level.bmp", WriteBmp(indexed));
+    for (const char* name : {"off-level.png", "off-level.bmp"}) {
+        SCOPED_TRACE(name);
+        const cli::CliResult refused = RunCommandLine(
+            {"convert", Path(name), "--auto-palette", Path("p.kstpal"), "--exact", "--output", Path("map.bin")});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.err.find("its 8x8 tile in column 20, row 0 (counted from 0; colours #5A5A5A) has a colour "
+                                   "that is not one of the console's 512"),
+                  std::string::npos)
+            << refused.err;
+        EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"off-level.bmp", "off-level.png"}));
+
+        const cli::CliResult reduced =
+            RunCommandLine({"convert", Path(name), "--auto-palette", Path("p.kstpal"), "--output", Path("map.bin")});
+        ASSERT_EQ(reduced.status, 0) << reduced.err;
+        EXPECT_EQ(reduced.out.find("as drawn"), std::string::npos) << reduced.out;
+        const PaletteLine words = PrepareAutoPalette(FilePictureLoader().Load(Path(name))).words;
+        const std::vector<uint8_t> palette = test::ReadBytes(Path("p.kstpal"));
+        ASSERT_GE(palette.size(), 32u);
+        for (int n = 0; n < 16; ++n)
+            EXPECT_EQ(palette[2 * n] << 8 | palette[2 * n + 1], words[n]) << "entry " << n;
+        std::filesystem::remove(Path("p.kstpal"));
+        std::filesystem::remove(Path("map.bin"));
+    }
 }
 
 TEST_F(ExactPictureCommandTest, OneLineFilesAreRefusedForAPictureDrawnInSeveral) {

@@ -356,7 +356,8 @@ TEST(RgbCloseness, APixelTakesTheColourNearerInRgb) {
 TEST(RgbCloseness, LowersThePicturesRgbError) {
     for (const Bitmap& source : {Rainbow(), Noise(5, 96, 64)}) {
         for (int lines : {1, 4}) {
-            for (DitherMode mode : {DitherMode::None, DitherMode::FloydSteinberg, DitherMode::Pattern}) {
+            for (DitherMode mode :
+                 {DitherMode::None, DitherMode::FloydSteinberg, DitherMode::Bayer, DitherMode::Pattern}) {
                 SCOPED_TRACE(std::to_string(lines) + " lines, mode " +
                              std::to_string(static_cast<int>(mode)));
                 // Against the perceptual measure alone: error diffusion's own RGB weight off.

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ops/IntroPicture.h"
@@ -103,6 +104,99 @@ TEST(FitAsDrawn, APictureOfOneLineHasNoOtherLines) {
     EXPECT_TRUE(prepared.unusedEntries.back());
 }
 
+// Tiles of disjoint colours beside a black backdrop, 8, 8, 7, 7, 6, 6, 5, 5, 4 and 4 of them
+// in row 3: four lines as {8, 7} {8, 7} {6, 5, 4} {6, 5, 4}, which placing the largest first,
+// each in the line it adds the fewest colours to, misses.
+Bitmap TightPicture() {
+    const std::vector<int> sizes = {8, 8, 7, 7, 6, 6, 5, 5, 4, 4};
+    return TiledPicture([&](int column, int row) {
+        if (row != 3 || column >= static_cast<int>(sizes.size())) return Colors(0, 0);
+        int first = 0;
+        for (int c = 0; c < column; ++c) first += sizes[c];
+        return Colors(first, sizes[column]);
+    });
+}
+
+// Four tiles of 15 colours that share one, X, and a tile of one colour more; black fills
+// the rest. With black (in the most tiles) for the backdrop each of the four fills a line;
+// with X, each line has room.
+Rgb SharedColour() {
+    return NthColor(300);
+}
+Bitmap SharedColourPicture() {
+    return TiledPicture([](int column, int row) {
+        if (row == 5 && column < 4) {
+            std::vector<Rgb> colors = Colors(column * 14, 14, false);
+            colors.push_back(SharedColour());
+            return colors;
+        }
+        if (row == 6 && column == 0) return std::vector<Rgb>{NthColor(200)};
+        return Colors(0, 0);
+    });
+}
+
+TEST(FitAsDrawn, APictureTheGreedyPackingMissesIsSearchedIntoFourLines) {
+    for (const auto& [name, picture, backdrop] :
+         {std::tuple{"tiles of 8 to 4 colours", TightPicture(), Rgb{0, 0, 0}},
+          std::tuple{"another backdrop", SharedColourPicture(), SharedColour()}}) {
+        SCOPED_TRACE(name);
+        const ExactFit fit = FitAsDrawn(picture);
+        ASSERT_TRUE(fit.picture) << ErrorReasonWords()[static_cast<size_t>(fit.misfit->why)].name;
+        const AutoPalettePicture& p = *fit.picture;
+        EXPECT_EQ(p.extraLines.size(), 3u);
+        EXPECT_EQ(ConsoleColorOfWord(p.words[0]), backdrop);
+        for (const PaletteLine& line : p.extraLines) EXPECT_EQ(line[0], p.words[0]);
+        EXPECT_EQ(RenderAsConsoleShows(p), picture);
+        // The same pixels as an indexed picture come back with the same lines.
+        const ExactFit back = FitAsDrawn(LinesPicture(p));
+        ASSERT_TRUE(back.picture);
+        EXPECT_EQ(back.picture->bitmap, p.bitmap);
+        EXPECT_EQ(back.picture->words, p.words);
+        EXPECT_EQ(back.picture->extraLines, p.extraLines);
+        EXPECT_EQ(back.picture->tileLine, p.tileLine);
+        for (const bool exact : {true, false}) {
+            const IntroPicture prepared = PrepareIntroPicture(picture, {.autoPalette = true, .exact = exact});
+            EXPECT_TRUE(prepared.asDrawn);
+            EXPECT_EQ(prepared.shown, picture);
+        }
+    }
+}
+
+// 300 tiles of black and 7 of 20 other colours each, drawn at random: too many ways of
+// placing them for the search to tell whether four lines hold them.
+Bitmap KnottedPicture() {
+    uint32_t seed = 12345;
+    std::vector<std::vector<Rgb>> tiles(PictureTileCount, Colors(0, 0));
+    for (int tile = 0; tile < 300; ++tile) {
+        std::vector<int> pool(20);
+        for (int i = 0; i < 20; ++i) pool[i] = i;
+        for (int i = 0; i < 7; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            std::swap(pool[i], pool[i + (seed >> 16) % (20 - i)]);
+            tiles[tile].push_back(NthColor(pool[i]));
+        }
+    }
+    return TiledPicture([&](int column, int row) { return tiles[row * 40 + column]; });
+}
+
+TEST(FitAsDrawn, TheSearchForFourLinesStopsAtItsLimitAndSaysSo) {
+    const Bitmap picture = KnottedPicture();
+    const ExactFit fit = FitAsDrawn(picture);
+    ASSERT_FALSE(fit.picture);
+    EXPECT_EQ(fit.misfit->why, ErrorReason::TileLineSearchLimit);
+    const std::string text = MisfitError(*fit.misfit).what();
+    EXPECT_NE(text.find("would need a fifth palette line as far as the search went: it stopped at its limit of " +
+                        std::to_string(ExactPackingSteps) + " steps"),
+              std::string::npos)
+        << text;
+    // The same on every run.
+    const ExactFit again = FitAsDrawn(picture);
+    ASSERT_TRUE(again.misfit);
+    EXPECT_EQ(again.misfit->column, fit.misfit->column);
+    EXPECT_EQ(again.misfit->row, fit.misfit->row);
+    EXPECT_FALSE(PrepareIntroPicture(picture, {.autoPalette = true}).asDrawn);
+}
+
 // An 8-bit picture of four lines whose lines repeat each other's colours in another order:
 // only the indices tell which line a tile has.
 Bitmap IndexedFourLines() {
@@ -193,6 +287,14 @@ std::vector<MisfitCase> MisfitCases() {
     for (int y = 0; y < PictureHeight; ++y)
         for (int x = 0; x < PictureWidth; ++x) wide.SetRawPixel(x, y, x / 8 == 7 && y / 8 == 9 ? 70 : fifth.RawPixel(x, y));
     cases.push_back({"an index of a fifth line", wide, ErrorReason::TileFifthLine, 7, 9, ColorsText({NthColor(5)})});
+
+    // An indexed picture is held to the console's levels as a true-colour one is.
+    std::vector<Rgb> offTable = IndexedFourLines().ColorTable();
+    offTable[16 + 3] = {100, 0, 0};  // line 1's entry 3, shown first by the tile in column 1, row 0
+    Bitmap offLevel(PictureWidth, PictureHeight, PixelFormat::Bpp8, offTable);
+    for (int y = 0; y < PictureHeight; ++y)
+        for (int x = 0; x < PictureWidth; ++x) offLevel.SetRawPixel(x, y, IndexedFourLines().RawPixel(x, y));
+    cases.push_back({"an indexed off-level colour", offLevel, ErrorReason::TileColourOffLevel, 1, 0, ""});
 
     Bitmap mixed = IndexedFourLines();
     mixed.SetRawPixel(3 * 8 + 1, 3 * 8, 17 + 16 * ((3 + 3 * 3 + 1) % 4));
