@@ -3,6 +3,7 @@
 // renaming it leaves that file behind; the next write of the same target removes it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 
@@ -44,13 +45,19 @@ TEST_P(KillTest, TargetIsOldOrNewAfterEveryKill) {
     const Bytes old = fs::exists(target) ? fixtures::ReadTestFile(target) : fixtures::MakePattern(1000, 1);
     WriteTestFile(target, old);
 
-    // The new file, and how long a whole run takes, from one undisturbed run.
-    const auto start = std::chrono::steady_clock::now();
-    const ChildResult full = RunChild(CliExecutable(), c.args, folder.Path());
-    const auto took =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
-            .count();
-    ASSERT_EQ(full.exitStatus, std::optional<int>(0)) << full.err;
+    // The new file, and how long a whole run takes: the quickest of three undisturbed runs,
+    // since one run slowed by a loaded machine would put most kills after the end.
+    int64_t took = 0;
+    for (int run = 0; run < 3; ++run) {
+        WriteTestFile(target, old);
+        const auto start = std::chrono::steady_clock::now();
+        const ChildResult full = RunChild(CliExecutable(), c.args, folder.Path());
+        const int64_t time =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+                .count();
+        ASSERT_EQ(full.exitStatus, std::optional<int>(0)) << full.err;
+        took = run == 0 ? time : std::min(took, time);
+    }
     const Bytes fresh = fixtures::ReadTestFile(target);
     ASSERT_NE(fresh, old);
     FolderState expected = ReadFolder(folder.Path());
@@ -59,7 +66,8 @@ TEST_P(KillTest, TargetIsOldOrNewAfterEveryKill) {
     std::uniform_int_distribution<int64_t> delay(0, took * 5 / 4);
     int killed = 0;
     int leftovers = 0;
-    for (int i = 0; i < 40; ++i) {
+    // 40 runs, and more (up to 120) while fewer than 11 were killed before they ended.
+    for (int i = 0; i < 40 || (killed <= 10 && i < 120); ++i) {
         SCOPED_TRACE("iteration " + std::to_string(i));
         WriteTestFile(target, old);
         killed += RunAndKill(CliExecutable(), c.args, folder.Path(), delay(random));
