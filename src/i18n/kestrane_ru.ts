@@ -711,9 +711,19 @@ Drop a Rom (.bin, .gen, .md) or a picture here.</extracomment>
         <translation>Заголовок объявляет память сохранений по адресам {h1}-{h2}, поверх блока интро: на картридже память сохранений скроет интро, и приставка начнёт работу посреди данных сохранений.</translation>
     </message>
     <message>
+        <source>ErrorReason.EepromOverIntro</source>
+        <extracomment>By its product code this game keeps its saves in a serial EEPROM that the cartridge answers for at {h1}-{h2}, over the intro block: the console would read the EEPROM there, not the intro.</extracomment>
+        <translation>Судя по коду продукта, эта игра хранит сохранения в последовательной EEPROM, которой картридж отвечает по адресам {h1}-{h2}, поверх блока интро: приставка прочтёт там EEPROM, а не интро.</translation>
+    </message>
+    <message>
         <source>ErrorReason.PastCartridgeWindow</source>
         <extracomment>The intro block would lie at {h1}-{h2}, past the 4 MiB (400000) that the console can run.</extracomment>
         <translation>Блок интро оказался бы по адресам {h1}-{h2}, за пределами 4 МиБ (400000), которые видит приставка.</translation>
+    </message>
+    <message>
+        <source>ErrorReason.DefaultSaveRamLost</source>
+        <extracomment>The header declares no save RAM, and Genesis Plus GX gives a game of at most 2 MiB save RAM at 200000-20FFFF; with the intro at {h1}-{h2} the image is larger, so a game that saves there without declaring it can no longer save in that emulator.</extracomment>
+        <translation>Заголовок не объявляет памяти сохранений, а Genesis Plus GX даёт игре размером не больше 2 МиБ память сохранений по адресам 200000-20FFFF; с интро по адресам {h1}-{h2} образ больше, и игра, которая сохраняется там, не объявив этого, в этом эмуляторе больше не сможет сохраняться.</translation>
     </message>
     <message>
         <source>ErrorReason.PictureSizeWrong</source>

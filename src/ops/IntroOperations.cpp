@@ -4,6 +4,7 @@
 #include "rom/IntroBlock.h"
 #include "rom/Patch.h"
 #include "rom/Preview.h"
+#include "rom/SumBalance.h"
 #include "util/ByteAccess.h"
 #include "util/ErrorText.h"
 
@@ -86,6 +87,7 @@ InstallResult InstallIntro(std::span<const uint8_t> rom, std::span<const uint8_t
     result.gameResetVector = ReadBE32(image, at + VectorCopyOffset);
     if (choices.pointAtIntro) ApplyIntroPointer(image, at);
     ApplyChanges(image, at, choices.changes);
+    ApplySumBalance(image, at, RomWordSum(rom));
     result.palette = PaletteOfIntro(image, at);
     // Made before the caller writes anything, so a change a format cannot hold stops it all.
     result.patches = MakePatches(rom, image, choices.patches);
@@ -115,6 +117,7 @@ IntroWriteResult EditIntro(std::span<const uint8_t> rom, const EditChoices& choi
         CheckBeforeWrite(rom, IntroExtentAt(at, InstalledIntroLength(rom, at)), IntroWrite::Edit);
     Bytes image(rom.begin(), rom.end());
     ApplyChanges(image, at, choices.changes);
+    ApplySumBalance(image, at, RomWordSum(rom));
     result.palette = PaletteOfIntro(image, at);
     result.patches = MakePatches(rom, image, choices.patches);
     result.image = std::move(image);
@@ -155,6 +158,7 @@ PaletteImport ImportPaletteFile(std::span<const uint8_t> rom, int64_t introStart
     PaletteImport result;
     result.image.assign(rom.begin(), rom.end());
     ApplyPaletteFile(result.image, introStart, paletteFile);
+    ApplySumBalance(result.image, introStart, RomWordSum(rom));
     result.palette = PaletteOfIntro(result.image, introStart);
     return result;
 }

@@ -77,7 +77,9 @@ struct InstallResult : IntroWriteResult {
 };
 
 // Install: the payload appended at the image's end (rounded up to even), the game's reset
-// vector kept in it and pointed at it, then the changes. Refuses, in this order: a write the
+// vector kept in it and pointed at it, then the changes; an intro that reserves the balance
+// word gets it set so that the image's word sum from 0x200 is the game's (SumBalance.h).
+// Refuses, in this order: a write the
 // ROM checks stop (Error RomCheckRefused, the finding as its cause and numbers, TooBig for the
 // cartridge window, WrongInput otherwise), an image that already carries the intro unless
 // forced (AlreadyApplied, IntroAlreadyThere), an image whose length is not the one measured
@@ -97,7 +99,8 @@ struct EditChoices {
     std::optional<int64_t> introAt{};
 };
 
-// Edit: the changes put into an intro already in the image. Refuses, in this order: an
+// Edit: the changes put into an intro already in the image, its balance word set so that
+// the image's word sum from 0x200 stays as it was. Refuses, in this order: an
 // image without an installed intro (WrongInput, NoIntroInstalled) or without a block at
 // introAt (WrongInput, NoIntroBlockAt), an intro of one of Kestrane's own versions that the
 // image ends inside of (Corrupt, IntroCutShort: its start, the bytes held, its length), a
@@ -133,8 +136,8 @@ struct PaletteImport {
 };
 
 // Import palette: a palette file (at most 64 bytes) into the palette area of the intro
-// block at introStart. A shorter file changes only its own bytes. Refuses a cut-short intro
-// as EditIntro does.
+// block at introStart. A shorter file changes only its own bytes, and the balance word,
+// which keeps the image's word sum as it was. Refuses a cut-short intro as EditIntro does.
 PaletteImport ImportPaletteFile(std::span<const uint8_t> rom, int64_t introStart,
                                 std::span<const uint8_t> paletteFile);
 

@@ -21,6 +21,9 @@ inline constexpr int64_t LogoOffset = 34336;        // shown to the user only
 inline constexpr int64_t IntroMarkOffset = 928;
 inline constexpr std::string_view IntroMark = "KESTRANE-INTRO";  // followed by major, minor
 inline constexpr int64_t IntroVersionOffset = IntroMarkOffset + 14;
+// 2 bytes behind the version, reserved from intro 1.4 on for the word that keeps the
+// image's word sum as it was (SumBalance.h); the intro never reads it.
+inline constexpr int64_t BalanceWordOffset = IntroVersionOffset + 2;  // 944
 
 // A payload must hold at least the palette area for every operation to work.
 inline constexpr int64_t MinPayloadSize = PaletteOffset + PaletteAreaSize;  // 928

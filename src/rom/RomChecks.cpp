@@ -1,6 +1,7 @@
 #include "rom/RomChecks.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "rom/IntroBlock.h"
@@ -20,6 +21,53 @@ constexpr int64_t SystemNamePosition = 0x100;
 constexpr int64_t SaveRamMarkPosition = 0x1B0;
 constexpr int64_t SaveRamStartPosition = 0x1B4;
 constexpr int64_t SaveRamEndPosition = 0x1B8;
+
+constexpr int64_t ProductCodePosition = 0x183;
+constexpr int64_t ProductCodeSize = 8;
+
+// Without a save RAM entry in its header Genesis Plus GX gives a game of at most 2 MiB
+// 64 KiB of save RAM at 0x200000 (some homebrew and unlicensed games save there).
+constexpr int64_t DefaultSaveRamLimit = 0x200000;
+
+// The games that keep their saves in a serial EEPROM, by the product code their headers
+// carry (as game databases record the field at 0x180), and where the cartridge answers for
+// it: reads there give the EEPROM's data line, not the ROM.
+struct EepromGame {
+    std::string_view productCode;
+    int64_t first;
+};
+constexpr int64_t EepromWindowEnd = 0x3FFFFF;
+constexpr EepromGame EepromGames[] = {
+    // Sega's boards
+    {"G-4060", 0x200000},    // Wonder Boy in Monster World; Wonder Boy V - Monster World III
+    {"MK-1215", 0x200000},   // Evander Holyfield's "Real Deal" Boxing
+    {"MK-1228", 0x200000},   // Greatest Heavyweights (USA, Europe)
+    {"G-5538", 0x200000},    // Greatest Heavyweights (Japan)
+    {"00001211", 0x200000},  // Sports Talk Baseball
+    {"00004076", 0x200000},  // Honoo no Toukyuuji Dodge Danpei
+    {"G-4524", 0x200000},    // Ninja Burai Densetsu
+    {"00054503", 0x200000},  // the Sega Game Toshokan games
+    {"T-12046", 0x200000},   // Mega Man - The Wily Wars
+    {"T-12053", 0x200000},   // Rockman Mega World
+    // Electronic Arts' boards
+    {"T-50176", 0x200000},  // Rings of Power
+    {"T-50396", 0x200000},  // NHLPA Hockey 93
+    {"T-50446", 0x200000},  // John Madden Football '93
+    {"T-50516", 0x200000},  // John Madden Football - Championship Edition
+    {"T-50606", 0x200000},  // Bill Walsh College Football
+    // Acclaim's boards
+    {"T-081326", 0x200000},  // NBA Jam (USA, Europe)
+    {"T-81033", 0x200000},   // NBA Jam (Japan)
+    {"T-81406", 0x200000},   // NBA Jam Tournament Edition; Blockbuster World Video Game Championship II
+    {"T-081276", 0x200000},  // NFL Quarterback Club
+    {"T-081586", 0x200000},  // NFL Quarterback Club 96
+    {"T-81576", 0x200000},   // College Slam
+    {"T-81476", 0x200000},   // Frank Thomas Big Hurt Baseball
+    // Codemasters' J-Cart boards
+    {"T-120096", 0x300000},  // Micro Machines 2 - Turbo Tournament
+    {"T-120106", 0x300000},  // Brian Lara Cricket
+    {"T-120146", 0x300000},  // Brian Lara Cricket 96
+};
 
 bool IsInterleavedSmd(std::span<const uint8_t> image) {
     const auto size = static_cast<int64_t>(image.size());
@@ -63,11 +111,35 @@ std::vector<RomFinding> CheckRom(std::span<const uint8_t> image, IntroExtent int
             findings.push_back({RomCheckKind::SaveRamOverIntro, severity, start, end});
         }
     }
+    const std::string code = ProductCode(image);
+    for (const EepromGame& game : EepromGames) {
+        if (code != game.productCode || intro.end <= game.first || intro.start > EepromWindowEnd) continue;
+        const RomCheckSeverity severity =
+            write == IntroWrite::Install ? RomCheckSeverity::Error : RomCheckSeverity::Warning;
+        findings.push_back({RomCheckKind::EepromOverIntro, severity, game.first, EepromWindowEnd});
+    }
     if (intro.end > CartridgeWindow) {
         findings.push_back(
             {RomCheckKind::PastCartridgeWindow, RomCheckSeverity::Error, intro.start, intro.end - 1});
     }
+    if (write == IntroWrite::Install && static_cast<int64_t>(image.size()) <= DefaultSaveRamLimit &&
+        intro.end > DefaultSaveRamLimit && !HasText(image, SaveRamMarkPosition, "RA")) {
+        findings.push_back(
+            {RomCheckKind::DefaultSaveRamLost, RomCheckSeverity::Warning, intro.start, intro.end - 1});
+    }
     return findings;
+}
+
+std::string ProductCode(std::span<const uint8_t> image) {
+    if (!FitsIn(ProductCodePosition, ProductCodeSize, image.size())) return {};
+    const auto field = SliceOf(image, ProductCodePosition, ProductCodeSize);
+    std::string code(field.begin(), field.end());
+    const size_t first = code.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    code.erase(0, first);
+    code.erase(code.find_last_not_of(' ') + 1);
+    if (code.size() > 1 && code.back() == '-') code.pop_back();
+    return code;
 }
 
 bool HasRomCheckError(const std::vector<RomFinding>& findings) {
@@ -83,6 +155,10 @@ ErrorReason ReasonOfFinding(RomCheckKind kind) {
             return ErrorReason::MissingSega;
         case RomCheckKind::SaveRamOverIntro:
             return ErrorReason::SaveRamOverIntro;
+        case RomCheckKind::EepromOverIntro:
+            return ErrorReason::EepromOverIntro;
+        case RomCheckKind::DefaultSaveRamLost:
+            return ErrorReason::DefaultSaveRamLost;
         case RomCheckKind::PastCartridgeWindow:
             break;
     }

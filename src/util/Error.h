@@ -125,7 +125,9 @@ enum class ErrorReason {
     InterleavedSmd,
     MissingSega,
     SaveRamOverIntro,     // h1 to h2: the save RAM
+    EepromOverIntro,      // h1 to h2: where the cartridge answers with its EEPROM
     PastCartridgeWindow,  // h1 to h2: the intro block
+    DefaultSaveRamLost,   // h1 to h2: the intro block
     // Pictures.
     PictureSizeWrong,  // file, 1 x 2: its size
     NoPixels,

@@ -124,8 +124,15 @@ constexpr std::array<ErrorWords, static_cast<size_t>(ErrorReason::Count)> Reason
     {KESTRANE_WORDS(SaveRamOverIntro),
      "The header declares save RAM at {h1}-{h2}, over the intro block: on a cartridge the save RAM "
      "would hide the intro, and the console would start in the middle of save data."},
+    {KESTRANE_WORDS(EepromOverIntro),
+     "By its product code this game keeps its saves in a serial EEPROM that the cartridge answers "
+     "for at {h1}-{h2}, over the intro block: the console would read the EEPROM there, not the intro."},
     {KESTRANE_WORDS(PastCartridgeWindow),
      "The intro block would lie at {h1}-{h2}, past the 4 MiB (400000) that the console can run."},
+    {KESTRANE_WORDS(DefaultSaveRamLost),
+     "The header declares no save RAM, and Genesis Plus GX gives a game of at most 2 MiB save RAM at "
+     "200000-20FFFF; with the intro at {h1}-{h2} the image is larger, so a game that saves there "
+     "without declaring it can no longer save in that emulator."},
     {KESTRANE_WORDS(PictureSizeWrong), "The image {file} is {1}x{2} pixels; it should be 320x224 pixels."},
     {KESTRANE_WORDS(NoPixels), "The picture has no pixels to convert."},
     {KESTRANE_WORDS(PixelDataShort), "The pixel data holds {1} {1:byte|bytes} instead of {2}."},

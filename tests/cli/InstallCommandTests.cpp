@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string_view>
+#include <utility>
 
 #include "CliRun.h"
 #include "RomFixtures.h"
@@ -37,6 +40,17 @@ Bytes ExpectedInstall(const Bytes& rom, const Bytes& payload, int64_t at) {
     image[5] = static_cast<uint8_t>(at >> 16);
     image[6] = static_cast<uint8_t>(at >> 8);
     image[7] = static_cast<uint8_t>(at);
+    // From intro 1.4 on the block's words, and the filler byte before it as the low byte of
+    // the game's last word, add up to 0, so that the sum from 0x200 is the game's.
+    const std::string_view mark = "KESTRANE-INTRO";
+    const bool marked = payload.size() >= 946 && std::equal(mark.begin(), mark.end(), payload.begin() + 928);
+    if (marked && std::pair(payload[942], payload[943]) >= std::pair<uint8_t, uint8_t>(1, 4)) {
+        uint16_t sum = rom.size() % 2 != 0 ? 0x00FF : 0;
+        for (auto i = static_cast<size_t>(at); i + 1 < image.size(); i += 2) {
+            sum = static_cast<uint16_t>(sum + ReadBE16(image, static_cast<int64_t>(i)));
+        }
+        WriteBE16(image, at + 944, static_cast<uint16_t>(ReadBE16(image, at + 944) - sum));
+    }
     return image;
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "ExtrasTestSupport.h"
 #include "RomFixtures.h"
@@ -30,6 +32,12 @@ Bytes InterleavedDump(size_t blocks) {
     dump[8] = 0xAA;
     dump[9] = 0xBB;
     return dump;
+}
+
+// The header's "GM XXXXXXXX-XX" field at 0x180 as the game's header has it.
+Bytes WithProductField(Bytes rom, std::string_view field) {
+    std::copy(field.begin(), field.end(), rom.begin() + 0x180);
+    return rom;
 }
 
 IntroExtent AppendedTo(const Bytes& rom) {
@@ -99,7 +107,69 @@ std::vector<CheckCase> CheckCases() {
     cases.push_back({"SaveRamRightBeforeTheIntroPasses", small, startsJustAfter, {}});
     Bytes noMark = twoMiB;
     noMark[0x1B0] = ' ';
-    cases.push_back({"SaveRamRangeWithoutRaMarkPasses", noMark, AppendedTo(noMark), {}});
+    // Without the mark the header declares no save RAM: only the default one is lost.
+    cases.push_back({"SaveRamRangeWithoutRaMarkIsNoSaveRam",
+                     noMark,
+                     AppendedTo(noMark),
+                     {{K::DefaultSaveRamLost, S::Warning, 0x200000, 0x200000 + 37344 - 1}}});
+
+    // Genesis Plus GX gives a game of at most 2 MiB without a save RAM entry 64 KiB of save
+    // RAM at 0x200000; an install that takes the image past 2 MiB takes it away.
+    const auto defaultLost = [](int64_t start) {
+        return RomFinding{K::DefaultSaveRamLost, S::Warning, start, start + 37344 - 1};
+    };
+    const Bytes twoMiBPlain = fixtures::MakeTestRom(0x200000);
+    cases.push_back({"TwoMiBWithoutSaveRamWarnsOfTheDefaultSaveRam",
+                     twoMiBPlain,
+                     AppendedTo(twoMiBPlain),
+                     {defaultLost(0x200000)}});
+    const Bytes nearly = fixtures::MakeTestRom(0x1FC001);
+    cases.push_back({"AnOddSizedGameGrownPastTwoMiBWarns", nearly, AppendedTo(nearly), {defaultLost(0x1FC002)}});
+    const Bytes roomBelow = fixtures::MakeTestRom(0x200000 - 37344);
+    cases.push_back({"AnIntroEndingAtTwoMiBKeepsTheDefaultSaveRam", roomBelow, AppendedTo(roomBelow), {}});
+    const Bytes declared = WithSaveRam(fixtures::MakeTestRom(0x1FC000), 0x100001, 0x10FFFF);
+    cases.push_back({"AGameThatDeclaresSaveRamHasNoDefaultToLose", declared, AppendedTo(declared), {}});
+    const Bytes pastAlready = fixtures::MakeTestRom(0x200002);
+    cases.push_back({"AGamePastTwoMiBHasNoDefaultToLose", pastAlready, AppendedTo(pastAlready), {}});
+    cases.push_back({"AnEditLeavesTheLengthAndDoesNotWarn", twoMiBPlain, AppendedTo(twoMiBPlain), {},
+                     IntroWrite::Edit});
+
+    // Games that keep their saves in a serial EEPROM, known by their product code.
+    const auto eeprom = [](S severity, int64_t first) { return RomFinding{K::EepromOverIntro, severity, first, 0x3FFFFF}; };
+    const Bytes wilyWars = WithProductField(twoMiBPlain, "GM T-12046 -00");
+    cases.push_back({"AnEepromGameIsRefusedAnIntroOverItsEeprom",
+                     wilyWars,
+                     AppendedTo(wilyWars),
+                     {eeprom(S::Error, 0x200000), defaultLost(0x200000)}});
+    cases.push_back({"AnEepromGameOnlyWarnsBeforeAnEdit",
+                     wilyWars,
+                     AppendedTo(wilyWars),
+                     {eeprom(S::Warning, 0x200000)},
+                     IntroWrite::Edit});
+    const Bytes unpadded = WithProductField(twoMiBPlain, "GM MK-1215-00");
+    cases.push_back({"AProductCodeWrittenWithoutPaddingIsKnown",
+                     unpadded,
+                     AppendedTo(unpadded),
+                     {eeprom(S::Error, 0x200000), defaultLost(0x200000)}});
+    const Bytes acclaim = WithProductField(fixtures::MakeTestRom(0x300000), "GM T-081326-00");
+    cases.push_back({"AnEightCharacterProductCodeIsKnown",
+                     acclaim,
+                     AppendedTo(acclaim),
+                     {eeprom(S::Error, 0x200000)}});
+    const Bytes smallEeprom = WithProductField(fixtures::MakeTestRom(0x80000), "GM T-12046 -00");
+    cases.push_back({"AnEepromGameWithTheIntroBelowItsEepromPasses", smallEeprom, AppendedTo(smallEeprom), {}});
+    const Bytes otherGame = WithProductField(twoMiBPlain, "GM T-120466-00");
+    cases.push_back({"AnotherProductCodeStartingAlikePasses",
+                     otherGame,
+                     AppendedTo(otherGame),
+                     {defaultLost(0x200000)}});
+    const Bytes jCart = WithProductField(fixtures::MakeTestRom(0x280000), "GM T-120096-50");
+    cases.push_back({"AJCartsEepromLiesHigher", jCart, AppendedTo(jCart), {}});
+    const Bytes jCartHigh = WithProductField(fixtures::MakeTestRom(0x300000), "GM T-120096-50");
+    cases.push_back({"AJCartGameIsRefusedAnIntroOverItsEeprom",
+                     jCartHigh,
+                     AppendedTo(jCartHigh),
+                     {eeprom(S::Error, 0x300000)}});
 
     const Bytes big = fixtures::MakeTestRom(0x3F8000);
     cases.push_back({"PastTheCartridgeWindowIsRefused",
@@ -128,8 +198,9 @@ INSTANTIATE_TEST_SUITE_P(Images, RomCheck, ::testing::ValuesIn(CheckCases()),
                          [](const auto& info) { return info.param.name; });
 
 TEST(RomCheckTexts, EveryFindingHasItsOwnSentenceWithItsAddresses) {
-    const RomCheckKind kinds[] = {RomCheckKind::InterleavedSmd, RomCheckKind::MissingSega,
-                                  RomCheckKind::SaveRamOverIntro, RomCheckKind::PastCartridgeWindow};
+    const RomCheckKind kinds[] = {RomCheckKind::InterleavedSmd,      RomCheckKind::MissingSega,
+                                  RomCheckKind::SaveRamOverIntro,    RomCheckKind::EepromOverIntro,
+                                  RomCheckKind::PastCartridgeWindow, RomCheckKind::DefaultSaveRamLost};
     std::vector<std::string> seen;
     for (RomCheckKind kind : kinds) {
         const RomFinding finding{kind, RomCheckSeverity::Warning, 0x200001, 0x20FFFF};
@@ -184,6 +255,26 @@ TEST_F(RomChecksOnTheCommandLine, InstallUnderSaveRamIsRefusedEvenWithForce) {
             << Describe(result);
         EXPECT_EQ(ReadTestFile(rom), original);
     }
+}
+
+TEST_F(RomChecksOnTheCommandLine, AnEepromGameIsRefusedAndALostDefaultSaveRamWarned) {
+    const Bytes eepromGame = WithProductField(fixtures::MakeTestRom(0x200000), "GM T-50396 -00");
+    const auto rom = temp_ / "eeprom.bin";
+    WriteTestFile(rom, eepromGame);
+    CliResult result = RunCliCommand({"install", rom.string(), "--payload", payload_.string(), "--force"});
+    EXPECT_EQ(result.status, 1) << Describe(result);
+    EXPECT_NE(result.err.find("serial EEPROM that the cartridge answers for at 200000-3FFFFF"), std::string::npos)
+        << Describe(result);
+    EXPECT_EQ(ReadTestFile(rom), eepromGame);
+
+    const auto plain = temp_ / "plain.bin";
+    WriteTestFile(plain, fixtures::MakeTestRom(0x200000));
+    result = RunCliCommand({"install", plain.string(), "--payload", payload_.string()});
+    EXPECT_EQ(result.status, 0) << Describe(result);
+    EXPECT_NE(result.err.find("warning"), std::string::npos) << Describe(result);
+    EXPECT_NE(result.err.find("save RAM at 200000-20FFFF; with the intro at 200000-2091DF"), std::string::npos)
+        << Describe(result);
+    EXPECT_GT(ReadTestFile(plain).size(), 0x200000u);
 }
 
 TEST_F(RomChecksOnTheCommandLine, SaveRamInsideTheGamesRomAreaIsNoConcern) {

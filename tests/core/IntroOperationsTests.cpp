@@ -389,6 +389,22 @@ TEST(EditIntro, RefusesAnOwnIntroThatTheFileEndsInside) {
     EXPECT_FALSE(DescribeRom(shortPayload).intro->cut);
 }
 
+TEST(InstallIntro, RefusesAnIntroOverASerialEepromAndWarnsOfALostDefaultSaveRam) {
+    Bytes eepromGame = MakeTestRom(0x200000);
+    const std::string field = "GM T-50176 -00";  // Rings of Power
+    std::copy(field.begin(), field.end(), eepromGame.begin() + 0x180);
+    const Error refused = ErrorOf([&] { InstallIntro(eepromGame, MakeTestPayload(), {.force = true}); });
+    EXPECT_EQ(refused.reason(), ErrorReason::RomCheckRefused);
+    EXPECT_EQ(refused.facts().cause, ErrorReason::EepromOverIntro);
+    EXPECT_EQ(refused.facts().number1, 0x200000);
+    EXPECT_EQ(refused.facts().number2, 0x3FFFFF);
+
+    const InstallResult result = InstallIntro(MakeTestRom(0x200000), MakeTestPayload(), {});
+    ASSERT_EQ(result.warnings.size(), 1u);
+    EXPECT_EQ(result.warnings[0].kind, RomCheckKind::DefaultSaveRamLost);
+    EXPECT_EQ(result.image.size(), 0x200000 + MakeTestPayload().size());
+}
+
 TEST(EditIntro, OnlyWarnsOfSaveRamOverAnIntroAlreadyThere) {
     const Bytes image = WithSaveRam(Installed(), TestRomSize, TestRomSize + 0xFFFF);
     const IntroWriteResult result = EditIntro(image, {.changes = {.speed = 64}});

@@ -130,6 +130,46 @@ TEST_F(IntroInEmulator, PalConsoleHoldsThePictureFor250Frames) {
     EXPECT_EQ(MatchIntroTimeline(timeline, 1, 250, "bands"), "");
 }
 
+// The word sum from 0x200 to the file's end, by which Genesis Plus GX tells some boards
+// apart, as the 68000 adds it: a last odd byte as a high byte.
+uint16_t WordSumFrom200(const Bytes& image) {
+    uint16_t sum = 0;
+    for (size_t i = 0x200; i < image.size(); i += 2) {
+        sum = static_cast<uint16_t>(sum + (image[i] << 8) + (i + 1 < image.size() ? image[i + 1] : 0));
+    }
+    return sum;
+}
+
+class SumThroughIntro : public IntroInEmulator, public ::testing::WithParamInterface<bool> {};
+
+// The checksum game told to add its words up to the end of the image with the intro, its
+// header checksum the sum of the game's own words: it passes (green) only when the intro
+// block, with the filler byte after an odd-sized game, adds nothing to the sum.
+TEST_P(SumThroughIntro, AGameAddingItsWordsThroughTheIntroFindsItsOwnSum) {
+    Bytes game = ReadBytes(GamePath("checksum", GetParam()));
+    const auto introStart = static_cast<uint32_t>(game.size() + game.size() % 2);
+    const uint32_t end = introStart + 37344 - 1;
+    for (int i = 0; i < 4; ++i) game.at(0x1A4 + i) = static_cast<uint8_t>(end >> (24 - 8 * i));
+    const uint16_t sum = WordSumFrom200(game);
+    game.at(0x18E) = static_cast<uint8_t>(sum >> 8);
+    game.at(0x18F) = static_cast<uint8_t>(sum);
+    const std::filesystem::path whole = temp_.Path() / "whole-sum.bin";
+    WriteBytes(whole, game);
+    const std::filesystem::path rom = Install(whole, 0xF0, true);
+    ASSERT_FALSE(HasFailure());
+    const Bytes installed = ReadBytes(rom);
+    ASSERT_EQ(installed.size(), end + 1u);
+    EXPECT_EQ(WordSumFrom200(installed), sum);
+    const std::vector<Segment> timeline =
+        TimelineOf(rom, 345, IntroScreens(TestPixelMap(), TestPalette(), "checksum"));
+    EXPECT_EQ(MatchIntroTimeline(timeline, 1, NtscHoldFrames, "checksum"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, SumThroughIntro, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "OddGame" : "EvenGame");
+                         });
+
 // The games' own reports can fail: a wrong header checksum shows red, and a game started with
 // the controller port left set up (as by a reset after a game ran) reports a warm start.
 TEST_F(IntroInEmulator, TestGamesReportFailures) {
