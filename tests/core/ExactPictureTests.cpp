@@ -289,22 +289,23 @@ std::vector<MisfitCase> MisfitCases() {
     cases.push_back({"an index of a fifth line", wide, ErrorReason::TileFifthLine, 7, 9, ColorsText({NthColor(5)})});
 
     // An indexed picture is held to the console's levels as a true-colour one is.
-    std::vector<Rgb> offTable = IndexedFourLines().ColorTable();
+    const Bitmap fourLines = IndexedFourLines();
+    std::vector<Rgb> offTable = fourLines.ColorTable();
     offTable[16 + 3] = {100, 0, 0};  // line 1's entry 3, shown first by the tile in column 1, row 0
     Bitmap offLevel(PictureWidth, PictureHeight, PixelFormat::Bpp8, offTable);
     for (int y = 0; y < PictureHeight; ++y)
-        for (int x = 0; x < PictureWidth; ++x) offLevel.SetRawPixel(x, y, IndexedFourLines().RawPixel(x, y));
+        for (int x = 0; x < PictureWidth; ++x) offLevel.SetRawPixel(x, y, fourLines.RawPixel(x, y));
     cases.push_back({"an indexed off-level colour", offLevel, ErrorReason::TileColourOffLevel, 1, 0, ""});
 
-    Bitmap mixed = IndexedFourLines();
+    Bitmap mixed = fourLines;
     mixed.SetRawPixel(3 * 8 + 1, 3 * 8, 17 + 16 * ((3 + 3 * 3 + 1) % 4));
     cases.push_back({"an indexed tile of two lines", mixed, ErrorReason::TileLinesMixed, 3, 3, ""});
 
-    std::vector<Rgb> backdropTable = IndexedFourLines().ColorTable();
+    std::vector<Rgb> backdropTable = fourLines.ColorTable();
     backdropTable[32] = NthColor(40);  // line 2's entry 0, shown by the tile in column 2, row 0
     Bitmap backdrop(PictureWidth, PictureHeight, PixelFormat::Bpp8, backdropTable);
     for (int y = 0; y < PictureHeight; ++y)
-        for (int x = 0; x < PictureWidth; ++x) backdrop.SetRawPixel(x, y, IndexedFourLines().RawPixel(x, y));
+        for (int x = 0; x < PictureWidth; ++x) backdrop.SetRawPixel(x, y, fourLines.RawPixel(x, y));
     cases.push_back({"entry 0 of a line not shared", backdrop, ErrorReason::TileBackdropNotShared, 2, 0, ""});
     return cases;
 }
