@@ -34,13 +34,14 @@ constexpr int PixelsPerTile = TileSide * TileSide;
 constexpr int ShadowRounds = 4;
 // Rounds of the colours' refit within a round.
 constexpr int RefitIterations = 4;
-// Rows below a boundary that its writes are chosen for.
-constexpr int LookaheadRows = 2;
+// Rows below a boundary whose error its writes are weighed by, and those they are fitted to.
+constexpr int LookaheadRows = 4;
+constexpr int FitRows = 2;
 // Entries a boundary rewrites, the others kept.
 constexpr int FreeEntries = MaxRowWrites;
 // How much the change of the error across a tile border counts beside a pixel's error:
 // shadowed and normal tiles side by side must not show the tiles' blocks.
-constexpr float SeamWeight = 0.5f;
+constexpr float SeamWeight = 2.0f;
 // Sweeps of the tiles' last choice with the seams.
 constexpr int SeamSweeps = 2;
 
@@ -284,46 +285,75 @@ Plan PlanShadow(const TiledPixels& tiled, const Lines& start, const TileScore& s
     return best;
 }
 
-// The error of a tile row's tiles at their best palettes.
-double RowError(const TiledPixels& tiled, int row, const Lines& lines, unsigned allowed, bool shadow,
-                const TileScore& score, std::vector<Best>* bests = nullptr) {
-    const LinesLabs labs(lines);
-    double total = 0;
-    if (bests) bests->clear();
-    for (int x = 0; x < ScreenTilesAcross; ++x) {
-        const Best best = BestChoice(tiled, row * ScreenTilesAcross + x, labs, allowed, shadow, score);
-        total += best.error;
-        if (bests) bests->push_back(best);
+// Each tile's error with every palette (line * 2 + shadow) for a run of tile rows.
+struct ViewErrors {
+    int first = 0, last = -1;
+    std::vector<std::array<double, 8>> of;  // tiles of rows first..last, row by row
+    std::array<double, 8>& At(int row, int x) { return of[(row - first) * ScreenTilesAcross + x]; }
+    const std::array<double, 8>& At(int row, int x) const { return of[(row - first) * ScreenTilesAcross + x]; }
+};
+
+// The errors of one line's palettes (or all, for line 4) for the rows first..last.
+void FillViewErrors(const TiledPixels& tiled, const Lines& lines, int first, int last, int onlyLine, bool shadow,
+                    const TileScore& score, ViewErrors& errors) {
+    if (errors.first != first || errors.last != last) {
+        errors.first = first;
+        errors.last = last;
+        errors.of.assign(static_cast<size_t>(last - first + 1) * ScreenTilesAcross, {});
+        errors.of.shrink_to_fit();
     }
+    const LinesLabs labs(lines);
+    for (int row = first; row <= last; ++row) {
+        for (int x = 0; x < ScreenTilesAcross; ++x) {
+            std::array<double, 8>& e = errors.At(row, x);
+            for (uint8_t k = 0; k < 4; ++k) {
+                if (onlyLine < 4 && k != onlyLine) continue;
+                for (uint8_t v = 0; v < 2; ++v) {
+                    e[k * 2 + v] = v == 1 && !shadow ? std::numeric_limits<double>::max()
+                                                     : TileError(tiled, row * ScreenTilesAcross + x, labs({k, v}), score);
+                }
+            }
+        }
+    }
+}
+
+Best BestOf(const std::array<double, 8>& e, unsigned allowed) {
+    Best best;
+    for (uint8_t k = 0; k < 4; ++k) {
+        if (!(allowed & (1u << k))) continue;
+        for (uint8_t v = 0; v < 2; ++v) {
+            if (e[k * 2 + v] < best.error) best = {{k, v}, e[k * 2 + v]};
+        }
+    }
+    return best;
+}
+
+double RowErrorOf(const ViewErrors& errors, int row, unsigned allowed) {
+    double total = 0;
+    for (int x = 0; x < ScreenTilesAcross; ++x) total += BestOf(errors.At(row, x), allowed).error;
     return total;
 }
 
-// Line k's new colours for the rows from `first` to `last`: it keeps the seven entries those
-// rows use most and fits the other eight to the tiles it serves and those shown worst.
-Line DesignLine(const TiledPixels& tiled, const Lines& lines, uint8_t k, int first, int last, bool shadow,
-                const TileScore& score) {
-    std::vector<int> tiles;
-    std::vector<Best> bests;
-    for (int row = first; row <= last; ++row) {
-        std::vector<Best> rowBests;
-        RowError(tiled, row, lines, 0xF, shadow, score, &rowBests);
-        for (int x = 0; x < ScreenTilesAcross; ++x) {
-            tiles.push_back(row * ScreenTilesAcross + x);
-            bests.push_back(rowBests[x]);
-        }
-    }
-    // How often the rows' pixels on line k take each entry.
-    std::array<double, PaletteEntries> used{};
+// Line k's new colours below a boundary: it keeps the seven entries that the rows from
+// `first` to `last` take most from it and fits the other eight to the tiles of the rows from
+// `first` to `near` that it serves and the quarter of them shown worst.
+Line DesignLine(const TiledPixels& tiled, const Lines& lines, const ViewErrors& errors, uint8_t k, int first,
+                int near, int last, bool shadow, const TileScore& score) {
     const LinesLabs labs(lines);
-    for (size_t n = 0; n < tiles.size(); ++n) {
-        if (bests[n].choice.line != k) continue;
-        const std::vector<Lab>& colors = labs(bests[n].choice);
-        for (size_t i = tiled.start[tiles[n]]; i < tiled.start[tiles[n] + 1]; ++i) {
-            int e = 0;
-            for (int j = 1; j < PaletteEntries; ++j) {
-                if (SquaredDistance(colors[j], tiled.lab[i]) < SquaredDistance(colors[e], tiled.lab[i])) e = j;
+    std::array<double, PaletteEntries> used{};
+    for (int row = first; row <= last; ++row) {
+        for (int x = 0; x < ScreenTilesAcross; ++x) {
+            const Best best = BestOf(errors.At(row, x), 0xF);
+            if (best.choice.line != k) continue;
+            const int t = row * ScreenTilesAcross + x;
+            const std::vector<Lab>& colors = labs(best.choice);
+            for (size_t i = tiled.start[t]; i < tiled.start[t + 1]; ++i) {
+                int e = 0;
+                for (int j = 1; j < PaletteEntries; ++j) {
+                    if (SquaredDistance(colors[j], tiled.lab[i]) < SquaredDistance(colors[e], tiled.lab[i])) e = j;
+                }
+                used[e] += 1;
             }
-            used[e] += 1;
         }
     }
     std::array<int, PaletteEntries - 1> order{};
@@ -332,7 +362,14 @@ Line DesignLine(const TiledPixels& tiled, const Lines& lines, uint8_t k, int fir
     std::array<bool, PaletteEntries> free{};
     for (int n = PaletteEntries - 1 - FreeEntries; n < PaletteEntries - 1; ++n) free[order[n]] = true;
 
-    // The tiles to serve: those on line k, and the quarter shown worst.
+    std::vector<int> tiles;
+    std::vector<Best> bests;
+    for (int row = first; row <= near; ++row) {
+        for (int x = 0; x < ScreenTilesAcross; ++x) {
+            tiles.push_back(row * ScreenTilesAcross + x);
+            bests.push_back(BestOf(errors.At(row, x), 0xF));
+        }
+    }
     std::vector<size_t> byError(tiles.size());
     std::iota(byError.begin(), byError.end(), size_t{0});
     std::stable_sort(byError.begin(), byError.end(),
@@ -363,21 +400,26 @@ Line DesignLine(const TiledPixels& tiled, const Lines& lines, uint8_t k, int fir
 Plan PlanRows(const TiledPixels& tiled, const Lines& start, bool shadow, const TileScore& score) {
     Plan plan;
     Lines lines = start;
+    ViewErrors errors, trialErrors;
     for (int row = 0; row < ScreenTileRows; ++row) {
         plan.linesAt[row] = lines;
         if (row == RowBoundaryCount) break;
         const int last = std::min(ScreenTileRows - 1, row + LookaheadRows);
-        double bestCost = RowError(tiled, row, lines, 0xF, shadow, score);
-        for (int r = row + 1; r <= last; ++r) bestCost += RowError(tiled, r, lines, 0xF, shadow, score);
+        const int near = std::min(last, row + FitRows);
+        FillViewErrors(tiled, lines, row, last, 4, shadow, score, errors);
+        double bestCost = 0;
+        for (int r = row; r <= last; ++r) bestCost += RowErrorOf(errors, r, 0xF);
         uint8_t bestLine = 0;
         Lines bestLines = lines;
         for (uint8_t k = 1; k <= 3; ++k) {
-            double cost = RowError(tiled, row, lines, 0xFu & ~(1u << k), shadow, score);
+            double cost = RowErrorOf(errors, row, 0xFu & ~(1u << k));
             if (cost >= bestCost) continue;
             Lines trial = lines;
-            trial[k] = DesignLine(tiled, lines, k, row + 1, last, shadow, score);
+            trial[k] = DesignLine(tiled, lines, errors, k, row + 1, near, last, shadow, score);
             if (trial[k] == lines[k]) continue;
-            for (int r = row + 1; r <= last; ++r) cost += RowError(tiled, r, trial, 0xF, shadow, score);
+            trialErrors = errors;
+            FillViewErrors(tiled, trial, row, last, k, shadow, score, trialErrors);
+            for (int r = row + 1; r <= last; ++r) cost += RowErrorOf(trialErrors, r, 0xF);
             if (cost < bestCost) {
                 bestCost = cost;
                 bestLine = k;
@@ -394,62 +436,75 @@ Plan PlanRows(const TiledPixels& tiled, const Lines& start, bool shadow, const T
 // The tiles' last choice, each in turn taking the palette that shows it best with the
 // change of the error across its borders counted (SeamWeight) against the neighbours' palettes.
 void WeighSeams(const TiledPixels& tiled, Plan& plan, bool shadow, const TileScore& score) {
-    // Each pixel's error (shown less source) at its nearest colour, tile by tile.
-    std::vector<Lab> error(tiled.lab.size());
-    auto shownError = [&](int t, const std::vector<Lab>& colors, Lab* out) {
-        for (size_t i = tiled.start[t], n = 0; i < tiled.start[t + 1]; ++i, ++n) {
-            const Lab& p = tiled.lab[i];
-            int e = 0;
-            float d = SquaredDistance(colors[0], p);
-            for (int j = 1; j < PaletteEntries; ++j) {
-                const float dj = SquaredDistance(colors[j], p);
-                if (dj < d) {
-                    d = dj;
-                    e = j;
+    constexpr int Views = 8;  // line * 2 + shadow
+    // Each tile's error with every palette it may take, and each pixel's error (shown less
+    // source) at its nearest colour there, worked out once for all sweeps.
+    std::vector<double> tileError(static_cast<size_t>(ScreenTileCount) * Views, std::numeric_limits<double>::max());
+    std::vector<Lab> shown(static_cast<size_t>(ScreenTileCount) * Views * PixelsPerTile);
+    for (int row = 0; row < ScreenTileRows; ++row) {
+        const LinesLabs labs(plan.linesAt[row]);
+        const unsigned allowed = AllowedInRow(plan, row);
+        for (int x = 0; x < ScreenTilesAcross; ++x) {
+            const int t = row * ScreenTilesAcross + x;
+            for (uint8_t k = 0; k < 4; ++k) {
+                if (!(allowed & (1u << k))) continue;
+                for (uint8_t v = 0; v <= (shadow ? 1 : 0); ++v) {
+                    const std::vector<Lab>& colors = labs({k, v});
+                    const size_t view = static_cast<size_t>(t) * Views + k * 2 + v;
+                    tileError[view] = TileError(tiled, t, colors, score);
+                    Lab* out = &shown[view * PixelsPerTile];
+                    for (size_t i = tiled.start[t], n = 0; i < tiled.start[t + 1]; ++i, ++n) {
+                        const Lab& p = tiled.lab[i];
+                        int e = 0;
+                        float d = SquaredDistance(colors[0], p);
+                        for (int j = 1; j < PaletteEntries; ++j) {
+                            const float dj = SquaredDistance(colors[j], p);
+                            if (dj < d) {
+                                d = dj;
+                                e = j;
+                            }
+                        }
+                        out[n] = {colors[e].L - p.L, colors[e].a - p.a, colors[e].b - p.b};
+                    }
                 }
             }
-            out[n] = {colors[e].L - p.L, colors[e].a - p.a, colors[e].b - p.b};
         }
+    }
+    auto viewOf = [](Choice c) { return c.line * 2 + c.shadow; };
+    auto at = [&](int t, int view, int x, int y) -> const Lab& {
+        return shown[(static_cast<size_t>(t) * Views + view) * PixelsPerTile + y * TileSide + x];
     };
-    std::vector<LinesLabs> labsAt;
-    for (int row = 0; row < ScreenTileRows; ++row) labsAt.emplace_back(plan.linesAt[row]);
-    for (int t = 0; t < ScreenTileCount; ++t)
-        shownError(t, labsAt[t / ScreenTilesAcross](plan.choice[t]), &error[tiled.start[t]]);
-    auto at = [&](int t, int x, int y) -> const Lab& { return error[tiled.start[t] + y * TileSide + x]; };
     auto change = [](const Lab& p, const Lab& q) { return std::sqrt(SquaredDistance(p, q)); };
-    std::array<Lab, PixelsPerTile> trial{};
     for (int sweep = 0; sweep < SeamSweeps; ++sweep) {
         bool moved = false;
         for (int t = 0; t < ScreenTileCount; ++t) {
             const int row = t / ScreenTilesAcross, column = t % ScreenTilesAcross;
-            const unsigned allowed = AllowedInRow(plan, row);
-            Choice best = plan.choice[t];
+            const int left = column > 0 ? viewOf(plan.choice[t - 1]) : -1;
+            const int right = column + 1 < ScreenTilesAcross ? viewOf(plan.choice[t + 1]) : -1;
+            const int up = row > 0 ? viewOf(plan.choice[t - ScreenTilesAcross]) : -1;
+            const int down = row + 1 < ScreenTileRows ? viewOf(plan.choice[t + ScreenTilesAcross]) : -1;
+            int best = viewOf(plan.choice[t]);
             double bestCost = std::numeric_limits<double>::max();
-            for (uint8_t k = 0; k < 4; ++k) {
-                if (!(allowed & (1u << k))) continue;
-                for (uint8_t v = 0; v <= (shadow ? 1 : 0); ++v) {
-                    const std::vector<Lab>& colors = labsAt[row]({k, v});
-                    double cost = TileError(tiled, t, colors, score);
-                    shownError(t, colors, trial.data());
-                    auto mine = [&](int x, int y) -> const Lab& { return trial[y * TileSide + x]; };
-                    double seam = 0;
-                    for (int i = 0; i < TileSide; ++i) {
-                        if (column > 0) seam += change(mine(0, i), at(t - 1, TileSide - 1, i));
-                        if (column + 1 < ScreenTilesAcross) seam += change(mine(TileSide - 1, i), at(t + 1, 0, i));
-                        if (row > 0) seam += change(mine(i, 0), at(t - ScreenTilesAcross, i, TileSide - 1));
-                        if (row + 1 < ScreenTileRows)
-                            seam += change(mine(i, TileSide - 1), at(t + ScreenTilesAcross, i, 0));
-                    }
-                    cost += SeamWeight * seam;
-                    if (cost < bestCost) {
-                        bestCost = cost;
-                        best = {k, v};
-                    }
+            for (int view = 0; view < Views; ++view) {
+                const double error = tileError[static_cast<size_t>(t) * Views + view];
+                if (error == std::numeric_limits<double>::max()) continue;
+                double seam = 0;
+                for (int i = 0; i < TileSide; ++i) {
+                    if (left >= 0) seam += change(at(t, view, 0, i), at(t - 1, left, TileSide - 1, i));
+                    if (right >= 0) seam += change(at(t, view, TileSide - 1, i), at(t + 1, right, 0, i));
+                    if (up >= 0) seam += change(at(t, view, i, 0), at(t - ScreenTilesAcross, up, i, TileSide - 1));
+                    if (down >= 0)
+                        seam += change(at(t, view, i, TileSide - 1), at(t + ScreenTilesAcross, down, i, 0));
+                }
+                const double cost = error + SeamWeight * seam;
+                if (cost < bestCost) {
+                    bestCost = cost;
+                    best = view;
                 }
             }
-            if (!(best == plan.choice[t])) {
-                plan.choice[t] = best;
-                shownError(t, labsAt[row](best), &error[tiled.start[t]]);
+            const Choice chosen{static_cast<uint8_t>(best / 2), static_cast<uint8_t>(best % 2)};
+            if (!(chosen == plan.choice[t])) {
+                plan.choice[t] = chosen;
                 moved = true;
             }
         }
