@@ -9,8 +9,8 @@
 // - Shadow: with shadow/highlight on (register 12 = 0x89), a plane A tile of priority 1 shows
 //   its line as it is, one of priority 0 shows it shadowed: every component at the shadow
 //   level of its 3-bit step (ShadowLevels), the backdrop under its transparent pixels too.
-//   The shadowed tiles of a picture are those marked in tileShadow; with none marked,
-//   shadow/highlight stays off and every tile keeps priority 0, as in a four-line picture.
+//   The shadowed tiles of a picture are those marked in tileShadow (priority 0), every other
+//   tile has priority 1; with none marked the picture needs no shadow/highlight at all.
 // - Rows: line 0 never changes. Lines 1 to 3 hold topLines at the top of the screen (tile
 //   row 0). Below tile row r (r = 0..26) the intro writes rowChanges[r].writes into
 //   rowChanges[r].line, one word in each horizontal blank of row r's scan lines: write i
@@ -73,7 +73,7 @@ struct MoreColoursPicture {
     // line 0 as the console shows it.
     Bitmap pixels;
     PaletteLine line0{};                   // the intro's palette; entry 0 the backdrop
-    std::array<PaletteLine, 3> topLines{};  // lines 1 to 3 at tile row 0; their entry 0 is line 0's
+    std::array<PaletteLine, 3> topLines{};  // lines 1 to 3 at tile row 0; their entry 0 is never shown
     std::vector<uint8_t> tileLine;          // ScreenTileCount entries, 0 to 3, tiles row by row
     std::vector<uint8_t> tileShadow;        // ScreenTileCount entries, 1 for a shadowed tile
     std::array<RowChange, RowBoundaryCount> rowChanges{};
@@ -88,13 +88,13 @@ struct MoreColoursPicture {
 std::array<PaletteLine, 3> LinesAtRow(const MoreColoursPicture& picture, int row);
 
 // Every rule the console and the intro set, or the first one broken, in words (for tests
-// and the block's encoder): the sizes, lines 0 to 3, entries 0 to 15, lines 1 to 3 with
-// line 0's entry 0; for each boundary a line of 1 to 3 with 1 to MaxRowWrites writes, or line
-// 0 and none, entries 1 to 15 each at most once, and no tile of the row above it on that line.
+// and the block's encoder): the sizes, tiles' lines 0 to 3 and shadows 0 or 1; for each boundary a line of 1 to 3 with 1 to MaxRowWrites writes, or line
+// 0 and none, entries 1 to 15 each at most once, words of even nibbles (0000 BBB0 GGG0 RRR0),
+// and no tile of the row above it on that line.
 bool KeepsScreenRules(const MoreColoursPicture& picture, std::string* broken = nullptr);
 
 // What the console shows for the picture: 24-bit, 320x224, each tile row through its lines'
-// words as they stand there, shadowed tiles at ShadowLevels. Throws Error(WrongInput) for a
+// words as they stand there, shadowed tiles at ShadowLevels. Throws Error(Assertion) for a
 // picture that breaks KeepsScreenRules.
 Bitmap DrawMoreColoursScreen(const MoreColoursPicture& picture);
 
