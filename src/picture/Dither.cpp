@@ -109,18 +109,59 @@ class LineOfPixel {
     int tilesAcross_;
 };
 
+// For each pixel the place of its colour and line among the pairs of colour and line that
+// occur, so that what is worked out for a pair is worked out once: a table of every
+// colour for every line grows too large with many lines.
+struct PairsOfPixels {
+    std::vector<uint32_t> ofPixel;
+    size_t count = 0;
+};
+
+PairsOfPixels PairsOf(const Bitmap& source, const DistinctColors& distinct, const LineOfPixel& lineOf,
+                      size_t lineCount) {
+    PairsOfPixels result;
+    const size_t pixels = distinct.ofPixel.size();
+    result.ofPixel.resize(pixels);
+    if (lineCount <= 4) {
+        // Few lines: the full table is small.
+        size_t i = 0;
+        for (int y = 0; y < source.Height(); ++y) {
+            for (int x = 0; x < source.Width(); ++x, ++i)
+                result.ofPixel[i] = static_cast<uint32_t>(distinct.ofPixel[i] * lineCount + lineOf(x, y));
+        }
+        result.count = distinct.colors.size() * lineCount;
+        return result;
+    }
+    std::vector<uint64_t> keys(pixels);
+    size_t i = 0;
+    for (int y = 0; y < source.Height(); ++y) {
+        for (int x = 0; x < source.Width(); ++x, ++i)
+            keys[i] = static_cast<uint64_t>(distinct.ofPixel[i]) << 8 | static_cast<uint64_t>(lineOf(x, y));
+    }
+    std::vector<uint64_t> unique = keys;
+    std::sort(unique.begin(), unique.end());
+    unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
+    for (i = 0; i < pixels; ++i) {
+        result.ofPixel[i] =
+            static_cast<uint32_t>(std::lower_bound(unique.begin(), unique.end(), keys[i]) - unique.begin());
+    }
+    result.count = unique.size();
+    return result;
+}
+
 void MapNearest(const Bitmap& source, const std::vector<Palette>& lines, const LineOfPixel& lineOf,
                 Bitmap& out) {
     const DistinctColors distinct = CollectColors(source);
     // Each colour is matched once for each line that shows it.
+    const PairsOfPixels pairs = PairsOf(source, distinct, lineOf, lines.size());
     constexpr uint8_t Unknown = 0xFF;
-    std::vector<uint8_t> entry(distinct.colors.size() * lines.size(), Unknown);
+    std::vector<uint8_t> entry(pairs.count, Unknown);
     size_t i = 0;
     for (int y = 0; y < source.Height(); ++y) {
         for (int x = 0; x < source.Width(); ++x) {
-            const size_t color = distinct.ofPixel[i++];
+            const size_t color = distinct.ofPixel[i];
             const int line = lineOf(x, y);
-            uint8_t& e = entry[color * lines.size() + line];
+            uint8_t& e = entry[pairs.ofPixel[i++]];
             if (e == Unknown) {
                 const Rgb c = distinct.colors[color];
                 e = static_cast<uint8_t>(Nearest(lines[line], PerceptualOf(c), PlainOf(c)));
@@ -268,14 +309,15 @@ template <typename Made, typename Make, typename Pick>
 void MapOrdered(const Bitmap& source, const std::vector<Palette>& lines, const LineOfPixel& lineOf,
                 Bitmap& out, Make make, Pick pick) {
     const DistinctColors distinct = CollectColors(source);
-    std::vector<Made> made(distinct.colors.size() * lines.size());
+    const PairsOfPixels pairs = PairsOf(source, distinct, lineOf, lines.size());
+    std::vector<Made> made(pairs.count);
     std::vector<bool> known(made.size(), false);
     size_t i = 0;
     for (int y = 0; y < source.Height(); ++y) {
         for (int x = 0; x < source.Width(); ++x) {
-            const size_t color = distinct.ofPixel[i++];
+            const size_t color = distinct.ofPixel[i];
             const int line = lineOf(x, y);
-            const size_t at = color * lines.size() + line;
+            const size_t at = pairs.ofPixel[i++];
             if (!known[at]) {
                 made[at] = make(lines[line], distinct.colors[color]);
                 known[at] = true;
@@ -346,6 +388,14 @@ Bitmap MapToPaletteLines(const Bitmap& source, const std::vector<std::vector<Rgb
                          const std::vector<uint8_t>& tileLine, const DitherOptions& dither) {
     if (lines.empty() || lines.size() > 4) {
         ThrowInternal(std::to_string(lines.size()) + " palette lines are not 1 to 4.");
+    }
+    return MapToTilePalettes(source, lines, tileLine, dither);
+}
+
+Bitmap MapToTilePalettes(const Bitmap& source, const std::vector<std::vector<Rgb>>& lines,
+                         const std::vector<uint8_t>& tileLine, const DitherOptions& dither) {
+    if (lines.empty() || lines.size() > 256) {
+        ThrowInternal(std::to_string(lines.size()) + " palettes are not 1 to 256.");
     }
     for (const std::vector<Rgb>& palette : lines) {
         if (palette.empty() || palette.size() > 16) {

@@ -59,4 +59,12 @@ Bitmap MapToPalette(const Bitmap& source, const std::vector<Rgb>& palette, const
 Bitmap MapToPaletteLines(const Bitmap& source, const std::vector<std::vector<Rgb>>& lines,
                          const std::vector<uint8_t>& tileLine, const DitherOptions& dither);
 
+// The same with up to 256 palettes of up to 16 colours, each tile taking its pixels from
+// the palette tilePalette names (a palette stands for a line as one tile row sees it, or
+// a line shadowed): error diffusion carries no error into a tile of another palette. The
+// result's colour table is the first palette. Throws as MapToPaletteLines does, for 0 or
+// more than 256 palettes.
+Bitmap MapToTilePalettes(const Bitmap& source, const std::vector<std::vector<Rgb>>& palettes,
+                         const std::vector<uint8_t>& tilePalette, const DitherOptions& dither);
+
 }  // namespace kestrane

@@ -1,0 +1,612 @@
+// The planner of pictures of shadowed tiles and row palettes (MoreColours.h).
+//
+// It starts from the four-line picture. Shadow: every tile picks one of eight palettes
+// (each line normal or shadowed), and each line's colours are chosen again from the pixels
+// of its tiles as they see it (a shadowed tile wants the colour whose shadow is near its
+// pixel); the two alternate. Rows: from the top down, each boundary tries each of lines 1
+// to 3 that the row above may give up, keeps the seven entries the rows below use most and
+// chooses the other eight for the two rows below; it keeps the change only where the row
+// above, without that line, and the two rows below show less error than with no change.
+// Then every tile takes its palette once more, weighing the seams with its neighbours, the
+// pixels are mapped with the dithering asked for, and the screen is measured against the
+// source: the best of the four-line picture and the pictures made is returned.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <string>
+
+#include "picture/ColorSpace.h"
+#include "picture/LineSearch.h"
+#include "picture/MoreColours.h"
+#include "picture/PaletteSearch.h"
+#include "util/Error.h"
+
+namespace kestrane {
+
+using namespace palette_search;
+
+namespace {
+
+constexpr int PixelsPerTile = TileSide * TileSide;
+// Rounds of the alternation between tiles' palettes and lines' colours with shadow.
+constexpr int ShadowRounds = 4;
+// Rounds of the colours' refit within a round.
+constexpr int RefitIterations = 4;
+// Rows below a boundary whose error its writes are weighed by, and those they are fitted to.
+constexpr int LookaheadRows = 4;
+constexpr int FitRows = 2;
+// Entries a boundary rewrites, the others kept.
+constexpr int FreeEntries = MaxRowWrites;
+// How much the change of the error across a tile border counts beside a pixel's error:
+// shadowed and normal tiles side by side must not show the tiles' blocks.
+constexpr float SeamWeight = 2.0f;
+// Sweeps of the tiles' last choice with the seams.
+constexpr int SeamSweeps = 2;
+
+// Console colours (red + 8 green + 64 blue steps) in both views.
+struct ConsoleViews {
+    std::array<Lab, ConsoleColorCount> lab[2];
+    std::array<Rgb, ConsoleColorCount> rgb[2];
+};
+
+const ConsoleViews& Views() {
+    static const ConsoleViews views = [] {
+        ConsoleViews v;
+        for (int c = 0; c < ConsoleColorCount; ++c) {
+            const uint16_t word = WordOfConsoleColor(c);
+            v.rgb[0][c] = ConsoleColorOfWord(word);
+            v.rgb[1][c] = ShadowedColorOfWord(word);
+            v.lab[0][c] = PerceptualOf(v.rgb[0][c]);
+            v.lab[1][c] = PerceptualOf(v.rgb[1][c]);
+        }
+        return v;
+    }();
+    return views;
+}
+
+int ConsoleIndexOfWord(uint16_t word) {
+    return ((word >> 1) & 7) | ((word >> 5) & 7) << 3 | ((word >> 9) & 7) << 6;
+}
+
+int NearestInView(const Lab& p, int view) {
+    const auto& labs = Views().lab[view];
+    int best = 0;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (int c = 0; c < ConsoleColorCount; ++c) {
+        const float d = SquaredDistance(labs[c], p);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = c;
+        }
+    }
+    return best;
+}
+
+// A line as console colours; entry 0 is the backdrop in every line.
+using Line = std::array<int, PaletteEntries>;
+using Lines = std::array<Line, 4>;
+
+// A palette a tile may take: a line, shown normal or shadowed.
+struct Choice {
+    uint8_t line = 0;
+    uint8_t shadow = 0;
+    friend bool operator==(const Choice&, const Choice&) = default;
+};
+
+// The perceptual colours of every line in both views.
+struct LinesLabs {
+    std::array<std::array<std::vector<Lab>, 2>, 4> of;
+    explicit LinesLabs(const Lines& lines) {
+        for (int k = 0; k < 4; ++k) {
+            for (int v = 0; v < 2; ++v) {
+                of[k][v].resize(PaletteEntries);
+                for (int e = 0; e < PaletteEntries; ++e) of[k][v][e] = Views().lab[v][lines[k][e]];
+            }
+        }
+    }
+    const std::vector<Lab>& operator()(Choice c) const { return of[c.line][c.shadow]; }
+};
+
+struct Best {
+    Choice choice;
+    double error = std::numeric_limits<double>::max();
+};
+
+// The palette that shows a tile best among the lines allowed (a bit a line), normal and,
+// with shadow, shadowed; the first of equals.
+Best BestChoice(const TiledPixels& tiled, int tile, const LinesLabs& labs, unsigned allowed, bool shadow,
+                const TileScore& score) {
+    Best best;
+    for (uint8_t k = 0; k < 4; ++k) {
+        if (!(allowed & (1u << k))) continue;
+        for (uint8_t v = 0; v <= (shadow ? 1 : 0); ++v) {
+            const double e = TileError(tiled, tile, labs({k, v}), score);
+            if (e < best.error) best = {{k, v}, e};
+        }
+    }
+    return best;
+}
+
+// A pixel to fit a line's colours to, in the view of its tile.
+struct ViewSample {
+    Lab lab;
+    uint8_t view = 0;
+};
+
+void AddTileSamples(const TiledPixels& tiled, int tile, uint8_t view, std::vector<ViewSample>& samples) {
+    for (size_t i = tiled.start[tile]; i < tiled.start[tile + 1]; ++i) samples.push_back({tiled.lab[i], view});
+}
+
+// k-means over the samples, each seeing the line in its view: every sample goes to its
+// nearest entry, then every free entry moves to the console colour whose two views come
+// nearest the means of its samples (the least squared error for them); a free entry
+// without samples takes the colour of the sample shown worst. Entry 0 never moves.
+void RefitLine(const std::vector<ViewSample>& samples, Line& line, const std::array<bool, PaletteEntries>& free,
+               int iterations) {
+    if (samples.empty()) return;
+    const ConsoleViews& views = Views();
+    for (int iteration = 0; iteration < iterations; ++iteration) {
+        struct Sums {
+            double w = 0, L = 0, a = 0, b = 0;
+        };
+        std::array<std::array<Sums, 2>, PaletteEntries> sums{};
+        std::vector<std::pair<float, size_t>> worst;
+        worst.reserve(samples.size());
+        for (size_t i = 0; i < samples.size(); ++i) {
+            const ViewSample& s = samples[i];
+            const auto& labs = views.lab[s.view];
+            int best = 0;
+            float bestDistance = std::numeric_limits<float>::max();
+            for (int e = 0; e < PaletteEntries; ++e) {
+                const float d = SquaredDistance(labs[line[e]], s.lab);
+                if (d < bestDistance) {
+                    bestDistance = d;
+                    best = e;
+                }
+            }
+            Sums& m = sums[best][s.view];
+            m.w += 1;
+            m.L += s.lab.L;
+            m.a += s.lab.a;
+            m.b += s.lab.b;
+            worst.push_back({bestDistance, i});
+        }
+        bool needSeeds = false;
+        for (int e = 1; e < PaletteEntries; ++e) needSeeds |= free[e] && sums[e][0].w + sums[e][1].w == 0;
+        if (needSeeds) {
+            std::sort(worst.begin(), worst.end(), [](const auto& x, const auto& y) {
+                return x.first != y.first ? x.first > y.first : x.second < y.second;
+            });
+        }
+        size_t nextSeed = 0;
+        bool moved = false;
+        for (int e = 1; e < PaletteEntries; ++e) {
+            if (!free[e]) continue;
+            int chosen = line[e];
+            if (sums[e][0].w + sums[e][1].w == 0) {
+                // The sample shown worst that no entry already shows exactly.
+                while (nextSeed < worst.size() && worst[nextSeed].first > 0) {
+                    const ViewSample& s = samples[worst[nextSeed++].second];
+                    const int c = NearestInView(s.lab, s.view);
+                    if (std::find(line.begin(), line.end(), c) == line.end()) {
+                        chosen = c;
+                        break;
+                    }
+                }
+            } else {
+                double bestCost = std::numeric_limits<double>::max();
+                std::array<Lab, 2> mean{};
+                for (int v = 0; v < 2; ++v) {
+                    const Sums& m = sums[e][v];
+                    if (m.w > 0) {
+                        mean[v] = {static_cast<float>(m.L / m.w), static_cast<float>(m.a / m.w),
+                                   static_cast<float>(m.b / m.w)};
+                    }
+                }
+                for (int c = 0; c < ConsoleColorCount; ++c) {
+                    double cost = 0;
+                    for (int v = 0; v < 2; ++v) {
+                        if (sums[e][v].w > 0) cost += sums[e][v].w * SquaredDistance(views.lab[v][c], mean[v]);
+                    }
+                    if (cost < bestCost) {
+                        bestCost = cost;
+                        chosen = c;
+                    }
+                }
+            }
+            if (chosen != line[e]) {
+                line[e] = chosen;
+                moved = true;
+            }
+        }
+        if (!moved) break;
+    }
+}
+
+// A plan: the lines at every tile row, the line each boundary writes (0: none), and each
+// tile's palette.
+struct Plan {
+    std::array<Lines, ScreenTileRows> linesAt{};
+    std::array<uint8_t, RowBoundaryCount> written{};
+    std::vector<Choice> choice = std::vector<Choice>(ScreenTileCount);
+};
+
+unsigned AllowedInRow(const Plan& plan, int row) {
+    unsigned allowed = 0xF;
+    if (row < RowBoundaryCount && plan.written[row] != 0) allowed &= ~(1u << plan.written[row]);
+    return allowed;
+}
+
+// Every tile's best palette under the plan's lines, without the seams.
+double AssignAll(const TiledPixels& tiled, Plan& plan, bool shadow, const TileScore& score) {
+    double total = 0;
+    for (int row = 0; row < ScreenTileRows; ++row) {
+        const LinesLabs labs(plan.linesAt[row]);
+        const unsigned allowed = AllowedInRow(plan, row);
+        for (int x = 0; x < ScreenTilesAcross; ++x) {
+            const int t = row * ScreenTilesAcross + x;
+            const Best best = BestChoice(tiled, t, labs, allowed, shadow, score);
+            plan.choice[t] = best.choice;
+            total += best.error;
+        }
+    }
+    return total;
+}
+
+// Shadow on fixed lines: tiles and lines' colours alternate, the best plan kept.
+Plan PlanShadow(const TiledPixels& tiled, const Lines& start, const TileScore& score) {
+    Plan plan;
+    plan.linesAt.fill(start);
+    double bestTotal = AssignAll(tiled, plan, true, score);
+    Plan best = plan;
+    std::array<bool, PaletteEntries> free{};
+    free.fill(true);
+    free[0] = false;
+    for (int round = 0; round < ShadowRounds; ++round) {
+        Lines lines = plan.linesAt[0];
+        for (uint8_t k = 0; k < 4; ++k) {
+            std::vector<ViewSample> samples;
+            for (int t = 0; t < ScreenTileCount; ++t) {
+                if (plan.choice[t].line == k) AddTileSamples(tiled, t, plan.choice[t].shadow, samples);
+            }
+            RefitLine(samples, lines[k], free, RefitIterations);
+        }
+        plan.linesAt.fill(lines);
+        const double total = AssignAll(tiled, plan, true, score);
+        if (total < bestTotal) {
+            bestTotal = total;
+            best = plan;
+        } else {
+            break;
+        }
+    }
+    return best;
+}
+
+// Each tile's error with every palette (line * 2 + shadow) for a run of tile rows.
+struct ViewErrors {
+    int first = 0, last = -1;
+    std::vector<std::array<double, 8>> of;  // tiles of rows first..last, row by row
+    std::array<double, 8>& At(int row, int x) { return of[(row - first) * ScreenTilesAcross + x]; }
+    const std::array<double, 8>& At(int row, int x) const { return of[(row - first) * ScreenTilesAcross + x]; }
+};
+
+// The errors of one line's palettes (or all, for line 4) for the rows first..last.
+void FillViewErrors(const TiledPixels& tiled, const Lines& lines, int first, int last, int onlyLine, bool shadow,
+                    const TileScore& score, ViewErrors& errors) {
+    if (errors.first != first || errors.last != last) {
+        errors.first = first;
+        errors.last = last;
+        errors.of.assign(static_cast<size_t>(last - first + 1) * ScreenTilesAcross, {});
+        errors.of.shrink_to_fit();
+    }
+    const LinesLabs labs(lines);
+    for (int row = first; row <= last; ++row) {
+        for (int x = 0; x < ScreenTilesAcross; ++x) {
+            std::array<double, 8>& e = errors.At(row, x);
+            for (uint8_t k = 0; k < 4; ++k) {
+                if (onlyLine < 4 && k != onlyLine) continue;
+                for (uint8_t v = 0; v < 2; ++v) {
+                    e[k * 2 + v] = v == 1 && !shadow ? std::numeric_limits<double>::max()
+                                                     : TileError(tiled, row * ScreenTilesAcross + x, labs({k, v}), score);
+                }
+            }
+        }
+    }
+}
+
+Best BestOf(const std::array<double, 8>& e, unsigned allowed) {
+    Best best;
+    for (uint8_t k = 0; k < 4; ++k) {
+        if (!(allowed & (1u << k))) continue;
+        for (uint8_t v = 0; v < 2; ++v) {
+            if (e[k * 2 + v] < best.error) best = {{k, v}, e[k * 2 + v]};
+        }
+    }
+    return best;
+}
+
+double RowErrorOf(const ViewErrors& errors, int row, unsigned allowed) {
+    double total = 0;
+    for (int x = 0; x < ScreenTilesAcross; ++x) total += BestOf(errors.At(row, x), allowed).error;
+    return total;
+}
+
+// Line k's new colours below a boundary: it keeps the seven entries that the rows from
+// `first` to `last` take most from it and fits the other eight to the tiles of the rows from
+// `first` to `near` that it serves and the quarter of them shown worst.
+Line DesignLine(const TiledPixels& tiled, const Lines& lines, const ViewErrors& errors, uint8_t k, int first,
+                int near, int last, bool shadow, const TileScore& score) {
+    const LinesLabs labs(lines);
+    std::array<double, PaletteEntries> used{};
+    for (int row = first; row <= last; ++row) {
+        for (int x = 0; x < ScreenTilesAcross; ++x) {
+            const Best best = BestOf(errors.At(row, x), 0xF);
+            if (best.choice.line != k) continue;
+            const int t = row * ScreenTilesAcross + x;
+            const std::vector<Lab>& colors = labs(best.choice);
+            for (size_t i = tiled.start[t]; i < tiled.start[t + 1]; ++i) {
+                int e = 0;
+                for (int j = 1; j < PaletteEntries; ++j) {
+                    if (SquaredDistance(colors[j], tiled.lab[i]) < SquaredDistance(colors[e], tiled.lab[i])) e = j;
+                }
+                used[e] += 1;
+            }
+        }
+    }
+    std::array<int, PaletteEntries - 1> order{};
+    std::iota(order.begin(), order.end(), 1);
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return used[x] > used[y]; });
+    std::array<bool, PaletteEntries> free{};
+    for (int n = PaletteEntries - 1 - FreeEntries; n < PaletteEntries - 1; ++n) free[order[n]] = true;
+
+    std::vector<int> tiles;
+    std::vector<Best> bests;
+    for (int row = first; row <= near; ++row) {
+        for (int x = 0; x < ScreenTilesAcross; ++x) {
+            tiles.push_back(row * ScreenTilesAcross + x);
+            bests.push_back(BestOf(errors.At(row, x), 0xF));
+        }
+    }
+    std::vector<size_t> byError(tiles.size());
+    std::iota(byError.begin(), byError.end(), size_t{0});
+    std::stable_sort(byError.begin(), byError.end(),
+                     [&](size_t x, size_t y) { return bests[x].error > bests[y].error; });
+    std::vector<bool> serve(tiles.size(), false);
+    for (size_t n = 0; n < tiles.size(); ++n) serve[n] = bests[n].choice.line == k;
+    for (size_t n = 0; n < byError.size() / 4; ++n) serve[byError[n]] = true;
+    Line line = lines[k];
+    for (int round = 0; round < 2; ++round) {
+        std::vector<ViewSample> samples;
+        for (size_t n = 0; n < tiles.size(); ++n) {
+            if (serve[n]) AddTileSamples(tiled, tiles[n], bests[n].choice.shadow, samples);
+        }
+        RefitLine(samples, line, free, RefitIterations);
+        if (round == 1) break;
+        Lines trial = lines;
+        trial[k] = line;
+        const LinesLabs trialLabs(trial);
+        for (size_t n = 0; n < tiles.size(); ++n) {
+            bests[n] = BestChoice(tiled, tiles[n], trialLabs, 0xF, shadow, score);
+            serve[n] = bests[n].choice.line == k;
+        }
+    }
+    return line;
+}
+
+// Row palettes from the top down on the lines given.
+Plan PlanRows(const TiledPixels& tiled, const Lines& start, bool shadow, const TileScore& score) {
+    Plan plan;
+    Lines lines = start;
+    ViewErrors errors, trialErrors;
+    for (int row = 0; row < ScreenTileRows; ++row) {
+        plan.linesAt[row] = lines;
+        if (row == RowBoundaryCount) break;
+        const int last = std::min(ScreenTileRows - 1, row + LookaheadRows);
+        const int near = std::min(last, row + FitRows);
+        FillViewErrors(tiled, lines, row, last, 4, shadow, score, errors);
+        double bestCost = 0;
+        for (int r = row; r <= last; ++r) bestCost += RowErrorOf(errors, r, 0xF);
+        uint8_t bestLine = 0;
+        Lines bestLines = lines;
+        for (uint8_t k = 1; k <= 3; ++k) {
+            double cost = RowErrorOf(errors, row, 0xFu & ~(1u << k));
+            if (cost >= bestCost) continue;
+            Lines trial = lines;
+            trial[k] = DesignLine(tiled, lines, errors, k, row + 1, near, last, shadow, score);
+            if (trial[k] == lines[k]) continue;
+            trialErrors = errors;
+            FillViewErrors(tiled, trial, row, last, k, shadow, score, trialErrors);
+            for (int r = row + 1; r <= last; ++r) cost += RowErrorOf(trialErrors, r, 0xF);
+            if (cost < bestCost) {
+                bestCost = cost;
+                bestLine = k;
+                bestLines = trial;
+            }
+        }
+        plan.written[row] = bestLine;
+        lines = bestLines;
+    }
+    AssignAll(tiled, plan, shadow, score);
+    return plan;
+}
+
+// The tiles' last choice, each in turn taking the palette that shows it best with the
+// change of the error across its borders counted (SeamWeight) against the neighbours' palettes.
+void WeighSeams(const TiledPixels& tiled, Plan& plan, bool shadow, const TileScore& score) {
+    constexpr int Views = 8;  // line * 2 + shadow
+    // Each tile's error with every palette it may take, and each pixel's error (shown less
+    // source) at its nearest colour there, worked out once for all sweeps.
+    std::vector<double> tileError(static_cast<size_t>(ScreenTileCount) * Views, std::numeric_limits<double>::max());
+    std::vector<Lab> shown(static_cast<size_t>(ScreenTileCount) * Views * PixelsPerTile);
+    for (int row = 0; row < ScreenTileRows; ++row) {
+        const LinesLabs labs(plan.linesAt[row]);
+        const unsigned allowed = AllowedInRow(plan, row);
+        for (int x = 0; x < ScreenTilesAcross; ++x) {
+            const int t = row * ScreenTilesAcross + x;
+            for (uint8_t k = 0; k < 4; ++k) {
+                if (!(allowed & (1u << k))) continue;
+                for (uint8_t v = 0; v <= (shadow ? 1 : 0); ++v) {
+                    const std::vector<Lab>& colors = labs({k, v});
+                    const size_t view = static_cast<size_t>(t) * Views + k * 2 + v;
+                    tileError[view] = TileError(tiled, t, colors, score);
+                    Lab* out = &shown[view * PixelsPerTile];
+                    for (size_t i = tiled.start[t], n = 0; i < tiled.start[t + 1]; ++i, ++n) {
+                        const Lab& p = tiled.lab[i];
+                        int e = 0;
+                        float d = SquaredDistance(colors[0], p);
+                        for (int j = 1; j < PaletteEntries; ++j) {
+                            const float dj = SquaredDistance(colors[j], p);
+                            if (dj < d) {
+                                d = dj;
+                                e = j;
+                            }
+                        }
+                        out[n] = {colors[e].L - p.L, colors[e].a - p.a, colors[e].b - p.b};
+                    }
+                }
+            }
+        }
+    }
+    auto viewOf = [](Choice c) { return c.line * 2 + c.shadow; };
+    auto at = [&](int t, int view, int x, int y) -> const Lab& {
+        return shown[(static_cast<size_t>(t) * Views + view) * PixelsPerTile + y * TileSide + x];
+    };
+    auto change = [](const Lab& p, const Lab& q) { return std::sqrt(SquaredDistance(p, q)); };
+    for (int sweep = 0; sweep < SeamSweeps; ++sweep) {
+        bool moved = false;
+        for (int t = 0; t < ScreenTileCount; ++t) {
+            const int row = t / ScreenTilesAcross, column = t % ScreenTilesAcross;
+            const int left = column > 0 ? viewOf(plan.choice[t - 1]) : -1;
+            const int right = column + 1 < ScreenTilesAcross ? viewOf(plan.choice[t + 1]) : -1;
+            const int up = row > 0 ? viewOf(plan.choice[t - ScreenTilesAcross]) : -1;
+            const int down = row + 1 < ScreenTileRows ? viewOf(plan.choice[t + ScreenTilesAcross]) : -1;
+            int best = viewOf(plan.choice[t]);
+            double bestCost = std::numeric_limits<double>::max();
+            for (int view = 0; view < Views; ++view) {
+                const double error = tileError[static_cast<size_t>(t) * Views + view];
+                if (error == std::numeric_limits<double>::max()) continue;
+                double seam = 0;
+                for (int i = 0; i < TileSide; ++i) {
+                    if (left >= 0) seam += change(at(t, view, 0, i), at(t - 1, left, TileSide - 1, i));
+                    if (right >= 0) seam += change(at(t, view, TileSide - 1, i), at(t + 1, right, 0, i));
+                    if (up >= 0) seam += change(at(t, view, i, 0), at(t - ScreenTilesAcross, up, i, TileSide - 1));
+                    if (down >= 0)
+                        seam += change(at(t, view, i, TileSide - 1), at(t + ScreenTilesAcross, down, i, 0));
+                }
+                const double cost = error + SeamWeight * seam;
+                if (cost < bestCost) {
+                    bestCost = cost;
+                    best = view;
+                }
+            }
+            const Choice chosen{static_cast<uint8_t>(best / 2), static_cast<uint8_t>(best % 2)};
+            if (!(chosen == plan.choice[t])) {
+                plan.choice[t] = chosen;
+                moved = true;
+            }
+        }
+        if (!moved) break;
+    }
+}
+
+uint16_t WordOf(int color) {
+    return WordOfConsoleColor(color);
+}
+
+// The picture of a plan: the pixels mapped through each tile's palette as its row sees it.
+MoreColoursPicture PictureOf(const Bitmap& source, const Plan& plan, const DitherOptions& dither) {
+    MoreColoursPicture picture;
+    const Lines& top = plan.linesAt[0];
+    for (int e = 0; e < PaletteEntries; ++e) picture.line0[e] = WordOf(top[0][e]);
+    for (int k = 1; k < 4; ++k) {
+        for (int e = 0; e < PaletteEntries; ++e) picture.topLines[k - 1][e] = WordOf(top[k][e]);
+    }
+    for (int row = 0; row < RowBoundaryCount; ++row) {
+        const uint8_t k = plan.written[row];
+        if (k == 0) continue;
+        RowChange change{k, {}};
+        for (int e = 1; e < PaletteEntries; ++e) {
+            if (plan.linesAt[row + 1][k][e] != plan.linesAt[row][k][e])
+                change.writes.push_back({static_cast<uint8_t>(e), WordOf(plan.linesAt[row + 1][k][e])});
+        }
+        if (!change.writes.empty()) picture.rowChanges[row] = change;
+    }
+    // The palettes as the tiles see them, each distinct one once, line 0 at row 0 first.
+    std::vector<std::vector<Rgb>> palettes;
+    std::vector<uint8_t> tilePalette(ScreenTileCount);
+    const ConsoleViews& views = Views();
+    for (int t = 0; t < ScreenTileCount; ++t) {
+        const Choice c = plan.choice[t];
+        const Line& line = plan.linesAt[t / ScreenTilesAcross][c.line];
+        std::vector<Rgb> colors;
+        for (int e = 0; e < PaletteEntries; ++e) colors.push_back(views.rgb[c.shadow][e == 0 ? top[0][0] : line[e]]);
+        if (palettes.empty()) {
+            palettes.emplace_back();
+            for (int e = 0; e < PaletteEntries; ++e) palettes[0].push_back(views.rgb[0][top[0][e]]);
+        }
+        const auto found = std::find(palettes.begin(), palettes.end(), colors);
+        tilePalette[t] = static_cast<uint8_t>(found - palettes.begin());
+        if (found == palettes.end()) palettes.push_back(std::move(colors));
+        picture.tileLine.push_back(c.line);
+        picture.tileShadow.push_back(c.shadow);
+    }
+    picture.pixels = MapToTilePalettes(source, palettes, tilePalette, dither);
+    return picture;
+}
+
+Lines LinesOf(const AutoPalettePicture& four) {
+    Lines lines{};
+    const int backdrop = ConsoleIndexOfWord(four.words[0]);
+    for (int e = 0; e < PaletteEntries; ++e) lines[0][e] = ConsoleIndexOfWord(four.words[e]);
+    for (int k = 1; k < 4; ++k) {
+        for (int e = 0; e < PaletteEntries; ++e) {
+            lines[k][e] = static_cast<size_t>(k - 1) < four.extraLines.size()
+                              ? ConsoleIndexOfWord(four.extraLines[k - 1][e])
+                              : 0;
+        }
+    }
+    for (Line& line : lines) line[0] = backdrop;
+    return lines;
+}
+
+}  // namespace
+
+MoreColoursPicture PrepareMoreColours(const Bitmap& source, const MoreColoursOptions& options) {
+    if (source.Width() != ScreenWidth || source.Height() != ScreenHeight) {
+        throw Error(ErrorKind::WrongInput, ErrorReason::PictureSizeWrong,
+                    {.number1 = source.Width(), .number2 = source.Height()});
+    }
+    const AutoPalettePicture four = PrepareAutoPalette(source, options.dither, 4);
+    MoreColoursPicture best = MoreColoursOfFourLines(four);
+    if (!options.shadow && !options.rowPalettes) return best;
+
+    TileScore score;
+    if (options.dither.mode != DitherMode::None && options.dither.strength > 0) {
+        score.mixes = true;
+        score.noiseWeight = MixNoiseWeight(options.dither.strength / 100.0f);
+    }
+    const TiledPixels tiled = TilesOf(source);
+    double bestError = ShownErrorCie76(DrawMoreColoursScreen(best), source);
+    auto consider = [&](Plan plan, bool shadow) {
+        WeighSeams(tiled, plan, shadow, score);
+        MoreColoursPicture picture = PictureOf(source, plan, options.dither);
+        const double error = ShownErrorCie76(DrawMoreColoursScreen(picture), source);
+        if (error < bestError) {
+            bestError = error;
+            best = std::move(picture);
+        }
+    };
+    Lines lines = LinesOf(four);
+    if (options.shadow) {
+        const Plan shadowPlan = PlanShadow(tiled, lines, score);
+        lines = shadowPlan.linesAt[0];
+        consider(shadowPlan, true);
+    }
+    if (options.rowPalettes) consider(PlanRows(tiled, lines, options.shadow, score), options.shadow);
+    return best;
+}
+
+}  // namespace kestrane
