@@ -313,6 +313,9 @@ def start_browser():
 def serve(folder):
     handler = functools.partial(QuietHandler, directory=folder)
     server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    # Every path asked of the server, the core's worker's included (which the page's
+    # performance log does not see).
+    server.requests = []
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -320,6 +323,10 @@ def serve(folder):
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
+
+    def do_GET(self):
+        self.server.requests.append(self.path)
+        super().do_GET()
 
 
 def policy_violations(driver):
@@ -611,7 +618,7 @@ def check_drop_and_edit(driver, cli, rom_path):
         if 'installed at 800' not in form.text('state') or '48' not in form.text('facts'):
             problems.append('the dropped ROM image shows as %r / %r' % (form.text('state'), form.text('facts')))
         from selenium.webdriver.support.ui import Select
-        form.after(lambda: Select(form.find('speed')).select_by_visible_text('64'))
+        form.after(lambda: Select(form.find('speed')).select_by_value('64'))
         form.after(lambda: form.click('ips'))
         native = run_native(cli, ['edit', 'game.bin', '-o', 'out.bin', '--speed', '64', '--ips', 'out.ips'],
                             {'game.bin': installed})
@@ -718,6 +725,7 @@ def main():
         driver.get(url)
         driver.execute_async_script('window.kestrane.ready.then(arguments[0], (e) => arguments[0](String(e)))')
         loaded = requests_in_log(driver)
+        served = len(server.requests)
 
         cases = make_cases(args, cli, payload_path)
         for name, argv, files in cases:
@@ -733,10 +741,10 @@ def main():
 
         failures += check_by_hand('the form: palette, languages, download',
                                   lambda: check_form(driver, cli, args.rom, args.pictures, args.screenshots))
-        if not any(u.endswith('/index.wasm') for u in loaded):
-            failures.append('the hosted page did not load index.wasm: %s' % loaded)
+        if '/index.wasm' not in server.requests[:served]:
+            failures.append('the hosted page did not load index.wasm: %s' % server.requests[:served])
         # The page's own blob: addresses (preview, downloads) are no request to anywhere.
-        later = [u[:80] for u in requests_in_log(driver) if not u.startswith('blob:')]
+        later = [u[:80] for u in requests_in_log(driver) if not u.startswith('blob:')] + server.requests[served:]
         if later:
             failures.append('requests after load: %s' % later)
         print('%-40s %s' % ('no request after load', 'ok' if not later else 'REQUESTS'))
