@@ -206,7 +206,7 @@ constexpr std::array<Entry, static_cast<size_t>(TextId::Count)> Table{{
     {KESTRANE_TEXT(WebOutOfRange), "Enter a whole number from %1 to %2: until then nothing is made.", true},
     {KESTRANE_TEXT(WebFromDisk), "This copy of the page works only from a web server. Opened from disk, open kestrane.html instead: it holds the whole program in one file.", true},
     {KESTRANE_TEXT(WebCannotStart), "Kestrane could not start in this browser: %1", true},
-    {KESTRANE_TEXT(WebTryAutoPalette), "This picture has more colours than one palette line holds, so it will look coarse: tick Auto palette to choose colours for it from the picture (up to 4 lines).", true},
+    {KESTRANE_TEXT(WebTryAutoPalette), "This picture's colours do not all fit one palette line of console colours, so the nearest colours of palette line 0 stand in for them: tick Auto palette to choose the colours from the picture (up to 4 lines).", true},
     {KESTRANE_TEXT(WebAutoReplaces), "Auto palette takes its colours from the picture: the colours of step 2 are not used while it is ticked.", true},
     {KESTRANE_TEXT(WebTransparentTitle), "Pure white pixels of the picture take this colour of palette line 0; the other colours go to the nearest of the rest.", true},
     {KESTRANE_TEXT(WebDepthTitle), "Reduces the picture to fewer colours first, before its colours are matched to the palette.", true},

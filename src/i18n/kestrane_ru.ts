@@ -1522,8 +1522,8 @@ Drop a Rom (.bin, .gen, .md) or a picture here.</extracomment>
     </message>
     <message>
         <source>WebTryAutoPalette</source>
-        <extracomment>This picture has more colours than one palette line holds, so it will look coarse: tick Auto palette to choose colours for it from the picture (up to 4 lines).</extracomment>
-        <translation>В этой картинке больше цветов, чем вмещает одна строка палитры, поэтому она будет выглядеть грубо: отметьте «Автопалитра», чтобы подобрать цвета по картинке (до 4 строк).</translation>
+        <extracomment>This picture's colours do not all fit one palette line of console colours, so the nearest colours of palette line 0 stand in for them: tick Auto palette to choose the colours from the picture (up to 4 lines).</extracomment>
+        <translation>Цвета этой картинки не все укладываются в одну строку палитры из цветов приставки, поэтому их заменят ближайшие цвета строки палитры 0: отметьте «Автопалитра», чтобы подобрать цвета по картинке (до 4 строк).</translation>
     </message>
     <message>
         <source>WebAutoReplaces</source>

@@ -47,7 +47,9 @@ KestranePage.view = (function () {
     list.textContent = '';
     messages.forEach(function (m) {
       var text = m.text !== undefined ? m.text : t.apply(null, [m.name].concat(m.args || []));
-      list.appendChild(element('li', m.kind, t(m.kind === 'warning' ? 'WebWarning' : 'WebError') + ' ' + text));
+      // Advice is no fault: it comes without a word in front.
+      var lead = m.kind === 'advice' ? '' : t(m.kind === 'warning' ? 'WebWarning' : 'WebError') + ' ';
+      list.appendChild(element('li', m.kind, lead + text));
     });
   }
 
@@ -131,7 +133,7 @@ KestranePage.view = (function () {
     });
     var advice = state.pictureMessages.slice();
     if (state.picture && !state.autoPalette && state.pictureFits === false) {
-      advice.push({kind: 'warning', name: 'WebTryAutoPalette'});
+      advice.push({kind: 'advice', name: 'WebTryAutoPalette'});
     }
     showMessages($('picture-messages'), advice);
   }

@@ -976,6 +976,34 @@ def fault_browser_in_russian(case):
     return []
 
 
+def new_user(case):
+    """What the page is for in one line; Auto palette suggested for a photo, not for a
+    picture drawn for the console, and said to replace step 2's colours; the options
+    explained, the speed in seconds too."""
+    problems = []
+    if 'intro' not in case.texts('about'):
+        problems.append('no line says what the page makes: %r' % case.texts('about'))
+    case.choose('rom', case.file('game.bin', case.rom))
+    case.choose('picture', case.file('title.png', case.title))
+    case.form.wait.until(lambda d: 'Auto palette' in case.texts('picture-messages'))
+    case.choose('picture', case.file('drawn.png', drawn_png()))
+    import time
+    time.sleep(0.5)
+    if case.texts('picture-messages'):
+        problems.append('a picture drawn for the console is told %r' % case.texts('picture-messages'))
+    case.form.after(lambda: case.form.click('auto-palette'))
+    if not case.texts('auto-replaces'):
+        problems.append('nothing says Auto palette replaces the colours of step 2')
+    titles = case.driver.execute_script(
+        "return ['transparent', 'invert', 'closeness', 'speed'].map((id) => document.getElementById(id).closest('[title]')"
+        " ? document.getElementById(id).closest('[title]').title : '')")
+    if not all(titles) or not case.driver.find_element('id', 'depths').get_attribute('title'):
+        problems.append('options without a word on what they do: %r' % titles)
+    if '1.75 s' not in case.texts('speed'):
+        problems.append('the speed in seconds: %r' % case.texts('speed')[:40])
+    return problems
+
+
 def fault_hosted_from_disk(driver, web):
     """site/index.html opened from disk: its words, and what to open instead."""
     driver.get('file://' + os.path.abspath(os.path.join(web, 'site', 'index.html')))
@@ -997,7 +1025,8 @@ FAULTS = [('the same file chosen again', fault_same_file_again),
           ('number boxes out of range', fault_number_boxes),
           ('a picture before the ROM image', fault_picture_first),
           ('Russian options, several files dropped', fault_russian),
-          ('a browser in Russian', fault_browser_in_russian)]
+          ('a browser in Russian', fault_browser_in_russian),
+          ('what a new user needs told', new_user)]
 
 
 def check_faults(driver, url, cli, rom_path, pictures, web):
