@@ -48,6 +48,38 @@ document.getElementById('greyscale').click();
 """
 
 
+# The longest wait between two frames the page draws while it makes a four-line
+# Floyd-Steinberg picture after a click: how long the page would not answer meanwhile.
+FRAME_GAP = """
+const done = arguments[0];
+const made = Number(document.body.dataset.made || 0);
+let last = performance.now(), longest = 0, working = true;
+const frame = (now) => {
+  longest = Math.max(longest, now - last);
+  last = now;
+  if (working) requestAnimationFrame(frame);
+};
+requestAnimationFrame(frame);
+const observer = new MutationObserver(() => {
+  if (Number(document.body.dataset.made || 0) > made && document.body.dataset.busy !== 'yes') {
+    observer.disconnect();
+    working = false;
+    done(Math.max(longest, performance.now() - last));
+  }
+});
+observer.observe(document.body, {attributes: true});
+document.getElementById('greyscale').click();
+"""
+
+
+def frame_gap(driver):
+    from selenium.webdriver.support.ui import Select
+    form = web_check.Form(driver, tempfile.gettempdir())
+    form.after(lambda: Select(form.find("lines")).select_by_visible_text("4"))
+    form.after(lambda: Select(form.find('dither')).select_by_value('floyd-steinberg'))
+    return driver.execute_async_script(FRAME_GAP)
+
+
 def form_updates(driver, folder, rom, title, count):
     """The form with a ROM image, a picture and Auto palette on one line, then count
     updates, each a tick of Greyscale."""
@@ -89,7 +121,7 @@ def main():
 
     server = web_check.serve(os.path.join(args.web, 'site'))
     url = 'http://127.0.0.1:%d/index.html' % server.server_address[1]
-    ready, cold, warm, updates = [], [], [], []
+    ready, cold, warm, updates, gaps = [], [], [], [], []
     try:
         for _ in range(args.runs):
             driver = web_check.start_browser()
@@ -104,6 +136,7 @@ def main():
                     warm.append(ms)
                 with tempfile.TemporaryDirectory() as folder:
                     updates += form_updates(driver, folder, rom, title, 3)
+                    gaps.append(frame_gap(driver))
             finally:
                 driver.quit()
     finally:
@@ -126,6 +159,7 @@ def main():
     print('four-line install, native kestrane-cli:   %.0f ms' % statistics.median(native))
     print('warm install against native:              %.2f times' % (statistics.median(warm) / statistics.median(native)))
     print('one-line form update, click to download:  %.0f ms' % statistics.median(updates))
+    print('longest frame gap, four-line update:      %.0f ms' % statistics.median(gaps))
 
 
 if __name__ == '__main__':
