@@ -48,7 +48,9 @@ KestranePage.bridge = (function () {
     }).catch(function (e) { fail(String(e && e.message || e)); });
   }
 
+  var stopped = null;
   function fail(message) {
+    stopped = message;
     rejectReady({message: message});
     Object.keys(calls).forEach(function (id) {
       calls[id].reject(new Error('Kestrane stopped: ' + message));
@@ -148,6 +150,7 @@ KestranePage.bridge = (function () {
     // The worker runs one command at a time, each in a folder of its own, in the order sent.
     return ready.then(function () {
       return new Promise(function (resolve, reject) {
+        if (stopped !== null) throw new Error('Kestrane stopped: ' + stopped);
         var id = ++nextCall;
         calls[id] = {resolve: resolve, reject: reject, files: inputs};
         worker.postMessage({id: id, argv: args, files: inputs, language: language});

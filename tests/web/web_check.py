@@ -9,10 +9,15 @@
    preview, the downloaded ROM image, patches and .kstpal against kestrane-cli's on the same
    choices, the language switched half-way, the ROM checks' warnings and refusals.
 3. After the hosted page has loaded, all of that makes no request (chromium's performance
-   log).
-4. The single-file page opened from file:// runs a command, requesting nothing.
+   log, and the server's own for the core's worker).
+4. What users met, each on a fresh page (FAULTS): files chosen again, dropped or too large,
+   quick choices, names that clash or look like options, outputs outside kestrane.run's
+   folder, numbers out of range, the Russian page and browser, and the hosted page opened
+   from disk.
+5. The single-file page opened from file:// runs a command, requesting nothing.
 
 Usage: web_check.py --web build/web --native build/default [--pictures tests/fixtures/pictures]
+       [--screenshots FOLDER] [--faults-only]
 """
 import argparse
 import base64
@@ -1046,6 +1051,22 @@ def check_faults(driver, url, cli, rom_path, pictures, web):
     return failures + found
 
 
+def check_single_form(driver, cli, rom_path, pictures):
+    """The single file's form, its core in a worker from a blob: address and its pictures
+    decoded beside: a ROM image and a picture make what kestrane-cli makes."""
+    picture = os.path.abspath(os.path.join(pictures, 'title.png'))
+    with tempfile.TemporaryDirectory(prefix='kestrane-single-') as folder:
+        form = Form(driver, folder)
+        form.wait.until(lambda d: d.execute_script('return document.body.dataset.ready') == 'yes')
+        form.after(lambda: form.find('rom').send_keys(os.path.abspath(rom_path)))
+        form.after(lambda: form.find('picture').send_keys(picture))
+        _, image = form.download('download')
+    with open(rom_path, 'rb') as f, open(picture, 'rb') as g:
+        native = run_native(cli, ['install', 'game.bin', '-o', 'out.bin', '--picture', 'title.png'],
+                            {'game.bin': f.read(), 'title.png': g.read()})['files']['out.bin']
+    return [] if image == native else ['the form of kestrane.html made another ROM image than kestrane-cli']
+
+
 def check_by_hand(name, check):
     from selenium.common.exceptions import TimeoutException
     try:
@@ -1128,6 +1149,7 @@ def main():
         requested = [u[:80] for u in requests_in_log(driver) if not u.startswith(('file://', 'data:', 'blob:'))]
         if requested:
             found.append('kestrane.html from file:// requested %s' % requested)
+        found += check_single_form(driver, cli, args.rom, args.pictures)
         found += ['kestrane.html broke its policy: %s' % v for v in policy_violations(driver)]
         print('%-40s %s' % ('kestrane.html from file://', 'ok' if not found else 'FAILS'))
         failures += found
