@@ -193,7 +193,14 @@ KestranePage.bridge = (function () {
   // stay two files, and apart from the outputs; a name is passed after "./", so that
   // "-h.bin" is no option.
   var ROM = 'rom/', PICTURE = 'picture/', PALETTE = 'palette/palette.kstpal';
-  function inFolder(path) { return './' + path; }
+  // Each path passed, with the file's name as the user knows it, for the core's words.
+  var shownAs = {};
+  function inFolder(path) {
+    var name = path.slice(path.lastIndexOf('/') + 1);
+    shownAs['./' + path] = name;
+    shownAs[path] = name;
+    return './' + path;
+  }
 
   // The choices as the command line's arguments, with the files they name.
   function choices(state, files) {
@@ -224,10 +231,11 @@ KestranePage.bridge = (function () {
 
   // The core's words name the form's files as the user knows them.
   function ownNames(messages) {
+    var paths = Object.keys(shownAs).sort(function (x, y) { return y.length - x.length; });
     return messages.map(function (m) {
-      return {kind: m.kind, text: [ROM, PICTURE].reduce(function (text, folder) {
-        return text.split('./' + folder).join('').split(folder).join('');
-      }, m.text.split('./').join(''))};
+      return {kind: m.kind, text: paths.reduce(function (text, path) {
+        return text.split(path).join(shownAs[path]);
+      }, m.text)};
     });
   }
 
