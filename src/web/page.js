@@ -42,12 +42,9 @@
   // Makes the ROM image with the intro from the choices, then its preview.
   function update() {
     model.changed();
+    // A number out of range makes nothing (the view offers no download meanwhile: it would
+    // not be what the box shows); the last preview stays in view.
     if (!state.rom || Object.keys(state.invalid).length) {
-      // A number out of range makes nothing: the download would not be what the box shows.
-      if (state.rom) {
-        state.result = null;
-        state.messages = [];
-      }
       finished();
       return;
     }

@@ -112,7 +112,7 @@ KestranePage.view = (function () {
       cell.setAttribute('aria-pressed', String(state.chosenCell === i));
     });
     $('auto-replaces').hidden = !(state.picture && state.autoPalette);
-    $('export-palette').disabled = !state.result;
+    $('export-palette').disabled = !state.result || Object.keys(state.invalid).length > 0;
   }
 
   function renderPicture() {
@@ -178,6 +178,7 @@ KestranePage.view = (function () {
       a.id = id;
       into.appendChild(a);
     };
+    if (Object.keys(state.invalid).length) return;
     link(result.name, result.image, 'download', downloads);
     Object.keys(result.patches).forEach(function (name) {
       link(name, result.patches[name], 'download-' + name.slice(name.lastIndexOf('.') + 1), patches);
