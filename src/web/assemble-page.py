@@ -7,9 +7,9 @@ Content-Security-Policy, which allows the inline scripts and styles by their SHA
     assemble-page.py --form hosted|single --data page-data.json [--core kestrane-core.js]
                      --out PAGE.html page.html page.css SCRIPT.js...
 
-Hosted, the page reads the core's script from index.js beside it (which fetches index.wasm);
-the single file holds it (its wasm inside as a data: address) in an element that does not
-run. Either starts it as a worker from a blob: address.
+Hosted, the core's worker loads index.js beside the page (which fetches index.wasm); the
+single file holds the core's script (its wasm inside as a data: address) in an element that
+does not run. Either starts the worker from a blob: address.
 """
 import argparse
 import base64
@@ -53,13 +53,16 @@ def main():
             raise SystemExit('assemble-page.py: no %s in %s' % (marker, args.markup))
     html = html.replace('/* KESTRANE-STYLE */\n', style).replace('<!-- KESTRANE-SCRIPTS -->', '\n'.join(blocks))
     styles = re.findall(r'<style>(.*?)</style>', html, re.S)
-    # The core's worker comes from a blob: address and keeps this policy: hosted, it reads
+    # The core's worker comes from a blob: address and keeps this policy: hosted, it loads
     # index.js and index.wasm from the page's own site; the single file's, its wasm from data:.
     own = "'self'" if args.form == 'hosted' else 'data:'
     worker = 'blob:'
-    policy = ("default-src 'none'; script-src 'wasm-unsafe-eval' %s; style-src %s; connect-src %s; "
-              "worker-src %s; img-src blob: data:" % (' '.join(digest('\n' + s) for s in scripts),
+    # Hosted, the worker loads index.js from the site: scripts from the page's own site too.
+    policy = ("default-src 'none'; script-src %s 'wasm-unsafe-eval' %s; style-src %s; connect-src %s; "
+              "worker-src %s; img-src blob: data:" % ("'self'" if args.form == 'hosted' else '',
+                                                     ' '.join(digest('\n' + s) for s in scripts),
                                                      ' '.join(digest(s) for s in styles), own, worker))
+    policy = re.sub(' +', ' ', policy)
     html = html.replace('KESTRANE-CSP', policy)
     with open(args.out, 'w', encoding='utf-8') as f:
         f.write(html)

@@ -19,33 +19,34 @@ KestranePage.bridge = (function () {
   var nextCall = 0;
   var resolveReady, rejectReady;
   var ready = new Promise(function (resolve, reject) { resolveReady = resolve; rejectReady = reject; });
-  // Opened from disk, the hosted page cannot read index.js beside it (file: allows no fetch).
+  // Opened from disk, the hosted page's worker cannot load index.js beside it.
   var fromDiskWithoutCore = location.protocol === 'file:' && !document.getElementById('kestrane-core');
 
   // The core's script becomes the worker from a blob: address in both forms, so that the
-  // page's policy holds in the worker too: the single file holds it, the hosted page fetches
-  // index.js from its own site (and the worker index.wasm beside it).
+  // page's policy holds in the worker too: the single file holds the script; on the site the
+  // worker loads index.js (and index.wasm) itself. It starts at once, while the page builds
+  // its form.
   function start() {
     if (fromDiskWithoutCore) {
       rejectReady({fromDisk: true, message: 'opened from disk'});
       return;
     }
     var core = document.getElementById('kestrane-core');
-    var script = core ? Promise.resolve([core.textContent]) : fetch('index.js').then(function (response) {
-      if (!response.ok) throw new Error('index.js: ' + response.status);
-      return response.text();
-    }).then(function (text) {
-      var folder = new URL('.', location.href).href;
-      return ['var Module = {locateFile: function (name) { return ' + JSON.stringify(folder) + ' + name; }};\n', text];
-    });
-    script.then(function (parts) {
+    var folder = JSON.stringify(new URL('.', location.href).href);
+    var parts = core ? [core.textContent]
+        : ['var Module = {locateFile: function (name) { return ' + folder + ' + name; }};\n' +
+           'importScripts(' + folder + ' + "index.js");\n'];
+    try {
       worker = new Worker(URL.createObjectURL(new Blob(parts, {type: 'text/javascript'})));
-      worker.onmessage = function (event) { answer(event.data); };
-      worker.onerror = function (event) {
-        event.preventDefault();
-        fail(event.message || 'the worker stopped');
-      };
-    }).catch(function (e) { fail(String(e && e.message || e)); });
+    } catch (e) {
+      fail(String(e && e.message || e));
+      return;
+    }
+    worker.onmessage = function (event) { answer(event.data); };
+    worker.onerror = function (event) {
+      event.preventDefault();
+      fail(event.message || 'the worker stopped');
+    };
   }
 
   var stopped = null;
