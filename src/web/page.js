@@ -289,7 +289,6 @@
   // The browser's language when it is Russian, else English.
   var browser = (navigator.languages && navigator.languages[0]) || navigator.language || '';
   state.language = /^ru\b/i.test(browser) ? 'ru' : 'en';
-  state.starting = true;
   view.build(handlers);
   view.render();
   bridge.ready.then(function () {

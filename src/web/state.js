@@ -9,7 +9,8 @@ KestranePage.state = (function () {
     greyscale: false, invert: false, depths: [], speed: null, rewind: null, bps: false, ips: false,
     // invalid: the number boxes whose text is out of range, by id, with the text shown.
     invalid: {}, result: null, messages: [], pictureMessages: [], notices: [], pictureFits: null,
-    chosenCell: -1, busy: false,
+    // starting: the core not yet ready; busy: work under way for longer than a moment.
+    chosenCell: -1, starting: true, busy: false,
     // Each change of a choice counts here: work begun for an older count is dropped.
     version: 0
   };
