@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """The page's speed in headless chromium (Debian's chromium, chromedriver, python3-selenium):
 how long the hosted page takes from navigation to kestrane.ready (each load in a fresh
-browser, so nothing is cached), and a four-line install with dithering through
-kestrane.run (the first in a page, then warm) against the native kestrane-cli on the same
-files. Medians; run after scripts/web-check.sh has built both sides:
+browser, so nothing is cached), a four-line install with dithering through kestrane.run
+(the first in a page, then warm) against the native kestrane-cli on the same files, and a
+form update with Auto palette on one line (a box ticked, until the page offers the new
+download and preview). Medians; run after scripts/web-check.sh has built both sides:
 
     bench/web_bench.py [--web build/web] [--native build/default] [--runs 7]
 """
@@ -31,6 +32,74 @@ const start = performance.now();
 window.kestrane.run(argv, files).then((r) => done([r.status, performance.now() - start]));
 """
 
+# One change of the form, timed from the click to the page's new download and preview.
+TIMED_UPDATE = """
+const done = arguments[0];
+const made = Number(document.body.dataset.made || 0);
+const start = performance.now();
+const observer = new MutationObserver(() => {
+  if (Number(document.body.dataset.made || 0) > made && document.body.dataset.busy !== 'yes') {
+    observer.disconnect();
+    done([performance.now() - start, !!document.getElementById('download')]);
+  }
+});
+observer.observe(document.body, {attributes: true});
+document.getElementById('greyscale').click();
+"""
+
+
+# The longest wait between two frames the page draws while it makes a four-line
+# Floyd-Steinberg picture after a click: how long the page would not answer meanwhile.
+FRAME_GAP = """
+const done = arguments[0];
+const made = Number(document.body.dataset.made || 0);
+let last = performance.now(), longest = 0, working = true;
+const frame = (now) => {
+  longest = Math.max(longest, now - last);
+  last = now;
+  if (working) requestAnimationFrame(frame);
+};
+requestAnimationFrame(frame);
+const observer = new MutationObserver(() => {
+  if (Number(document.body.dataset.made || 0) > made && document.body.dataset.busy !== 'yes') {
+    observer.disconnect();
+    working = false;
+    done(Math.max(longest, performance.now() - last));
+  }
+});
+observer.observe(document.body, {attributes: true});
+document.getElementById('greyscale').click();
+"""
+
+
+def frame_gap(driver):
+    from selenium.webdriver.support.ui import Select
+    form = web_check.Form(driver, tempfile.gettempdir())
+    form.after(lambda: Select(form.find("lines")).select_by_visible_text("4"))
+    form.after(lambda: Select(form.find('dither')).select_by_value('floyd-steinberg'))
+    return driver.execute_async_script(FRAME_GAP)
+
+
+def form_updates(driver, folder, rom, title, count):
+    """The form with a ROM image, a picture and Auto palette on one line, then count
+    updates, each a tick of Greyscale."""
+    form = web_check.Form(driver, folder)
+    form.wait.until(lambda d: d.execute_script('return document.body.dataset.ready') == 'yes')
+    paths = []
+    for name, data in (('game.bin', rom), ('title.png', title)):
+        paths.append(os.path.join(folder, name))
+        with open(paths[-1], 'wb') as f:
+            f.write(data)
+    form.after(lambda: form.find('rom').send_keys(paths[0]))
+    form.after(lambda: form.find('picture').send_keys(paths[1]))
+    form.after(lambda: form.click('auto-palette'))
+    times = []
+    for _ in range(count):
+        ms, offered = driver.execute_async_script(TIMED_UPDATE)
+        assert offered
+        times.append(ms)
+    return times
+
 
 def main():
     parser = argparse.ArgumentParser()
@@ -52,7 +121,7 @@ def main():
 
     server = web_check.serve(os.path.join(args.web, 'site'))
     url = 'http://127.0.0.1:%d/index.html' % server.server_address[1]
-    ready, cold, warm = [], [], []
+    ready, cold, warm, updates, gaps = [], [], [], [], []
     try:
         for _ in range(args.runs):
             driver = web_check.start_browser()
@@ -65,6 +134,9 @@ def main():
                 for _ in range(3):
                     status, ms = driver.execute_async_script(TIMED_RUN, argv, encoded)
                     warm.append(ms)
+                with tempfile.TemporaryDirectory() as folder:
+                    updates += form_updates(driver, folder, rom, title, 3)
+                    gaps.append(frame_gap(driver))
             finally:
                 driver.quit()
     finally:
@@ -85,6 +157,9 @@ def main():
     print('four-line install, first in the page:     %.0f ms' % statistics.median(cold))
     print('four-line install, warm:                  %.0f ms' % statistics.median(warm))
     print('four-line install, native kestrane-cli:   %.0f ms' % statistics.median(native))
+    print('warm install against native:              %.2f times' % (statistics.median(warm) / statistics.median(native)))
+    print('one-line form update, click to download:  %.0f ms' % statistics.median(updates))
+    print('longest frame gap, four-line update:      %.0f ms' % statistics.median(gaps))
 
 
 if __name__ == '__main__':

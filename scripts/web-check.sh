@@ -2,7 +2,8 @@
 # The page: builds it (the web preset, into build/web) and runs its tests in headless
 # chromium (tests/web/web_check.py): each command through window.kestrane.run against the
 # native kestrane-cli of build/default on the same inputs, the single file opened from
-# file://, and no request after load. Needs the Debian packages emscripten, chromium,
+# file://, what users met (odd files, names and numbers, quick choices, the Russian page),
+# and no request after load. Needs the Debian packages emscripten, chromium,
 # chromium-driver and python3-selenium (scripts/install-deps.sh).
 set -eu
 cd "$(dirname "$0")/.."

@@ -1465,5 +1465,125 @@ Drop a Rom (.bin, .gen, .md) or a picture here.</extracomment>
         <extracomment>RGB</extracomment>
         <translation>RGB</translation>
     </message>
+    <message>
+        <source>WebIntroLine</source>
+        <extracomment>Kestrane puts an intro into a Sega Genesis / Mega Drive ROM image: a screen with your picture that the console shows before the game starts. Open a ROM image, make the intro, and download the ROM image with it.</extracomment>
+        <translation>Kestrane встраивает интро в образ ROM для Sega Genesis / Mega Drive: экран с вашей картинкой, который приставка показывает перед запуском игры. Откройте образ ROM, настройте интро и скачайте образ ROM с ним.</translation>
+    </message>
+    <message>
+        <source>WebGreyscale</source>
+        <extracomment>Greyscale</extracomment>
+        <translation>Оттенки серого</translation>
+    </message>
+    <message>
+        <source>WebInvert</source>
+        <extracomment>Invert colours</extracomment>
+        <translation>Инвертировать цвета</translation>
+    </message>
+    <message>
+        <source>WebDepth32</source>
+        <extracomment>32 bits</extracomment>
+        <translation>32 бита</translation>
+    </message>
+    <message>
+        <source>WebDepth24</source>
+        <extracomment>24 bits</extracomment>
+        <translation>24 бита</translation>
+    </message>
+    <message>
+        <source>WebDepth16</source>
+        <extracomment>16 bits</extracomment>
+        <translation>16 бит</translation>
+    </message>
+    <message>
+        <source>WebDepth15</source>
+        <extracomment>15 bits</extracomment>
+        <translation>15 бит</translation>
+    </message>
+    <message>
+        <source>WebDepth8</source>
+        <extracomment>8 bits</extracomment>
+        <translation>8 бит</translation>
+    </message>
+    <message>
+        <source>WebTooLarge</source>
+        <extracomment>%1 was not opened: it holds %2 bytes, and Kestrane takes at most %3.</extracomment>
+        <translation>%1 не открыт: в нём %2 байт, а Kestrane принимает не больше %3.</translation>
+    </message>
+    <message>
+        <source>WebPictureNotRom</source>
+        <extracomment>%1 is a picture, not a ROM image: choose it in step 3.</extracomment>
+        <translation>%1 — картинка, а не образ ROM: выберите её в шаге 3.</translation>
+    </message>
+    <message>
+        <source>WebPaletteNotRom</source>
+        <extracomment>%1 is a palette file, not a ROM image: import it in step 2.</extracomment>
+        <translation>%1 — файл палитры, а не образ ROM: импортируйте его в шаге 2.</translation>
+    </message>
+    <message>
+        <source>WebDropRefused</source>
+        <extracomment>%1 was not opened: this page reads ROM images (.bin, .gen, .md, .smd), pictures (BMP, PNG, JPEG or GIF) and palette files (.kstpal).</extracomment>
+        <translation>%1 не открыт: эта страница читает образы ROM (.bin, .gen, .md, .smd), картинки (BMP, PNG, JPEG или GIF) и файлы палитры (.kstpal).</translation>
+    </message>
+    <message>
+        <source>WebDropOneEach</source>
+        <extracomment>%1 was not opened: drop at most one ROM image, one picture and one palette file at a time.</extracomment>
+        <translation>%1 не открыт: перетаскивайте за раз не больше одного образа ROM, одной картинки и одного файла палитры.</translation>
+    </message>
+    <message>
+        <source>WebOutOfRange</source>
+        <extracomment>Enter a whole number from %1 to %2: until then nothing is made.</extracomment>
+        <translation>Введите целое число от %1 до %2: до тех пор ничего не создаётся.</translation>
+    </message>
+    <message>
+        <source>WebFromDisk</source>
+        <extracomment>This copy of the page works only from a web server. Opened from disk, open kestrane.html instead: it holds the whole program in one file.</extracomment>
+        <translation>Эта копия страницы работает только с веб-сервера. С диска откройте вместо неё kestrane.html: в этом файле вся программа целиком.</translation>
+    </message>
+    <message>
+        <source>WebCannotStart</source>
+        <extracomment>Kestrane could not start in this browser: %1</extracomment>
+        <translation>Kestrane не удалось запустить в этом браузере: %1</translation>
+    </message>
+    <message>
+        <source>WebTryAutoPalette</source>
+        <extracomment>This picture's colours do not all fit one palette line of console colours, so the nearest colours of palette line 0 stand in for them: tick Auto palette to choose the colours from the picture (up to 4 lines).</extracomment>
+        <translation>Цвета этой картинки не все укладываются в одну строку палитры из цветов приставки, поэтому их заменят ближайшие цвета строки палитры 0: отметьте «Автопалитра», чтобы подобрать цвета по картинке (до 4 строк).</translation>
+    </message>
+    <message>
+        <source>WebAutoReplaces</source>
+        <extracomment>Auto palette takes its colours from the picture: the colours of step 2 are not used while it is ticked.</extracomment>
+        <translation>Автопалитра берёт цвета из картинки: пока она отмечена, цвета из шага 2 не используются.</translation>
+    </message>
+    <message>
+        <source>WebTransparentTitle</source>
+        <extracomment>Pure white pixels of the picture take this colour of palette line 0; the other colours go to the nearest of the rest.</extracomment>
+        <translation>Чисто белые пиксели картинки получают этот цвет строки палитры 0; остальные цвета — ближайший из прочих.</translation>
+    </message>
+    <message>
+        <source>WebDepthTitle</source>
+        <extracomment>Reduces the picture to fewer colours first, before its colours are matched to the palette.</extracomment>
+        <translation>Сначала сводит картинку к меньшему числу цветов, а потом подбирает её цвета по палитре.</translation>
+    </message>
+    <message>
+        <source>WebInvertTitle</source>
+        <extracomment>Turns the picture's colours into their opposites before they are matched to the palette.</extracomment>
+        <translation>Заменяет цвета картинки противоположными, прежде чем подобрать их по палитре.</translation>
+    </message>
+    <message>
+        <source>WebClosenessTitle</source>
+        <extracomment>How two colours are compared: perceptual follows the eye; RGB weighs red, green and blue alike.</extracomment>
+        <translation>Как сравниваются два цвета: «на глаз» — как видит глаз; RGB — красный, зелёный и синий на равных.</translation>
+    </message>
+    <message>
+        <source>WebSpeedTitle</source>
+        <extracomment>How fast the picture fades in and out: 0 and 256 are the slowest, 240 the fastest. The seconds are the fade-in at 60 Hz.</extracomment>
+        <translation>Как быстро картинка появляется и гаснет: 0 и 256 — медленнее всего, 240 — быстрее всего. Секунды — время появления при 60 Гц.</translation>
+    </message>
+    <message>
+        <source>WebSpeedSeconds</source>
+        <extracomment>%1 (%2 s)</extracomment>
+        <translation>%1 (%2 с)</translation>
+    </message>
 </context>
 </TS>

@@ -17,6 +17,8 @@
 #include "i18n/Texts.h"
 #include "imageio/BrowserPictures.h"
 #include "palette/PaletteLine.h"
+#include "picture/Picture.h"
+#include "rom/RomOperations.h"
 
 namespace cli = kestrane::cli;
 namespace i18n = kestrane::i18n;
@@ -102,6 +104,15 @@ EMSCRIPTEN_KEEPALIVE const char* kestrane_web_console_colours() {
         return json + "]";
     }();
     return colours.c_str();
+}
+
+// The largest files the core takes, by role, as one JSON object: the page refuses a larger
+// file by its size before reading it.
+EMSCRIPTEN_KEEPALIVE const char* kestrane_web_limits() {
+    static const std::string limits = "{\"rom\":" + std::to_string(kestrane::RomImageRole.maxSize) +
+                                      ",\"picture\":" + std::to_string(kestrane::PictureFileRole.maxSize) +
+                                      ",\"palette\":" + std::to_string(kestrane::PaletteFileRole.maxSize) + "}";
+    return limits.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE int kestrane_web_should_decode(const uint8_t* bytes, size_t size) {

@@ -1,69 +1,28 @@
-// window.kestrane: kestrane-cli's commands on in-memory files, for the page, scripts and tests.
-//   kestrane.ready                the promise that Kestrane can be called
-//   kestrane.run(argv, files)     argv: the arguments without the program name; files: names
-//                                 mapped to Uint8Array. Resolves to {status, stdout, stderr,
-//                                 files}, files holding each file the command created or changed.
-//                                 A third argument {language: 'ru'} words errors in Russian.
-//   kestrane.texts(language)      the window's texts, 'en' or 'ru', by their names
-//   kestrane.consoleColours()     the 512 colours the console shows, CSS, 64 B + 8 G + R
-// Each run gets a fresh folder of the in-memory file system holding the given files; PNG, JPEG
-// and GIF pictures among them are decoded by the browser first, the rest is the command
-// line's own code. Nothing leaves the page.
+// The core's side of the page, inside the WebAssembly module, which runs in a Web Worker:
+// kestrane-cli's commands on in-memory files, asked for by the page's bridge (bridge.js) in
+// messages, one command at a time.
+//   page -> worker  {id, argv, files, language}     run a command ('ru' words errors in Russian)
+//   worker -> page  {id, decode: [names]}           these files are pictures for the browser
+//   page -> worker  {id, pictures: {name: picture}} their pixels {width, height, rgba} or {failure}
+//   worker -> page  {id, result}                    {status, stdout, stderr, files}
+//   worker -> page  {ready: true} or {failed: text} once, when the module has started or not
+// Each command gets a fresh folder of the in-memory file system holding the given files, and
+// may write there alone: the rest of the file system, the payload included, is read-only.
+// Under node (the build), the module writes the page's data instead: the texts of both
+// languages, the console's colours and the size limits, into the file KESTRANE_PAGE_DATA.
 (function () {
   'use strict';
-  var resolveReady;
-  var rejectReady;
-  var ready = new Promise(function (resolve, reject) {
-    resolveReady = resolve;
-    rejectReady = reject;
-  });
-  Module['onRuntimeInitialized'] = function () { resolveReady(); };
-  Module['onAbort'] = function (what) { rejectReady(new Error('Kestrane stopped: ' + what)); };
-  Module['print'] = function () {};
-  Module['printErr'] = function (text) { console.warn(text); };
-
+  var inWorker = typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScope;
+  var underNode = !inWorker && typeof process === 'object' && process.versions && process.versions.node;
   var runs = 0;
-  var queue = Promise.resolve();
-  var gl = null;
+  Module['print'] = function () {};
+  Module['printErr'] = function (text) { if (typeof console !== 'undefined') console.warn(text); };
 
-  // Pixels exactly as stored: no colour conversion, no premultiplied alpha, read through
-  // WebGL (a 2D canvas would lose the colour of transparent pixels).
-  function decodePicture(bytes) {
-    var options = {colorSpaceConversion: 'none', premultiplyAlpha: 'none', imageOrientation: 'none'};
-    return createImageBitmap(new Blob([bytes]), options).then(null, function () {
-      throw new Error('the browser cannot decode it');
-    }).then(function (bitmap) {
-      try {
-        if (!gl) {
-          var canvas = typeof OffscreenCanvas !== 'undefined' ? new OffscreenCanvas(1, 1)
-                                                              : document.createElement('canvas');
-          gl = canvas.getContext('webgl', {premultipliedAlpha: false, antialias: false, alpha: true});
-          if (!gl) throw new Error('this browser offers no WebGL to read the pixels with');
-        }
-        var width = bitmap.width, height = bitmap.height;
-        var texture = gl.createTexture();
-        gl.bindTexture(gl.TEXTURE_2D, texture);
-        gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
-        gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.NONE);
-        gl.pixelStorei(gl.UNPACK_FLIP_Y_WEBGL, false);
-        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
-        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
-        gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, bitmap);
-        var framebuffer = gl.createFramebuffer();
-        gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
-        gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
-        var rgba = new Uint8Array(width * height * 4);
-        gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
-        var error = gl.getError();
-        gl.bindFramebuffer(gl.FRAMEBUFFER, null);
-        gl.deleteFramebuffer(framebuffer);
-        gl.deleteTexture(texture);
-        if (error !== gl.NO_ERROR) throw new Error('WebGL could not read its pixels (error ' + error + ')');
-        return {width: width, height: height, rgba: rgba};
-      } finally {
-        bitmap.close();
-      }
-    });
+  function json(pointer) { return JSON.parse(UTF8ToString(pointer)); }
+
+  function pageData() {
+    return {texts: {en: json(_kestrane_web_texts(0)), ru: json(_kestrane_web_texts(1))},
+            consoleColours: json(_kestrane_web_console_colours()), limits: json(_kestrane_web_limits())};
   }
 
   function copyIn(bytes) {
@@ -72,40 +31,25 @@
     return pointer;
   }
 
-  // Hands a picture file's pixels (or the browser's reason for refusing it) to the core,
-  // unless the core refuses it on its header alone (a size over the readers' limit).
-  function offerPicture(bytes) {
-    var pointer = copyIn(bytes);
-    var wanted = _kestrane_web_should_decode(pointer, bytes.length);
-    _free(pointer);
-    if (!wanted) return Promise.resolve();
-    return decodePicture(bytes).then(function (picture) { return {picture: picture, failure: ''}; },
-                                     function (error) {
-                                       var reason = (error && error.message) || 'the browser cannot decode it';
-                                       return {picture: null, failure: reason};
-                                     })
-        .then(function (result) {
-          var at = copyIn(bytes);
-          var pixels = result.picture ? copyIn(result.picture.rgba) : 0;
-          var failure = allocateUTF8(result.failure);
-          _kestrane_web_add_picture(at, bytes.length, result.picture ? result.picture.width : 0,
-                                    result.picture ? result.picture.height : 0, pixels, failure);
-          _free(at);
-          if (pixels) _free(pixels);
-          _free(failure);
-        });
+  // Files the core wants the browser to decode (PNG, JPEG, GIF within the readers' limit).
+  function picturesWanted(files) {
+    return Object.keys(files).filter(function (name) {
+      var pointer = copyIn(files[name]);
+      var wanted = _kestrane_web_should_decode(pointer, files[name].length);
+      _free(pointer);
+      return wanted;
+    });
   }
 
-  function checkName(name) {
-    var parts = name.split('/');
-    if (name === '' || name[0] === '/' || parts.indexOf('..') >= 0 || parts.indexOf('') >= 0)
-      throw new TypeError('kestrane.run: a file name must be relative, without "..": ' + JSON.stringify(name));
-  }
-
-  function sameBytes(a, b) {
-    if (a.length !== b.length) return false;
-    for (var i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
-    return true;
+  function addPicture(bytes, picture) {
+    var at = copyIn(bytes);
+    var pixels = picture.rgba ? copyIn(picture.rgba) : 0;
+    var failure = allocateUTF8(picture.failure || '');
+    _kestrane_web_add_picture(at, bytes.length, pixels ? picture.width : 0, pixels ? picture.height : 0,
+                              pixels, failure);
+    _free(at);
+    if (pixels) _free(pixels);
+    _free(failure);
   }
 
   // Every file under folder, by its name relative to it.
@@ -131,10 +75,26 @@
     FS.rmdir(path);
   }
 
+  function sameBytes(a, b) {
+    if (a.length !== b.length) return false;
+    for (var i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
+    return true;
+  }
+
+  // The folders outside a command's own: read-only while it runs, so that an output named
+  // outside its folder (--output ../x.bin, /kestrane/int.dll) is refused by the file system
+  // as on a desktop, and no call leaves a file behind for the next.
+  var SEALED = ['/', '/tmp', '/home', '/home/web_user', '/dev', '/run'];
+  function seal(sealed) {
+    SEALED.forEach(function (path) {
+      try { FS.chmod(path, sealed ? 0x16D : 0x1FF); } catch (e) { /* not in this build */ }
+    });
+  }
+
   function runNow(argv, inputs, language) {
     var folder = '/run/' + (++runs);
+    seal(false);
     FS.mkdirTree(folder);
-    FS.chdir(folder);
     var pointers = [];
     try {
       Object.keys(inputs).forEach(function (name) {
@@ -142,6 +102,8 @@
         if (slash > 0) FS.mkdirTree(folder + '/' + name.slice(0, slash));
         FS.writeFile(folder + '/' + name, inputs[name]);
       });
+      FS.chdir(folder);
+      seal(true);
       pointers = argv.map(function (arg) { return allocateUTF8(arg); });
       var list = _malloc(4 * Math.max(1, pointers.length));
       pointers.forEach(function (pointer, i) { HEAPU32[(list >> 2) + i] = pointer; });
@@ -156,44 +118,74 @@
       return result;
     } finally {
       pointers.forEach(function (pointer) { _free(pointer); });
+      seal(false);
       FS.chdir('/');
       removeTree(folder);
       _kestrane_web_clear_pictures();
     }
   }
 
-  function run(argv, files, options) {
-    var args, inputs = {};
-    var language = options && options.language;
-    try {
-      args = Array.from(argv || [], String);
-      Object.keys(files || {}).forEach(function (name) {
-        checkName(name);
-        var data = files[name];
-        inputs[name] = data instanceof Uint8Array ? data : new Uint8Array(data);
+  // The payload stays as built for the tab's life: --payload /kestrane/int.dll reads it, no
+  // command replaces it.
+  function protectPayload() {
+    FS.readdir('/kestrane').forEach(function (entry) {
+      if (entry !== '.' && entry !== '..') FS.chmod('/kestrane/' + entry, 0x124);
+    });
+    FS.chmod('/kestrane', 0x16D);
+  }
+
+  if (underNode) {
+    Module['onRuntimeInitialized'] = function () {
+      require('fs').writeFileSync(process.env.KESTRANE_PAGE_DATA, JSON.stringify(pageData()));
+    };
+    return;
+  }
+  if (!inWorker) return;
+
+  var started = false;
+  var waiting = [];
+  var queue = Promise.resolve();
+  var pending = {};
+  Module['onRuntimeInitialized'] = function () {
+    protectPayload();
+    started = true;
+    self.postMessage({ready: true});
+    waiting.splice(0).forEach(function (message) { take(message); });
+  };
+  Module['onAbort'] = function (what) { self.postMessage({failed: 'Kestrane stopped: ' + what}); };
+
+  function take(message) {
+    queue = queue.then(function () {
+      var wanted = picturesWanted(message.files);
+      if (!wanted.length) return;
+      return new Promise(function (resolve) {
+        pending[message.id] = resolve;
+        self.postMessage({id: message.id, decode: wanted});
+      }).then(function (pictures) {
+        Object.keys(pictures).forEach(function (name) { addPicture(message.files[name], pictures[name]); });
       });
-    } catch (e) {
-      return Promise.reject(e);
+    }).then(function () {
+      var result;
+      try {
+        result = runNow(message.argv, message.files, message.language);
+      } catch (e) {
+        result = {error: String(e && e.message || e)};
+      }
+      var buffers = Object.keys(result.files || {}).map(function (name) { return result.files[name].buffer; });
+      self.postMessage({id: message.id, result: result}, buffers);
+    });
+  }
+
+  self.onmessage = function (event) {
+    var message = event.data;
+    if (message.pictures) {
+      var resolve = pending[message.id];
+      delete pending[message.id];
+      if (resolve) resolve(message.pictures);
+    } else if (started) {
+      take(message);
+    } else {
+      waiting.push(message);
     }
-    // One command at a time: each works in the module's single current folder.
-    var result = queue.then(function () { return ready; }).then(function () {
-      return Object.keys(inputs).reduce(function (done, name) {
-        return done.then(function () { return offerPicture(inputs[name]); });
-      }, Promise.resolve());
-    }).then(function () { return runNow(args, inputs, language); });
-    queue = result.catch(function () {});
-    return result;
-  }
-
-  function texts(language) {
-    return JSON.parse(UTF8ToString(_kestrane_web_texts(language === 'ru' ? 1 : 0)));
-  }
-
-  function consoleColours() {
-    return JSON.parse(UTF8ToString(_kestrane_web_console_colours()));
-  }
-
-  var api = {ready: ready, run: run, texts: texts, consoleColours: consoleColours};
-  if (typeof window !== 'undefined') window['kestrane'] = api;
-  Module['kestrane'] = api;
+  };
 })();

@@ -9,10 +9,15 @@
    preview, the downloaded ROM image, patches and .kstpal against kestrane-cli's on the same
    choices, the language switched half-way, the ROM checks' warnings and refusals.
 3. After the hosted page has loaded, all of that makes no request (chromium's performance
-   log).
-4. The single-file page opened from file:// runs a command, requesting nothing.
+   log, and the server's own for the core's worker).
+4. What users met, each on a fresh page (FAULTS): files chosen again, dropped or too large,
+   quick choices, names that clash or look like options, outputs outside kestrane.run's
+   folder, numbers out of range, the Russian page and browser, and the hosted page opened
+   from disk.
+5. The single-file page opened from file:// runs a command, requesting nothing.
 
 Usage: web_check.py --web build/web --native build/default [--pictures tests/fixtures/pictures]
+       [--screenshots FOLDER] [--faults-only]
 """
 import argparse
 import base64
@@ -313,6 +318,9 @@ def start_browser():
 def serve(folder):
     handler = functools.partial(QuietHandler, directory=folder)
     server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    # Every path asked of the server, the core's worker's included (which the page's
+    # performance log does not see).
+    server.requests = []
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -320,6 +328,13 @@ def serve(folder):
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
+
+    def do_GET(self):
+        self.server.requests.append(self.path)
+        try:
+            super().do_GET()
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # a page left while it loaded
 
 
 def policy_violations(driver):
@@ -396,11 +411,11 @@ class Form:
     """The page's form as a user drives it: real clicks, keys and file inputs; each change
     waits until the page has made the ROM image and its preview again."""
 
-    def __init__(self, driver, downloads):
+    def __init__(self, driver, downloads, timeout=60):
         from selenium.webdriver.common.by import By
         from selenium.webdriver.support.ui import WebDriverWait
         self.driver, self.by, self.downloads = driver, By, downloads
-        self.wait = WebDriverWait(driver, 60)
+        self.wait = WebDriverWait(driver, timeout)
         driver.execute_cdp_cmd('Page.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
 
     def find(self, id):
@@ -611,7 +626,7 @@ def check_drop_and_edit(driver, cli, rom_path):
         if 'installed at 800' not in form.text('state') or '48' not in form.text('facts'):
             problems.append('the dropped ROM image shows as %r / %r' % (form.text('state'), form.text('facts')))
         from selenium.webdriver.support.ui import Select
-        form.after(lambda: Select(form.find('speed')).select_by_visible_text('64'))
+        form.after(lambda: Select(form.find('speed')).select_by_value('64'))
         form.after(lambda: form.click('ips'))
         native = run_native(cli, ['edit', 'game.bin', '-o', 'out.bin', '--speed', '64', '--ips', 'out.ips'],
                             {'game.bin': installed})
@@ -689,6 +704,369 @@ def check_palette_file_and_checks(driver, cli, rom_path, pictures):
     return problems
 
 
+DROP_FILES_SCRIPT = """
+const [files] = arguments;
+const transfer = new DataTransfer();
+for (const [name, text] of files)
+  transfer.items.add(new File([Uint8Array.from(atob(text), (c) => c.charCodeAt(0))], name));
+for (const kind of ['dragenter', 'dragover', 'drop'])
+  document.body.dispatchEvent(new DragEvent(kind, {bubbles: true, cancelable: true, dataTransfer: transfer}));
+"""
+
+
+class FaultCase:
+    """A fresh page for each case, a folder for its files and downloads, the inputs it
+    names and kestrane-cli to hold the page to."""
+
+    def __init__(self, driver, url, cli, rom_path, pictures, folder):
+        self.driver, self.url, self.cli, self.folder = driver, url, cli, folder
+        with open(rom_path, 'rb') as f:
+            self.rom = f.read()
+        with open(os.path.join(pictures, 'title.png'), 'rb') as f:
+            self.title = f.read()
+        driver.get(url)
+        self.form = Form(driver, folder, timeout=20)
+        self.form.wait.until(lambda d: d.execute_script('return document.body.dataset.ready') == 'yes')
+
+    def file(self, name, data):
+        path = os.path.join(self.folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, 'wb') as f:
+            f.write(data)
+        return path
+
+    def choose(self, input_id, path):
+        self.form.after(lambda: self.form.find(input_id).send_keys(path))
+
+    def drop(self, files):
+        encoded = [[name, base64.b64encode(data).decode()] for name, data in files]
+        self.form.after(lambda: self.driver.execute_script(DROP_FILES_SCRIPT, encoded))
+
+    def native(self, argv, files):
+        return run_native(self.cli, argv, files)['files']
+
+    def downloaded(self):
+        if not self.driver.find_elements(self.form.by.ID, 'download'):
+            return None, None
+        return self.form.download('download')
+
+    def texts(self, id):
+        """An element's text as shown, '' where the page has no such element."""
+        found = self.driver.find_elements(self.form.by.ID, id)
+        return found[0].text if found else ''
+
+
+def fault_same_file_again(case):
+    """The same picture chosen again after it changed on disk: the download takes the new
+    one, and so for the ROM image."""
+    problems = []
+    rom = case.file('game.bin', case.rom)
+    picture = case.file('title.png', case.title)
+    case.choose('rom', rom)
+    case.choose('picture', picture)
+    case.file('title.png', drawn_png())
+    case.choose('picture', picture)
+    _, image = case.downloaded()
+    native = case.native(['install', 'game.bin', '-o', 'out.bin', '--picture', 'title.png'],
+                         {'game.bin': case.rom, 'title.png': drawn_png()})['out.bin']
+    if image != native:
+        problems.append('the picture chosen again after it changed is not the one downloaded')
+    changed = header_changed(case.rom, {0x150: b'CHANGED ON DISK'})
+    case.file('game.bin', changed)
+    case.choose('rom', rom)
+    if 'CHANGED ON DISK' not in case.texts('facts'):
+        problems.append('the ROM image chosen again after it changed shows as %r' % case.texts('facts'))
+    return problems
+
+
+def fault_files_by_kind(case):
+    """A dropped file is taken for what it is: a WebP refused naming what the page reads, a
+    .kstpal as the palette, a PNG as the picture, whatever its name; a PNG chosen with Open
+    ROM image is refused as a picture."""
+    problems = []
+    case.choose('rom', case.file('game.bin', case.rom))
+    webp = b'RIFF\x24\x00\x00\x00WEBPVP8 ' + bytes(40)
+    case.drop([('title.webp', webp)])
+    if 'title.webp' not in case.texts('notices') or 'BMP, PNG, JPEG or GIF' not in case.texts('notices'):
+        problems.append('the dropped WebP was told as %r' % case.texts('notices'))
+    if 'KESTRANE TEST ROM' not in case.texts('state'):
+        problems.append('the dropped WebP replaced the ROM image: %r' % case.texts('state'))
+    palette = bytes.fromhex('0000 0EEE 000E 00E0 0E00 0EE0 0E0E 00EE 0888 0444 0008 0080 0800 0880 0808 0088')
+    case.drop([('mine.kstpal', palette)])
+    if palette_file(case.form.words()) != palette or 'KESTRANE TEST ROM' not in case.texts('state'):
+        problems.append('the dropped .kstpal shows as %s / %r' % (case.form.words(), case.texts('state')))
+    case.drop([('photo.dat', case.title)])
+    if case.texts('picture-name') != 'photo.dat':
+        problems.append('a PNG dropped under another name was not taken as the picture: %r' % case.texts('picture-name'))
+    case.choose('rom', case.file('photo.png', case.title))
+    name = case.driver.find_elements(case.form.by.ID, 'download')
+    if 'photo.png' not in case.texts('rom-messages') or name:
+        problems.append('a PNG opened as a ROM image was told as %r' % case.texts('rom-messages'))
+    return problems
+
+
+def sparse_file(case, name, size):
+    path = os.path.join(case.folder, name)
+    with open(path, 'wb') as f:
+        f.truncate(size)
+    return path
+
+
+def fault_large_files(case):
+    """A ROM image of 2 GiB and one of 700 MB are refused by their size at once, saying so."""
+    problems = []
+    for name, size in (('two.bin', 2 << 30), ('seven.bin', 700 << 20)):
+        case.choose('rom', sparse_file(case, name, size))
+        told = case.texts('rom-messages')
+        if name not in told or str(size) not in told:
+            problems.append('a ROM file of %d bytes was told as %r' % (size, told))
+    return problems
+
+
+def fault_newer_rom_wins(case):
+    """A large file chosen and at once another ROM image: the page ends on the second."""
+    import time
+    big = sparse_file(case, 'big.bin', 60 << 20)
+    rom = case.file('game.bin', case.rom)
+    case.form.find('rom').send_keys(big)
+    case.form.find('rom').send_keys(rom)
+    case.form.wait.until(lambda d: 'KESTRANE TEST ROM' in case.texts('state'))
+    # Long enough for the first file to be read and told, had it not been dropped.
+    for _ in range(2):
+        time.sleep(2)
+        case.form.wait.until(lambda d: d.execute_script('return document.body.dataset.busy') != 'yes')
+    if 'KESTRANE TEST ROM' not in case.texts('state') or case.texts('rom-name') != 'game.bin':
+        return ['the second ROM image chosen was lost: %r / %r' % (case.texts('state'), case.texts('rom-name'))]
+    return []
+
+
+PAYLOAD_ATTACK = """
+const [text, done] = arguments;
+const picture = Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+const outcome = (argv) => window.kestrane.run(argv, {'p.bmp': picture}).then((r) => r.status + ' ' + Object.keys(r.files));
+Promise.all([outcome(['convert', 'p.bmp', '--output', '/kestrane/int.dll']),
+             outcome(['convert', 'p.bmp', '--output', '../x.bin']),
+             window.kestrane.run(['info', '../x.bin'], {}).then((r) => r.status)]).then(done, (e) => done(String(e)));
+"""
+
+
+def fault_outputs_confined(case):
+    """kestrane.run refuses outputs outside the call's folder: the page's payload stays
+    as built, no file is left behind for later calls, and the form then makes what
+    kestrane-cli makes."""
+    problems = []
+    into_payload, up, later = case.driver.execute_async_script(PAYLOAD_ATTACK, base64.b64encode(bmp_file()).decode())
+    if into_payload.startswith('0') or up.startswith('0') or later == 0:
+        problems.append('outputs outside the folder: %r, %r, then %r' % (into_payload, up, later))
+    with_payload = run_page(case.driver, ['install', 'game.bin', '-o', 'out.bin', '--payload', '/kestrane/int.dll'],
+                            {'game.bin': case.rom})
+    native = case.native(['install', 'game.bin', '-o', 'out.bin'], {'game.bin': case.rom})['out.bin']
+    if with_payload['files'].get('out.bin') != native:
+        problems.append('--payload /kestrane/int.dll: %r' % with_payload['stderr'])
+    case.choose('rom', case.file('game.bin', case.rom))
+    _, image = case.downloaded()
+    if image != native or case.texts('messages'):
+        problems.append('after the outputs outside the folder the form offers %s with %r'
+                        % ('nothing' if image is None else 'another ROM image', case.texts('messages')))
+    return problems
+
+
+def fault_names(case):
+    """A picture with the ROM image's name from another folder, and a ROM image named like
+    an option: each made as kestrane-cli makes it."""
+    problems = []
+    case.choose('rom', case.file('one/game.bin', case.rom))
+    case.choose('picture', case.file('two/game.bin', case.title))
+    _, image = case.downloaded()
+    native = case.native(['install', 'game.bin', '-o', 'out.bin', '--picture', 'title.png'],
+                         {'game.bin': case.rom, 'title.png': case.title})['out.bin']
+    if image != native:
+        problems.append('a picture named as the ROM image: %r' % case.texts('messages'))
+    case.form.click('remove-picture')
+    for name in ('-h.bin', '--help.bin'):
+        case.choose('rom', case.file(name, case.rom))
+        got, image = case.downloaded()
+        plain = case.native(['install', 'game.bin', '-o', 'out.bin'], {'game.bin': case.rom})['out.bin']
+        if got != name.replace('.bin', ' (intro).bin') or image != plain:
+            problems.append('the ROM image %s: %r / %r' % (name, case.texts('rom-messages'), got))
+    return problems
+
+
+def type_into(case, id, text):
+    from selenium.webdriver.common.keys import Keys
+    box = case.form.find(id)
+    case.driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", box)
+    case.form.after(lambda: (box.send_keys(Keys.CONTROL, 'a'), box.send_keys(Keys.DELETE),
+                             box.send_keys(text, Keys.TAB)))
+
+
+def fault_number_boxes(case):
+    """A number out of range is refused at its box (nothing offered while it stands); one
+    within range is used as shown."""
+    problems = []
+    case.choose('rom', case.file('game.bin', case.rom))
+    case.choose('picture', case.file('title.png', case.title))
+    type_into(case, 'transparent', '17')
+    if not case.texts('transparent-error') or case.driver.find_elements(case.form.by.ID, 'download'):
+        problems.append('17 as the colour of white pixels: told %r, a download offered: %s' % (
+            case.texts('transparent-error'), bool(case.driver.find_elements(case.form.by.ID, 'download'))))
+    type_into(case, 'transparent', '16')
+    _, image = case.downloaded()
+    native = case.native(['install', 'game.bin', '-o', 'out.bin', '--picture', 'title.png', '--transparent', '16'],
+                         {'game.bin': case.rom, 'title.png': case.title})['out.bin']
+    if image != native or case.texts('transparent-error'):
+        problems.append('16 as the colour of white pixels is not what kestrane-cli makes')
+    case.form.click('auto-palette')
+    case.form.wait.until(lambda d: d.execute_script('return document.body.dataset.busy') != 'yes')
+    type_into(case, 'strength', '101')
+    if not case.texts('strength-error') or case.driver.find_elements(case.form.by.ID, 'download'):
+        problems.append('101 as the dithering strength was taken')
+    return problems
+
+
+def fault_picture_first(case):
+    """A picture chosen before a ROM image: its name shown, Remove offered, and the Auto
+    palette options offered once it is ticked."""
+    problems = []
+    case.choose('picture', case.file('title.png', case.title))
+    if case.texts('picture-name') != 'title.png' or not case.form.find('remove-picture').is_enabled():
+        problems.append('a picture before the ROM image shows as %r' % case.texts('picture-name'))
+    case.form.after(lambda: case.form.click('auto-palette'))
+    if not case.form.find('lines').is_enabled():
+        problems.append('the Auto palette options stay off before a ROM image is open')
+    return problems
+
+
+def fault_russian(case):
+    """In Russian every option speaks Russian; several files dropped at once are each taken
+    for what they are."""
+    from selenium.webdriver.support.ui import Select
+    problems = []
+    Select(case.form.find('language')).select_by_value('ru')
+    russian = lambda text: any('а' <= c <= 'я' for c in text.lower())
+    labels = [label.text for label in case.driver.find_elements(
+        case.form.by.CSS_SELECTOR, '#depths label, label:has(#greyscale), label:has(#invert)')]
+    if len(labels) != 7 or not all(russian(text) for text in labels):
+        problems.append('options in English on the Russian page: %r' % labels)
+    case.drop([('game.bin', case.rom), ('title.png', case.title)])
+    case.form.wait.until(lambda d: d.execute_script('return document.body.dataset.busy') != 'yes')
+    _, image = case.downloaded()
+    native = case.native(['install', 'game.bin', '-o', 'out.bin', '--picture', 'title.png'],
+                         {'game.bin': case.rom, 'title.png': case.title})['out.bin']
+    if image != native:
+        problems.append('a ROM image and a picture dropped together: %r / %r' % (
+            case.texts('state'), case.texts('picture-name')))
+    case.drop([('a.bin', case.rom), ('b.bin', case.rom)])
+    if 'b.bin' not in case.texts('notices'):
+        problems.append('the second of two ROM images dropped was ignored without a word')
+    return problems
+
+
+def fault_browser_in_russian(case):
+    """A browser in Russian opens the page in Russian."""
+    case.driver.execute_cdp_cmd('Emulation.setLocaleOverride', {'locale': 'ru-RU'})
+    case.driver.execute_cdp_cmd('Network.setUserAgentOverride', {
+        'userAgent': case.driver.execute_script('return navigator.userAgent'), 'acceptLanguage': 'ru-RU,ru'})
+    try:
+        case.driver.get(case.url)
+        case.form.wait.until(lambda d: d.execute_script('return document.body.dataset.ready') == 'yes')
+        heading = case.texts('step-rom').splitlines()[0]
+        lang = case.driver.execute_script('return navigator.language')
+    finally:
+        case.driver.execute_cdp_cmd('Emulation.setLocaleOverride', {})
+        case.driver.execute_cdp_cmd('Network.setUserAgentOverride', {
+            'userAgent': case.driver.execute_script('return navigator.userAgent'), 'acceptLanguage': 'en-US,en'})
+    if 'Образ ROM' not in heading:
+        return ['a browser in %s opens the page with %r' % (lang, heading)]
+    return []
+
+
+def new_user(case):
+    """What the page is for in one line; Auto palette suggested for a photo, not for a
+    picture drawn for the console, and said to replace step 2's colours; the options
+    explained, the speed in seconds too."""
+    problems = []
+    if 'intro' not in case.texts('about'):
+        problems.append('no line says what the page makes: %r' % case.texts('about'))
+    case.choose('rom', case.file('game.bin', case.rom))
+    case.choose('picture', case.file('title.png', case.title))
+    case.form.wait.until(lambda d: 'Auto palette' in case.texts('picture-messages'))
+    case.choose('picture', case.file('drawn.png', drawn_png()))
+    import time
+    time.sleep(0.5)
+    if case.texts('picture-messages'):
+        problems.append('a picture drawn for the console is told %r' % case.texts('picture-messages'))
+    case.form.after(lambda: case.form.click('auto-palette'))
+    if not case.texts('auto-replaces'):
+        problems.append('nothing says Auto palette replaces the colours of step 2')
+    titles = case.driver.execute_script(
+        "return ['transparent', 'invert', 'closeness', 'speed'].map((id) => document.getElementById(id).closest('[title]')"
+        " ? document.getElementById(id).closest('[title]').title : '')")
+    if not all(titles) or not case.driver.find_element('id', 'depths').get_attribute('title'):
+        problems.append('options without a word on what they do: %r' % titles)
+    if '1.75 s' not in case.texts('speed'):
+        problems.append('the speed in seconds: %r' % case.texts('speed')[:40])
+    return problems
+
+
+def fault_hosted_from_disk(driver, web):
+    """site/index.html opened from disk: its words, and what to open instead."""
+    driver.get('file://' + os.path.abspath(os.path.join(web, 'site', 'index.html')))
+    import time
+    time.sleep(1)
+    heading = driver.find_element('id', 'step-rom').text.splitlines()
+    told = driver.execute_script("var e = document.getElementById('notices'); return e ? e.textContent : ''")
+    if not heading or '1.' not in heading[0] or 'kestrane.html' not in told:
+        return ['site/index.html from disk shows %r and %r' % (heading[:1], driver.find_element('id', 'state').text)]
+    return []
+
+
+FAULTS = [('the same file chosen again', fault_same_file_again),
+          ('files taken for what they are', fault_files_by_kind),
+          ('ROM files too large', fault_large_files),
+          ('the newer ROM image wins', fault_newer_rom_wins),
+          ('outputs outside the folder', fault_outputs_confined),
+          ('names from two folders, names as options', fault_names),
+          ('number boxes out of range', fault_number_boxes),
+          ('a picture before the ROM image', fault_picture_first),
+          ('Russian options, several files dropped', fault_russian),
+          ('a browser in Russian', fault_browser_in_russian),
+          ('what a new user needs told', new_user)]
+
+
+def check_faults(driver, url, cli, rom_path, pictures, web):
+    """The form's answers to what users met: each case on a fresh page."""
+    from selenium.common.exceptions import TimeoutException, WebDriverException
+    failures = []
+    for name, fault in FAULTS:
+        with tempfile.TemporaryDirectory(prefix='kestrane-fault-') as folder:
+            try:
+                found = fault(FaultCase(driver, url, cli, rom_path, pictures, folder))
+            except (TimeoutException, WebDriverException) as e:
+                found = ['the page did not answer: %s' % str(e).splitlines()[0][:120]]
+        print('%-40s %s' % (name, 'ok' if not found else 'FAILS'))
+        failures += ['%s: %s' % (name, problem) for problem in found]
+    found = fault_hosted_from_disk(driver, web)
+    print('%-40s %s' % ('site/index.html from disk', 'ok' if not found else 'FAILS'))
+    return failures + found
+
+
+def check_single_form(driver, cli, rom_path, pictures):
+    """The single file's form, its core in a worker from a blob: address and its pictures
+    decoded beside: a ROM image and a picture make what kestrane-cli makes."""
+    picture = os.path.abspath(os.path.join(pictures, 'title.png'))
+    with tempfile.TemporaryDirectory(prefix='kestrane-single-') as folder:
+        form = Form(driver, folder)
+        form.wait.until(lambda d: d.execute_script('return document.body.dataset.ready') == 'yes')
+        form.after(lambda: form.find('rom').send_keys(os.path.abspath(rom_path)))
+        form.after(lambda: form.find('picture').send_keys(picture))
+        _, image = form.download('download')
+    with open(rom_path, 'rb') as f, open(picture, 'rb') as g:
+        native = run_native(cli, ['install', 'game.bin', '-o', 'out.bin', '--picture', 'title.png'],
+                            {'game.bin': f.read(), 'title.png': g.read()})['files']['out.bin']
+    return [] if image == native else ['the form of kestrane.html made another ROM image than kestrane-cli']
+
+
 def check_by_hand(name, check):
     from selenium.common.exceptions import TimeoutException
     try:
@@ -705,6 +1083,7 @@ def main():
     parser.add_argument('--native', default='build/default')
     parser.add_argument('--pictures', default='tests/fixtures/pictures')
     parser.add_argument('--screenshots', help='save screenshots of the form into this folder')
+    parser.add_argument('--faults-only', action='store_true', help='run only the cases of what users met')
     args = parser.parse_args()
     cli = os.path.abspath(os.path.join(args.native, 'bin', 'kestrane-cli'))
     payload_path = os.path.abspath(os.path.join(args.native, 'bin', 'int.dll'))
@@ -716,8 +1095,12 @@ def main():
     try:
         url = 'http://127.0.0.1:%d/index.html' % server.server_address[1]
         driver.get(url)
+        if args.faults_only:
+            failures += check_faults(driver, url, cli, args.rom, args.pictures, args.web)
+            return report(failures)
         driver.execute_async_script('window.kestrane.ready.then(arguments[0], (e) => arguments[0](String(e)))')
         loaded = requests_in_log(driver)
+        served = len(server.requests)
 
         cases = make_cases(args, cli, payload_path)
         for name, argv, files in cases:
@@ -733,10 +1116,10 @@ def main():
 
         failures += check_by_hand('the form: palette, languages, download',
                                   lambda: check_form(driver, cli, args.rom, args.pictures, args.screenshots))
-        if not any(u.endswith('/index.wasm') for u in loaded):
-            failures.append('the hosted page did not load index.wasm: %s' % loaded)
+        if '/index.wasm' not in server.requests[:served]:
+            failures.append('the hosted page did not load index.wasm: %s' % server.requests[:served])
         # The page's own blob: addresses (preview, downloads) are no request to anywhere.
-        later = [u[:80] for u in requests_in_log(driver) if not u.startswith('blob:')]
+        later = [u[:80] for u in requests_in_log(driver) if not u.startswith('blob:')] + server.requests[served:]
         if later:
             failures.append('requests after load: %s' % later)
         print('%-40s %s' % ('no request after load', 'ok' if not later else 'REQUESTS'))
@@ -751,6 +1134,8 @@ def main():
         failures += check_by_hand('the form: .kstpal in and out, ROM checks',
                                   lambda: check_palette_file_and_checks(driver, cli, args.rom, args.pictures))
         failures += ['the form broke its policy: %s' % v for v in policy_violations(driver)]
+        failures += check_faults(driver, url, cli, args.rom, args.pictures, args.web)
+        failures += ['the form broke its policy: %s' % v for v in policy_violations(driver)]
 
         # The single file, from disk: chromium fetches nothing beside it there.
         requests_in_log(driver)
@@ -764,13 +1149,17 @@ def main():
         requested = [u[:80] for u in requests_in_log(driver) if not u.startswith(('file://', 'data:', 'blob:'))]
         if requested:
             found.append('kestrane.html from file:// requested %s' % requested)
+        found += check_single_form(driver, cli, args.rom, args.pictures)
         found += ['kestrane.html broke its policy: %s' % v for v in policy_violations(driver)]
         print('%-40s %s' % ('kestrane.html from file://', 'ok' if not found else 'FAILS'))
         failures += found
     finally:
         driver.quit()
         server.shutdown()
+    return report(failures)
 
+
+def report(failures):
     for failure in failures:
         print('FAIL ' + failure, file=sys.stderr)
     print('%d failure(s)' % len(failures))
