@@ -94,7 +94,7 @@ struct WritePlan::State {
     void ReleaseAll();
     bool StillThere(const OutputEntry& output) const;
     void CheckWritable();
-    void ReadInput(Input index);
+    void ReadInput(Input index, size_t room);
 };
 
 namespace {
@@ -423,7 +423,7 @@ void WritePlan::Check() {
     s.checked = true;
 }
 
-void WritePlan::State::ReadInput(Input index) {
+void WritePlan::State::ReadInput(Input index, size_t room) {
     InputEntry& input = inputs[index];
     if (!input.file.IsOpen())
         ThrowInternal("\"" + FileNameText(input.path) + "\" is read after its plan ended");
@@ -432,6 +432,8 @@ void WritePlan::State::ReadInput(Input index) {
         FailFile(ErrorKind::Io, ErrorAction::Read, input.path, ErrorReason::SystemFailure, {.system = error});
     }
     Bytes bytes;
+    // One buffer, sized once: the file (and the byte that shows it grew) and the room asked for.
+    if (facts.size <= input.role.maxSize) bytes.reserve(static_cast<size_t>(facts.size) + 1 + room);
     bool tooBig = false;
     const std::error_code readError = input.file.ReadAll(bytes, facts.size, input.role.maxSize, tooBig);
     // A file edited in place keeps its handle, which holds the lock, until the commit.
@@ -457,16 +459,20 @@ const Bytes& WritePlan::Read(Input input) {
     if (!s.checked) Check();
     auto& entry = s.inputs.at(input);
     if (entry.taken) ThrowInternal("the bytes of \"" + FileNameText(entry.path) + "\" were taken");
-    if (!entry.bytes) s.ReadInput(input);
+    if (!entry.bytes) s.ReadInput(input, 0);
     return *entry.bytes;
 }
 
-Bytes WritePlan::Take(Input input) {
-    Read(input);
-    auto& entry = state_->inputs.at(input);
+Bytes WritePlan::Take(Input input, size_t room) {
+    State& s = *state_;
+    if (!s.checked) Check();
+    auto& entry = s.inputs.at(input);
+    if (entry.taken) ThrowInternal("the bytes of \"" + FileNameText(entry.path) + "\" were taken");
+    if (!entry.bytes) s.ReadInput(input, room);
     entry.taken = true;
     Bytes bytes = std::move(*entry.bytes);
     entry.bytes.reset();
+    if (bytes.capacity() - bytes.size() < room) bytes.reserve(bytes.size() + room);
     return bytes;
 }
 

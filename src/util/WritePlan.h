@@ -87,9 +87,11 @@ class WritePlan {
 
     void Check();
 
-    // The bytes of an input, read on first use. Take moves them out, for editing in place.
+    // The bytes of an input, read on first use. Take moves them out, for editing in place,
+    // in a buffer with room for that many more bytes, so that an edit that grows the file
+    // does not move it (read straight into it when not read before).
     const Bytes& Read(Input input);
-    Bytes Take(Input input);
+    Bytes Take(Input input, size_t room = 0);
     // True when the output is the input it was declared to edit.
     bool InPlace(Output output) const;
     // The bytes an output gets. An output never set is not written.
