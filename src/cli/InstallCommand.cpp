@@ -89,10 +89,11 @@ int RunInstall(const InstallArgs& parsed, Streams& streams) {
     const PictureBytes given = ReadPictureInputs(plan, pictureInputs, parsed.pictureArgs, parsed.autoPalette);
 
     // The ROM image last: when it is edited in place, it is locked from here on.
-    const Bytes& rom = plan.Read(romInput);
+    // Read into a buffer with room for the intro, which goes in behind the image there.
+    Bytes rom = plan.Take(romInput, InstallRoom(payload.size()));
     InstallResult done;
     try {
-        done = InstallIntro(rom, payload,
+        done = InstallIntro(std::move(rom), payload,
                             {.changes = IntroChangesOf(given, parsed),
                              .patches = PatchChoiceOf(parsed.patches),
                              .force = parsed.force});

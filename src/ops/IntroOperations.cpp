@@ -1,5 +1,7 @@
 #include "ops/IntroOperations.h"
 
+#include <algorithm>
+
 #include "rom/InstalledIntro.h"
 #include "rom/IntroBlock.h"
 #include "rom/Patch.h"
@@ -69,8 +71,20 @@ PaletteLine PaletteOfIntro(std::span<const uint8_t> image, int64_t introStart) {
     return ReadPaletteLine(image, introStart);
 }
 
+size_t InstallRoom(size_t payloadSize) {
+    // The filler byte, then the payload or the block once its picture is in, whichever is longer.
+    return 1 + std::max(payloadSize, static_cast<size_t>(IntroBlockSpan));
+}
+
 InstallResult InstallIntro(std::span<const uint8_t> rom, std::span<const uint8_t> payload,
                            const InstallChoices& choices) {
+    Bytes image;
+    image.reserve(rom.size() + InstallRoom(payload.size()));
+    image.assign(rom.begin(), rom.end());
+    return InstallIntro(std::move(image), payload, choices);
+}
+
+InstallResult InstallIntro(Bytes&& rom, std::span<const uint8_t> payload, const InstallChoices& choices) {
     InstallResult result;
     // An odd-sized image gets one filler byte: the intro must start at an even address.
     const int64_t at = choices.introAt.value_or(static_cast<int64_t>(rom.size() + rom.size() % 2));
@@ -82,7 +96,13 @@ InstallResult InstallIntro(std::span<const uint8_t> rom, std::span<const uint8_t
             throw Error(ErrorKind::AlreadyApplied, ErrorReason::IntroAlreadyThere, {.number1 = *installed});
         }
     }
-    Bytes image(rom.begin(), rom.end());
+    // The patches run from the image as it was: kept aside only when they are asked for.
+    const Bytes original = choices.patches.Any() ? rom : Bytes{};
+    Bytes image = std::move(rom);
+    // Grown in place: the payload and the picture go in without moving the image again.
+    if (image.capacity() - image.size() < InstallRoom(payload.size())) {
+        image.reserve(image.size() + InstallRoom(payload.size()));
+    }
     ApplyInsertIntro(image, at, payload);
     result.gameResetVector = ReadBE32(image, at + VectorCopyOffset);
     if (choices.pointAtIntro) ApplyIntroPointer(image, at);
@@ -90,7 +110,7 @@ InstallResult InstallIntro(std::span<const uint8_t> rom, std::span<const uint8_t
     ApplySumBalance(image, at, RomWordSum(rom));
     result.palette = PaletteOfIntro(image, at);
     // Made before the caller writes anything, so a change a format cannot hold stops it all.
-    result.patches = MakePatches(rom, image, choices.patches);
+    result.patches = MakePatches(original, image, choices.patches);
     result.image = std::move(image);
     return result;
 }

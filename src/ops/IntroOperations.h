@@ -86,6 +86,12 @@ struct InstallResult : IntroWriteResult {
 // (WrongInput, RomLengthChanged), and what the in-memory edits refuse (RomOperations.h).
 InstallResult InstallIntro(std::span<const uint8_t> rom, std::span<const uint8_t> payload,
                            const InstallChoices& choices);
+// The same install on an image handed over (the buffer a file was read into): the intro goes
+// in behind it, so with InstallRoom(payload) bytes of room in the buffer the image is never
+// copied or moved, and the result's image is that buffer. After an error it is gone.
+InstallResult InstallIntro(Bytes&& rom, std::span<const uint8_t> payload, const InstallChoices& choices);
+// The most bytes an install adds behind a ROM image with this payload.
+size_t InstallRoom(size_t payloadSize);
 
 // Insert intro pointer: the reset vector pointed at the intro block at introStart.
 // Refuses an image without a block there (NoIntroBlockAt) or one past the cartridge

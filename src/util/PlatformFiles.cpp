@@ -29,8 +29,12 @@ std::error_code OpenedFile::ReadAll(std::vector<uint8_t>& bytes, uint64_t expect
         tooBig = true;
         return {};
     }
-    // One buffer of the file's size; one more byte shows whether it grew meanwhile.
-    bytes.resize(static_cast<size_t>(expectedSize) + 1);
+    // One buffer of the file's size; one more byte shows whether it grew meanwhile. A large
+    // one gets its memory in one step before it is filled.
+    const size_t expected = static_cast<size_t>(expectedSize) + 1;
+    if (bytes.capacity() < expected) bytes.reserve(expected);
+    if (bytes.capacity() >= 256 * 1024) PrepareToFill(bytes.data(), bytes.capacity());
+    bytes.resize(expected);
     size_t have = 0;
     for (;;) {
         if (have == bytes.size()) {

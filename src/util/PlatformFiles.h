@@ -73,6 +73,11 @@ class OpenedFile {
     intptr_t handle_ = -1;
 };
 
+// Asks the system to give a buffer about to be filled all its memory at once, where it can
+// (Linux), rather than page by page as it is first written: only a hint, nothing changes in
+// the buffer. Worth it for buffers of many pages.
+void PrepareToFill(void* data, size_t size) noexcept;
+
 // A file name as the file system compares names in a folder: as it is on POSIX systems,
 // in capitals on Windows, whose file systems ignore case ("OUT.bin" is "out.bin").
 std::string NameKey(const std::filesystem::path& name);

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -148,6 +149,25 @@ std::error_code FolderAllowsReplacing(const std::filesystem::path& folder, const
     const uid_t us = ::geteuid();
     if (us == 0 || folderInfo.st_uid == us || fileInfo.st_uid == us) return {};
     return {EPERM, std::generic_category()};
+}
+
+void PrepareToFill(void* data, size_t size) noexcept {
+#ifdef MADV_POPULATE_WRITE
+    // The whole pages inside the buffer; a kernel without the advice refuses it, harmlessly.
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pageSize <= 0) return;
+    const auto page = static_cast<uintptr_t>(pageSize);
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
+    if (end <= begin) return;
+#ifdef MADV_HUGEPAGE
+    (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+    (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)size;
+#endif
 }
 
 std::FILE* CreatePrivateFile(const std::filesystem::path& path) {

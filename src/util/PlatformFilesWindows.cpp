@@ -274,6 +274,10 @@ std::optional<std::filesystem::perms> NewFilePermissions() {
     return std::nullopt;
 }
 
+void PrepareToFill(void*, size_t) noexcept {
+    // Nothing to do: the pages come as they are written.
+}
+
 std::error_code SyncFile(std::FILE* file) {
     const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
     if (handle == INVALID_HANDLE_VALUE) return {EBADF, std::generic_category()};

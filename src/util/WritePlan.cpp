@@ -1,15 +1,11 @@
 #include "util/WritePlan.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <functional>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <set>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -17,6 +13,9 @@
 #include "util/ErrorText.h"
 #include "util/FileKindReason.h"
 #include "util/PlatformFiles.h"
+#include "util/TemporaryFileWriter.h"
+#include "util/TemporaryFiles.h"
+#include "util/WriteFailure.h"
 
 namespace kestrane {
 
@@ -26,265 +25,15 @@ using platform::FileKind;
 
 namespace {
 
-// Large enough to be quick, small enough that a ROM image takes several writes, each of
-// which can fail on its own (a full disk shows up on any of them).
-constexpr size_t WriteChunkSize = 64 * 1024;
-
 std::mutex hookMutex;
-std::function<bool(int)> faultHook;
-int faultStep = 0;
 std::function<bool(const fs::path&)> folderDenialHook;
 std::chrono::milliseconds lockWait = DefaultLockWait;
 std::function<void()> afterResolveHook;
 std::function<void(const fs::path&)> beforeRenameHook;
 
-// Asks the fault hook whether this step of a commit is to fail.
-bool FaultInjected() {
-    std::lock_guard lock(hookMutex);
-    if (!faultHook) return false;
-    return faultHook(faultStep++);
-}
-
 bool FolderDenied(const fs::path& folder) {
     std::lock_guard lock(hookMutex);
     return folderDenialHook && folderDenialHook(folder);
-}
-
-[[noreturn]] void Fail(ErrorKind kind, ErrorAction action, const fs::path& path, ErrorReason reason,
-                       ErrorFacts facts = {}) {
-    facts.file = PathText(path);
-    throw Error(kind, action, reason, std::move(facts));
-}
-
-// A write refused for reason; system is the system's error, when it gave one.
-[[noreturn]] void FailWrite(const fs::path& path, ErrorReason reason, std::error_code system) {
-    Fail(ErrorKind::Io, ErrorAction::Write, path, reason, ErrorFacts{.system = system});
-}
-
-std::error_code Errno() {
-    return {errno, std::generic_category()};
-}
-
-fs::path FolderOf(const fs::path& path) {
-    return path.parent_path().empty() ? fs::path(".") : path.parent_path();
-}
-
-// Where the bytes written to target really go: a symbolic link is followed to its
-// destination (even one that does not exist yet), so that the link stays a link.
-fs::path ResolveTarget(const fs::path& target) {
-    fs::path resolved = target;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        const auto status = fs::symlink_status(resolved, ec);
-        if (ec || !fs::is_symlink(status)) return resolved;
-        fs::path next = fs::read_symlink(resolved, ec);
-        if (ec) return resolved;
-        resolved = next.is_absolute() ? next : resolved.parent_path() / next;
-    }
-    FailWrite(target, ErrorReason::SystemFailure,
-              std::make_error_code(std::errc::too_many_symbolic_link_levels));
-}
-
-// Which file a name refers to: an existing one by device and inode; one still to be made
-// by its folder's device and inode and its own name.
-struct Identity {
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    std::string newName;
-    friend bool operator==(const Identity&, const Identity&) = default;
-};
-
-Identity IdentityOf(const FileFacts& facts) {
-    return {facts.device, facts.inode, {}};
-}
-
-// A file still to be made: its folder's identity and its own name.
-Identity NewFileIdentity(const FileFacts& folder, const fs::path& real) {
-    return {folder.device, folder.inode, platform::NameKey(real.filename())};
-}
-
-// The temporary files of a commit: ".NAME.kst~PID~START~RANDOM.tmp" beside the file they
-// stand for, with the process's id and start time (which together name one process even
-// after its id is reused) and 16 random hexadecimal digits: a form no user would choose.
-const std::string TemporaryTag = ".kst~";
-const std::string TemporaryEnd = ".tmp";
-constexpr size_t RandomDigits = 16;
-
-uint64_t OurStartTime() {
-    static const uint64_t started = platform::ProcessStartTime(platform::CurrentProcessId());
-    return started;
-}
-
-std::string TemporaryName(const std::string& target, int64_t process, uint64_t started, uint64_t random) {
-    char digits[RandomDigits + 1];
-    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(random));
-    return "." + target + TemporaryTag + std::to_string(process) + "~" + std::to_string(started) + "~" +
-           digits + TemporaryEnd;
-}
-
-fs::path TemporaryNameBeside(const fs::path& target) {
-    static std::mt19937_64 generator{std::random_device{}()};
-    static std::mutex generatorMutex;
-    uint64_t random = 0;
-    {
-        std::lock_guard lock(generatorMutex);
-        random = generator();
-    }
-    const std::string name =
-        TemporaryName(FileNameText(target), platform::CurrentProcessId(), OurStartTime(), random);
-    return target.parent_path() / fs::path(std::u8string(name.begin(), name.end()));
-}
-
-// Decimal digits without a leading zero, at most maxDigits of them.
-bool IsNumber(std::string_view text, size_t maxDigits) {
-    return !text.empty() && text.size() <= maxDigits && text.find_first_not_of("0123456789") == text.npos &&
-           (text.size() == 1 || text[0] != '0');
-}
-
-// The process and start time in a temporary name of exactly the form above, for target.
-std::optional<std::pair<int64_t, uint64_t>> TemporaryOwner(std::string_view name, std::string_view target) {
-    const size_t prefix = 1 + target.size() + TemporaryTag.size();
-    if (name.size() < prefix + TemporaryEnd.size() || name[0] != '.' ||
-        name.substr(1, target.size()) != target ||
-        name.substr(1 + target.size(), TemporaryTag.size()) != TemporaryTag ||
-        name.substr(name.size() - TemporaryEnd.size()) != TemporaryEnd) {
-        return std::nullopt;
-    }
-    const std::string_view middle = name.substr(prefix, name.size() - prefix - TemporaryEnd.size());
-    const size_t first = middle.find('~');
-    const size_t second = first == middle.npos ? middle.npos : middle.find('~', first + 1);
-    if (second == middle.npos) return std::nullopt;
-    const std::string_view process = middle.substr(0, first);
-    const std::string_view started = middle.substr(first + 1, second - first - 1);
-    const std::string_view random = middle.substr(second + 1);
-    if (!IsNumber(process, 18) || !IsNumber(started, 19) || random.size() != RandomDigits ||
-        random.find_first_not_of("0123456789abcdef") != random.npos) {
-        return std::nullopt;
-    }
-    return std::pair{std::stoll(std::string(process)), std::stoull(std::string(started))};
-}
-
-// Whether the process a temporary name names has ended: gone, or its id now another's.
-bool ProcessEnded(int64_t process, uint64_t started) {
-    if (platform::ProcessIsGone(process)) return true;
-    const uint64_t now = platform::ProcessStartTime(process);
-    return now != 0 && started != 0 && now != started;
-}
-
-// A run killed between making its temporary files and renaming them leaves them behind:
-// its new files, and the second names its old files kept while other renames could fail
-// (one of them still a name of the file in place). The next commit to the same file removes
-// those whose process has ended; a run still at work keeps its own. Only a name of exactly
-// the temporary form is touched, and only when it is a regular file of this user: when it
-// has another name too, only this name goes and the file stays.
-void RemoveStaleTemporaries(const fs::path& target) {
-    const std::string targetName = FileNameText(target);
-    std::error_code ec;
-    for (fs::directory_iterator it(FolderOf(target), ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = FileNameText(it->path());
-        const auto owner = TemporaryOwner(name, targetName);
-        if (!owner || !ProcessEnded(owner->first, owner->second)) continue;
-        std::error_code kindError;
-        if (it->is_symlink(kindError) || !it->is_regular_file(kindError)) continue;
-        FileFacts facts;
-        if (platform::StatPath(it->path(), facts) || facts.kind != FileKind::Regular || !facts.ownedByUs) {
-            continue;
-        }
-        RemoveFileQuietly(it->path());
-    }
-}
-
-class CFile {
-  public:
-    explicit CFile(std::FILE* file) : file_(file) {}
-    ~CFile() {
-        if (file_) std::fclose(file_);
-    }
-    CFile(const CFile&) = delete;
-    CFile& operator=(const CFile&) = delete;
-    std::FILE* get() const { return file_; }
-    // Closes now; false when the close reported an error (buffered data lost).
-    bool Close() {
-        std::FILE* file = file_;
-        file_ = nullptr;
-        return std::fclose(file) == 0;
-    }
-
-  private:
-    std::FILE* file_;
-};
-
-// Writes bytes to a new temporary file beside real and syncs it. The file is private (owner
-// only) while it is written; then it gets the owner (where allowed) and the permissions of
-// the file it replaces (perms), or a new file's permissions. Every step asks the fault hook
-// first. With lock, the new file is also opened and locked there from its start (while it
-// is still private, whatever mode it gets), and identity is its identity. Returns the
-// temporary file's name; after a failure nothing is left.
-fs::path WriteTemporary(const fs::path& name, const fs::path& real, std::optional<fs::perms> perms,
-                        std::span<const uint8_t> bytes, bool injectable, platform::OpenedFile* lock = nullptr,
-                        Identity* identity = nullptr) {
-    auto fail = [&](ErrorReason reason, std::error_code system) { FailWrite(name, reason, system); };
-    auto fault = [&] { return injectable && FaultInjected(); };
-
-    fs::path temporary;
-    std::FILE* raw = nullptr;
-    // An existing name is never reused.
-    for (int attempt = 0; attempt < 16 && !raw; ++attempt) {
-        if (fault()) fail(ErrorReason::TemporaryNotCreated, InjectedFault());
-        temporary = TemporaryNameBeside(real);
-        raw = platform::CreatePrivateFile(temporary);
-        if (!raw && errno != EEXIST) {
-            fail(ErrorReason::TemporaryNotCreated, Errno());
-        }
-    }
-    if (!raw) fail(ErrorReason::TemporaryNameTaken, {});
-    CFile file(raw);
-    auto failAndClean = [&](ErrorReason reason, std::error_code system) {
-        if (file.get()) file.Close();
-        if (lock) lock->Close();
-        RemoveFileQuietly(temporary);
-        fail(reason, system);
-    };
-    if (lock) {
-        FileFacts facts;
-        bool locked = false;
-        std::error_code error = lock->Open(temporary);
-        if (!error) error = lock->Facts(facts);
-        if (!error) error = lock->TryLock(locked);
-        if (!error && !locked) error = std::make_error_code(std::errc::resource_unavailable_try_again);
-        if (error) failAndClean(ErrorReason::TemporaryNotCreated, error);
-        if (identity) *identity = IdentityOf(facts);
-    }
-
-    size_t written = 0;
-    do {
-        const size_t chunk = std::min(WriteChunkSize, bytes.size() - written);
-        if (fault()) failAndClean(ErrorReason::WritingFailed, InjectedFault());
-        if (chunk > 0 && std::fwrite(bytes.data() + written, 1, chunk, file.get()) != chunk) {
-            failAndClean(ErrorReason::WritingFailed, Errno());
-        }
-        written += chunk;
-    } while (written < bytes.size());
-
-    if (fault()) failAndClean(ErrorReason::FlushingFailed, InjectedFault());
-    if (std::fflush(file.get()) != 0) failAndClean(ErrorReason::FlushingFailed, Errno());
-    // The rename must not reach the disk before the data does.
-    if (const std::error_code error = platform::SyncFile(file.get()))
-        failAndClean(ErrorReason::SyncingFailed, error);
-    if (fault()) failAndClean(ErrorReason::ClosingFailed, InjectedFault());
-    if (!file.Close()) failAndClean(ErrorReason::ClosingFailed, Errno());
-
-    const bool exists = perms.has_value();
-    if (!perms) perms = platform::NewFilePermissions();
-    if (perms) {
-        if (fault()) failAndClean(ErrorReason::PermissionsNotKept, InjectedFault());
-        // The owner before the mode, since a change of owner clears set-id bits.
-        if (exists) platform::KeepOwner(real, temporary);
-        std::error_code ec;
-        fs::permissions(temporary, *perms, ec);
-        if (ec) failAndClean(ErrorReason::PermissionsNotKept, ec);
-    }
-    return temporary;
 }
 
 // When the attempt of RestartWhileNamesMove on this thread gives up: the lock wait of every
@@ -305,7 +54,7 @@ struct WritePlan::State {
     struct InputEntry {
         fs::path path;
         InputRole role;
-        Identity identity;
+        FileIdentity identity;
         bool resolved = false;
         std::optional<Bytes> bytes;
         bool taken = false;
@@ -314,13 +63,13 @@ struct WritePlan::State {
     struct ProtectedEntry {
         fs::path path;
         FileRole role;
-        std::optional<Identity> identity;
+        std::optional<FileIdentity> identity;
     };
     struct OutputEntry {
         fs::path path;
         std::optional<Input> edits;
         fs::path real;
-        Identity identity;
+        FileIdentity identity;
         bool exists = false;
         bool inPlace = false;
         std::optional<Bytes> bytes;
@@ -345,7 +94,7 @@ struct WritePlan::State {
     void ReleaseAll();
     bool StillThere(const OutputEntry& output) const;
     void CheckWritable();
-    void ReadInput(Input index);
+    void ReadInput(Input index, size_t room);
 };
 
 namespace {
@@ -477,19 +226,19 @@ void WritePlan::State::Resolve() {
                 continue;
             }
             const auto& input = inputs[k];
-            Fail(ErrorKind::Usage, ErrorAction::Write, output.path, ErrorReason::SameAsInput,
-                 ErrorFacts{.other = PathText(input.path), .role = input.role.role});
+            FailFile(ErrorKind::Usage, ErrorAction::Write, output.path, ErrorReason::SameAsInput,
+                     ErrorFacts{.other = PathText(input.path), .role = input.role.role});
         }
         for (const auto& file : protectedFiles) {
             if (file.identity && output.identity == *file.identity) {
-                Fail(ErrorKind::Usage, ErrorAction::Write, output.path, ErrorReason::SameAsInput,
-                     ErrorFacts{.other = PathText(file.path), .role = file.role});
+                FailFile(ErrorKind::Usage, ErrorAction::Write, output.path, ErrorReason::SameAsInput,
+                         ErrorFacts{.other = PathText(file.path), .role = file.role});
             }
         }
         for (size_t j = 0; j < i; ++j) {
             if (output.identity == outputs[j].identity) {
-                Fail(ErrorKind::Usage, ErrorAction::Write, output.path, ErrorReason::SameAsOutput,
-                     ErrorFacts{.other = PathText(outputs[j].path)});
+                FailFile(ErrorKind::Usage, ErrorAction::Write, output.path, ErrorReason::SameAsOutput,
+                         ErrorFacts{.other = PathText(outputs[j].path)});
             }
         }
     }
@@ -531,8 +280,8 @@ WritePlan::State::Locks WritePlan::State::LockAll(fs::path& blocking) {
         if (!inputs[k].resolved || !EditedInPlace(k)) continue;
         bool locked = false;
         if (const std::error_code error = inputs[k].file.TryLock(locked)) {
-            Fail(ErrorKind::Io, ErrorAction::Lock, inputs[k].path, ErrorReason::SystemFailure,
-                 {.system = error});
+            FailFile(ErrorKind::Io, ErrorAction::Lock, inputs[k].path, ErrorReason::SystemFailure,
+                     {.system = error});
         }
         if (!locked) return busy(inputs[k].path);
         taken.push_back(&inputs[k].file);
@@ -551,8 +300,8 @@ WritePlan::State::Locks WritePlan::State::LockAll(fs::path& blocking) {
         bool locked = false;
         if (!error) error = output.lock.TryLock(locked);
         if (error)
-            Fail(ErrorKind::Io, ErrorAction::Lock, output.path, ErrorReason::SystemFailure,
-                 {.system = error});
+            FailFile(ErrorKind::Io, ErrorAction::Lock, output.path, ErrorReason::SystemFailure,
+                     {.system = error});
         if (!locked) return busy(output.path);
         taken.push_back(&output.lock);
     }
@@ -651,10 +400,10 @@ void WritePlan::Check() {
         if (std::chrono::steady_clock::now() >= deadline) {
             s.ReleaseAll();
             if (locks == State::Locks::Busy) {
-                Fail(ErrorKind::Io, ErrorAction::Change, blocking, ErrorReason::LockHeld,
-                     {.number1 = static_cast<int64_t>(wait.count() / 1000)});
+                FailFile(ErrorKind::Io, ErrorAction::Change, blocking, ErrorReason::LockHeld,
+                         {.number1 = static_cast<int64_t>(wait.count() / 1000)});
             }
-            Fail(ErrorKind::Io, ErrorAction::Write, blocking, ErrorReason::NameMoved);
+            FailFile(ErrorKind::Io, ErrorAction::Write, blocking, ErrorReason::NameMoved);
         }
         waitEnd.waited = true;
         if (lockWaitHook) lockWaitHook(true);
@@ -674,29 +423,33 @@ void WritePlan::Check() {
     s.checked = true;
 }
 
-void WritePlan::State::ReadInput(Input index) {
+void WritePlan::State::ReadInput(Input index, size_t room) {
     InputEntry& input = inputs[index];
     if (!input.file.IsOpen())
         ThrowInternal("\"" + FileNameText(input.path) + "\" is read after its plan ended");
     FileFacts facts;
     if (const std::error_code error = input.file.Facts(facts)) {
-        Fail(ErrorKind::Io, ErrorAction::Read, input.path, ErrorReason::SystemFailure, {.system = error});
+        FailFile(ErrorKind::Io, ErrorAction::Read, input.path, ErrorReason::SystemFailure, {.system = error});
     }
     Bytes bytes;
+    // One buffer, sized once: the file (and the byte that shows it grew) and the room asked for.
+    if (facts.size <= input.role.maxSize) bytes.reserve(static_cast<size_t>(facts.size) + 1 + room);
     bool tooBig = false;
     const std::error_code readError = input.file.ReadAll(bytes, facts.size, input.role.maxSize, tooBig);
     // A file edited in place keeps its handle, which holds the lock, until the commit.
     if (!EditedInPlace(index)) input.file.Close();
     if (readError) {
-        Fail(ErrorKind::Io, ErrorAction::Read, input.path, ErrorReason::SystemFailure, {.system = readError});
+        FailFile(ErrorKind::Io, ErrorAction::Read, input.path, ErrorReason::SystemFailure,
+                 {.system = readError});
     }
     if (tooBig) {
         const auto limit = static_cast<int64_t>(input.role.maxSize);
         if (input.role.role == FileRole::None) {
-            Fail(ErrorKind::TooBig, ErrorAction::Read, input.path, ErrorReason::TooLarge, {.number1 = limit});
+            FailFile(ErrorKind::TooBig, ErrorAction::Read, input.path, ErrorReason::TooLarge,
+                     {.number1 = limit});
         }
-        Fail(ErrorKind::TooBig, ErrorAction::UseAs, input.path, ErrorReason::TooLargeForRole,
-             {.role = input.role.role, .number1 = limit});
+        FailFile(ErrorKind::TooBig, ErrorAction::UseAs, input.path, ErrorReason::TooLargeForRole,
+                 {.role = input.role.role, .number1 = limit});
     }
     input.bytes = std::move(bytes);
 }
@@ -706,16 +459,20 @@ const Bytes& WritePlan::Read(Input input) {
     if (!s.checked) Check();
     auto& entry = s.inputs.at(input);
     if (entry.taken) ThrowInternal("the bytes of \"" + FileNameText(entry.path) + "\" were taken");
-    if (!entry.bytes) s.ReadInput(input);
+    if (!entry.bytes) s.ReadInput(input, 0);
     return *entry.bytes;
 }
 
-Bytes WritePlan::Take(Input input) {
-    Read(input);
-    auto& entry = state_->inputs.at(input);
+Bytes WritePlan::Take(Input input, size_t room) {
+    State& s = *state_;
+    if (!s.checked) Check();
+    auto& entry = s.inputs.at(input);
+    if (entry.taken) ThrowInternal("the bytes of \"" + FileNameText(entry.path) + "\" were taken");
+    if (!entry.bytes) s.ReadInput(input, room);
     entry.taken = true;
     Bytes bytes = std::move(*entry.bytes);
     entry.bytes.reset();
+    if (bytes.capacity() - bytes.size() < room) bytes.reserve(bytes.size() + room);
     return bytes;
 }
 
@@ -729,16 +486,10 @@ void WritePlan::Set(Output output, Bytes bytes) {
 
 namespace {
 
-// Whether name leads to the file of identity.
-bool LeadsTo(const fs::path& name, const Identity& identity) {
-    FileFacts facts;
-    return !platform::StatPath(name, facts) && facts.kind == FileKind::Regular && IdentityOf(facts) == identity;
-}
-
 // Takes back a new file this run renamed to the new name real: it steps aside under a
 // temporary name first, so that what is removed is what was looked at, and a file found
 // there that is not this run's goes back to its name.
-void TakeBackNewFile(const fs::path& real, const Identity& ours) {
+void TakeBackNewFile(const fs::path& real, const FileIdentity& ours) {
     const fs::path aside = TemporaryNameBeside(real);
     if (platform::RenameToNewName(real, aside)) return;
     if (LeadsTo(aside, ours)) {
@@ -779,7 +530,7 @@ void WritePlan::Commit() {
         // would replace it once it is in place waits until this commit has kept it or taken
         // it back, so that a roll-back never takes back another run's file.
         platform::OpenedFile placed;
-        Identity identity;  // the new file's
+        FileIdentity identity;  // the new file's
         bool renamed = false;
     };
     std::vector<Written> written;
@@ -798,7 +549,7 @@ void WritePlan::Commit() {
             // The name must still lead to the file that was locked and read: bytes made from
             // one file are never written over another.
             if (!s.StillThere(*output))
-                Fail(ErrorKind::Io, ErrorAction::Write, output->path, ErrorReason::NameMoved);
+                FailFile(ErrorKind::Io, ErrorAction::Write, output->path, ErrorReason::NameMoved);
             // The result keeps the mode the file has now, and a read-only mark set since the
             // check is honoured.
             std::optional<fs::perms> perms;
@@ -814,15 +565,15 @@ void WritePlan::Commit() {
             RemoveStaleTemporaries(output->real);
             Written& w = written.emplace_back();
             w.output = output;
-            w.temporary = WriteTemporary(output->path, output->real, perms, *output->bytes, true, &w.placed,
-                                         &w.identity);
+            w.temporary = WriteTemporaryFile(output->path, output->real, perms, *output->bytes, true,
+                                             &w.placed, &w.identity);
         }
         // With more than one file, each old file keeps a second name until every rename has
         // worked, so that a failed rename can put back the ones before it.
         if (written.size() > 1) {
             for (Written& w : written) {
                 if (!w.output->exists) continue;
-                if (FaultInjected()) {
+                if (WriteFaultInjected()) {
                     FailWrite(w.output->path, ErrorReason::OldFileNotKept, InjectedFault());
                 }
                 const fs::path backup = TemporaryNameBeside(w.output->real);
@@ -841,14 +592,14 @@ void WritePlan::Commit() {
                 if (error) FailWrite(w.output->path, ErrorReason::OldFileNotKept, error);
                 std::error_code ec;
                 const fs::perms perms = fs::status(w.output->real, ec).permissions() & fs::perms::mask;
-                w.backup = WriteTemporary(w.output->path, w.output->real, perms, old, false);
+                w.backup = WriteTemporaryFile(w.output->path, w.output->real, perms, old, false);
             }
         }
         for (Written& w : written) {
             std::error_code cause;
             ErrorReason reason = ErrorReason::RenameFailed;
             BeforeRename(w.output->path);
-            if (FaultInjected()) {
+            if (WriteFaultInjected()) {
                 cause = InjectedFault();
             } else if (!s.StillThere(*w.output)) {
                 reason = ErrorReason::NameMoved;  // moved by another program this moment
@@ -878,7 +629,7 @@ void WritePlan::Commit() {
                     }
                 }
                 if (reason == ErrorReason::NameMoved) {
-                    Fail(ErrorKind::Io, ErrorAction::Write, w.output->path, ErrorReason::NameMoved);
+                    FailFile(ErrorKind::Io, ErrorAction::Write, w.output->path, ErrorReason::NameMoved);
                 }
                 FailWrite(w.output->path, ErrorReason::RenameFailed, cause);
             }
@@ -894,12 +645,6 @@ void WritePlan::Commit() {
     for (const Written& w : written) folders.insert(FolderOf(w.output->real));
     for (const fs::path& folder : folders) platform::SyncFolder(folder);
     s.ReleaseAll();
-}
-
-bool IsTemporaryName(const std::string& name) {
-    const size_t tag = name.rfind(TemporaryTag);
-    return tag != std::string::npos && tag > 0 &&
-           TemporaryOwner(name, std::string_view(name).substr(1, tag - 1));
 }
 
 int RestartWhileNamesMove(const std::function<int()>& attempt) {
@@ -937,29 +682,7 @@ void SetLockWaitHook(std::function<void(bool waiting)> hook) {
     lockWaitHook = std::move(hook);
 }
 
-std::string FileIdentityKey(const fs::path& path) {
-    const auto key = [](const Identity& identity) {
-        return std::to_string(identity.device) + ":" + std::to_string(identity.inode) + "/" + identity.newName;
-    };
-    FileFacts facts;
-    if (!platform::StatPath(path, facts) && facts.kind != FileKind::Missing) return key(IdentityOf(facts));
-    const fs::path real = ResolveTarget(path);
-    FileFacts folder;
-    if (!platform::StatPath(FolderOf(real), folder) && folder.kind == FileKind::Folder) {
-        return key(NewFileIdentity(folder, real));
-    }
-    std::error_code ec;
-    const fs::path absolute = fs::absolute(path, ec);
-    return "?" + PathText((ec ? path : absolute).lexically_normal());
-}
-
 namespace testing {
-
-void SetWriteFaultHook(std::function<bool(int step)> hook) {
-    std::lock_guard lock(hookMutex);
-    faultHook = std::move(hook);
-    faultStep = 0;
-}
 
 void SetLockWait(std::chrono::milliseconds wait) {
     std::lock_guard lock(hookMutex);
@@ -969,10 +692,6 @@ void SetLockWait(std::chrono::milliseconds wait) {
 void SetFolderDenialHook(std::function<bool(const fs::path& folder)> hook) {
     std::lock_guard lock(hookMutex);
     folderDenialHook = std::move(hook);
-}
-
-std::string TemporaryName(const std::string& target, int64_t process, uint64_t started, uint64_t random) {
-    return kestrane::TemporaryName(target, process, started, random);
 }
 
 void SetAfterResolveHook(std::function<void()> hook) {

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "util/Error.h"
+#include "util/FileIdentity.h"  // FileIdentityKey
 #include "util/FileIo.h"
+#include "util/TemporaryFiles.h"  // IsTemporaryName
 
 namespace kestrane {
 
@@ -27,13 +29,6 @@ struct KeptFile {
     std::filesystem::path path;
     FileRole role = FileRole::None;
 };
-
-// Which file a name refers to, whatever its spelling, as a plan tells its files apart: an
-// existing file by device and inode; one still to be made (a link followed to where it
-// points) by its folder's device and inode and its name as the system compares names. Two
-// names give one key exactly when they name one file. A name that cannot be looked at
-// gives a key of its own spelling.
-std::string FileIdentityKey(const std::filesystem::path& path);
 
 // Every file one command (or one window handler) reads or writes, declared before anything
 // is read or written, so that a command that fails or names one file twice changes no file.
@@ -92,9 +87,11 @@ class WritePlan {
 
     void Check();
 
-    // The bytes of an input, read on first use. Take moves them out, for editing in place.
+    // The bytes of an input, read on first use. Take moves them out, for editing in place,
+    // in a buffer with room for that many more bytes, so that an edit that grows the file
+    // does not move it (read straight into it when not read before).
     const Bytes& Read(Input input);
-    Bytes Take(Input input);
+    Bytes Take(Input input, size_t room = 0);
     // True when the output is the input it was declared to edit.
     bool InPlace(Output output) const;
     // The bytes an output gets. An output never set is not written.
@@ -125,18 +122,12 @@ int RestartWhileNamesMove(const std::function<int()>& attempt);
 // that each succeed or fail alone, so that one restarted does not restart the others.
 int RestartAloneWhileNamesMove(const std::function<int()>& attempt);
 
-// Whether name is the name of a commit's temporary file (beside any file).
-bool IsTemporaryName(const std::string& name);
-
 namespace testing {
 // The wait for a locked file (DefaultLockWait when not set).
 void SetLockWait(std::chrono::milliseconds wait);
 // Folders for which this returns true allow no new files, as an unwritable folder would
 // (root may write into any folder, so tests run as root show them this way).
 void SetFolderDenialHook(std::function<bool(const std::filesystem::path& folder)> hook);
-// The name a commit would give its temporary file beside a file named target, made by
-// process started at started with random digits random.
-std::string TemporaryName(const std::string& target, int64_t process, uint64_t started, uint64_t random);
 // Called by each plan's check once it has looked at the names, before it locks: a test
 // changes a name there to see the plan find it.
 void SetAfterResolveHook(std::function<void()> hook);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,27 @@ TEST(InstallIntro, AppendsThePayloadPointsAtItAndKeepsTheGamesVector) {
     EXPECT_FALSE(result.patches.bps || result.patches.ips);
     // The game itself is untouched but for its first byte and its reset vector.
     for (size_t i = 8; i < rom.size(); ++i) ASSERT_EQ(result.image[i], rom[i]) << "at " << i;
+}
+
+TEST(InstallIntro, GrowsAnImageHandedOverInItsOwnBuffer) {
+    const Bytes payload = MakeTestPayload();
+    const InstallChoices choices{.changes = {.pixelMap = Bytes(PictureAreaLimit, 0x5A)},
+                                 .patches = {.bps = true, .ips = true}};
+    const InstallResult copied = InstallIntro(std::span<const uint8_t>(MakeTestRom()), payload, choices);
+    for (const bool room : {true, false}) {
+        SCOPED_TRACE(room ? "with room" : "without room");
+        Bytes rom = MakeTestRom();
+        if (room) rom.reserve(rom.size() + InstallRoom(payload.size()));
+        const uint8_t* buffer = rom.data();
+        const InstallResult result = InstallIntro(std::move(rom), payload, choices);
+        // With room the payload and the picture go in behind the image where it lies.
+        if (room) EXPECT_EQ(result.image.data(), buffer);
+        EXPECT_EQ(result.image, copied.image);
+        EXPECT_EQ(result.patches.bps, copied.patches.bps);
+        EXPECT_EQ(result.patches.ips, copied.patches.ips);
+        EXPECT_EQ(result.introStart, copied.introStart);
+        EXPECT_EQ(result.gameResetVector, copied.gameResetVector);
+    }
 }
 
 TEST(InstallIntro, PutsTheChangesIntoTheNewIntro) {

@@ -189,6 +189,21 @@ TEST(WritePlan, InputsMustBeRegularFiles) {
 
 #endif  // _WIN32
 
+TEST(WritePlan, TakeGivesTheBytesInABufferWithTheRoomAskedFor) {
+    TempFolder folder;
+    const Bytes bytes = MakePattern(200000, 7);
+    WriteTestFile(folder / "rom.bin", bytes);
+    for (const bool readBefore : {false, true}) {
+        SCOPED_TRACE(readBefore ? "read before" : "taken at once");
+        WritePlan plan;
+        const auto in = plan.AddInput(folder / "rom.bin", Rom);
+        if (readBefore) EXPECT_EQ(plan.Read(in), bytes);
+        const Bytes taken = plan.Take(in, 40000);
+        EXPECT_EQ(taken, bytes);
+        EXPECT_GE(taken.capacity(), bytes.size() + 40000);
+    }
+}
+
 TEST(WritePlan, AnInputOverItsLimitSaysWhatItWasToBe) {
     TempFolder folder;
     WriteTestFile(folder / "long.kstpal", MakePattern(65, 1));
