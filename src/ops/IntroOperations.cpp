@@ -98,6 +98,8 @@ InstallResult InstallIntro(Bytes&& rom, std::span<const uint8_t> payload, const 
     }
     // The patches run from the image as it was: kept aside only when they are asked for.
     const Bytes original = choices.patches.Any() ? rom : Bytes{};
+    // The game's own word sum, which the balance word keeps: taken before the image moves.
+    const auto gameSum = RomWordSum(rom);
     Bytes image = std::move(rom);
     // Grown in place: the payload and the picture go in without moving the image again.
     if (image.capacity() - image.size() < InstallRoom(payload.size())) {
@@ -107,7 +109,7 @@ InstallResult InstallIntro(Bytes&& rom, std::span<const uint8_t> payload, const 
     result.gameResetVector = ReadBE32(image, at + VectorCopyOffset);
     if (choices.pointAtIntro) ApplyIntroPointer(image, at);
     ApplyChanges(image, at, choices.changes);
-    ApplySumBalance(image, at, RomWordSum(rom));
+    ApplySumBalance(image, at, gameSum);
     result.palette = PaletteOfIntro(image, at);
     // Made before the caller writes anything, so a change a format cannot hold stops it all.
     result.patches = MakePatches(original, image, choices.patches);
