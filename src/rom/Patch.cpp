@@ -5,8 +5,6 @@
 #include <string>
 
 #include "util/Error.h"
-#include "util/FileIo.h"
-#include "util/WritePlan.h"
 
 namespace kestrane {
 
@@ -214,22 +212,6 @@ std::vector<uint8_t> MakeIpsPatch(std::span<const uint8_t> source, std::span<con
     // The truncation extension: the target's size after the end marker.
     if (truncates) PutBE(out, target.size(), 3);
     return out;
-}
-
-void WritePatchFile(const std::filesystem::path& file, PatchFormat format, std::span<const uint8_t> source,
-                    std::span<const uint8_t> target, const std::vector<KeptFile>& kept) {
-    WritePlan plan;
-    plan.Protect(kept);
-    const WritePlan::Output output = plan.AddOutput(file);
-    plan.Check();
-    PatchBytes patch;
-    try {
-        patch = format == PatchFormat::Bps ? MakeBpsPatch(source, target) : MakeIpsPatch(source, target);
-    } catch (const Error& error) {
-        throw error.Within(ErrorAction::WritePatch, PathText(file));
-    }
-    plan.Set(output, std::move(patch));
-    plan.Commit();
 }
 
 }  // namespace kestrane

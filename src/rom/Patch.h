@@ -1,12 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <string_view>
 #include <vector>
-
-#include "util/WritePlan.h"
 
 namespace kestrane {
 
@@ -34,12 +31,5 @@ inline constexpr int64_t IpsEofOffset = 0x454F46;
 // Error(TooBig) when the target is 16 MiB or larger, or when a change lies at an offset
 // the format cannot name.
 std::vector<uint8_t> MakeIpsPatch(std::span<const uint8_t> source, std::span<const uint8_t> target);
-
-enum class PatchFormat { Bps, Ips };
-
-// The patch of the chosen format written atomically to file, which may be none of the
-// kept files (the ROM image the patch is made from, for one).
-void WritePatchFile(const std::filesystem::path& file, PatchFormat format, std::span<const uint8_t> source,
-                    std::span<const uint8_t> target, const std::vector<KeptFile>& kept = {});
 
 }  // namespace kestrane
