@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "util/Crc32.h"
 #include "util/Error.h"
 
 namespace kestrane {
@@ -11,17 +12,6 @@ namespace kestrane {
 namespace {
 
 using PatchBytes = std::vector<uint8_t>;
-
-constexpr std::array<uint32_t, 256> MakeCrcTable() {
-    std::array<uint32_t, 256> table{};
-    for (uint32_t n = 0; n < 256; ++n) {
-        uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}
-constexpr std::array<uint32_t, 256> CrcTable = MakeCrcTable();
 
 // ---- BPS
 
@@ -144,12 +134,6 @@ void PutIpsSpan(PatchBytes& out, std::span<const uint8_t> target, Span span) {
 }
 
 }  // namespace
-
-uint32_t Crc32(std::span<const uint8_t> bytes) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (uint8_t byte : bytes) crc = CrcTable[(crc ^ byte) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
 
 std::vector<uint8_t> MakeBpsPatch(std::span<const uint8_t> source, std::span<const uint8_t> target,
                                   std::string_view metadata) {

@@ -10,9 +10,6 @@ namespace kestrane {
 // Patch files that turn a ROM image as it was into the ROM image as patched, so that
 // users can share their work without sharing the ROM.
 
-// The reflected CRC-32 of zlib, PNG and both patch formats (polynomial 0xEDB88320).
-uint32_t Crc32(std::span<const uint8_t> bytes);
-
 // A BPS ("beat") patch: "BPS1", the source, target and metadata sizes as varints, the
 // actions (SourceRead, TargetRead, SourceCopy, TargetCopy), then the CRC-32s of the
 // source, the target and the patch before its own CRC. Any pair of images can be
