@@ -238,8 +238,7 @@ Bytes IntroDocument::PutPicture(std::span<const uint8_t> rom, std::span<const ui
     return EditIntro(rom, choices).image;
 }
 
-void IntroDocument::PixelMapChosen(const std::filesystem::path& path, int64_t size) {
-    picturePath_ = path;
+void IntroDocument::PixelMapChosen(int64_t size) {
     pictureSize_ = size;
 }
 

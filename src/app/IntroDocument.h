@@ -74,7 +74,6 @@ class IntroDocument {
     // The palette lines Auto palette chooses (1 to 4), and the number the window itself last
     // set: a choice that still shows it is not the user's own and follows the intro's picture.
     int LinesChoice() const { return linesChoice_; }
-    int LinesChoiceSet() const { return linesChoiceSet_; }
     int RussianUi() const { return russianUi_; }
     i18n::Language Language() const { return russianUi_ ? i18n::Language::Russian : i18n::Language::English; }
     const ControlTracks& Tracks() const { return tracks_; }
@@ -99,7 +98,7 @@ class IntroDocument {
     void StepSpeed(int step);              // by 16, within 0 and 256
     void ChooseAutoRewind(bool on) { autoRewind_ = on; }
     void ChooseLines(int lines) { linesChoice_ = lines; }
-    void SetLinesChoice(int lines);                    // the window's own choice (LinesChoiceSet)
+    void SetLinesChoice(int lines);                    // the window's own choice
     void ChooseCellColor(int cell, ColorValue color);  // cell 1 to 16: the colour and its text
 
     // ---- The ROM image: opening, forgetting, and what each command read or wrote.
@@ -144,10 +143,9 @@ class IntroDocument {
     Bytes PaletteArea(std::span<const uint8_t> rom) const;
     // Own picture: a pixel map into the intro's picture area.
     Bytes PutPicture(std::span<const uint8_t> rom, std::span<const uint8_t> pixelMap) const;
-    // The pixel map file last chosen for Own picture and its size in bytes (-1: missing).
-    const std::filesystem::path& PicturePath() const { return picturePath_; }
+    // The size in bytes of the pixel map file last chosen for Own picture (-1: missing).
     int64_t PictureSize() const { return pictureSize_; }
-    void PixelMapChosen(const std::filesystem::path& path, int64_t size);
+    void PixelMapChosen(int64_t size);
     // Preview: the intro screen with the palette the cells show, and the prepared picture
     // Convert bmp to bin would use, while it can, in place of the tiles (invert: as Convert
     // would make its map).
@@ -195,7 +193,6 @@ class IntroDocument {
     int russianUi_ = 0;
     ControlTracks tracks_;
 
-    std::filesystem::path picturePath_;
     int64_t pictureSize_ = 0;
     std::filesystem::path bitmapPath_;
     bool workingCopyWritten_ = false;

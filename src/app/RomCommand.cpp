@@ -1,6 +1,7 @@
 #include "app/RomCommand.h"
 
 #include "rom/RomOperations.h"
+#include "util/FileIo.h"
 #include "util/Error.h"
 
 namespace kestrane::app {
@@ -45,6 +46,18 @@ Bytes ReadInputFile(const std::filesystem::path& file, const InputRole& role) {
     const WritePlan::Input input = plan.AddInput(file, role);
     plan.Check();
     return plan.Take(input);
+}
+
+void WritePixelMapOfWorkingCopy(const std::filesystem::path& workingCopy, const std::filesystem::path& output,
+                                Bytes pixelMap, const std::filesystem::path& openRom) {
+    WritePlan plan;
+    plan.AddInput(workingCopy, InputRole{FileRole::WorkingCopy, 64u * 1024 * 1024});
+    if (!openRom.empty()) plan.Protect(openRom, FileRole::RomImage);
+    const WritePlan::Output map = plan.AddOutput(output);
+    plan.Check();
+    plan.Set(map, std::move(pixelMap));
+    plan.Commit();
+    RemoveFileQuietly(workingCopy);
 }
 
 void WriteOutputFile(const std::filesystem::path& file, Bytes bytes, const std::vector<KeptFile>& kept) {

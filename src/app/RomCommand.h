@@ -42,6 +42,13 @@ class RomCommand {
 // its own, which refuses a file larger than the role allows.
 Bytes ReadInputFile(const std::filesystem::path& file, const InputRole& role);
 
+// Convert bmp to bin's file: the pixel map written to output, all or nothing, while the
+// working copy the user sees is still there (an error when it is gone), then the working
+// copy deleted. The output may be neither the working copy nor openRom (when given). On any
+// failure the output is as it was and the working copy is kept.
+void WritePixelMapOfWorkingCopy(const std::filesystem::path& workingCopy, const std::filesystem::path& output,
+                                Bytes pixelMap, const std::filesystem::path& openRom = {});
+
 // Writes a file of its own (an exported palette, a patch, a pixel map, a saved picture), all
 // or nothing; it may be none of the kept files.
 void WriteOutputFile(const std::filesystem::path& file, Bytes bytes, const std::vector<KeptFile>& kept);

@@ -68,16 +68,9 @@ void TForm1::Button4Click() {
     if (chosen) {
         const std::filesystem::path output = ToPath(*chosen);
         const std::filesystem::path workingCopy = WorkingCopyPath(doc_.BitmapPath());
-        // The working copy the user sees must still be there, and no output may replace it or
-        // the open ROM image; the pixel map comes from the picture the window holds.
-        WritePlan plan;
-        plan.AddInput(workingCopy, InputRole{FileRole::WorkingCopy, 64u * 1024 * 1024});
-        if (doc_.HasRom()) plan.Protect(doc_.RomPath(), FileRole::RomImage);
-        const WritePlan::Output map = plan.AddOutput(output);
-        plan.Check();
-        plan.Set(map, doc_.ConvertedPixelMap(CheckBoxes[7]->isChecked()));
-        plan.Commit();
-        RemoveFileQuietly(workingCopy);
+        // The pixel map comes from the picture the window holds.
+        WritePixelMapOfWorkingCopy(workingCopy, output, doc_.ConvertedPixelMap(CheckBoxes[7]->isChecked()),
+                                   doc_.HasRom() ? doc_.RomPath() : std::filesystem::path());
         doc_.PictureConverted(true);
         options_.Dialogs->Message(TrWith(TextId::PixelMapSaved, FromPath(output.filename())));
     } else {
@@ -92,7 +85,7 @@ void TForm1::BitBtn7Click() {
                                                    QStringLiteral("Binary file (*.bin)|*.bin|All files|*.*"));
     if (!chosen) return;
     const std::filesystem::path file = ToPath(*chosen);
-    doc_.PixelMapChosen(file, FileSizeOf(file));
+    doc_.PixelMapChosen(FileSizeOf(file));
     if (!PictureSizeAllowed(doc_.PictureSize())) {
         options_.Dialogs->Message(Tr(TextId::PictureTooBig));
         return;

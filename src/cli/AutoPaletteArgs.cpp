@@ -166,10 +166,6 @@ PictureBytes ReadPictureInputs(WritePlan& plan, const PictureInputs& inputs, con
     return bytes;
 }
 
-std::string PaletteLinesText(const AutoPalettePicture& picture) {
-    return PaletteLinesText(ExtraLinesInUse(picture));
-}
-
 std::string PaletteLinesText(const std::vector<PaletteLine>& linesInUse) {
     std::string text;
     for (size_t line = 0; line < linesInUse.size(); ++line) {

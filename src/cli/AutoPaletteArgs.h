@@ -69,9 +69,7 @@ PictureBytes ReadPictureInputs(WritePlan& plan, const PictureInputs& inputs, con
 std::string PaletteWordsText(const PaletteLine& words);
 
 // For a picture of several lines, one text line for each of lines 1 to 3 that a tile
-// uses ("Palette line 1: ..."); nothing for a picture of one line.
-std::string PaletteLinesText(const AutoPalettePicture& picture);
-// The same from those lines, line 1 first.
+// uses, line 1 first ("Palette line 1: ..."); nothing for a picture of one line.
 std::string PaletteLinesText(const std::vector<PaletteLine>& linesInUse);
 
 }  // namespace kestrane::cli

@@ -1,26 +1,17 @@
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
-#include <vector>
+#include <utility>
 
-#include "cli/AutoPaletteArgs.h"
-#include "cli/CliSupport.h"
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
-#include "cli/IntroOptions.h"
-#include "cli/PatchOutput.h"
-#include "cli/PictureArgs.h"
-#include "cli/RomBatch.h"
-#include "cli/RomCheckReport.h"
-#include "ops/IntroOperations.h"
-#include "rom/IntroBlock.h"
-#include "rom/RomOperations.h"
-#include "util/Error.h"
+#include "cli/IntroCommandRunner.h"
 #include "util/FileIo.h"
 #include "util/HexText.h"
-#include "util/WritePlan.h"
 
 namespace kestrane::cli {
 
@@ -48,100 +39,31 @@ const char* const EditExamples =
     "  kestrane-cli edit game-intro.bin --palette night.kstpal --bps night.bps\n"
     "  kestrane-cli edit a.bin b.bin --picture title.png --output-dir out --bps patches\n";
 
-struct EditArgs : IntroContentArgs, PlaybackArgs {
-    fs::path rom;
-    std::optional<fs::path> output;
-    AutoPaletteArgs autoPalette;
-    PatchRequest patches;
-    RomBatchArgs batch;
+// Edit's part of the run: something to change, the intro already there, and its words.
+class EditSteps : public IntroCommandSteps {
+  public:
+    void CheckOwnArgs() const override {
+        if (!args.pixelMap && !args.picture && !args.palette && !args.speed && !args.autoRewind) {
+            throw UsageError("nothing to change: give a picture, a palette, --speed or an auto-rewind option");
+        }
+    }
+
+    IntroWriteResult Change(Bytes&& rom, std::span<const uint8_t> /*ownInput*/, const IntroChanges& changes,
+                            const PatchChoice& patches) override {
+        return EditIntro(rom, {.changes = changes, .patches = patches});
+    }
+
+    void ReportDone(std::ostream& out, const IntroWriteResult& done, const fs::path& target,
+                    const fs::path& /*ownInput*/) const override {
+        out << "Intro at " << IntToHexText(static_cast<int32_t>(done.introStart)) << " in " << PathText(target)
+            << " edited.\n";
+    }
+    std::string BatchBefore() const override { return "intro at "; }
+    std::string BatchInto() const override { return " edited into "; }
 };
 
-void CheckArgs(const EditArgs& parsed, bool batch) {
-    CheckIntroContent(parsed);
-    CheckIntroAutoPalette(parsed, parsed.autoPalette);
-    if (!parsed.pixelMap && !parsed.picture && !parsed.palette && !parsed.speed && !parsed.autoRewind) {
-        throw UsageError("nothing to change: give a picture, a palette, --speed or an auto-rewind option");
-    }
-    if (!batch) CheckPatchTargets(parsed.patches, parsed.rom, parsed.output.value_or(parsed.rom));
-}
-
-int RunEdit(const EditArgs& parsed, Streams& streams) {
-    const fs::path target = parsed.output.value_or(parsed.rom);
-    // Every file is declared and checked before the first is read; each is read once.
-    WritePlan plan;
-    const WritePlan::Input romInput = plan.AddInput(parsed.rom, RomImageRole);
-    const PictureInputs pictureInputs =
-        AddPictureInputs(plan, parsed.pixelMap, parsed.picture, parsed.palette);
-    const WritePlan::Output output = plan.AddOutput(target, romInput);
-    const PatchOutputs patchOutputs = AddPatchOutputs(plan, parsed.patches);
-    plan.Check();
-
-    const PictureBytes given = ReadPictureInputs(plan, pictureInputs, parsed.pictureArgs, parsed.autoPalette);
-
-    // The ROM image last: when it is edited in place, it is locked from here on.
-    const Bytes& rom = plan.Read(romInput);
-    IntroWriteResult done;
-    try {
-        done = EditIntro(
-            rom, {.changes = IntroChangesOf(given, parsed), .patches = PatchChoiceOf(parsed.patches)});
-    } catch (const Error& error) {
-        throw NamingFile(error, ErrorAction::Change, PathText(parsed.rom));
-    }
-    const PreparedPatches patches = SetPatches(plan, patchOutputs, parsed.patches, std::move(done.patches));
-    plan.Set(output, std::move(done.image));
-    plan.Commit();
-    ReportPatches(patches, streams.out);
-
-    const int64_t at = done.introStart;
-    auto hex = [](int64_t value) { return IntToHexText(static_cast<int32_t>(value)); };
-    std::ostream& out = streams.out;
-    out << "Intro at " << hex(at) << " in " << PathText(target) << " edited.\n";
-    ReportIntroChanges(out, at, parsed, given, parsed);
-    PrintRomWarnings(RomWarnings(done.warnings, parsed.rom), streams.err);
-    return ExitOk;
-}
-
-// Several ROM images: the picture read and prepared once, then each image written through a
-// plan of its own.
-int RunEditBatch(const EditArgs& parsed, const std::vector<fs::path>& roms, Streams& streams) {
-    const std::vector<KeptFile> reads = IntroContentFiles(parsed);
-    const std::vector<RomBatchEntry> entries =
-        PlanRomBatch(roms, parsed.output, parsed.batch, parsed.patches, reads);
-
-    WritePlan shared;
-    const PictureInputs pictureInputs =
-        AddPictureInputs(shared, parsed.pixelMap, parsed.picture, parsed.palette);
-    shared.Check();
-    const PictureBytes given = ReadPictureInputs(shared, pictureInputs, parsed.pictureArgs, parsed.autoPalette);
-    const IntroChanges changes = IntroChangesOf(given, parsed);
-
-    return RunRomBatch(entries, parsed.batch, streams, [&](const RomBatchEntry& entry) {
-        return WriteRomOfBatch(
-            entry, reads,
-            [&](const Bytes& rom, const PatchChoice& patches) {
-                return EditIntro(rom, {.changes = changes, .patches = patches});
-            },
-            "intro at ", " edited into ");
-    });
-}
-
 CommandRunner DeclareEdit(CLI::App& command) {
-    auto parsed = std::make_shared<EditArgs>();
-    AddPathOption(command, "-o,--output", "FILE",
-                  "write the result to FILE; the ROM image itself is only read", parsed->output);
-    AddIntroContentOptions(command, *parsed);
-    AddAutoPaletteOptions(command, parsed->autoPalette);
-    AddPlaybackOptions(command, *parsed);
-    AddPatchOptions(command, parsed->patches);
-    StartOptionGroup(command, "Several ROM images");
-    AddRomBatchOptions(command, parsed->batch);
-    return [parsed](const std::vector<std::string>& operands, Streams& streams) {
-        const std::vector<fs::path> roms = RomOperands(operands);
-        const bool batch = RunsAsBatch(roms.size(), parsed->batch);
-        parsed->rom = roms.front();
-        CheckArgs(*parsed, batch);
-        return batch ? RunEditBatch(*parsed, roms, streams) : RunEdit(*parsed, streams);
-    };
+    return DeclareIntroCommand(command, std::make_shared<EditSteps>());
 }
 
 }  // namespace

@@ -1,27 +1,21 @@
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
-#include <vector>
+#include <utility>
 
-#include "cli/AutoPaletteArgs.h"
-#include "cli/CliSupport.h"
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
-#include "cli/IntroOptions.h"
-#include "cli/PatchOutput.h"
-#include "cli/PictureArgs.h"
-#include "cli/RomBatch.h"
-#include "cli/RomCheckReport.h"
-#include "ops/IntroOperations.h"
+#include "cli/IntroCommandRunner.h"
 #include "rom/IntroBlock.h"
 #include "rom/RomOperations.h"
 #include "util/AppPaths.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
 #include "util/HexText.h"
-#include "util/WritePlan.h"
 
 namespace kestrane::cli {
 
@@ -49,127 +43,58 @@ const char* const InstallExamples =
     "  kestrane-cli install game.bin --picture title.png --auto-palette --lines 4\n"
     "  kestrane-cli install a.bin b.bin c.bin --picture title.png --auto-palette --lines 4 --output-dir out\n";
 
-struct InstallArgs : IntroContentArgs, PlaybackArgs {
-    fs::path rom;
-    std::optional<fs::path> output;
-    std::optional<fs::path> payload;
-    AutoPaletteArgs autoPalette;
-    bool force = false;
-    PatchRequest patches;
-    RomBatchArgs batch;
+// Install's part of the run: the payload to append, --force, and its words.
+class InstallSteps : public IntroCommandSteps {
+  public:
+    void AddOwnOptions(CLI::App& command) override {
+        AddPathOption(command, "--payload", "FILE",
+                      "the intro payload to append (default: int.dll beside kestrane-cli, then in the installed "
+                      "data folder)",
+                      payload_);
+        AddFlag(command, "--force", "install even when the ROM image already carries the intro", force_);
+    }
+
+    std::optional<OwnInput> FindOwnInput() const override {
+        if (payload_) return OwnInput{*payload_, PayloadRole};
+        if (auto found = FindPayload()) return OwnInput{*found, PayloadRole};
+        throw Error(ErrorKind::Io, ErrorReason::PayloadNotFound);
+    }
+    void CheckOwnInput(std::span<const uint8_t> bytes, const fs::path& file) const override {
+        CheckPayloadSize(bytes, file);
+    }
+
+    // The payload and the picture go in behind the image, in the buffer it was read into.
+    size_t RoomFor(std::span<const uint8_t> payload) const override { return InstallRoom(payload.size()); }
+    IntroWriteResult Change(Bytes&& rom, std::span<const uint8_t> payload, const IntroChanges& changes,
+                            const PatchChoice& patches) override {
+        InstallResult done =
+            InstallIntro(std::move(rom), payload, {.changes = changes, .patches = patches, .force = force_});
+        gameResetVector_ = done.gameResetVector;
+        return std::move(static_cast<IntroWriteResult&>(done));
+    }
+
+    void ReportDone(std::ostream& out, const IntroWriteResult& done, const fs::path& target,
+                    const fs::path& payload) const override {
+        const int64_t at = done.introStart;
+        auto hex = [](int64_t value) { return IntToHexText(static_cast<int32_t>(value)); };
+        out << "Intro inserted into " << PathText(target) << " at " << hex(at) << " from "
+            << PathText(payload) << "; the game's reset vector "
+            << IntToHexText(static_cast<int32_t>(gameResetVector_)) << " is kept at "
+            << hex(at + VectorCopyOffset) << ".\n";
+        out << "Intro pointer: " << hex(at) << ", palette address: " << hex(at + PaletteOffset)
+            << ", logo address: " << hex(at + LogoOffset) << ".\n";
+    }
+    std::string BatchBefore() const override { return "intro inserted at "; }
+    std::string BatchInto() const override { return " into "; }
+
+  private:
+    std::optional<fs::path> payload_;
+    bool force_ = false;
+    uint32_t gameResetVector_ = 0;  // as the last install kept it
 };
 
-void CheckArgs(const InstallArgs& parsed, bool batch) {
-    CheckIntroContent(parsed);
-    CheckIntroAutoPalette(parsed, parsed.autoPalette);
-    if (!batch) CheckPatchTargets(parsed.patches, parsed.rom, parsed.output.value_or(parsed.rom));
-}
-
-fs::path PayloadPath(const InstallArgs& parsed) {
-    if (parsed.payload) return *parsed.payload;
-    if (auto found = FindPayload()) return *found;
-    throw Error(ErrorKind::Io, ErrorReason::PayloadNotFound);
-}
-
-int RunInstall(const InstallArgs& parsed, Streams& streams) {
-    const fs::path target = parsed.output.value_or(parsed.rom);
-    const fs::path payloadPath = PayloadPath(parsed);
-    // Every file is declared and checked before the first is read; each is read once.
-    WritePlan plan;
-    const WritePlan::Input romInput = plan.AddInput(parsed.rom, RomImageRole);
-    const WritePlan::Input payloadInput = plan.AddInput(payloadPath, PayloadRole);
-    const PictureInputs pictureInputs =
-        AddPictureInputs(plan, parsed.pixelMap, parsed.picture, parsed.palette);
-    const WritePlan::Output output = plan.AddOutput(target, romInput);
-    const PatchOutputs patchOutputs = AddPatchOutputs(plan, parsed.patches);
-    plan.Check();
-
-    const Bytes& payload = plan.Read(payloadInput);
-    CheckPayloadSize(payload, payloadPath);
-    const PictureBytes given = ReadPictureInputs(plan, pictureInputs, parsed.pictureArgs, parsed.autoPalette);
-
-    // The ROM image last: when it is edited in place, it is locked from here on.
-    // Read into a buffer with room for the intro, which goes in behind the image there.
-    Bytes rom = plan.Take(romInput, InstallRoom(payload.size()));
-    InstallResult done;
-    try {
-        done = InstallIntro(std::move(rom), payload,
-                            {.changes = IntroChangesOf(given, parsed),
-                             .patches = PatchChoiceOf(parsed.patches),
-                             .force = parsed.force});
-    } catch (const Error& error) {
-        throw NamingFile(error, ErrorAction::Change, PathText(parsed.rom));
-    }
-    const PreparedPatches patches = SetPatches(plan, patchOutputs, parsed.patches, std::move(done.patches));
-    plan.Set(output, std::move(done.image));
-    plan.Commit();
-
-    const int64_t at = done.introStart;
-    auto hex = [](int64_t value) { return IntToHexText(static_cast<int32_t>(value)); };
-    std::ostream& out = streams.out;
-    out << "Intro inserted into " << PathText(target) << " at " << hex(at) << " from "
-        << PathText(payloadPath) << "; the game's reset vector "
-        << IntToHexText(static_cast<int32_t>(done.gameResetVector)) << " is kept at "
-        << hex(at + VectorCopyOffset) << ".\n";
-    out << "Intro pointer: " << hex(at) << ", palette address: " << hex(at + PaletteOffset)
-        << ", logo address: " << hex(at + LogoOffset) << ".\n";
-    ReportIntroChanges(out, at, parsed, given, parsed);
-    ReportPatches(patches, out);
-    PrintRomWarnings(RomWarnings(done.warnings, parsed.rom), streams.err);
-    return ExitOk;
-}
-
-// Several ROM images: the payload and the picture read and prepared once, then each image
-// written through a plan of its own.
-int RunInstallBatch(const InstallArgs& parsed, const std::vector<fs::path>& roms, Streams& streams) {
-    const fs::path payloadPath = PayloadPath(parsed);
-    std::vector<KeptFile> reads = IntroContentFiles(parsed);
-    reads.push_back({payloadPath, FileRole::Payload});
-    const std::vector<RomBatchEntry> entries =
-        PlanRomBatch(roms, parsed.output, parsed.batch, parsed.patches, reads);
-
-    WritePlan shared;
-    const WritePlan::Input payloadInput = shared.AddInput(payloadPath, PayloadRole);
-    const PictureInputs pictureInputs =
-        AddPictureInputs(shared, parsed.pixelMap, parsed.picture, parsed.palette);
-    shared.Check();
-    const Bytes& payload = shared.Read(payloadInput);
-    CheckPayloadSize(payload, payloadPath);
-    const PictureBytes given = ReadPictureInputs(shared, pictureInputs, parsed.pictureArgs, parsed.autoPalette);
-    const IntroChanges changes = IntroChangesOf(given, parsed);
-
-    return RunRomBatch(entries, parsed.batch, streams, [&](const RomBatchEntry& entry) {
-        return WriteRomOfBatch(
-            entry, reads,
-            [&](const Bytes& rom, const PatchChoice& patches) -> IntroWriteResult {
-                return InstallIntro(rom, payload, {.changes = changes, .patches = patches, .force = parsed.force});
-            },
-            "intro inserted at ", " into ");
-    });
-}
-
 CommandRunner DeclareInstall(CLI::App& command) {
-    auto parsed = std::make_shared<InstallArgs>();
-    AddPathOption(command, "-o,--output", "FILE",
-                  "write the result to FILE; the ROM image itself is only read", parsed->output);
-    AddPathOption(command, "--payload", "FILE",
-                  "the intro payload to append (default: int.dll beside kestrane-cli, then in the installed "
-                  "data folder)",
-                  parsed->payload);
-    AddFlag(command, "--force", "install even when the ROM image already carries the intro", parsed->force);
-    AddIntroContentOptions(command, *parsed);
-    AddAutoPaletteOptions(command, parsed->autoPalette);
-    AddPlaybackOptions(command, *parsed);
-    AddPatchOptions(command, parsed->patches);
-    StartOptionGroup(command, "Several ROM images");
-    AddRomBatchOptions(command, parsed->batch);
-    return [parsed](const std::vector<std::string>& operands, Streams& streams) {
-        const std::vector<fs::path> roms = RomOperands(operands);
-        const bool batch = RunsAsBatch(roms.size(), parsed->batch);
-        parsed->rom = roms.front();
-        CheckArgs(*parsed, batch);
-        return batch ? RunInstallBatch(*parsed, roms, streams) : RunInstall(*parsed, streams);
-    };
+    return DeclareIntroCommand(command, std::make_shared<InstallSteps>());
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 #include "cli/PictureArgs.h"
 
-#include "imageio/ImageDecoders.h"
 #include "cli/CliSupport.h"
 #include "cli/CommandLine.h"
-#include "picture/PixelMap.h"
 #include "rom/RomOperations.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
@@ -70,20 +68,6 @@ void AddPictureOptions(CLI::App& command, PictureArgs& picture) {
                 picture.invert = true;
                 picture.given = true;
             });
-}
-
-PreparedPicture PrepareLoadedPicture(std::span<const uint8_t> bytes, const std::string& name,
-                                     const PictureArgs& picture) {
-    return PreparePicture(FilePictureLoader().DecodeScreen(bytes, name), picture.options);
-}
-
-std::vector<uint8_t> LoadPixelMap(const std::filesystem::path& image, const PictureArgs& picture) {
-    return LoadedPixelMap(ReadWholeFile(image), PathText(image), picture);
-}
-
-std::vector<uint8_t> LoadedPixelMap(std::span<const uint8_t> bytes, const std::string& name,
-                                    const PictureArgs& picture) {
-    return PictureToPixelMap(PrepareLoadedPicture(bytes, name, picture).bitmap, picture.invert);
 }
 
 PictureInputs AddPictureInputs(WritePlan& plan, const std::optional<std::filesystem::path>& pixelMap,

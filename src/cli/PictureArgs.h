@@ -26,17 +26,6 @@ struct PictureArgs {
 // Declares --transparent, --greyscale, --depth (repeatable) and --invert on a command.
 void AddPictureOptions(CLI::App& command, PictureArgs& picture);
 
-// A picture file's bytes (read through a write plan; name is its name as given) loaded as the
-// intro's screen, which refuses any size but 320x224 with Error(WrongInput), and prepared
-// with the options.
-PreparedPicture PrepareLoadedPicture(std::span<const uint8_t> bytes, const std::string& name,
-                                     const PictureArgs& picture);
-// The same, straight to the 35840-byte pixel map.
-std::vector<uint8_t> LoadedPixelMap(std::span<const uint8_t> bytes, const std::string& name,
-                                    const PictureArgs& picture);
-// The pixel map of a picture file.
-std::vector<uint8_t> LoadPixelMap(const std::filesystem::path& image, const PictureArgs& picture);
-
 // The pixel map, picture and palette files that install, edit and preview take, declared
 // as inputs of the command's write plan, each with its name as given.
 struct NamedInput {

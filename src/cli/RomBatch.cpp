@@ -229,7 +229,8 @@ int RunRomBatch(const std::vector<RomBatchEntry>& entries, const RomBatchArgs& b
 }
 
 RomBatchDone WriteRomOfBatch(const RomBatchEntry& entry, const std::vector<KeptFile>& reads,
-                             const RomChange& change, const std::string& before, const std::string& into) {
+                             const RomChange& change, const std::string& before, const std::string& into,
+                             size_t room) {
     WritePlan plan;
     const WritePlan::Input romInput = plan.AddInput(entry.rom, RomImageRole);
     plan.Protect(reads);
@@ -238,7 +239,7 @@ RomBatchDone WriteRomOfBatch(const RomBatchEntry& entry, const std::vector<KeptF
     plan.Check();
     IntroWriteResult done;
     try {
-        done = change(plan.Read(romInput), PatchChoiceOf(entry.patches));
+        done = change(plan.Take(romInput, room), PatchChoiceOf(entry.patches));
     } catch (const Error& error) {
         throw NamingFile(error, ErrorAction::Change, PathText(entry.rom));
     }

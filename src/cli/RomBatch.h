@@ -73,9 +73,11 @@ int RunRomBatch(const std::vector<RomBatchEntry>& entries, const RomBatchArgs& b
                 const RomBatchWrite& write);
 
 // One ROM image of install or edit written through a plan of its own: change makes the new
-// image and patches from the bytes read, and the line says "<before>AT<into>OUTPUT".
-using RomChange = std::function<IntroWriteResult(const Bytes& rom, const PatchChoice& patches)>;
+// image and patches from the bytes read (handed over in a buffer with room for that many
+// more bytes), and the line says "<before>AT<into>OUTPUT".
+using RomChange = std::function<IntroWriteResult(Bytes&& rom, const PatchChoice& patches)>;
 RomBatchDone WriteRomOfBatch(const RomBatchEntry& entry, const std::vector<KeptFile>& reads,
-                             const RomChange& change, const std::string& before, const std::string& into);
+                             const RomChange& change, const std::string& before, const std::string& into,
+                             size_t room = 0);
 
 }  // namespace kestrane::cli

@@ -741,16 +741,6 @@ Drop a Rom (.bin, .gen, .md) or a picture here.</extracomment>
         <translation>Пиксельные данные занимают {1} {1:байт|байта|байт} вместо {2}.</translation>
     </message>
     <message>
-        <source>ErrorReason.WorkingCopyShort</source>
-        <extracomment>The working copy {file} holds {1} {1:byte|bytes}, fewer than the {2} of a 320x224 picture.</extracomment>
-        <translation>Рабочая копия {file} занимает {1} {1:байт|байта|байт}, меньше {2} байт картинки 320x224.</translation>
-    </message>
-    <message>
-        <source>ErrorReason.WorkingCopyLayout</source>
-        <extracomment>The working copy {file} is not an uncompressed 4-bit bitmap of 320x224 pixels.</extracomment>
-        <translation>Рабочая копия {file} — не несжатый 4-битный рисунок BMP 320x224 пикселей.</translation>
-    </message>
-    <message>
         <source>ErrorReason.NoPixelMap</source>
         <extracomment>Only a 4-bit picture of 320x224 pixels has a pixel map.</extracomment>
         <translation>Карта пикселей есть только у 4-битной картинки 320x224 пикселей.</translation>

@@ -10,6 +10,7 @@
 
 #include "imageio/PictureReaders.h"
 #include "picture/Picture.h"
+#include "util/ByteAccess.h"
 
 namespace kestrane::imageio {
 
@@ -22,17 +23,13 @@ std::vector<std::pair<std::vector<uint8_t>, BrowserPicture>>& Pictures() {
     return pictures;
 }
 
-int64_t Big16(std::span<const uint8_t> bytes, size_t at) {
-    return int64_t{bytes[at]} << 8 | bytes[at + 1];
-}
-
 // Whether a PNG has an alpha channel or a transparent colour (tRNS before the pixels): the
 // native reader then makes a 32-bit bitmap.
 bool PngHasTransparency(std::span<const uint8_t> bytes) {
     if (bytes.size() > 25 && (bytes[25] == 4 || bytes[25] == 6)) return true;
     size_t at = 8;
     while (at + 8 <= bytes.size()) {
-        const size_t length = static_cast<size_t>(Big16(bytes, at) << 16 | Big16(bytes, at + 2));
+        const size_t length = ReadBE32(bytes, static_cast<int64_t>(at));
         const std::string_view kind(reinterpret_cast<const char*>(bytes.data() + at + 4), 4);
         if (kind == "tRNS") return true;
         if (kind == "IDAT" || length > bytes.size()) return false;
@@ -69,7 +66,7 @@ GifFacts ReadGifFacts(std::span<const uint8_t> bytes) {
     }
     facts.transparent = transparentIndex >= 0;
     if (at + 9 <= bytes.size() && bytes[at] == 0x2C) {
-        auto little16 = [&](size_t i) { return int64_t{bytes[i + 1]} << 8 | bytes[i]; };
+        auto little16 = [&](size_t i) { return int64_t{ReadLE16(bytes, static_cast<int64_t>(i))}; };
         facts.left = little16(at + 1);
         facts.top = little16(at + 3);
         facts.width = little16(at + 5);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "picture/Picture.h"
+#include "util/ByteAccess.h"
 
 namespace kestrane::imageio {
 
@@ -16,7 +17,7 @@ bool StartsWith(std::span<const uint8_t> bytes, std::string_view signature) {
 }
 
 int64_t Big16(std::span<const uint8_t> bytes, size_t at) {
-    return int64_t{bytes[at]} << 8 | bytes[at + 1];
+    return ReadBE16(bytes, static_cast<int64_t>(at));
 }
 
 }  // namespace
@@ -32,11 +33,11 @@ std::optional<std::pair<int64_t, int64_t>> DeclaredPictureSize(std::span<const u
                                                                std::string_view format) {
     if (format == "PNG") {
         if (bytes.size() < 24) return std::nullopt;
-        return std::pair{Big16(bytes, 16) << 16 | Big16(bytes, 18), Big16(bytes, 20) << 16 | Big16(bytes, 22)};
+        return std::pair{int64_t{ReadBE32(bytes, 16)}, int64_t{ReadBE32(bytes, 20)}};
     }
     if (format == "GIF") {
         if (bytes.size() < 10) return std::nullopt;
-        return std::pair{int64_t{bytes[7]} << 8 | bytes[6], int64_t{bytes[9]} << 8 | bytes[8]};
+        return std::pair{int64_t{ReadLE16(bytes, 6)}, int64_t{ReadLE16(bytes, 8)}};
     }
     if (format != "JPEG") return std::nullopt;
     // The segments up to the first frame header (SOF0 to SOF15 but DHT, JPG, DAC).

@@ -31,7 +31,7 @@ PaletteLine ChooseConsolePalette(const Bitmap& source) {
     });
     PaletteLine words{};
     for (size_t i = 0; i < words.size(); ++i) {
-        words[i] = WordOfConsoleColor(palette[std::min(i, palette.size() - 1)]);
+        words[i] = WordOfConsoleIndex(palette[std::min(i, palette.size() - 1)]);
     }
     return words;
 }

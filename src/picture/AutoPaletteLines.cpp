@@ -111,7 +111,7 @@ PaletteLine WordsOfLine(std::vector<int> palette) {
     });
     PaletteLine words{};
     for (size_t i = 0; i < words.size(); ++i)
-        words[i] = WordOfConsoleColor(palette[std::min(i, palette.size() - 1)]);
+        words[i] = WordOfConsoleIndex(palette[std::min(i, palette.size() - 1)]);
     return words;
 }
 
@@ -127,7 +127,7 @@ std::vector<uint8_t> TileLinesWithRgb(const TiledPixels& tiled, const std::vecto
     for (const std::vector<int>& palette : palettes) {
         lines.emplace_back();
         for (int c : palette) {
-            lines.back().push_back({ConsoleLabs()[c], PlainOf(ConsoleColorOfWord(WordOfConsoleColor(c)))});
+            lines.back().push_back({ConsoleLabs()[c], PlainOf(ConsoleColorOfWord(WordOfConsoleIndex(c)))});
         }
     }
     std::vector<uint8_t> tileLine(tiled.tileCount, 0);
@@ -152,10 +152,6 @@ std::vector<uint8_t> TileLinesWithRgb(const TiledPixels& tiled, const std::vecto
         }
     }
     return tileLine;
-}
-
-int ConsoleIndexOfWord(uint16_t word) {
-    return ((word >> 1) & 7) | ((word >> 5) & 7) << 3 | ((word >> 9) & 7) << 6;
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ uint16_t NearestWord(Rgb color) {
         }
         return best;
     };
-    return static_cast<uint16_t>(step(color.b) * 2 << 8 | step(color.g) * 2 << 4 | step(color.r) * 2);
+    return WordOfSteps({step(color.r), step(color.g), step(color.b)});
 }
 
 // Dark to light as the eye weighs the channels; the word breaks ties.
@@ -406,7 +406,7 @@ ExactFit FitTrueColor(const Bitmap& picture) {
 std::optional<uint16_t> WordOfLevelColor(Rgb color) {
     const int r = StepOf(color.r), g = StepOf(color.g), b = StepOf(color.b);
     if (r < 0 || g < 0 || b < 0) return std::nullopt;
-    return static_cast<uint16_t>(b * 2 << 8 | g * 2 << 4 | r * 2);
+    return WordOfSteps({r, g, b});
 }
 
 ExactFit FitAsDrawn(const Bitmap& picture) {

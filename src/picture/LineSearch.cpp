@@ -611,7 +611,7 @@ double ShownError::Of(const std::vector<std::vector<int>>& palettes, const std::
         lines.emplace_back();
         // A line without colours serves no tile; its one colour only fills the place.
         for (int c : palette.empty() ? std::vector<int>{0} : palette)
-            lines.back().push_back(ConsoleColorOfWord(WordOfConsoleColor(c)));
+            lines.back().push_back(ConsoleColorOfWord(WordOfConsoleIndex(c)));
         linearLines.emplace_back();
         labLines.emplace_back();
         for (const Rgb& c : lines.back()) {

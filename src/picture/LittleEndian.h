@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "util/ByteAccess.h"
 #include "util/Error.h"
 
 namespace kestrane {
 
-// Bounds-checked little-endian reads from a byte span. A read outside the span throws
-// Error(InvalidGraphic) naming the part of the file that was being read.
+// Bounds-checked little-endian reads (ByteAccess.h) from a picture file's bytes. A read
+// outside them throws Error(InvalidGraphic) naming the part of the file that was being read.
 class LittleEndianReader {
   public:
     explicit LittleEndianReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
@@ -30,12 +31,11 @@ class LittleEndianReader {
     }
     uint16_t U16(uint64_t offset, FilePart part) const {
         Require(offset, 2, part);
-        return static_cast<uint16_t>(bytes_[offset] | bytes_[offset + 1] << 8);
+        return ReadLE16(bytes_, static_cast<int64_t>(offset));
     }
     uint32_t U32(uint64_t offset, FilePart part) const {
         Require(offset, 4, part);
-        return uint32_t{bytes_[offset]} | uint32_t{bytes_[offset + 1]} << 8 |
-               uint32_t{bytes_[offset + 2]} << 16 | uint32_t{bytes_[offset + 3]} << 24;
+        return ReadLE32(bytes_, static_cast<int64_t>(offset));
     }
     int32_t I32(uint64_t offset, FilePart part) const { return static_cast<int32_t>(U32(offset, part)); }
     std::span<const uint8_t> Bytes(uint64_t offset, uint64_t count, FilePart part) const {

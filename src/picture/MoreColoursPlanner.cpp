@@ -55,7 +55,7 @@ const ConsoleViews& Views() {
     static const ConsoleViews views = [] {
         ConsoleViews v;
         for (int c = 0; c < ConsoleColorCount; ++c) {
-            const uint16_t word = WordOfConsoleColor(c);
+            const uint16_t word = WordOfConsoleIndex(c);
             v.rgb[0][c] = ConsoleColorOfWord(word);
             v.rgb[1][c] = ShadowedColorOfWord(word);
             v.lab[0][c] = PerceptualOf(v.rgb[0][c]);
@@ -513,7 +513,7 @@ void WeighSeams(const TiledPixels& tiled, Plan& plan, bool shadow, const TileSco
 }
 
 uint16_t WordOf(int color) {
-    return WordOfConsoleColor(color);
+    return WordOfConsoleIndex(color);
 }
 
 // The picture of a plan: the pixels mapped through each tile's palette as its row sees it.

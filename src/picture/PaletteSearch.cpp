@@ -8,17 +8,11 @@
 
 namespace kestrane::palette_search {
 
-// Console colours are numbered by their three level steps: red + 8 green + 64 blue.
-uint16_t WordOfConsoleColor(int index) {
-    const int r = index & 7, g = (index >> 3) & 7, b = index >> 6;
-    return static_cast<uint16_t>((b * 2) << 8 | (g * 2) << 4 | r * 2);
-}
-
 const std::array<Lab, ConsoleColorCount>& ConsoleLabs() {
     static const std::array<Lab, ConsoleColorCount> labs = [] {
         std::array<Lab, ConsoleColorCount> table{};
         for (int i = 0; i < ConsoleColorCount; ++i)
-            table[i] = PerceptualOf(ConsoleColorOfWord(WordOfConsoleColor(i)));
+            table[i] = PerceptualOf(ConsoleColorOfWord(WordOfConsoleIndex(i)));
         return table;
     }();
     return labs;
@@ -245,8 +239,8 @@ std::vector<int> PolishPalette(const std::vector<Sample>& samples, std::vector<i
         for (size_t k = fixed; k < palette.size(); ++k) {
             double current = 0;
             for (size_t i = 0; i < n; ++i) current += samples[i].weight * first[i];
-            const int c = palette[k];
-            const int r = c & 7, g = (c >> 3) & 7, b = c >> 6;
+            const ConsoleSteps steps = StepsOfConsoleIndex(palette[k]);
+            const int r = steps.red, g = steps.green, b = steps.blue;
             int bestCandidate = -1;
             double bestTotal = current;
             for (int dr = -1; dr <= 1; ++dr) {
@@ -255,7 +249,7 @@ std::vector<int> PolishPalette(const std::vector<Sample>& samples, std::vector<i
                         const int nr = r + dr, ng = g + dg, nb = b + db;
                         if ((dr | dg | db) == 0 || nr < 0 || nr > 7 || ng < 0 || ng > 7 || nb < 0 || nb > 7)
                             continue;
-                        const int candidate = nr | ng << 3 | nb << 6;
+                        const int candidate = ConsoleIndexOfSteps({nr, ng, nb});
                         if (std::find(palette.begin(), palette.end(), candidate) != palette.end()) continue;
                         double total = 0;
                         for (size_t i = 0; i < n; ++i) {

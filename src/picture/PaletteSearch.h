@@ -2,7 +2,7 @@
 
 // The search for console colours that show a set of pixels best, shared by the choice of
 // one palette line (AutoPalette.cpp) and of several (AutoPaletteLines.cpp). Console
-// colours are numbered by their three level steps: red + 8 green + 64 blue.
+// colours are numbered as ConsoleIndexOfSteps numbers them.
 
 #include <algorithm>
 #include <array>
@@ -11,15 +11,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "palette/PaletteLine.h"
 #include "picture/Bitmap.h"
 #include "picture/ColorSpace.h"
 
 namespace kestrane::palette_search {
 
-inline constexpr int ConsoleColorCount = 512;
 inline constexpr int PaletteEntries = 16;
 
-uint16_t WordOfConsoleColor(int index);
 const std::array<Lab, ConsoleColorCount>& ConsoleLabs();
 int NearestConsoleColor(const Lab& color);
 

@@ -14,15 +14,6 @@ namespace {
 constexpr int BytesPerRow = 160;
 constexpr int Bands = 28;
 constexpr int TilesPerBand = 40;
-// The tiles are cut from fixed byte positions, which only a 4-bit 320x224 bitmap with
-// its pixels at byte 118 has; anything else would give a pixel map of noise.
-bool HasWorkingCopyLayout(std::span<const uint8_t> file) {
-    const LittleEndianReader in(file);
-    return in.Holds(0, WorkingCopyPixelOffset) && file[0] == 'B' && file[1] == 'M' &&
-           in.U32(10, FilePart::BitmapHeader) == WorkingCopyPixelOffset && in.I32(18, FilePart::BitmapHeader) == 320 &&
-           in.I32(22, FilePart::BitmapHeader) == 224 && in.U16(28, FilePart::BitmapHeader) == 4 && in.U32(30, FilePart::BitmapHeader) == 0;
-}
-
 }  // namespace
 
 std::vector<uint8_t> PixelDataToPixelMap(std::span<const uint8_t> pixelData, bool keepColorNumbers) {
@@ -44,33 +35,6 @@ std::vector<uint8_t> PixelDataToPixelMap(std::span<const uint8_t> pixelData, boo
         }
     }
     return map;
-}
-
-void ConvertWorkingCopy(const std::filesystem::path& workingCopy, const std::filesystem::path& output,
-                        bool keepColorNumbers, std::span<const uint8_t> trailer,
-                        const std::filesystem::path& openRom) {
-    WritePlan plan;
-    const WritePlan::Input input = plan.AddInput(workingCopy, InputRole{FileRole::WorkingCopy, 64u * 1024 * 1024});
-    if (!openRom.empty()) plan.Protect(openRom, FileRole::RomImage);
-    const WritePlan::Output mapOutput = plan.AddOutput(output);
-    plan.Check();
-    const Bytes& copy = plan.Read(input);
-    if (copy.size() < static_cast<size_t>(WorkingCopyPixelOffset + PixelDataSize)) {
-        throw Error(ErrorKind::WrongInput, ErrorReason::WorkingCopyShort,
-                    {.file = PathText(workingCopy),
-                     .number1 = static_cast<int64_t>(copy.size()),
-                     .number2 = WorkingCopyPixelOffset + PixelDataSize});
-    }
-    if (!HasWorkingCopyLayout(copy)) {
-        throw Error(ErrorKind::WrongInput, ErrorReason::WorkingCopyLayout, {.file = PathText(workingCopy)});
-    }
-    std::vector<uint8_t> map = PixelDataToPixelMap(
-        std::span<const uint8_t>(copy).subspan(WorkingCopyPixelOffset, PixelDataSize), keepColorNumbers);
-    map.resize(map.size() + trailer.size());
-    std::copy(trailer.begin(), trailer.end(), map.end() - static_cast<std::ptrdiff_t>(trailer.size()));
-    plan.Set(mapOutput, map);
-    plan.Commit();
-    RemoveFileQuietly(workingCopy);
 }
 
 std::vector<uint8_t> PictureToPixelMap(const Bitmap& picture, bool keepColorNumbers) {

@@ -4,26 +4,14 @@
 #include <array>
 #include <string>
 
+#include "util/Crc32.h"
 #include "util/Error.h"
-#include "util/FileIo.h"
-#include "util/WritePlan.h"
 
 namespace kestrane {
 
 namespace {
 
 using PatchBytes = std::vector<uint8_t>;
-
-constexpr std::array<uint32_t, 256> MakeCrcTable() {
-    std::array<uint32_t, 256> table{};
-    for (uint32_t n = 0; n < 256; ++n) {
-        uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}
-constexpr std::array<uint32_t, 256> CrcTable = MakeCrcTable();
 
 // ---- BPS
 
@@ -147,12 +135,6 @@ void PutIpsSpan(PatchBytes& out, std::span<const uint8_t> target, Span span) {
 
 }  // namespace
 
-uint32_t Crc32(std::span<const uint8_t> bytes) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (uint8_t byte : bytes) crc = CrcTable[(crc ^ byte) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
-
 std::vector<uint8_t> MakeBpsPatch(std::span<const uint8_t> source, std::span<const uint8_t> target,
                                   std::string_view metadata) {
     PatchBytes out = {'B', 'P', 'S', '1'};
@@ -214,22 +196,6 @@ std::vector<uint8_t> MakeIpsPatch(std::span<const uint8_t> source, std::span<con
     // The truncation extension: the target's size after the end marker.
     if (truncates) PutBE(out, target.size(), 3);
     return out;
-}
-
-void WritePatchFile(const std::filesystem::path& file, PatchFormat format, std::span<const uint8_t> source,
-                    std::span<const uint8_t> target, const std::vector<KeptFile>& kept) {
-    WritePlan plan;
-    plan.Protect(kept);
-    const WritePlan::Output output = plan.AddOutput(file);
-    plan.Check();
-    PatchBytes patch;
-    try {
-        patch = format == PatchFormat::Bps ? MakeBpsPatch(source, target) : MakeIpsPatch(source, target);
-    } catch (const Error& error) {
-        throw error.Within(ErrorAction::WritePatch, PathText(file));
-    }
-    plan.Set(output, std::move(patch));
-    plan.Commit();
 }
 
 }  // namespace kestrane

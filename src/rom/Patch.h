@@ -1,20 +1,14 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <string_view>
 #include <vector>
-
-#include "util/WritePlan.h"
 
 namespace kestrane {
 
 // Patch files that turn a ROM image as it was into the ROM image as patched, so that
 // users can share their work without sharing the ROM.
-
-// The reflected CRC-32 of zlib, PNG and both patch formats (polynomial 0xEDB88320).
-uint32_t Crc32(std::span<const uint8_t> bytes);
 
 // A BPS ("beat") patch: "BPS1", the source, target and metadata sizes as varints, the
 // actions (SourceRead, TargetRead, SourceCopy, TargetCopy), then the CRC-32s of the
@@ -34,12 +28,5 @@ inline constexpr int64_t IpsEofOffset = 0x454F46;
 // Error(TooBig) when the target is 16 MiB or larger, or when a change lies at an offset
 // the format cannot name.
 std::vector<uint8_t> MakeIpsPatch(std::span<const uint8_t> source, std::span<const uint8_t> target);
-
-enum class PatchFormat { Bps, Ips };
-
-// The patch of the chosen format written atomically to file, which may be none of the
-// kept files (the ROM image the patch is made from, for one).
-void WritePatchFile(const std::filesystem::path& file, PatchFormat format, std::span<const uint8_t> source,
-                    std::span<const uint8_t> target, const std::vector<KeptFile>& kept = {});
 
 }  // namespace kestrane

@@ -44,13 +44,6 @@ void RequireIntroBlock(std::span<const uint8_t> image, int64_t introStart) {
     }
 }
 
-// Reads one input file through a plan of its own.
-Bytes ReadInput(const fs::path& file, const InputRole& role) {
-    WritePlan plan;
-    const WritePlan::Input input = plan.AddInput(file, role);
-    return plan.Take(input);
-}
-
 }  // namespace
 
 OpenedRom OpenRom(const fs::path& romPath) {

@@ -35,6 +35,19 @@ uint32_t ReadBE32(std::span<const uint8_t> bytes, int64_t offset) {
            (static_cast<uint32_t>(bytes[at + 2]) << 8) | static_cast<uint32_t>(bytes[at + 3]);
 }
 
+uint16_t ReadLE16(std::span<const uint8_t> bytes, int64_t offset) {
+    RequireRange(offset, 2, bytes.size());
+    const auto at = static_cast<size_t>(offset);
+    return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+uint32_t ReadLE32(std::span<const uint8_t> bytes, int64_t offset) {
+    RequireRange(offset, 4, bytes.size());
+    const auto at = static_cast<size_t>(offset);
+    return static_cast<uint32_t>(bytes[at]) | (static_cast<uint32_t>(bytes[at + 1]) << 8) |
+           (static_cast<uint32_t>(bytes[at + 2]) << 16) | (static_cast<uint32_t>(bytes[at + 3]) << 24);
+}
+
 void WriteU8(std::span<uint8_t> bytes, int64_t offset, uint8_t value) {
     RequireRange(offset, 1, bytes.size());
     bytes[static_cast<size_t>(offset)] = value;

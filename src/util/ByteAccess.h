@@ -6,7 +6,7 @@
 
 namespace kestrane {
 
-// Bounds-checked access to big-endian fields of a byte image. Offsets and lengths are
+// Bounds-checked access to the fields of a byte image, big-endian and little-endian. Offsets and lengths are
 // 64-bit and checked without overflow; a field that does not lie wholly inside the
 // image throws Error(Assertion): callers check their ranges with FitsIn first and use
 // these helpers so that a missed check can never touch memory outside the image.
@@ -22,6 +22,9 @@ constexpr bool FitsIn(int64_t offset, int64_t length, uint64_t size) {
 uint8_t ReadU8(std::span<const uint8_t> bytes, int64_t offset);
 uint16_t ReadBE16(std::span<const uint8_t> bytes, int64_t offset);
 uint32_t ReadBE32(std::span<const uint8_t> bytes, int64_t offset);
+// Lowest byte first, as BMP and GIF headers hold their numbers.
+uint16_t ReadLE16(std::span<const uint8_t> bytes, int64_t offset);
+uint32_t ReadLE32(std::span<const uint8_t> bytes, int64_t offset);
 
 void WriteU8(std::span<uint8_t> bytes, int64_t offset, uint8_t value);
 void WriteBE16(std::span<uint8_t> bytes, int64_t offset, uint16_t value);

@@ -132,8 +132,6 @@ enum class ErrorReason {
     PictureSizeWrong,  // file, 1 x 2: its size
     NoPixels,
     PixelDataShort,     // 1: bytes held, 2: bytes needed
-    WorkingCopyShort,   // file, 1: bytes held, 2: bytes needed
-    WorkingCopyLayout,  // file
     NoPixelMap,
     NoLineExtension,
     NotIndexed,

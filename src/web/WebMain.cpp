@@ -94,9 +94,8 @@ EMSCRIPTEN_KEEPALIVE const char* kestrane_web_texts(int language) {
 EMSCRIPTEN_KEEPALIVE const char* kestrane_web_console_colours() {
     static const std::string colours = [] {
         std::string json = "[";
-        for (int i = 0; i < 512; ++i) {
-            const uint16_t word = static_cast<uint16_t>((i >> 6) << 9 | ((i >> 3) & 7) << 5 | (i & 7) << 1);
-            const kestrane::Rgb c = kestrane::ConsoleColorOfWord(word);
+        for (int i = 0; i < kestrane::ConsoleColorCount; ++i) {
+            const kestrane::Rgb c = kestrane::ConsoleColorOfWord(kestrane::WordOfConsoleIndex(i));
             char css[24];
             std::snprintf(css, sizeof css, "%s\"rgb(%d,%d,%d)\"", i ? "," : "", c.r, c.g, c.b);
             json += css;

@@ -8,6 +8,7 @@
 #include "cli/CliSupport.h"
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
+#include "cli/AutoPaletteArgs.h"
 #include "cli/PictureArgs.h"
 #include "imageio/PngEncoder.h"
 #include "picture/BmpFile.h"
@@ -269,12 +270,11 @@ TEST(PictureArgsTest, TakesEveryPictureOptionInBothSpellings) {
     EXPECT_THROW(ParsePictureOptions({"--invert=1"}), cli::UsageError);
 }
 
-TEST(PictureArgsTest, LoadPixelMapRefusesOtherSizes) {
-    test::TempFolder folder;
-    test::WriteBytes(folder / "small.bmp", WriteBmp(Bitmap(32, 32, PixelFormat::Bpp24)));
-    EXPECT_THROW(cli::LoadPixelMap(folder / "small.bmp", {}), Error);
-    test::WriteBytes(folder / "ok.bmp", WriteBmp(Bitmap(320, 224, PixelFormat::Bpp24)));
-    EXPECT_EQ(cli::LoadPixelMap(folder / "ok.bmp", {}), std::vector<uint8_t>(PixelMapSize, 0xFF));
+TEST(PictureArgsTest, APictureFileOfAnotherSizeGivesNoPixelMap) {
+    const std::vector<uint8_t> small = WriteBmp(Bitmap(32, 32, PixelFormat::Bpp24));
+    EXPECT_THROW(cli::IntroPictureOfLoaded(small, "small.bmp", {}, {}), Error);
+    const std::vector<uint8_t> ok = WriteBmp(Bitmap(320, 224, PixelFormat::Bpp24));
+    EXPECT_EQ(cli::IntroPictureOfLoaded(ok, "ok.bmp", {}, {}).pixelMap, std::vector<uint8_t>(PixelMapSize, 0xFF));
 }
 
 }  // namespace

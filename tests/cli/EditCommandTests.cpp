@@ -144,6 +144,13 @@ TEST_F(EditCommand, OutputLeavesTheRomAsItWasAndPatchesRebuildTheResult) {
     EXPECT_NE(result.out.find(" in " + output.string() + " edited."), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("Picture " + pixelMap_.string() + " put in"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("Patch written to " + ips.string()), std::string::npos) << result.out;
+    // As install says it: what was done and put in first, then the patch files, last.
+    const std::string patchLines = "Patch written to " + bps.string() + " (" +
+                                   std::to_string(fs::file_size(bps)) + " bytes).\nPatch written to " +
+                                   ips.string() + " (" + std::to_string(fs::file_size(ips)) + " bytes).\n";
+    EXPECT_TRUE(result.out.starts_with("Intro at ")) << result.out;
+    EXPECT_LT(result.out.find("Picture "), result.out.find("Patch written to ")) << result.out;
+    EXPECT_TRUE(result.out.ends_with(patchLines)) << result.out;
     EXPECT_EQ(ReadTestFile(rom), before);
     const Bytes edited = ReadTestFile(output);
     EXPECT_NE(edited, before);

@@ -10,6 +10,7 @@
 #include "util/ByteAccess.h"
 #include "PatchAppliers.h"
 #include "ExtrasTestSupport.h"
+#include "cli/AutoPaletteArgs.h"
 #include "cli/PictureArgs.h"
 #include "picture/Bitmap.h"
 #include "picture/BmpFile.h"
@@ -172,7 +173,7 @@ TEST_F(InstallCommand, ConvertsAndInsertsAPicture) {
     PictureArgs options;
     options.options.transparentNumber = 3;
     options.options.greyscale = true;
-    const Bytes map = LoadPixelMap(path("title.bmp"), options);
+    const Bytes map = IntroPictureOfLoaded(ReadTestFile(path("title.bmp")), "title.bmp", {}, options).pixelMap;
     ASSERT_EQ(map.size(), 35840u);
     const Bytes image = ReadTestFile(rom());
     ASSERT_EQ(image.size(), 0x803E0u + 35840u);

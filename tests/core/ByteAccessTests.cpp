@@ -39,6 +39,9 @@ TEST(ByteAccess, SwappedValuesWrittenLowByteFirstLandBigEndian) {
     EXPECT_EQ(bytes, (std::vector<uint8_t>{0x00, 0x08, 0x00, 0x00, 0x0E, 0xEE}));
     WriteLE32(bytes, 1, 0x11223344);
     EXPECT_EQ(bytes, (std::vector<uint8_t>{0x00, 0x44, 0x33, 0x22, 0x11, 0xEE}));
+    EXPECT_EQ(ReadLE32(bytes, 1), 0x11223344u);
+    EXPECT_EQ(ReadLE16(bytes, 4), 0xEE11);
+    EXPECT_EQ(ReadLE32(std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}, 0), 0xFFFFFFFFu);
 }
 
 TEST(ByteAccess, RefusesEveryFieldPastTheEnd) {
@@ -48,6 +51,8 @@ TEST(ByteAccess, RefusesEveryFieldPastTheEnd) {
     EXPECT_THROW(ReadBE16(bytes, 5), Error);
     EXPECT_THROW(ReadU8(bytes, 6), Error);
     EXPECT_THROW(ReadU8(bytes, -1), Error);
+    EXPECT_THROW(ReadLE32(bytes, 3), Error);
+    EXPECT_THROW(ReadLE16(bytes, 5), Error);
     EXPECT_THROW(WriteBE32(bytes, 4, 0), Error);
     EXPECT_THROW(WriteLE32(bytes, 3, 0), Error);
     EXPECT_THROW(WriteLE16(bytes, 5, 0), Error);

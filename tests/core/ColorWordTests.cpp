@@ -132,5 +132,23 @@ TEST(PaletteCells, TextsThatAreNoHexBecomeWordZero) {
     EXPECT_EQ(words[4], 0x2345);
 }
 
+TEST(ConsoleColorIndex, NumbersTheColoursRedThenGreenThenBlueAndRoundTripsEveryWord) {
+    EXPECT_EQ(WordOfConsoleIndex(0), 0x000);
+    EXPECT_EQ(WordOfConsoleIndex(1), 0x002);        // red step 1
+    EXPECT_EQ(WordOfConsoleIndex(8), 0x020);        // green step 1
+    EXPECT_EQ(WordOfConsoleIndex(64), 0x200);       // blue step 1
+    EXPECT_EQ(WordOfConsoleIndex(511), 0xEEE);
+    EXPECT_EQ(WordOfConsoleIndex(3 + 8 * 5 + 64 * 6), 0xCA6);
+    EXPECT_EQ(ConsoleIndexOfWord(0xCA6), 3 + 8 * 5 + 64 * 6);
+    EXPECT_EQ(ConsoleIndexOfWord(0xFCA7), 3 + 8 * 5 + 64 * 6);  // lowest bits and top nibble ignored
+    for (int index = 0; index < ConsoleColorCount; ++index) {
+        ASSERT_EQ(ConsoleIndexOfWord(WordOfConsoleIndex(index)), index);
+        ASSERT_EQ(ConsoleIndexOfSteps(StepsOfConsoleIndex(index)), index);
+        const Rgb shown = ConsoleColorOfWord(WordOfConsoleIndex(index));
+        const ConsoleSteps steps = StepsOfConsoleIndex(index);
+        ASSERT_EQ(shown, (Rgb{ConsoleLevels[steps.red], ConsoleLevels[steps.green], ConsoleLevels[steps.blue]}));
+    }
+}
+
 }  // namespace
 }  // namespace kestrane

@@ -137,7 +137,7 @@ TEST(ShownError, CountsToneAndNoise) {
     EXPECT_GT(eightDithered, 0.0);
 
     Bitmap flat(16, 16, PixelFormat::Bpp24);
-    const Rgb grey = ConsoleColorOfWord(WordOfConsoleColor(ConsoleGrey(3)));
+    const Rgb grey = ConsoleColorOfWord(WordOfConsoleIndex(ConsoleGrey(3)));
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) flat.SetPixel(x, y, grey);
     const TiledPixels flatTiles = TilesOf(flat);

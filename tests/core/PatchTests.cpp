@@ -10,6 +10,7 @@
 #include "RomFixtures.h"
 #include "rom/IntroBlock.h"
 #include "rom/Patch.h"
+#include "util/Crc32.h"
 #include "rom/RomOperations.h"
 #include "util/Error.h"
 

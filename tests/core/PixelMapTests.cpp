@@ -75,111 +75,32 @@ TEST(PixelMapTest, APictureGivesWhatItsWorkingCopyGives) {
     EXPECT_THROW(PictureToPixelMap(Bitmap(320, 223, PixelFormat::Bpp4), false), Error);
 }
 
-class ConvertWorkingCopyTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        copy_ = folder_ / "logo.bmp_copy";
-        output_ = folder_ / "logo.bin";
-        const std::vector<uint8_t> header = WriteBmp(Bitmap(320, 224, PixelFormat::Bpp4, Standard16Colors()));
-        std::vector<uint8_t> file(header.begin(), header.begin() + 118);
-        const std::vector<uint8_t> data = TracedPixelData();
-        file.insert(file.end(), data.begin(), data.end());
-        file.insert(file.end(), {1, 2, 3});  // anything past the pixels is never read
-        test::WriteBytes(copy_, file);
-    }
-    void TearDown() override { kestrane::testing::SetWriteFaultHook({}); }
-
-    test::TempFolder folder_;
-    std::filesystem::path copy_;
-    std::filesystem::path output_;
-};
-
-TEST_F(ConvertWorkingCopyTest, WritesExactlyTheMapOverALongerFileAndDeletesTheCopy) {
-    test::WriteBytes(output_, std::vector<uint8_t>(50000, 7));
-    ConvertWorkingCopy(copy_, output_, false);
-    EXPECT_EQ(test::ReadBytes(output_), PixelDataToPixelMap(TracedPixelData(), false));
-    EXPECT_FALSE(std::filesystem::exists(copy_));
-}
-
-TEST_F(ConvertWorkingCopyTest, AShortCopyLeavesTheOutputAsItWasAndIsKept) {
-    std::vector<uint8_t> shortCopy = test::ReadBytes(copy_);
-    shortCopy.resize(118 + 1280 * 5 + 100);
-    test::WriteBytes(copy_, shortCopy);
-    test::WriteBytes(output_, {9, 9, 9});
-    EXPECT_THROW(ConvertWorkingCopy(copy_, output_, false), Error);
-    EXPECT_EQ(test::ReadBytes(output_), (std::vector<uint8_t>{9, 9, 9}));
-    EXPECT_TRUE(std::filesystem::exists(copy_));
-    shortCopy.resize(35957);
-    test::WriteBytes(copy_, shortCopy);
-    std::filesystem::remove(output_);
-    EXPECT_THROW(ConvertWorkingCopy(copy_, output_, false), Error);
-    EXPECT_FALSE(std::filesystem::exists(output_));
-}
-
-TEST_F(ConvertWorkingCopyTest, OnlyA4Bit320By224BitmapIsCutIntoTiles) {
-    // What a reload of a picture of another size, or a failed first opening, leaves behind.
-    struct Case {
+// Only a prepared 4-bit 320x224 picture has a pixel map; Convert bmp to bin takes it from
+// the picture the window holds, never from the working copy's bytes.
+TEST(PixelMapTest, OnlyA4Bit320By224PictureIsCutIntoTiles) {
+    const struct {
         const char* what;
-        std::vector<uint8_t> file;
+        Bitmap picture;
+    } cases[] = {
+        {"24-bit", Bitmap(320, 224, PixelFormat::Bpp24)},
+        {"8-bit", Bitmap(320, 224, PixelFormat::Bpp8)},
+        {"640x480", Bitmap(640, 480, PixelFormat::Bpp4, Standard16Colors())},
+        {"320x223", Bitmap(320, 223, PixelFormat::Bpp4, Standard16Colors())},
     };
-    std::vector<uint8_t> topDown = test::ReadBytes(copy_);
-    topDown[22] = 0x20, topDown[23] = topDown[24] = topDown[25] = 0xFF;  // -224
-    std::vector<uint8_t> compressed = test::ReadBytes(copy_);
-    compressed[30] = 2;
-    std::vector<uint8_t> eightColours = WriteBmp(Bitmap(320, 224, PixelFormat::Bpp4, std::vector<Rgb>(8)));
-    eightColours.resize(eightColours.size() + 32);  // long enough: only its layout is wrong
-    std::vector<uint8_t> unsigned_ = test::ReadBytes(copy_);
-    unsigned_[0] = 'X';
-    const Case cases[] = {
-        {"24-bit", WriteBmp(Bitmap(320, 224, PixelFormat::Bpp24))},
-        {"640x480", WriteBmp(Bitmap(640, 480, PixelFormat::Bpp4, Standard16Colors()))},
-        {"8 colours", eightColours},
-        {"top-down", topDown},
-        {"compressed", compressed},
-        {"no signature", unsigned_},
-    };
-    test::WriteBytes(output_, {9});
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        test::WriteBytes(copy_, c.file);
-        try {
-            ConvertWorkingCopy(copy_, output_, false);
-            ADD_FAILURE() << "converted";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.kind(), ErrorKind::WrongInput);
-            EXPECT_NE(
-                std::string(e.what()).find("logo.bmp_copy is not an uncompressed 4-bit bitmap of 320x224"),
-                std::string::npos)
-                << e.what();
+        for (bool invert : {false, true}) {
+            try {
+                PictureToPixelMap(c.picture, invert);
+                ADD_FAILURE() << "converted";
+            } catch (const Error& e) {
+                EXPECT_EQ(e.kind(), ErrorKind::WrongInput);
+                EXPECT_EQ(e.reason(), ErrorReason::NoPixelMap);
+            }
         }
-        EXPECT_EQ(test::ReadBytes(output_), std::vector<uint8_t>{9});
-        EXPECT_TRUE(std::filesystem::exists(copy_));
     }
-}
-
-TEST_F(ConvertWorkingCopyTest, AFailedWriteLeavesTheOutputAndTheCopy) {
-    test::WriteBytes(output_, {9, 9, 9});
-    kestrane::testing::SetWriteFaultHook([](int step) { return step == 1; });
-    EXPECT_THROW(ConvertWorkingCopy(copy_, output_, true), Error);
-    kestrane::testing::SetWriteFaultHook({});
-    EXPECT_EQ(test::ReadBytes(output_), (std::vector<uint8_t>{9, 9, 9}));
-    EXPECT_TRUE(std::filesystem::exists(copy_));
-    EXPECT_EQ(folder_.Names().size(), 2u);  // no temporary file left behind
-}
-
-TEST_F(ConvertWorkingCopyTest, AMissingCopyOrAReadOnlyOutputIsAnError) {
-    try {
-        ConvertWorkingCopy(folder_ / "none_copy", output_, false);
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_EQ(e.kind(), ErrorKind::Io);
-    }
-    test::WriteBytes(output_, {9});
-    std::filesystem::permissions(output_, std::filesystem::perms::owner_read);
-    EXPECT_THROW(ConvertWorkingCopy(copy_, output_, false), Error);
-    std::filesystem::permissions(output_, std::filesystem::perms::owner_all);
-    EXPECT_EQ(test::ReadBytes(output_), (std::vector<uint8_t>{9}));
-    EXPECT_TRUE(std::filesystem::exists(copy_));
+    EXPECT_EQ(PictureToPixelMap(Bitmap(320, 224, PixelFormat::Bpp4, Standard16Colors()), false).size(),
+              static_cast<size_t>(PixelMapSize));
 }
 
 }  // namespace

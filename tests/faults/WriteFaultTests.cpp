@@ -188,7 +188,9 @@ std::vector<FaultCase> Cases() {
              WriteTestFile(output(f, n), fixtures::MakePattern(100, 3));
          },
          [=](const fs::path& f, const Names& n) {
-             ConvertWorkingCopy(f / "title.bmp_copy", output(f, n), false);
+             const PreparedPicture prepared = PreparePicture(TestPicture(11), PictureOptions{});
+             app::WritePixelMapOfWorkingCopy(f / "title.bmp_copy", output(f, n),
+                                             PictureToPixelMap(prepared.bitmap, false));
              return true;
          }},
         {"SavedBmp", PlainRom,
