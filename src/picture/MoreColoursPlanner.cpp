@@ -5,7 +5,8 @@
 // of its tiles as they see it (a shadowed tile wants the colour whose shadow is near its
 // pixel); the two alternate. Rows: from the top down, each boundary tries each of lines 1
 // to 3 that the row above may give up, keeps the seven entries the rows below use most and
-// chooses the other eight for the two rows below; it keeps the change only where the row
+// chooses the other eight for the two rows below (moved on from the colours they hold, and
+// seeded afresh from the pixels shown worst, the better kept); it keeps the change only where the row
 // above, without that line, and the two rows below show less error than with no change.
 // Then every tile takes its palette once more, weighing the seams with its neighbours, the
 // pixels are mapped with the dithering asked for, and the screen is measured against the
@@ -122,7 +123,7 @@ Best BestChoice(const TiledPixels& tiled, int tile, const LinesLabs& labs, unsig
     for (uint8_t k = 0; k < 4; ++k) {
         if (!(allowed & (1u << k))) continue;
         for (uint8_t v = 0; v <= (shadow ? 1 : 0); ++v) {
-            const double e = TileError(tiled, tile, labs({k, v}), score);
+            const double e = TileError(tiled, tile, labs({k, v}), score, best.error);
             if (e < best.error) best = {{k, v}, e};
         }
     }
@@ -222,6 +223,28 @@ void RefitLine(const std::vector<ViewSample>& samples, Line& line, const std::ar
             }
         }
         if (!moved) break;
+    }
+}
+
+// The free entries of a line seeded afresh, farthest first: each takes the console colour
+// nearest the sample that the line (as seeded so far) shows worst, in the sample's view.
+void SeedFarthest(const std::vector<ViewSample>& samples, Line& line, const std::array<bool, PaletteEntries>& free) {
+    if (samples.empty()) return;
+    const ConsoleViews& views = Views();
+    std::vector<float> nearest(samples.size(), std::numeric_limits<float>::max());
+    auto update = [&](int entry) {
+        for (size_t i = 0; i < samples.size(); ++i)
+            nearest[i] = std::min(nearest[i], SquaredDistance(views.lab[samples[i].view][line[entry]], samples[i].lab));
+    };
+    for (int e = 0; e < PaletteEntries; ++e) {
+        if (!free[e]) update(e);
+    }
+    for (int e = 0; e < PaletteEntries; ++e) {
+        if (!free[e]) continue;
+        const size_t worst = static_cast<size_t>(std::max_element(nearest.begin(), nearest.end()) - nearest.begin());
+        if (nearest[worst] <= 0) break;
+        line[e] = NearestInView(samples[worst].lab, samples[worst].view);
+        update(e);
     }
 }
 
@@ -383,7 +406,33 @@ Line DesignLine(const TiledPixels& tiled, const Lines& lines, const ViewErrors& 
         for (size_t n = 0; n < tiles.size(); ++n) {
             if (serve[n]) AddTileSamples(tiled, tiles[n], bests[n].choice.shadow, samples);
         }
-        RefitLine(samples, line, free, RefitIterations);
+        if (round == 0) {
+            // The free entries also seeded afresh from those tiles: the better of the two goes on.
+            Line seeded = line;
+            SeedFarthest(samples, seeded, free);
+            RefitLine(samples, seeded, free, RefitIterations);
+            RefitLine(samples, line, free, RefitIterations);
+            // Each tile's best palette with the candidate: line k's two views against the
+            // others' errors as they stand.
+            auto errorWith = [&](const Line& candidate) {
+                Lines trial = lines;
+                trial[k] = candidate;
+                const LinesLabs trialLabs(trial);
+                double total = 0;
+                for (int t : tiles) {
+                    std::array<double, 8> e = errors.At(t / ScreenTilesAcross, t % ScreenTilesAcross);
+                    for (uint8_t v = 0; v < 2; ++v) {
+                        e[k * 2 + v] = v == 1 && !shadow ? std::numeric_limits<double>::max()
+                                                         : TileError(tiled, t, trialLabs({k, v}), score);
+                    }
+                    total += BestOf(e, 0xF).error;
+                }
+                return total;
+            };
+            if (errorWith(seeded) < errorWith(line)) line = seeded;
+        } else {
+            RefitLine(samples, line, free, RefitIterations);
+        }
         if (round == 1) break;
         Lines trial = lines;
         trial[k] = line;
