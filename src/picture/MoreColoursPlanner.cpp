@@ -484,7 +484,10 @@ Plan PlanRows(const TiledPixels& tiled, const Lines& start, bool shadow, const T
 
 // The tiles' last choice, each in turn taking the palette that shows it best with the
 // change of the error across its borders counted (SeamWeight) against the neighbours' palettes.
-void WeighSeams(const TiledPixels& tiled, Plan& plan, bool shadow, const TileScore& score) {
+// With an RGB weight, a tile's error counts each pixel's plain RGB error beside its
+// perceptual one at the colour nearest by both, as the four-line tiles take their lines.
+void WeighSeams(const TiledPixels& tiled, Plan& plan, bool shadow, const TileScore& score, float rgbWeight) {
+    const ConsoleViews& console = Views();
     constexpr int Views = 8;  // line * 2 + shadow
     // Each tile's error with every palette it may take, and each pixel's error (shown less
     // source) at its nearest colour there, worked out once for all sweeps.
@@ -500,21 +503,36 @@ void WeighSeams(const TiledPixels& tiled, Plan& plan, bool shadow, const TileSco
                 for (uint8_t v = 0; v <= (shadow ? 1 : 0); ++v) {
                     const std::vector<Lab>& colors = labs({k, v});
                     const size_t view = static_cast<size_t>(t) * Views + k * 2 + v;
-                    tileError[view] = TileError(tiled, t, colors, score);
+                    if (rgbWeight <= 0) tileError[view] = TileError(tiled, t, colors, score);
+                    std::array<Plain, PaletteEntries> plain{};
+                    if (rgbWeight > 0) {
+                        const Line& line = plan.linesAt[row][k];
+                        for (int e = 0; e < PaletteEntries; ++e) plain[e] = PlainOf(console.rgb[v][line[e]]);
+                    }
                     Lab* out = &shown[view * PixelsPerTile];
+                    double both = 0;
                     for (size_t i = tiled.start[t], n = 0; i < tiled.start[t + 1]; ++i, ++n) {
                         const Lab& p = tiled.lab[i];
+                        const Plain q = rgbWeight > 0 ? PlainOf(tiled.rgb[i]) : Plain{};
+                        auto distance = [&](int j) {
+                            const float d = SquaredDistance(colors[j], p);
+                            return rgbWeight > 0 ? d + rgbWeight * SquaredDistance(plain[j], q) : d;
+                        };
                         int e = 0;
-                        float d = SquaredDistance(colors[0], p);
+                        float d = distance(0);
                         for (int j = 1; j < PaletteEntries; ++j) {
-                            const float dj = SquaredDistance(colors[j], p);
+                            const float dj = distance(j);
                             if (dj < d) {
                                 d = dj;
                                 e = j;
                             }
                         }
+                        both += ObjectiveOf(d);
                         out[n] = {colors[e].L - p.L, colors[e].a - p.a, colors[e].b - p.b};
                     }
+                    // With the RGB closeness, as the four-line tiles do: each pixel at its
+                    // nearest colour by both measures, both counted.
+                    if (rgbWeight > 0) tileError[view] = both;
                 }
             }
         }
@@ -640,7 +658,7 @@ MoreColoursPicture PrepareMoreColours(const Bitmap& source, const MoreColoursOpt
     const TiledPixels tiled = TilesOf(source);
     double bestError = ShownErrorCie76(DrawMoreColoursScreen(best), source);
     auto consider = [&](Plan plan, bool shadow) {
-        WeighSeams(tiled, plan, shadow, score);
+        WeighSeams(tiled, plan, shadow, score, options.dither.rgbWeight);
         MoreColoursPicture picture = PictureOf(source, plan, options.dither);
         const double error = ShownErrorCie76(DrawMoreColoursScreen(picture), source);
         if (error < bestError) {
