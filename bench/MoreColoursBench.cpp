@@ -7,9 +7,11 @@
 // median of --runs runs in the thread's processor time. bench/morecolours/run.sh makes the
 // pictures and runs it.
 //
-// With --save FOLDER every screen is written there as a PNG (picture-mode-dither.png).
+// With --save FOLDER every screen is written there as a PNG (picture-mode-dither.png);
+// --undithered leaves out Floyd-Steinberg, --both-only measures four lines and both
+// techniques alone (for a quick look while the planner changes).
 //
-//   kestrane_more_colours_bench PICTURE... [--save FOLDER] [--runs N]
+//   kestrane_more_colours_bench PICTURE... [--save FOLDER] [--runs N] [--undithered] [--both-only]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -69,10 +71,15 @@ int main(int argc, char** argv) {
     std::vector<fs::path> pictures;
     fs::path save;
     int runs = 1;
+    bool undithered = false, bothOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--save" && i + 1 < argc) {
             save = argv[++i];
+        } else if (arg == "--undithered") {
+            undithered = true;
+        } else if (arg == "--both-only") {
+            bothOnly = true;
         } else if (arg == "--runs" && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
         } else {
@@ -80,7 +87,8 @@ int main(int argc, char** argv) {
         }
     }
     if (pictures.empty()) {
-        std::cerr << "usage: kestrane_more_colours_bench PICTURE... [--save FOLDER] [--runs N]\n";
+        std::cerr << "usage: kestrane_more_colours_bench PICTURE... [--save FOLDER] [--runs N] [--undithered] "
+                     "[--both-only]\n";
         return 2;
     }
     struct Mode {
@@ -92,6 +100,7 @@ int main(int argc, char** argv) {
                                                           {"floyd-steinberg", DitherMode::FloydSteinberg}};
     const PictureLoader loader = FilePictureLoader();
     for (const auto& [ditherName, ditherMode] : dithers) {
+        if (undithered && ditherMode != DitherMode::None) continue;
         std::printf("\n### Dither: %s\n\n", ditherName);
         std::printf("| Picture | Four lines | Shadow | Rows | Both | Colours: four / shadow / rows / both "
                     "| Seams: four / both | CPU: shadow / rows / both |\n");
@@ -103,6 +112,10 @@ int main(int argc, char** argv) {
             double error[4]{}, seconds[4]{}, seams[4]{};
             int colours[4]{};
             for (int m = 0; m < 4; ++m) {
+                if (bothOnly && (m == 1 || m == 2)) {
+                    error[m] = error[0];
+                    continue;
+                }
                 MoreColoursOptions options;
                 options.shadow = modes[m].shadow;
                 options.rowPalettes = modes[m].rows;

@@ -469,7 +469,8 @@ bool MoveSharedColor(const TiledPixels& tiled, ErrorTable& table) {
 
 }  // namespace
 
-double TileError(const TiledPixels& tiled, int tile, const std::vector<Lab>& colors, const TileScore& score) {
+double TileError(const TiledPixels& tiled, int tile, const std::vector<Lab>& colors, const TileScore& score,
+                 double stopAbove) {
     // The colours' components side by side, so that the distances to all of them are
     // worked out together.
     const size_t n = colors.size();
@@ -507,6 +508,7 @@ double TileError(const TiledPixels& tiled, int tile, const std::vector<Lab>& col
             }
         }
         sum += PixelErrorOf(p, best, colors[first], second, colors[next], score);
+        if (sum > stopAbove) break;
     }
     return sum;
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "picture/Bitmap.h"
@@ -36,8 +37,11 @@ struct TileScore {
 std::vector<Lab> LabsOf(const std::vector<int>& palette);
 
 // A tile's error with a line: each pixel's distance to the nearest of the line's colours,
-// or to the nearest mix of its two nearest.
-double TileError(const TiledPixels& tiled, int tile, const std::vector<Lab>& colors, const TileScore& score);
+// or to the nearest mix of its two nearest. A caller that only asks whether the error is
+// below a bound may stop the count once it passes stopAbove: the sum then returned is
+// past the bound but no more the whole error.
+double TileError(const TiledPixels& tiled, int tile, const std::vector<Lab>& colors, const TileScore& score,
+                 double stopAbove = std::numeric_limits<double>::max());
 
 // The lines' error: every tile at the line that shows it best. Empty lines show nothing.
 double LinesError(const TiledPixels& tiled, const std::vector<std::vector<int>>& palettes,

@@ -5,7 +5,8 @@
 // of its tiles as they see it (a shadowed tile wants the colour whose shadow is near its
 // pixel); the two alternate. Rows: from the top down, each boundary tries each of lines 1
 // to 3 that the row above may give up, keeps the seven entries the rows below use most and
-// chooses the other eight for the two rows below; it keeps the change only where the row
+// chooses the other eight for the two rows below (moved on from the colours they hold, and
+// seeded afresh from the pixels shown worst, the better kept); it keeps the change only where the row
 // above, without that line, and the two rows below show less error than with no change.
 // Then every tile takes its palette once more, weighing the seams with its neighbours, the
 // pixels are mapped with the dithering asked for, and the screen is measured against the
@@ -122,7 +123,7 @@ Best BestChoice(const TiledPixels& tiled, int tile, const LinesLabs& labs, unsig
     for (uint8_t k = 0; k < 4; ++k) {
         if (!(allowed & (1u << k))) continue;
         for (uint8_t v = 0; v <= (shadow ? 1 : 0); ++v) {
-            const double e = TileError(tiled, tile, labs({k, v}), score);
+            const double e = TileError(tiled, tile, labs({k, v}), score, best.error);
             if (e < best.error) best = {{k, v}, e};
         }
     }
@@ -222,6 +223,28 @@ void RefitLine(const std::vector<ViewSample>& samples, Line& line, const std::ar
             }
         }
         if (!moved) break;
+    }
+}
+
+// The free entries of a line seeded afresh, farthest first: each takes the console colour
+// nearest the sample that the line (as seeded so far) shows worst, in the sample's view.
+void SeedFarthest(const std::vector<ViewSample>& samples, Line& line, const std::array<bool, PaletteEntries>& free) {
+    if (samples.empty()) return;
+    const ConsoleViews& views = Views();
+    std::vector<float> nearest(samples.size(), std::numeric_limits<float>::max());
+    auto update = [&](int entry) {
+        for (size_t i = 0; i < samples.size(); ++i)
+            nearest[i] = std::min(nearest[i], SquaredDistance(views.lab[samples[i].view][line[entry]], samples[i].lab));
+    };
+    for (int e = 0; e < PaletteEntries; ++e) {
+        if (!free[e]) update(e);
+    }
+    for (int e = 0; e < PaletteEntries; ++e) {
+        if (!free[e]) continue;
+        const size_t worst = static_cast<size_t>(std::max_element(nearest.begin(), nearest.end()) - nearest.begin());
+        if (nearest[worst] <= 0) break;
+        line[e] = NearestInView(samples[worst].lab, samples[worst].view);
+        update(e);
     }
 }
 
@@ -383,7 +406,33 @@ Line DesignLine(const TiledPixels& tiled, const Lines& lines, const ViewErrors& 
         for (size_t n = 0; n < tiles.size(); ++n) {
             if (serve[n]) AddTileSamples(tiled, tiles[n], bests[n].choice.shadow, samples);
         }
-        RefitLine(samples, line, free, RefitIterations);
+        if (round == 0) {
+            // The free entries also seeded afresh from those tiles: the better of the two goes on.
+            Line seeded = line;
+            SeedFarthest(samples, seeded, free);
+            RefitLine(samples, seeded, free, RefitIterations);
+            RefitLine(samples, line, free, RefitIterations);
+            // Each tile's best palette with the candidate: line k's two views against the
+            // others' errors as they stand.
+            auto errorWith = [&](const Line& candidate) {
+                Lines trial = lines;
+                trial[k] = candidate;
+                const LinesLabs trialLabs(trial);
+                double total = 0;
+                for (int t : tiles) {
+                    std::array<double, 8> e = errors.At(t / ScreenTilesAcross, t % ScreenTilesAcross);
+                    for (uint8_t v = 0; v < 2; ++v) {
+                        e[k * 2 + v] = v == 1 && !shadow ? std::numeric_limits<double>::max()
+                                                         : TileError(tiled, t, trialLabs({k, v}), score);
+                    }
+                    total += BestOf(e, 0xF).error;
+                }
+                return total;
+            };
+            if (errorWith(seeded) < errorWith(line)) line = seeded;
+        } else {
+            RefitLine(samples, line, free, RefitIterations);
+        }
         if (round == 1) break;
         Lines trial = lines;
         trial[k] = line;
@@ -435,7 +484,10 @@ Plan PlanRows(const TiledPixels& tiled, const Lines& start, bool shadow, const T
 
 // The tiles' last choice, each in turn taking the palette that shows it best with the
 // change of the error across its borders counted (SeamWeight) against the neighbours' palettes.
-void WeighSeams(const TiledPixels& tiled, Plan& plan, bool shadow, const TileScore& score) {
+// With an RGB weight, a tile's error counts each pixel's plain RGB error beside its
+// perceptual one at the colour nearest by both, as the four-line tiles take their lines.
+void WeighSeams(const TiledPixels& tiled, Plan& plan, bool shadow, const TileScore& score, float rgbWeight) {
+    const ConsoleViews& console = Views();
     constexpr int Views = 8;  // line * 2 + shadow
     // Each tile's error with every palette it may take, and each pixel's error (shown less
     // source) at its nearest colour there, worked out once for all sweeps.
@@ -451,21 +503,36 @@ void WeighSeams(const TiledPixels& tiled, Plan& plan, bool shadow, const TileSco
                 for (uint8_t v = 0; v <= (shadow ? 1 : 0); ++v) {
                     const std::vector<Lab>& colors = labs({k, v});
                     const size_t view = static_cast<size_t>(t) * Views + k * 2 + v;
-                    tileError[view] = TileError(tiled, t, colors, score);
+                    if (rgbWeight <= 0) tileError[view] = TileError(tiled, t, colors, score);
+                    std::array<Plain, PaletteEntries> plain{};
+                    if (rgbWeight > 0) {
+                        const Line& line = plan.linesAt[row][k];
+                        for (int e = 0; e < PaletteEntries; ++e) plain[e] = PlainOf(console.rgb[v][line[e]]);
+                    }
                     Lab* out = &shown[view * PixelsPerTile];
+                    double both = 0;
                     for (size_t i = tiled.start[t], n = 0; i < tiled.start[t + 1]; ++i, ++n) {
                         const Lab& p = tiled.lab[i];
+                        const Plain q = rgbWeight > 0 ? PlainOf(tiled.rgb[i]) : Plain{};
+                        auto distance = [&](int j) {
+                            const float d = SquaredDistance(colors[j], p);
+                            return rgbWeight > 0 ? d + rgbWeight * SquaredDistance(plain[j], q) : d;
+                        };
                         int e = 0;
-                        float d = SquaredDistance(colors[0], p);
+                        float d = distance(0);
                         for (int j = 1; j < PaletteEntries; ++j) {
-                            const float dj = SquaredDistance(colors[j], p);
+                            const float dj = distance(j);
                             if (dj < d) {
                                 d = dj;
                                 e = j;
                             }
                         }
+                        both += ObjectiveOf(d);
                         out[n] = {colors[e].L - p.L, colors[e].a - p.a, colors[e].b - p.b};
                     }
+                    // With the RGB closeness, as the four-line tiles do: each pixel at its
+                    // nearest colour by both measures, both counted.
+                    if (rgbWeight > 0) tileError[view] = both;
                 }
             }
         }
@@ -591,7 +658,7 @@ MoreColoursPicture PrepareMoreColours(const Bitmap& source, const MoreColoursOpt
     const TiledPixels tiled = TilesOf(source);
     double bestError = ShownErrorCie76(DrawMoreColoursScreen(best), source);
     auto consider = [&](Plan plan, bool shadow) {
-        WeighSeams(tiled, plan, shadow, score);
+        WeighSeams(tiled, plan, shadow, score, options.dither.rgbWeight);
         MoreColoursPicture picture = PictureOf(source, plan, options.dither);
         const double error = ShownErrorCie76(DrawMoreColoursScreen(picture), source);
         if (error < bestError) {

@@ -251,6 +251,41 @@ TEST(MoreColoursPlanner, ShowsAColourfulPictureBetterWithMoreColours) {
     }
 }
 
+// The mean plain RGB distance (components 0..255) between a screen and its source.
+double RgbError(const Bitmap& screen, const Bitmap& source) {
+    double sum = 0;
+    for (int y = 0; y < source.Height(); ++y) {
+        for (int x = 0; x < source.Width(); ++x) {
+            const Rgb p = screen.GetPixel(x, y), q = source.GetPixel(x, y);
+            sum += std::sqrt(double(p.r - q.r) * (p.r - q.r) + double(p.g - q.g) * (p.g - q.g) +
+                             double(p.b - q.b) * (p.b - q.b));
+        }
+    }
+    return sum / (double(source.Width()) * source.Height());
+}
+
+// With the RGB closeness, tiles take the palettes that keep their RGB error low as well, as
+// the four-line tiles do: the screen's RGB error falls clearly below the perceptual
+// choice's (the pixels' mapping alone, with the tiles' palettes chosen perceptually, takes
+// it to 0.92-0.94 of it).
+TEST(MoreColoursPlanner, RgbClosenessLowersTheRgbError) {
+    const Bitmap source = HueBands();
+    struct Case {
+        const char* name;
+        bool shadow, rows;
+        double atMost;
+    };
+    const Case cases[] = {{"shadow", true, false, 0.93}, {"rows", false, true, 0.925}, {"both", true, true, 0.9}};
+    for (const Case& c : cases) {
+        MoreColoursOptions perceptual = Options(c.shadow, c.rows);
+        MoreColoursOptions rgb = perceptual;
+        rgb.dither.rgbWeight = RgbClosenessWeight;
+        const double without = RgbError(DrawMoreColoursScreen(PrepareMoreColours(source, perceptual)), source);
+        const double with = RgbError(DrawMoreColoursScreen(PrepareMoreColours(source, rgb)), source);
+        EXPECT_LT(with, c.atMost * without) << c.name;
+    }
+}
+
 TEST(MoreColoursPlanner, RefusesAPictureOfAnotherSize) {
     const Bitmap small(160, 112, PixelFormat::Bpp24);
     EXPECT_THROW(PrepareMoreColours(small, Options(true, true)), Error);
