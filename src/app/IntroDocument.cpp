@@ -5,7 +5,7 @@
 #include "app/StartingCells.h"
 #include "picture/Picture.h"
 #include "picture/PixelMap.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 #include "util/Error.h"
 
 namespace kestrane::app {
@@ -207,18 +207,31 @@ void IntroDocument::ReloadPalette(std::span<const uint8_t> rom) {
     tracks_.PaletteReloaded();
 }
 
+// What each of the window's kinds of choice changes of the intro: the cells the palette,
+// the speed box and the auto-rewind box the playback bytes, a pixel map the picture.
+PaletteChange IntroDocument::CellsChange() const {
+    return {.line0 = CellWords()};
+}
+
+PlaybackChange IntroDocument::ParametersChange() const {
+    return {.speed = speed_, .autoRewind = autoRewind_};
+}
+
+PictureChange IntroDocument::PictureChangeOf(std::span<const uint8_t> pixelMap) {
+    return {.pixelMap = Bytes(pixelMap.begin(), pixelMap.end())};
+}
+
 Bytes IntroDocument::SavePalette(std::span<const uint8_t> rom) const {
     EditChoices choices;
     choices.introAt = romSize_;
-    choices.changes.palette = CellWords();
+    choices.changes.palette = CellsChange();
     return EditIntro(rom, choices).image;
 }
 
 Bytes IntroDocument::SaveParameters(std::span<const uint8_t> rom) const {
     EditChoices choices;
     choices.introAt = romSize_;
-    choices.changes.speed = speed_;
-    choices.changes.autoRewind = autoRewind_;
+    choices.changes.playback = ParametersChange();
     return EditIntro(rom, choices).image;
 }
 
@@ -234,7 +247,7 @@ Bytes IntroDocument::PaletteArea(std::span<const uint8_t> rom) const {
 Bytes IntroDocument::PutPicture(std::span<const uint8_t> rom, std::span<const uint8_t> pixelMap) const {
     EditChoices choices;
     choices.introAt = romSize_;
-    choices.changes.pixelMap = Bytes(pixelMap.begin(), pixelMap.end());
+    choices.changes.picture = PictureChangeOf(pixelMap);
     return EditIntro(rom, choices).image;
 }
 
@@ -246,10 +259,10 @@ void IntroDocument::PixelMapChosen(const std::filesystem::path& path, int64_t si
 Bitmap IntroDocument::PreviewScreen(std::span<const uint8_t> rom, bool invert) const {
     PreviewChoices choices;
     choices.introAt = romSize_;
-    choices.changes.palette = CellWords();
+    choices.changes.palette = CellsChange();
     // Only while Convert bmp to bin can use it: after a cancelled Open 320x224 bmp (its
     // working copy gone) or a conversion, the intro's own tiles show.
-    if (picture_ && tracks_.Enabled(Control::Button4)) choices.changes.pixelMap = ConvertedPixelMap(invert);
+    if (picture_ && tracks_.Enabled(Control::Button4)) choices.changes.picture = PictureChangeOf(ConvertedPixelMap(invert));
     return PreviewIntro(rom, choices).screen;
 }
 

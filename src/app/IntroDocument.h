@@ -13,7 +13,7 @@
 #include "ops/IntroOperations.h"
 #include "ops/IntroPicture.h"
 #include "palette/ColorWord.h"
-#include "palette/LineExtension.h"
+#include "rom/intro/LineExtension.h"
 #include "palette/PaletteLine.h"
 #include "picture/Bitmap.h"
 #include "rom/ReopenIntro.h"
@@ -175,6 +175,10 @@ class IntroDocument {
 
   private:
     void ShowPalette(const PaletteBytes& bytes);  // palette line 0 as read, in the cells
+    // What each kind of the window's choices changes of the intro, one part each.
+    PaletteChange CellsChange() const;
+    PlaybackChange ParametersChange() const;
+    static PictureChange PictureChangeOf(std::span<const uint8_t> pixelMap);
 
     std::filesystem::path romPath_;
     std::string romFileName_;

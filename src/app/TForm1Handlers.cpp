@@ -14,7 +14,7 @@
 #include "app/WindowLayout.h"
 #include "palette/ColorWord.h"
 #include "picture/Picture.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 #include "rom/RomOperations.h"
 #include "util/AppPaths.h"
 #include "util/Error.h"

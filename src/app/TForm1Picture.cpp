@@ -12,7 +12,7 @@
 #include "app/PathText.h"
 #include "app/TForm1.h"
 #include "imageio/PngEncoder.h"
-#include "palette/LineExtension.h"
+#include "rom/intro/LineExtension.h"
 #include "picture/BmpFile.h"
 #include "picture/Picture.h"
 #include "picture/PixelMap.h"

@@ -15,7 +15,7 @@
 #include "cli/RomBatch.h"
 #include "cli/RomCheckReport.h"
 #include "ops/IntroOperations.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 #include "rom/RomOperations.h"
 #include "util/AppPaths.h"
 #include "util/Error.h"

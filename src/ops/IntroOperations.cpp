@@ -1,25 +1,16 @@
 #include "ops/IntroOperations.h"
 
-#include "rom/InstalledIntro.h"
-#include "rom/IntroBlock.h"
 #include "rom/Patch.h"
-#include "rom/Preview.h"
+#include "rom/intro/InstalledIntro.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/LineExtension.h"
+#include "rom/intro/Preview.h"
 #include "util/ByteAccess.h"
 #include "util/ErrorText.h"
 
 namespace kestrane {
 
 namespace {
-
-// In the order ApplyIntroChanges has always put them in: the picture first, so that a
-// palette given with it is not left to the picture's lines.
-void ApplyChanges(Bytes& image, int64_t introStart, const IntroChanges& changes) {
-    if (changes.pixelMap) ApplyPicture(image, introStart, *changes.pixelMap);
-    if (changes.paletteFile) ApplyPaletteFile(image, introStart, *changes.paletteFile);
-    if (changes.palette) ApplyPaletteWords(image, introStart, *changes.palette);
-    if (changes.speed) ApplyIntroSpeed(image, introStart, *changes.speed);
-    if (changes.autoRewind) ApplyAutoRewind(image, introStart, *changes.autoRewind);
-}
 
 // The ROM checks before a write: an error finding refuses it, the warnings come back.
 std::vector<RomFinding> CheckBeforeWrite(std::span<const uint8_t> image, IntroExtent extent,
@@ -82,10 +73,13 @@ InstallResult InstallIntro(std::span<const uint8_t> rom, std::span<const uint8_t
         }
     }
     Bytes image(rom.begin(), rom.end());
-    ApplyInsertIntro(image, at, payload);
+    if (std::optional<Error> refusal = InsertRefusal(image, at, static_cast<int64_t>(payload.size()))) {
+        throw *refusal;
+    }
+    InsertIntroBlock(image, at, payload);
     result.gameResetVector = ReadBE32(image, at + VectorCopyOffset);
     if (choices.pointAtIntro) ApplyIntroPointer(image, at);
-    ApplyChanges(image, at, choices.changes);
+    ApplyIntroChanges(image, at, choices.changes);
     result.palette = PaletteOfIntro(image, at);
     // Made before the caller writes anything, so a change a format cannot hold stops it all.
     result.patches = MakePatches(rom, image, choices.patches);
@@ -114,7 +108,7 @@ IntroWriteResult EditIntro(std::span<const uint8_t> rom, const EditChoices& choi
     result.warnings =
         CheckBeforeWrite(rom, IntroExtentAt(at, InstalledIntroLength(rom, at)), IntroWrite::Edit);
     Bytes image(rom.begin(), rom.end());
-    ApplyChanges(image, at, choices.changes);
+    ApplyIntroChanges(image, at, choices.changes);
     result.palette = PaletteOfIntro(image, at);
     result.patches = MakePatches(rom, image, choices.patches);
     result.image = std::move(image);
@@ -139,13 +133,9 @@ PreviewResult PreviewIntro(std::span<const uint8_t> rom, const PreviewChoices& c
     result.introStart = at;
     // What is about to be written shows in a copy, as install and edit put it in.
     Bytes image(rom.begin(), rom.end());
-    IntroChanges shown = choices.changes;
-    shown.speed.reset();
-    shown.autoRewind.reset();
-    ApplyChanges(image, at, shown);
+    ApplyIntroChanges(image, at, ShownChanges(choices.changes));
     result.screen = ScaleBitmap(RenderInstalledIntro(image, at), choices.scale);
-    const std::optional<PaletteLines> lines = ReadPictureLines(image, at);
-    result.linesInUse = lines ? LinesInUse(*lines) : 1;
+    result.linesInUse = PictureLinesInUse(image, at);
     return result;
 }
 
@@ -154,7 +144,8 @@ PaletteImport ImportPaletteFile(std::span<const uint8_t> rom, int64_t introStart
     RefuseCutIntro(rom, introStart);
     PaletteImport result;
     result.image.assign(rom.begin(), rom.end());
-    ApplyPaletteFile(result.image, introStart, paletteFile);
+    ApplyIntroChanges(result.image, introStart,
+                      {.palette = {.file = Bytes(paletteFile.begin(), paletteFile.end())}});
     result.palette = PaletteOfIntro(result.image, introStart);
     return result;
 }

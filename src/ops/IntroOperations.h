@@ -10,6 +10,7 @@
 #include "picture/Bitmap.h"
 #include "rom/RomChecks.h"
 #include "rom/RomOperations.h"
+#include "rom/intro/IntroChanges.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
 
@@ -39,16 +40,6 @@ struct Patches {
 
 // Makes the patches asked for. Throws Error(TooBig) when an IPS patch cannot hold the change.
 Patches MakePatches(std::span<const uint8_t> source, std::span<const uint8_t> target, PatchChoice choice);
-
-// What to put into an intro. Each thing left out stays as the payload or the ROM image has
-// it. They go in in this order, so palette (line 0 as words) comes after paletteFile.
-struct IntroChanges {
-    std::optional<Bytes> pixelMap{};       // at most 36352 bytes; palette lines 1 to 3 ride behind its tiles
-    std::optional<Bytes> paletteFile{};    // at most 64 bytes, copied to the palette area
-    std::optional<PaletteLine> palette{};  // palette line 0
-    std::optional<int> speed{};            // 0 to 256 in steps of 16
-    std::optional<bool> autoRewind{};
-};
 
 // What an operation that writes the intro did.
 struct IntroWriteResult {
@@ -111,7 +102,7 @@ IntroWriteResult EditIntro(std::span<const uint8_t> rom, const EditChoices& choi
 int64_t LocateIntro(std::span<const uint8_t> image, std::optional<int64_t> introAt);
 
 struct PreviewChoices {
-    IntroChanges changes{};  // shown instead of what the image holds; speed and auto-rewind do not show
+    IntroChanges changes{};  // shown instead of what the image holds, as each part shows
     std::optional<int64_t> introAt{};
     int scale = 1;  // 1 to 8
 };

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "palette/PaletteLine.h"
-#include "rom/InstalledIntro.h"
+#include "rom/intro/InstalledIntro.h"
 #include "rom/RomChecks.h"
 #include "rom/RomHeader.h"
 #include "rom/RomOperations.h"

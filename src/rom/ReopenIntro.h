@@ -5,17 +5,9 @@
 #include <span>
 
 #include "rom/RomOperations.h"
+#include "rom/intro/IntroPlayback.h"
 
 namespace kestrane {
-
-// The two playback bytes of an installed intro, as the speed box and the auto-rewind box
-// show them: the speed is the byte's multiple of 16 (the intro ignores the low nibble;
-// 0x00 reads as 0), auto-rewind is on only for 0xF1.
-struct IntroParameters {
-    int Speed = 16;
-    bool AutoRewind = false;
-};
-IntroParameters ParametersOfBytes(uint8_t speedByte, uint8_t rewindByte);
 
 // "Edit installed intro": what Open Rom records, but with RomSize at the intro that the
 // ROM image's reset vector points at, so that every later operation (palette, picture,

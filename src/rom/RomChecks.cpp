@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 #include "util/ByteAccess.h"
 #include "util/ErrorText.h"
 

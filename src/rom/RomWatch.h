@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 #include "rom/RomOperations.h"
 
 namespace kestrane {

@@ -6,8 +6,8 @@
 #include "PatchAppliers.h"
 #include "RomFixtures.h"
 #include "ops/IntroOperations.h"
-#include "rom/InstalledIntro.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/InstalledIntro.h"
+#include "rom/intro/IntroLayout.h"
 #include "rom/ReopenIntro.h"
 #include "rom/RomOperations.h"
 #include "util/Error.h"
@@ -197,9 +197,9 @@ TEST_F(EditCommand, ReopeningAtTheInstalledIntroLetsTheWindowsOperationsEditIt) 
     // Own picture, Import palette and Save intro parameters, one after the other.
     Bytes image = ReadTestFile(rom->RomPath);
     image =
-        EditIntro(image, {.changes = {.pixelMap = ReadTestFile(pixelMap_)}, .introAt = rom->RomSize}).image;
+        EditIntro(image, {.changes = {.picture = {.pixelMap = ReadTestFile(pixelMap_)}}, .introAt = rom->RomSize}).image;
     image = ImportPaletteFile(image, rom->RomSize, ReadTestFile(palette_)).image;
-    image = EditIntro(image, {.changes = {.speed = 80, .autoRewind = true}, .introAt = rom->RomSize}).image;
+    image = EditIntro(image, {.changes = {.playback = {.speed = 80, .autoRewind = true}}, .introAt = rom->RomSize}).image;
     EXPECT_EQ(image, ReadTestFile(oneRun));
 }
 

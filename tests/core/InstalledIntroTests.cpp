@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "RomFixtures.h"
-#include "rom/InstalledIntro.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/InstalledIntro.h"
+#include "rom/intro/IntroLayout.h"
 #include "rom/ReopenIntro.h"
 #include "rom/RomHeader.h"
 #include "rom/RomOperations.h"

@@ -8,7 +8,7 @@
 
 #include "RomFixtures.h"
 #include "TestErrors.h"
-#include "palette/LineExtension.h"
+#include "rom/intro/LineExtension.h"
 #include "rom/RomOperations.h"
 #include "util/Error.h"
 

@@ -8,7 +8,7 @@
 
 #include "PatchAppliers.h"
 #include "RomFixtures.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 #include "rom/Patch.h"
 #include "rom/RomOperations.h"
 #include "util/Error.h"

@@ -10,7 +10,7 @@
 #include <random>
 #include <thread>
 
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 #include "rom/RomOperations.h"
 #include "util/WritePlan.h"
 

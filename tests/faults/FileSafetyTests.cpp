@@ -14,7 +14,7 @@
 #include "FaultSupport.h"
 #include "cli/Command.h"
 #include "picture/BmpFile.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 #include "rom/RomOperations.h"
 #include "util/WritePlan.h"
 

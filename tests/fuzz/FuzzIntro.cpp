@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "FuzzSupport.h"
-#include "rom/InstalledIntro.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/InstalledIntro.h"
+#include "rom/intro/IntroLayout.h"
 #include "rom/ReopenIntro.h"
 #include "util/Error.h"
 

@@ -11,7 +11,7 @@
 
 #include "FuzzSupport.h"
 #include "ops/IntroOperations.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 #include "rom/RomOperations.h"
 #include "util/Error.h"
 

@@ -10,7 +10,7 @@
 #include "app/IntroDocument.h"
 #include "app/RomCommand.h"
 #include "picture/PixelMap.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 #include "util/ByteAccess.h"
 #include "util/Error.h"
 #include "util/HexText.h"

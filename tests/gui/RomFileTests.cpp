@@ -11,7 +11,7 @@
 #include "app/RomCommand.h"
 #include "ops/IntroOperations.h"
 #include "palette/ColorWord.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 #include "rom/RomOperations.h"
 #include "util/Error.h"
 #include "util/HexText.h"
@@ -63,16 +63,16 @@ void EditAt(const fs::path& rom, int64_t introStart, IntroChanges changes) {
 }
 
 void SaveIntroParameters(const fs::path& rom, int64_t introStart, int speed, bool autoRewind) {
-    EditAt(rom, introStart, {.speed = speed, .autoRewind = autoRewind});
+    EditAt(rom, introStart, {.playback = {.speed = speed, .autoRewind = autoRewind}});
 }
 
 void SavePalette(const fs::path& rom, int64_t introStart, const PaletteLine& words) {
-    EditAt(rom, introStart, {.palette = words});
+    EditAt(rom, introStart, {.palette = {.line0 = words}});
 }
 
 void InsertPicture(const fs::path& rom, int64_t introStart, const fs::path& pixelMap) {
     RomCommand command(rom, RomCommand::Access::Write);
-    EditWith(command, introStart, {.pixelMap = app::ReadInputFile(pixelMap, PixelMapRole)});
+    EditWith(command, introStart, {.picture = {.pixelMap = app::ReadInputFile(pixelMap, PixelMapRole)}});
 }
 
 app::PaletteBytes ReadPalette(const fs::path& rom, int64_t introStart) {
