@@ -172,13 +172,17 @@ void IntroDocument::ShowPalette(const PaletteBytes& bytes) {
     for (size_t i = 0; i < 16; ++i) cells_[i] = CellOfText(texts[i]);
 }
 
-InstallResult IntroDocument::InsertIntro(std::span<const uint8_t> rom,
-                                         std::span<const uint8_t> payload) const {
+InstallStudy IntroDocument::StudyInsert(std::span<const uint8_t> rom, int64_t payloadSize) const {
+    return StudyInstall(rom, payloadSize, romSize_);
+}
+
+InstallResult IntroDocument::InsertIntro(std::span<const uint8_t> rom, std::span<const uint8_t> payload,
+                                         const InstallStudy& study) const {
     InstallChoices choices;
     choices.introAt = romSize_;
     choices.force = true;          // the window asked about a second intro itself
     choices.pointAtIntro = false;  // Insert intro pointer is a step of its own
-    return InstallIntro(rom, payload, choices);
+    return ApplyInstall(rom, payload, study, choices);
 }
 
 void IntroDocument::IntroInserted() {

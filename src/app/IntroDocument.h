@@ -124,8 +124,11 @@ class IntroDocument {
 
     // ---- The commands on the ROM image: each takes the bytes the command read and returns
     // ---- the bytes to write; the document changes only once the write is done (Written...).
-    // Insert Intro: the payload appended at RomSize; findings are the ROM checks' warnings.
-    InstallResult InsertIntro(std::span<const uint8_t> rom, std::span<const uint8_t> payload) const;
+    // Insert Intro: first what inserting a payload of payloadSize bytes at RomSize would meet,
+    // then the payload appended as studied (a second intro allowed: the window asked).
+    InstallStudy StudyInsert(std::span<const uint8_t> rom, int64_t payloadSize) const;
+    InstallResult InsertIntro(std::span<const uint8_t> rom, std::span<const uint8_t> payload,
+                              const InstallStudy& study) const;
     void IntroInserted();  // the intro pointer and addresses shown, the intro controls enabled
     void IntroCellsEnabled();
     void IntroInsertFinished();

@@ -218,16 +218,15 @@ void TForm1::AutoPaletteButtonClick() {
 
 // Before Insert Intro writes: a ROM image whose reset vector already points at our intro
 // gets a second one only when the user says Yes (No is the answer on Enter).
-bool TForm1::ConfirmSecondIntro(const Bytes& image) {
-    const std::optional<int64_t> installed = FindInstalledIntro(image);
+bool TForm1::ConfirmSecondIntro(const InstallStudy& study) {
+    const std::optional<int64_t> installed = study.installedIntro;
     return !installed || options_.Dialogs->Ask(TrWith(TextId::SecondIntroQuestion, Hex(*installed)));
 }
 
 // Before Insert Intro writes: the ROM checks, in the current language. Warnings are told
 // in one message and the insert goes on; an error stops it with nothing written.
-void TForm1::CheckRomBeforeInsert(const Bytes& image, int64_t payloadSize) {
-    const std::vector<RomFinding> findings =
-        CheckRom(image, IntroExtentAt(doc_.RomSize(), payloadSize), IntroWrite::Install);
+void TForm1::ReportRomChecks(const InstallStudy& study) {
+    const std::vector<RomFinding>& findings = study.findings;
     if (findings.empty()) return;
     const bool stop = HasRomCheckError(findings);
     std::string text = stop ? std::string() : Utf8(Tr(TextId::RomCheckWarnings));

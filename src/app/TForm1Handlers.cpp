@@ -84,11 +84,14 @@ void TForm1::BitBtn2Click() {
         throw Error(ErrorKind::Io, ErrorReason::PayloadNotFound);
     }
     const Bytes& image = CommandRom();
-    if (!ConfirmSecondIntro(image)) return;
     const Bytes payloadBytes = ReadInputFile(*payload, PayloadRole);
-    CheckRomBeforeInsert(image, static_cast<int64_t>(payloadBytes.size()));
-    CheckPayloadSize(payloadBytes, *payload);
-    ChangeRom([&](const Bytes& rom) { return doc_.InsertIntro(rom, payloadBytes).image; });
+    // Studied once: the question, the ROM checks' words and the payload's length come from
+    // the study, and the insert applies it.
+    const InstallStudy study = doc_.StudyInsert(image, static_cast<int64_t>(payloadBytes.size()));
+    if (!ConfirmSecondIntro(study)) return;
+    ReportRomChecks(study);
+    if (study.payloadTooShort) throw ShortPayloadFileError(study.payloadSize, *payload);
+    ChangeRom([&](const Bytes& rom) { return doc_.InsertIntro(rom, payloadBytes, study).image; });
     doc_.IntroInserted();
     ShowDocument();
     ClickReloadPalette();

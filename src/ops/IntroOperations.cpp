@@ -12,11 +12,11 @@ namespace kestrane {
 
 namespace {
 
-// The ROM checks before a write: an error finding refuses it, the warnings come back.
-std::vector<RomFinding> CheckBeforeWrite(std::span<const uint8_t> image, IntroExtent extent,
-                                         IntroWrite write) {
+// The ROM checks' findings before a write: an error finding refuses it, the warnings
+// come back.
+std::vector<RomFinding> WarningsOrRefusal(const std::vector<RomFinding>& findings) {
     std::vector<RomFinding> warnings;
-    for (const RomFinding& finding : CheckRom(image, extent, write)) {
+    for (const RomFinding& finding : findings) {
         if (finding.severity == RomCheckSeverity::Error) {
             const ErrorKind kind =
                 finding.kind == RomCheckKind::PastCartridgeWindow ? ErrorKind::TooBig : ErrorKind::WrongInput;
@@ -59,23 +59,36 @@ PaletteLine PaletteOfIntro(std::span<const uint8_t> image, int64_t introStart) {
     return ReadPaletteLine(image, introStart);
 }
 
-InstallResult InstallIntro(std::span<const uint8_t> rom, std::span<const uint8_t> payload,
-                           const InstallChoices& choices) {
-    InstallResult result;
+InstallStudy StudyInstall(std::span<const uint8_t> rom, int64_t payloadSize, std::optional<int64_t> introAt) {
+    InstallStudy study;
     // An odd-sized image gets one filler byte: the intro must start at an even address.
-    const int64_t at = choices.introAt.value_or(static_cast<int64_t>(rom.size() + rom.size() % 2));
+    study.introStart = introAt.value_or(static_cast<int64_t>(rom.size() + rom.size() % 2));
+    study.romSize = static_cast<int64_t>(rom.size());
+    study.payloadSize = payloadSize;
+    study.findings = CheckRom(rom, IntroExtentAt(study.introStart, payloadSize), IntroWrite::Install);
+    study.installedIntro = FindInstalledIntro(rom);
+    study.payloadTooShort = PayloadTooShort(payloadSize);
+    study.noRoom = InsertRefusal(rom, study.introStart, payloadSize);
+    return study;
+}
+
+InstallResult ApplyInstall(std::span<const uint8_t> rom, std::span<const uint8_t> payload,
+                           const InstallStudy& study, const InstallChoices& choices) {
+    if (study.romSize != static_cast<int64_t>(rom.size()) ||
+        study.payloadSize != static_cast<int64_t>(payload.size()) ||
+        (choices.introAt && *choices.introAt != study.introStart)) {
+        ThrowInternal("an install was applied with the study of other bytes");
+    }
+    InstallResult result;
+    const int64_t at = study.introStart;
     result.introStart = at;
-    result.warnings =
-        CheckBeforeWrite(rom, IntroExtentAt(at, static_cast<int64_t>(payload.size())), IntroWrite::Install);
-    if (!choices.force) {
-        if (auto installed = FindInstalledIntro(rom)) {
-            throw Error(ErrorKind::AlreadyApplied, ErrorReason::IntroAlreadyThere, {.number1 = *installed});
-        }
+    result.warnings = WarningsOrRefusal(study.findings);
+    if (!choices.force && study.installedIntro) {
+        throw Error(ErrorKind::AlreadyApplied, ErrorReason::IntroAlreadyThere, {.number1 = *study.installedIntro});
     }
+    if (study.payloadTooShort) throw ShortPayloadError(study.payloadSize);
+    if (study.noRoom) throw *study.noRoom;
     Bytes image(rom.begin(), rom.end());
-    if (std::optional<Error> refusal = InsertRefusal(image, at, static_cast<int64_t>(payload.size()))) {
-        throw *refusal;
-    }
     InsertIntroBlock(image, at, payload);
     result.gameResetVector = ReadBE32(image, at + VectorCopyOffset);
     if (choices.pointAtIntro) ApplyIntroPointer(image, at);
@@ -85,6 +98,12 @@ InstallResult InstallIntro(std::span<const uint8_t> rom, std::span<const uint8_t
     result.patches = MakePatches(rom, image, choices.patches);
     result.image = std::move(image);
     return result;
+}
+
+InstallResult InstallIntro(std::span<const uint8_t> rom, std::span<const uint8_t> payload,
+                           const InstallChoices& choices) {
+    return ApplyInstall(rom, payload, StudyInstall(rom, static_cast<int64_t>(payload.size()), choices.introAt),
+                        choices);
 }
 
 Bytes PointAtIntro(std::span<const uint8_t> rom, int64_t introStart) {
@@ -106,7 +125,7 @@ IntroWriteResult EditIntro(std::span<const uint8_t> rom, const EditChoices& choi
     result.introStart = at;
     // A ROM image padded after its intro is checked by the intro's own extent.
     result.warnings =
-        CheckBeforeWrite(rom, IntroExtentAt(at, InstalledIntroLength(rom, at)), IntroWrite::Edit);
+        WarningsOrRefusal(CheckRom(rom, IntroExtentAt(at, InstalledIntroLength(rom, at)), IntroWrite::Edit));
     Bytes image(rom.begin(), rom.end());
     ApplyIntroChanges(image, at, choices.changes);
     result.palette = PaletteOfIntro(image, at);

@@ -67,12 +67,33 @@ struct InstallResult : IntroWriteResult {
     uint32_t gameResetVector = 0;  // the game's own reset vector, kept at introStart + VectorCopyOffset
 };
 
-// Install: the payload appended at the image's end (rounded up to even), the game's reset
-// vector kept in it and pointed at it, then the changes. Refuses, in this order: a write the
-// ROM checks stop (Error RomCheckRefused, the finding as its cause and numbers, TooBig for the
-// cartridge window, WrongInput otherwise), an image that already carries the intro unless
-// forced (AlreadyApplied, IntroAlreadyThere), an image whose length is not the one measured
-// (WrongInput, RomLengthChanged), and what the in-memory edits refuse (RomOperations.h).
+// What an install would meet, found before anything is written, so that a front end can
+// ask its questions and word the findings once, then apply what it studied.
+struct InstallStudy {
+    int64_t introStart = 0;   // where the block is to start
+    int64_t romSize = 0;      // the image and payload the study was made of
+    int64_t payloadSize = 0;
+    std::vector<RomFinding> findings;        // the ROM checks' findings, errors and warnings
+    std::optional<int64_t> installedIntro;   // where an intro the reset vector points at starts
+    bool payloadTooShort = false;            // the payload holds less than an intro program
+    std::optional<Error> noRoom;             // what stops the block (IntroBlock.h's InsertRefusal)
+};
+
+// The study of installing a payload of payloadSize bytes into rom, at introAt as measured
+// before (InstallChoices::introAt) or, without it, at the image's length rounded up to even.
+InstallStudy StudyInstall(std::span<const uint8_t> rom, int64_t payloadSize, std::optional<int64_t> introAt);
+
+// Install what was studied: the payload appended at the study's start, the game's reset
+// vector kept in it and pointed at it, then the changes. Refuses, in this order: a write
+// the ROM checks stop (Error RomCheckRefused, the finding as its cause and numbers, TooBig
+// for the cartridge window, WrongInput otherwise), an image that already carries the intro
+// unless forced (AlreadyApplied, IntroAlreadyThere), a payload too short (PayloadTooShort),
+// what leaves no room for the block (as InsertRefusal) and what the changes refuse. A
+// study of other bytes is an Assertion.
+InstallResult ApplyInstall(std::span<const uint8_t> rom, std::span<const uint8_t> payload,
+                           const InstallStudy& study, const InstallChoices& choices);
+
+// Install: ApplyInstall of the study StudyInstall makes, for a caller with no question to ask.
 InstallResult InstallIntro(std::span<const uint8_t> rom, std::span<const uint8_t> payload,
                            const InstallChoices& choices);
 

@@ -36,12 +36,13 @@ OpenedRom OpenRom(const fs::path& romPath) {
 }
 
 void CheckPayloadSize(std::span<const uint8_t> payload, const fs::path& file) {
-    if (static_cast<int64_t>(payload.size()) < MinPayloadSize) {
-        throw Error(ErrorKind::WrongInput, ErrorReason::PayloadFileTooShort,
-                    {.file = PathText(file),
-                     .number1 = static_cast<int64_t>(payload.size()),
-                     .number2 = MinPayloadSize});
-    }
+    const auto size = static_cast<int64_t>(payload.size());
+    if (PayloadTooShort(size)) throw ShortPayloadFileError(size, file);
+}
+
+Error ShortPayloadFileError(int64_t payloadSize, const fs::path& file) {
+    return Error(ErrorKind::WrongInput, ErrorReason::PayloadFileTooShort,
+                 {.file = PathText(file), .number1 = payloadSize, .number2 = MinPayloadSize});
 }
 
 void EditRomImage(WritePlan& plan, WritePlan::Input rom, WritePlan::Output output, const fs::path& romPath,

@@ -35,6 +35,8 @@ inline const InputRole PixelMapRole{FileRole::PixelMap, PictureAreaLimit};
 
 // Refuses a payload shorter than MinPayloadSize, naming its file.
 void CheckPayloadSize(std::span<const uint8_t> payload, const std::filesystem::path& file);
+// The error that says a payload file of payloadSize bytes is too short (PayloadFileTooShort).
+Error ShortPayloadFileError(int64_t payloadSize, const std::filesystem::path& file);
 
 // Takes the ROM image of a plan, applies edit and sets it as output's bytes: one buffer,
 // read once. Errors that edit throws come back naming the ROM image.

@@ -504,3 +504,42 @@ TEST(NamingFile, NamesTheFileAsEachReasonSaysIt) {
 
 }  // namespace
 }  // namespace kestrane
+
+namespace kestrane {
+namespace {
+
+// The study finds everything an install would meet without refusing any of it; the apply
+// refuses what the study found, the second intro only unless forced.
+TEST(StudyInstall, FindsWhatAnInstallWouldMeetAndApplyActsOnIt) {
+    const Bytes installed = Installed();
+    const InstallStudy second = StudyInstall(installed, static_cast<int64_t>(MakeTestPayload().size()), {});
+    EXPECT_EQ(second.installedIntro, TestRomSize);
+    EXPECT_EQ(second.introStart, static_cast<int64_t>(installed.size()));
+    EXPECT_FALSE(second.payloadTooShort);
+    EXPECT_FALSE(second.noRoom);
+    EXPECT_EQ(ErrorOf([&] { ApplyInstall(installed, MakeTestPayload(), second, {}); }).reason(),
+              ErrorReason::IntroAlreadyThere);
+    const InstallResult forced = ApplyInstall(installed, MakeTestPayload(), second, {.force = true});
+    EXPECT_EQ(FindInstalledIntro(forced.image), static_cast<int64_t>(installed.size()));
+
+    const Bytes saveRam = WithSaveRam(MakeTestRom(), TestRomSize, TestRomSize + 0xFFFF);
+    const InstallStudy refused = StudyInstall(saveRam, MinPayloadSize - 2, {});
+    ASSERT_EQ(refused.findings.size(), 1u);
+    EXPECT_EQ(refused.findings[0].kind, RomCheckKind::SaveRamOverIntro);
+    EXPECT_TRUE(refused.payloadTooShort);
+    EXPECT_FALSE(refused.installedIntro);
+
+    const InstallStudy moved = StudyInstall(MakeTestRom(), MinPayloadSize, TestRomSize + 2);
+    ASSERT_TRUE(moved.noRoom);
+    EXPECT_EQ(moved.noRoom->reason(), ErrorReason::RomLengthChanged);
+
+    // A study is of the bytes it was made of.
+    const InstallStudy plain = StudyInstall(MakeTestRom(), static_cast<int64_t>(MakeTestPayload().size()), {});
+    EXPECT_EQ(ErrorOf([&] { ApplyInstall(MakeTestRom(0x40000), MakeTestPayload(), plain, {}); }).kind(),
+              ErrorKind::Assertion);
+    EXPECT_EQ(ApplyInstall(MakeTestRom(), MakeTestPayload(), plain, {}).image,
+              InstallIntro(MakeTestRom(), MakeTestPayload(), {}).image);
+}
+
+}  // namespace
+}  // namespace kestrane

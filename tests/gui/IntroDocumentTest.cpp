@@ -46,7 +46,9 @@ WithIntro OpenedWithIntro() {
     WithIntro result;
     const Bytes rom = MakeTestRom();
     result.doc.OpenRom(Measured("game.bin", TestRomSize), Share(rom));
-    result.image = result.doc.InsertIntro(rom, MakeTestPayload()).image;
+    const Bytes payload = MakeTestPayload();
+    const InstallStudy study = result.doc.StudyInsert(rom, static_cast<int64_t>(payload.size()));
+    result.image = result.doc.InsertIntro(rom, payload, study).image;
     result.doc.IntroInserted();
     result.doc.ReloadPalette(result.image);
     result.doc.IntroCellsEnabled();

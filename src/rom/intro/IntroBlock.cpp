@@ -43,15 +43,20 @@ std::optional<Error> InsertRefusal(std::span<const uint8_t> image, int64_t intro
     if (size != introStart && size + 1 != introStart) {
         return Error(ErrorKind::WrongInput, ErrorReason::RomLengthChanged, {.number1 = size, .number2 = introStart});
     }
-    if (payloadSize < MinPayloadSize) {
-        return Error(ErrorKind::WrongInput, ErrorReason::PayloadTooShort,
-                     {.number1 = payloadSize, .number2 = MinPayloadSize});
-    }
     const int64_t blockEnd = introStart + std::max(payloadSize, IntroBlockSpan);
     if (blockEnd > CartridgeWindow) {
         return Error(ErrorKind::TooBig, ErrorReason::IntroEndsPastWindow, {.number1 = blockEnd});
     }
     return std::nullopt;
+}
+
+bool PayloadTooShort(int64_t payloadSize) {
+    return payloadSize < MinPayloadSize;
+}
+
+Error ShortPayloadError(int64_t payloadSize) {
+    return Error(ErrorKind::WrongInput, ErrorReason::PayloadTooShort,
+                 {.number1 = payloadSize, .number2 = MinPayloadSize});
 }
 
 void InsertIntroBlock(Bytes& image, int64_t introStart, std::span<const uint8_t> payload) {
@@ -63,6 +68,15 @@ void InsertIntroBlock(Bytes& image, int64_t introStart, std::span<const uint8_t>
 }
 
 void ApplyInsertIntro(Bytes& image, int64_t introStart, std::span<const uint8_t> payload) {
+    RequireIntroPosition(introStart);
+    if (std::optional<Error> refusal = NoResetVector(image)) throw *refusal;
+    const auto size = static_cast<int64_t>(image.size());
+    if (size != introStart && size + 1 != introStart) {
+        throw Error(ErrorKind::WrongInput, ErrorReason::RomLengthChanged, {.number1 = size, .number2 = introStart});
+    }
+    if (PayloadTooShort(static_cast<int64_t>(payload.size()))) {
+        throw ShortPayloadError(static_cast<int64_t>(payload.size()));
+    }
     if (std::optional<Error> refusal = InsertRefusal(image, introStart, static_cast<int64_t>(payload.size()))) {
         throw *refusal;
     }

@@ -23,9 +23,9 @@ void RequireIntroBlock(std::span<const uint8_t> image, int64_t introStart);
 
 // What stops a payload of payloadSize bytes from going in at introStart, in this order:
 // an image without a reset vector (NoResetVector), one whose length is not introStart or
-// one short of it (RomLengthChanged), a payload shorter than MinPayloadSize
-// (PayloadTooShort) and a block past the cartridge window (TooBig, IntroEndsPastWindow).
-// Nothing when it fits.
+// one short of it (RomLengthChanged) and a block past the cartridge window (TooBig,
+// IntroEndsPastWindow). Nothing when it fits. The payload's own length is
+// PayloadTooShort's to say.
 std::optional<Error> InsertRefusal(std::span<const uint8_t> image, int64_t introStart, int64_t payloadSize);
 
 // Byte 0 to 0, a 0xFF filler when the image is one byte short of introStart, the payload
@@ -34,7 +34,14 @@ std::optional<Error> InsertRefusal(std::span<const uint8_t> image, int64_t intro
 // (the byte accessors still refuse a write outside the image, as an Assertion).
 void InsertIntroBlock(Bytes& image, int64_t introStart, std::span<const uint8_t> payload);
 
-// The same, refusing first what InsertRefusal refuses: for a caller that made no study.
+// True when a payload of payloadSize bytes is too short to be an intro program: it must
+// hold every field up to the palette area's end.
+bool PayloadTooShort(int64_t payloadSize);
+// The error that says so of a payload with no file (PayloadTooShort).
+Error ShortPayloadError(int64_t payloadSize);
+
+// The same, refusing first a short payload and what InsertRefusal refuses: for a caller
+// that made no study.
 void ApplyInsertIntro(Bytes& image, int64_t introStart, std::span<const uint8_t> payload);
 
 // Reset vector (positions 4 to 7) := introStart, big-endian.
