@@ -14,7 +14,10 @@
 #include "rom/Patch.h"
 #include "rom/intro/Preview.h"
 #include "rom/RomChecks.h"
-#include "rom/RomOperations.h"
+#include "rom/RomInputs.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroChanges.h"
+#include "rom/intro/LineExtension.h"
 #include "util/FileIo.h"
 #include "util/WritePlan.h"
 

@@ -75,7 +75,7 @@ void IntroDocument::ChooseCellColor(int cell, ColorValue color) {
 
 // ---- The ROM image.
 
-void IntroDocument::OpenRom(const OpenedRom& measured, std::shared_ptr<const Bytes> bytes) {
+void IntroDocument::OpenRom(const MeasuredRom& measured, std::shared_ptr<const Bytes> bytes) {
     romPath_ = measured.RomPath;
     romFileName_ = measured.RomFileName;
     romSize_ = measured.RomSize;

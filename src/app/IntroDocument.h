@@ -17,7 +17,11 @@
 #include "palette/PaletteLine.h"
 #include "picture/Bitmap.h"
 #include "rom/ReopenIntro.h"
-#include "rom/RomOperations.h"
+#include "rom/MeasuredRom.h"
+#include "rom/RomInputs.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroChanges.h"
+#include "rom/intro/LineExtension.h"
 #include "rom/RomWatch.h"
 #include "util/FileIo.h"
 
@@ -105,7 +109,7 @@ class IntroDocument {
     // ---- The ROM image: opening, forgetting, and what each command read or wrote.
     // Open Rom: measured is what OpenRom records; bytes the image as read now (nothing when
     // it cannot be read). The speed and auto-rewind stay as the user chose them.
-    void OpenRom(const OpenedRom& measured, std::shared_ptr<const Bytes> bytes);
+    void OpenRom(const MeasuredRom& measured, std::shared_ptr<const Bytes> bytes);
     // Edit installed intro: the ROM image opened at its installed intro, shown as after
     // Insert intro pointer with its palette, speed, auto-rewind and palette lines.
     void OpenInstalledIntro(const ReopenedRom& rom, std::shared_ptr<const Bytes> bytes);

@@ -15,7 +15,11 @@
 #include "palette/ColorWord.h"
 #include "picture/Picture.h"
 #include "rom/intro/IntroLayout.h"
-#include "rom/RomOperations.h"
+#include "rom/MeasuredRom.h"
+#include "rom/RomInputs.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroChanges.h"
+#include "rom/intro/LineExtension.h"
 #include "util/AppPaths.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
@@ -66,7 +70,7 @@ void TForm1::OpenRomAt(const std::filesystem::path& path) {
 }
 
 void TForm1::OpenRomWith(const std::filesystem::path& path, std::shared_ptr<const Bytes> bytes) {
-    OpenedRom rom = OpenRom(path);
+    MeasuredRom rom = MeasureRom(path);
     if (bytes) {
         // The size of the bytes read: an odd-sized image gets one filler byte.
         const auto size = static_cast<int64_t>(bytes->size());

@@ -2,6 +2,7 @@
 
 #include "rom/intro/InstalledIntro.h"
 #include "rom/intro/IntroLayout.h"
+#include "rom/intro/LineExtension.h"
 #include "util/ByteAccess.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
@@ -9,14 +10,9 @@
 
 namespace kestrane {
 
-std::optional<ReopenedRom> OpenInstalledIntro(const std::filesystem::path& romPath) {
-    const OpenedRom opened = OpenRom(romPath);
-    return OpenInstalledIntro(opened.RomPath, ReadWholeFile(opened.RomPath));
-}
-
 std::optional<ReopenedRom> OpenInstalledIntro(const std::filesystem::path& romPath,
                                               std::span<const uint8_t> image) {
-    ReopenedRom rom{OpenRom(romPath), {}, 1};
+    ReopenedRom rom{MeasureRom(romPath), {}, 1};
     const std::optional<int64_t> at = FindInstalledIntro(image);
     if (!at) return std::nullopt;
     if (const std::optional<CutIntro> cut = CutShortIntro(image, *at)) {

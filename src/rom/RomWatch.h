@@ -7,7 +7,10 @@
 #include <string>
 
 #include "rom/intro/IntroLayout.h"
-#include "rom/RomOperations.h"
+#include "rom/RomInputs.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroChanges.h"
+#include "rom/intro/LineExtension.h"
 
 namespace kestrane {
 

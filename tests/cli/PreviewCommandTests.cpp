@@ -11,7 +11,10 @@
 #include "picture/BmpFile.h"
 #include "rom/intro/IntroLayout.h"
 #include "rom/intro/Preview.h"
-#include "rom/RomOperations.h"
+#include "rom/RomInputs.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroChanges.h"
+#include "rom/intro/LineExtension.h"
 #include "util/ByteAccess.h"
 #include "util/Error.h"
 

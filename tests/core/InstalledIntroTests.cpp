@@ -5,7 +5,10 @@
 #include "rom/intro/IntroLayout.h"
 #include "rom/ReopenIntro.h"
 #include "rom/RomHeader.h"
-#include "rom/RomOperations.h"
+#include "rom/RomInputs.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroChanges.h"
+#include "rom/intro/LineExtension.h"
 #include "util/ByteAccess.h"
 #include "util/Error.h"
 

@@ -9,7 +9,10 @@
 #include "RomFixtures.h"
 #include "TestErrors.h"
 #include "rom/intro/LineExtension.h"
-#include "rom/RomOperations.h"
+#include "rom/RomInputs.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroChanges.h"
+#include "rom/intro/LineExtension.h"
 #include "util/Error.h"
 
 namespace kestrane {

@@ -10,7 +10,10 @@
 #include "RomFixtures.h"
 #include "rom/intro/IntroLayout.h"
 #include "rom/Patch.h"
-#include "rom/RomOperations.h"
+#include "rom/RomInputs.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroChanges.h"
+#include "rom/intro/LineExtension.h"
 #include "util/Error.h"
 
 namespace kestrane::extras {

@@ -5,7 +5,11 @@
 #include "TestErrors.h"
 #include "palette/ColorWord.h"
 #include "rom/intro/IntroLayout.h"
-#include "rom/RomOperations.h"
+#include "rom/MeasuredRom.h"
+#include "rom/RomInputs.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroChanges.h"
+#include "rom/intro/LineExtension.h"
 #include "util/Error.h"
 #include "util/HexText.h"
 

@@ -11,7 +11,10 @@
 #include <thread>
 
 #include "rom/intro/IntroLayout.h"
-#include "rom/RomOperations.h"
+#include "rom/RomInputs.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroChanges.h"
+#include "rom/intro/LineExtension.h"
 #include "util/WritePlan.h"
 
 namespace kestrane::faults {

@@ -28,8 +28,8 @@ std::shared_ptr<const Bytes> Share(Bytes bytes) {
     return std::make_shared<const Bytes>(std::move(bytes));
 }
 
-OpenedRom Measured(const std::string& name, int64_t size) {
-    OpenedRom rom;
+MeasuredRom Measured(const std::string& name, int64_t size) {
+    MeasuredRom rom;
     rom.RomPath = fs::path("/games") / name;
     rom.RomFileName = name;
     rom.RomSize = size;
