@@ -468,7 +468,9 @@ Palette:
 
         .org    IntroMarkOffset
         .ascii  "KESTRANE-INTRO"
+        .org    IntroVersionOffset
         .byte   1, 4                        | version 1.4
+        .org    BalanceOffset
 Balance:
         .word   0                           | reserved: Kestrane may set it
 
