@@ -20,6 +20,7 @@
 #include "RomFixtures.h"
 #include "rom/intro/InstalledIntro.h"
 #include "rom/intro/IntroLayout.h"
+#include "rom/intro/IntroPlayback.h"
 #include "util/WideText.h"
 
 namespace kestrane {
