@@ -307,7 +307,7 @@ int main(int argc, char** argv) {
                 const IntroPicture prepared = PrepareIntroPicture(picture, choices);
                 const double ms = CpuMilliseconds() - started;
                 const InstallResult installed = InstallIntro(
-                    rom, payload, {.changes = {.pixelMap = prepared.pixelMap, .palette = prepared.palette}});
+                    rom, payload, {.changes = {.picture = {.pixelMap = prepared.pixelMap}, .palette = {.line0 = prepared.palette}}});
                 const Bitmap screen = PreviewIntro(installed.image, {}).screen;
                 const Figures f = Measure(PlaneOf(screen), original);
                 if (!saveFolder.empty()) {

@@ -9,12 +9,15 @@
 #include "app/RomCommand.h"
 #include "ops/IntroOperations.h"
 #include "picture/PixelMap.h"
-#include "rom/InstalledIntro.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/InstalledIntro.h"
+#include "rom/intro/IntroLayout.h"
 #include "rom/Patch.h"
-#include "rom/Preview.h"
+#include "rom/intro/Preview.h"
 #include "rom/RomChecks.h"
-#include "rom/RomOperations.h"
+#include "rom/RomInputs.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroChanges.h"
+#include "rom/intro/LineExtension.h"
 #include "util/FileIo.h"
 #include "util/WritePlan.h"
 
@@ -60,7 +63,7 @@ void BM_ApplyInstall(benchmark::State& state) {
         ApplyInsertIntro(image, GameBytes, payload);
         ApplyIntroPointer(image, GameBytes);
         ApplyPicture(image, GameBytes, pixelMap);
-        ApplyIntroParameters(image, GameBytes, 32, true);
+        ApplyIntroChanges(image, GameBytes, {.playback = {.speed = 32, .autoRewind = true}});
         benchmark::DoNotOptimize(image.data());
     }
 }
@@ -152,12 +155,12 @@ void BM_WindowEdits(benchmark::State& state) {
             app::RomCommand command(scratch.Output(), app::RomCommand::Access::Write);
             const Bytes map = app::ReadInputFile(scratch.PixelMap(), PixelMapRole);
             command.Change([&](const Bytes& image) {
-                return EditIntro(image, {.changes = {.pixelMap = map}, .introAt = GameBytes}).image;
+                return EditIntro(image, {.changes = {.picture = {.pixelMap = map}}, .introAt = GameBytes}).image;
             });
         }
         speed = (speed + 16) % 256;  // a change each time, so the write is not skipped
         app::RomCommand(scratch.Output(), app::RomCommand::Access::Write).Change([&](const Bytes& image) {
-            return EditIntro(image, {.changes = {.speed = speed, .autoRewind = true}, .introAt = GameBytes})
+            return EditIntro(image, {.changes = {.playback = {.speed = speed, .autoRewind = true}}, .introAt = GameBytes})
                 .image;
         });
     }

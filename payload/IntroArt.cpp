@@ -17,7 +17,7 @@
 #include "picture/Bitmap.h"
 #include "picture/Picture.h"
 #include "picture/PixelMap.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 #include "util/FileIo.h"
 
 namespace {

@@ -6,22 +6,16 @@
 | compares the results to prove it. It enables no interrupts (the vector table is the
 | game's) and finds the vertical blank by polling the VDP status.
 |
-| The offsets below are read and written by Kestrane; .org pins each one, so the build
-| fails if code grows into a field.
+| The offsets Kestrane reads and writes come from its table of the intro block's layout
+| (src/rom/intro/IntroLayout.h), written out by the build as intro-layout.inc: the vector
+| copy, the two playback bytes, the palette area, the mark and version, the balance word
+| (kept for Kestrane, behind the mark), the picture area (1136 tiles; the picture uses
+| PictureTiles) and its extension of palette lines 1 to 3 (ExtensionLines: 48 colour words;
+| ExtensionTileLines: 2 bits a tile, tile 4k in bits 7-6 of byte k). .org pins each one, so
+| the build fails if code grows into a field.
 
-        .equ    VectorCopyOffset, 320
-        .equ    RewindOffset, 691
-        .equ    SpeedOffset, 698
-        .equ    PaletteOffset, 864
-        .equ    IntroMarkOffset, 928
-        .equ    BalanceOffset, 944          | a word kept for Kestrane, behind the mark
-        .equ    PictureOffset, 992
-        .equ    PictureAreaSize, 36352      | 1136 tiles; the picture uses 1120
-        .equ    PictureTiles, 1120
-        .equ    ExtensionOffset, PictureOffset+PictureTiles*32  | palette lines 1 to 3
+        .include "intro-layout.inc"
         .equ    ExtensionMark, 0x4B504C34   | "KPL4", then the version byte 1
-        .equ    ExtensionLines, 6           | palette lines 1 to 3: 48 colour words
-        .equ    ExtensionTileLines, 102     | 2 bits a tile, tile 4k in bits 7-6 of byte k
 
         .equ    RewindOn, 0xF1
 
@@ -474,7 +468,9 @@ Palette:
 
         .org    IntroMarkOffset
         .ascii  "KESTRANE-INTRO"
+        .org    IntroVersionOffset
         .byte   1, 4                        | version 1.4
+        .org    BalanceOffset
 Balance:
         .word   0                           | reserved: Kestrane may set it
 

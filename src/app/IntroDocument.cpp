@@ -5,7 +5,7 @@
 #include "app/StartingCells.h"
 #include "picture/Picture.h"
 #include "picture/PixelMap.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 #include "util/Error.h"
 
 namespace kestrane::app {
@@ -75,7 +75,7 @@ void IntroDocument::ChooseCellColor(int cell, ColorValue color) {
 
 // ---- The ROM image.
 
-void IntroDocument::OpenRom(const OpenedRom& measured, std::shared_ptr<const Bytes> bytes) {
+void IntroDocument::OpenRom(const MeasuredRom& measured, std::shared_ptr<const Bytes> bytes) {
     romPath_ = measured.RomPath;
     romFileName_ = measured.RomFileName;
     romSize_ = measured.RomSize;
@@ -172,13 +172,17 @@ void IntroDocument::ShowPalette(const PaletteBytes& bytes) {
     for (size_t i = 0; i < 16; ++i) cells_[i] = CellOfText(texts[i]);
 }
 
-InstallResult IntroDocument::InsertIntro(std::span<const uint8_t> rom,
-                                         std::span<const uint8_t> payload) const {
+InstallStudy IntroDocument::StudyInsert(std::span<const uint8_t> rom, int64_t payloadSize) const {
+    return StudyInstall(rom, payloadSize, romSize_);
+}
+
+InstallResult IntroDocument::InsertIntro(std::span<const uint8_t> rom, std::span<const uint8_t> payload,
+                                         const InstallStudy& study) const {
     InstallChoices choices;
     choices.introAt = romSize_;
     choices.force = true;          // the window asked about a second intro itself
     choices.pointAtIntro = false;  // Insert intro pointer is a step of its own
-    return InstallIntro(rom, payload, choices);
+    return ApplyInstall(rom, payload, study, choices);
 }
 
 void IntroDocument::IntroInserted() {
@@ -207,18 +211,31 @@ void IntroDocument::ReloadPalette(std::span<const uint8_t> rom) {
     tracks_.PaletteReloaded();
 }
 
+// What each of the window's kinds of choice changes of the intro: the cells the palette,
+// the speed box and the auto-rewind box the playback bytes, a pixel map the picture.
+PaletteChange IntroDocument::CellsChange() const {
+    return {.line0 = CellWords()};
+}
+
+PlaybackChange IntroDocument::ParametersChange() const {
+    return {.speed = speed_, .autoRewind = autoRewind_};
+}
+
+PictureChange IntroDocument::PictureChangeOf(std::span<const uint8_t> pixelMap) {
+    return {.pixelMap = Bytes(pixelMap.begin(), pixelMap.end())};
+}
+
 Bytes IntroDocument::SavePalette(std::span<const uint8_t> rom) const {
     EditChoices choices;
     choices.introAt = romSize_;
-    choices.changes.palette = CellWords();
+    choices.changes.palette = CellsChange();
     return EditIntro(rom, choices).image;
 }
 
 Bytes IntroDocument::SaveParameters(std::span<const uint8_t> rom) const {
     EditChoices choices;
     choices.introAt = romSize_;
-    choices.changes.speed = speed_;
-    choices.changes.autoRewind = autoRewind_;
+    choices.changes.playback = ParametersChange();
     return EditIntro(rom, choices).image;
 }
 
@@ -234,7 +251,7 @@ Bytes IntroDocument::PaletteArea(std::span<const uint8_t> rom) const {
 Bytes IntroDocument::PutPicture(std::span<const uint8_t> rom, std::span<const uint8_t> pixelMap) const {
     EditChoices choices;
     choices.introAt = romSize_;
-    choices.changes.pixelMap = Bytes(pixelMap.begin(), pixelMap.end());
+    choices.changes.picture = PictureChangeOf(pixelMap);
     return EditIntro(rom, choices).image;
 }
 
@@ -245,10 +262,10 @@ void IntroDocument::PixelMapChosen(int64_t size) {
 Bitmap IntroDocument::PreviewScreen(std::span<const uint8_t> rom, bool invert) const {
     PreviewChoices choices;
     choices.introAt = romSize_;
-    choices.changes.palette = CellWords();
+    choices.changes.palette = CellsChange();
     // Only while Convert bmp to bin can use it: after a cancelled Open 320x224 bmp (its
     // working copy gone) or a conversion, the intro's own tiles show.
-    if (picture_ && tracks_.Enabled(Control::Button4)) choices.changes.pixelMap = ConvertedPixelMap(invert);
+    if (picture_ && tracks_.Enabled(Control::Button4)) choices.changes.picture = PictureChangeOf(ConvertedPixelMap(invert));
     return PreviewIntro(rom, choices).screen;
 }
 

@@ -13,11 +13,15 @@
 #include "ops/IntroOperations.h"
 #include "ops/IntroPicture.h"
 #include "palette/ColorWord.h"
-#include "palette/LineExtension.h"
+#include "rom/intro/LineExtension.h"
 #include "palette/PaletteLine.h"
 #include "picture/Bitmap.h"
 #include "rom/ReopenIntro.h"
-#include "rom/RomOperations.h"
+#include "rom/MeasuredRom.h"
+#include "rom/RomInputs.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroChanges.h"
+#include "rom/intro/LineExtension.h"
 #include "rom/RomWatch.h"
 #include "util/FileIo.h"
 
@@ -104,7 +108,7 @@ class IntroDocument {
     // ---- The ROM image: opening, forgetting, and what each command read or wrote.
     // Open Rom: measured is what OpenRom records; bytes the image as read now (nothing when
     // it cannot be read). The speed and auto-rewind stay as the user chose them.
-    void OpenRom(const OpenedRom& measured, std::shared_ptr<const Bytes> bytes);
+    void OpenRom(const MeasuredRom& measured, std::shared_ptr<const Bytes> bytes);
     // Edit installed intro: the ROM image opened at its installed intro, shown as after
     // Insert intro pointer with its palette, speed, auto-rewind and palette lines.
     void OpenInstalledIntro(const ReopenedRom& rom, std::shared_ptr<const Bytes> bytes);
@@ -123,8 +127,11 @@ class IntroDocument {
 
     // ---- The commands on the ROM image: each takes the bytes the command read and returns
     // ---- the bytes to write; the document changes only once the write is done (Written...).
-    // Insert Intro: the payload appended at RomSize; findings are the ROM checks' warnings.
-    InstallResult InsertIntro(std::span<const uint8_t> rom, std::span<const uint8_t> payload) const;
+    // Insert Intro: first what inserting a payload of payloadSize bytes at RomSize would meet,
+    // then the payload appended as studied (a second intro allowed: the window asked).
+    InstallStudy StudyInsert(std::span<const uint8_t> rom, int64_t payloadSize) const;
+    InstallResult InsertIntro(std::span<const uint8_t> rom, std::span<const uint8_t> payload,
+                              const InstallStudy& study) const;
     void IntroInserted();  // the intro pointer and addresses shown, the intro controls enabled
     void IntroCellsEnabled();
     void IntroInsertFinished();
@@ -173,6 +180,10 @@ class IntroDocument {
 
   private:
     void ShowPalette(const PaletteBytes& bytes);  // palette line 0 as read, in the cells
+    // What each kind of the window's choices changes of the intro, one part each.
+    PaletteChange CellsChange() const;
+    PlaybackChange ParametersChange() const;
+    static PictureChange PictureChangeOf(std::span<const uint8_t> pixelMap);
 
     std::filesystem::path romPath_;
     std::string romFileName_;

@@ -17,7 +17,7 @@
 #include "app/PaletteCell.h"
 #include "app/QtTranslation.h"
 #include "app/WindowLayout.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
 #include "util/HexText.h"

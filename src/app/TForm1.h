@@ -179,8 +179,8 @@ class TForm1 : public QWidget {
     void ExportPatchButtonClick();
     void RunEmulatorButtonClick();
     void AutoPaletteButtonClick();
-    bool ConfirmSecondIntro(const Bytes& image);
-    void CheckRomBeforeInsert(const Bytes& image, int64_t payloadSize);
+    bool ConfirmSecondIntro(const InstallStudy& study);
+    void ReportRomChecks(const InstallStudy& study);
     void RenderPreview(const Bytes& image);
     void RefreshPreview();
 

@@ -18,14 +18,14 @@
 #include "app/TForm1.h"
 #include "ops/IntroOperations.h"
 #include "palette/ColorWord.h"
-#include "palette/LineExtension.h"
+#include "rom/intro/LineExtension.h"
 #include "picture/AutoPalette.h"
 #include "picture/Picture.h"
 #include "picture/PixelMap.h"
-#include "rom/InstalledIntro.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/InstalledIntro.h"
+#include "rom/intro/IntroLayout.h"
 #include "rom/Patch.h"
-#include "rom/Preview.h"
+#include "rom/intro/Preview.h"
 #include "rom/ReopenIntro.h"
 #include "rom/RomChecks.h"
 #include "util/EmulatorLauncher.h"
@@ -218,16 +218,15 @@ void TForm1::AutoPaletteButtonClick() {
 
 // Before Insert Intro writes: a ROM image whose reset vector already points at our intro
 // gets a second one only when the user says Yes (No is the answer on Enter).
-bool TForm1::ConfirmSecondIntro(const Bytes& image) {
-    const std::optional<int64_t> installed = FindInstalledIntro(image);
+bool TForm1::ConfirmSecondIntro(const InstallStudy& study) {
+    const std::optional<int64_t> installed = study.installedIntro;
     return !installed || options_.Dialogs->Ask(TrWith(TextId::SecondIntroQuestion, Hex(*installed)));
 }
 
 // Before Insert Intro writes: the ROM checks, in the current language. Warnings are told
 // in one message and the insert goes on; an error stops it with nothing written.
-void TForm1::CheckRomBeforeInsert(const Bytes& image, int64_t payloadSize) {
-    const std::vector<RomFinding> findings =
-        CheckRom(image, IntroExtentAt(doc_.RomSize(), payloadSize), IntroWrite::Install);
+void TForm1::ReportRomChecks(const InstallStudy& study) {
+    const std::vector<RomFinding>& findings = study.findings;
     if (findings.empty()) return;
     const bool stop = HasRomCheckError(findings);
     std::string text = stop ? std::string() : Utf8(Tr(TextId::RomCheckWarnings));

@@ -14,8 +14,12 @@
 #include "app/WindowLayout.h"
 #include "palette/ColorWord.h"
 #include "picture/Picture.h"
-#include "rom/IntroBlock.h"
-#include "rom/RomOperations.h"
+#include "rom/intro/IntroLayout.h"
+#include "rom/MeasuredRom.h"
+#include "rom/RomInputs.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroChanges.h"
+#include "rom/intro/LineExtension.h"
 #include "util/AppPaths.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
@@ -66,7 +70,7 @@ void TForm1::OpenRomAt(const std::filesystem::path& path) {
 }
 
 void TForm1::OpenRomWith(const std::filesystem::path& path, std::shared_ptr<const Bytes> bytes) {
-    OpenedRom rom = OpenRom(path);
+    MeasuredRom rom = MeasureRom(path);
     if (bytes) {
         // The size of the bytes read: an odd-sized image gets one filler byte.
         const auto size = static_cast<int64_t>(bytes->size());
@@ -84,11 +88,14 @@ void TForm1::BitBtn2Click() {
         throw Error(ErrorKind::Io, ErrorReason::PayloadNotFound);
     }
     const Bytes& image = CommandRom();
-    if (!ConfirmSecondIntro(image)) return;
     const Bytes payloadBytes = ReadInputFile(*payload, PayloadRole);
-    CheckRomBeforeInsert(image, static_cast<int64_t>(payloadBytes.size()));
-    CheckPayloadSize(payloadBytes, *payload);
-    ChangeRom([&](const Bytes& rom) { return doc_.InsertIntro(rom, payloadBytes).image; });
+    // Studied once: the question, the ROM checks' words and the payload's length come from
+    // the study, and the insert applies it.
+    const InstallStudy study = doc_.StudyInsert(image, static_cast<int64_t>(payloadBytes.size()));
+    if (!ConfirmSecondIntro(study)) return;
+    ReportRomChecks(study);
+    if (study.payloadTooShort) throw ShortPayloadFileError(study.payloadSize, *payload);
+    ChangeRom([&](const Bytes& rom) { return doc_.InsertIntro(rom, payloadBytes, study).image; });
     doc_.IntroInserted();
     ShowDocument();
     ClickReloadPalette();

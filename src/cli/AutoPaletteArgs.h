@@ -8,7 +8,7 @@
 
 #include "cli/PictureArgs.h"
 #include "ops/IntroPicture.h"
-#include "palette/LineExtension.h"
+#include "rom/intro/LineExtension.h"
 #include "picture/AutoPalette.h"
 
 namespace kestrane::cli {

@@ -10,6 +10,7 @@
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
 #include "cli/IntroCommandRunner.h"
+#include "ops/IntroOperations.h"
 #include "util/FileIo.h"
 #include "util/HexText.h"
 

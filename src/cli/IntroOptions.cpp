@@ -2,7 +2,7 @@
 
 #include "cli/CliSupport.h"
 #include "cli/CommandLine.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 #include "util/FileIo.h"
 #include "util/HexText.h"
 
@@ -55,12 +55,22 @@ void AddPlaybackOptions(CLI::App& command, PlaybackArgs& playback) {
             [&playback]() { playback.autoRewind = false; });
 }
 
+PictureChange PictureChangeOf(const PictureBytes& given) {
+    return {.pixelMap = given.pixelMap};
+}
+
+PaletteChange PaletteChangeOf(const PictureBytes& given) {
+    return {.file = given.palette, .line0 = given.picture.words};
+}
+
+PlaybackChange PlaybackChangeOf(const PlaybackArgs& playback) {
+    return {.speed = playback.speed, .autoRewind = playback.autoRewind};
+}
+
 IntroChanges IntroChangesOf(const PictureBytes& given, const PlaybackArgs& playback) {
-    return {.pixelMap = given.pixelMap,
-            .paletteFile = given.palette,
-            .palette = given.picture.words,
-            .speed = playback.speed,
-            .autoRewind = playback.autoRewind};
+    return {.picture = PictureChangeOf(given),
+            .palette = PaletteChangeOf(given),
+            .playback = PlaybackChangeOf(playback)};
 }
 
 void ReportIntroChanges(std::ostream& out, int64_t introStart, const IntroContentArgs& content,

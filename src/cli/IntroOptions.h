@@ -51,9 +51,14 @@ struct PlaybackArgs {
 // Declares --speed N, --auto-rewind and --no-auto-rewind under their heading.
 void AddPlaybackOptions(CLI::App& command, PlaybackArgs& playback);
 
+// What each kind of option changes of the intro, one part each: --pixel-map or --picture
+// the picture; --palette and the picture's own palette the palette; --speed and
+// --auto-rewind the playback bytes.
+PictureChange PictureChangeOf(const PictureBytes& given);
+PaletteChange PaletteChangeOf(const PictureBytes& given);
+PlaybackChange PlaybackChangeOf(const PlaybackArgs& playback);
 // What install and edit were given (and preview shows), as the operations put it into the
-// intro: the pixel map, the palette file, the picture's own palette, the speed and
-// auto-rewind.
+// intro: each part's change from its options.
 IntroChanges IntroChangesOf(const PictureBytes& given, const PlaybackArgs& playback);
 // One line for each of them, as put in.
 void ReportIntroChanges(std::ostream& out, int64_t introStart, const IntroContentArgs& content,

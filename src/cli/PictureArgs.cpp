@@ -2,7 +2,11 @@
 
 #include "cli/CliSupport.h"
 #include "cli/CommandLine.h"
-#include "rom/RomOperations.h"
+#include "picture/PixelMap.h"
+#include "rom/RomInputs.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroChanges.h"
+#include "rom/intro/LineExtension.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
 

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "rom/InstalledIntro.h"
-#include "rom/IntroBlock.h"
 #include "rom/Patch.h"
-#include "rom/Preview.h"
+#include "rom/intro/InstalledIntro.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/LineExtension.h"
+#include "rom/intro/Preview.h"
 #include "rom/SumBalance.h"
 #include "util/ByteAccess.h"
 #include "util/ErrorText.h"
@@ -14,21 +15,11 @@ namespace kestrane {
 
 namespace {
 
-// In the order ApplyIntroChanges has always put them in: the picture first, so that a
-// palette given with it is not left to the picture's lines.
-void ApplyChanges(Bytes& image, int64_t introStart, const IntroChanges& changes) {
-    if (changes.pixelMap) ApplyPicture(image, introStart, *changes.pixelMap);
-    if (changes.paletteFile) ApplyPaletteFile(image, introStart, *changes.paletteFile);
-    if (changes.palette) ApplyPaletteWords(image, introStart, *changes.palette);
-    if (changes.speed) ApplyIntroSpeed(image, introStart, *changes.speed);
-    if (changes.autoRewind) ApplyAutoRewind(image, introStart, *changes.autoRewind);
-}
-
-// The ROM checks before a write: an error finding refuses it, the warnings come back.
-std::vector<RomFinding> CheckBeforeWrite(std::span<const uint8_t> image, IntroExtent extent,
-                                         IntroWrite write) {
+// The ROM checks' findings before a write: an error finding refuses it, the warnings
+// come back.
+std::vector<RomFinding> WarningsOrRefusal(const std::vector<RomFinding>& findings) {
     std::vector<RomFinding> warnings;
-    for (const RomFinding& finding : CheckRom(image, extent, write)) {
+    for (const RomFinding& finding : findings) {
         if (finding.severity == RomCheckSeverity::Error) {
             const ErrorKind kind =
                 finding.kind == RomCheckKind::PastCartridgeWindow ? ErrorKind::TooBig : ErrorKind::WrongInput;
@@ -76,26 +67,43 @@ size_t InstallRoom(size_t payloadSize) {
     return 1 + std::max(payloadSize, static_cast<size_t>(IntroBlockSpan));
 }
 
-InstallResult InstallIntro(std::span<const uint8_t> rom, std::span<const uint8_t> payload,
-                           const InstallChoices& choices) {
+InstallStudy StudyInstall(std::span<const uint8_t> rom, int64_t payloadSize, std::optional<int64_t> introAt) {
+    InstallStudy study;
+    // An odd-sized image gets one filler byte: the intro must start at an even address.
+    study.introStart = introAt.value_or(static_cast<int64_t>(rom.size() + rom.size() % 2));
+    study.romSize = static_cast<int64_t>(rom.size());
+    study.payloadSize = payloadSize;
+    study.findings = CheckRom(rom, IntroExtentAt(study.introStart, payloadSize), IntroWrite::Install);
+    study.installedIntro = FindInstalledIntro(rom);
+    study.payloadTooShort = PayloadTooShort(payloadSize);
+    study.noRoom = InsertRefusal(rom, study.introStart, payloadSize);
+    return study;
+}
+
+InstallResult ApplyInstall(std::span<const uint8_t> rom, std::span<const uint8_t> payload,
+                           const InstallStudy& study, const InstallChoices& choices) {
     Bytes image;
     image.reserve(rom.size() + InstallRoom(payload.size()));
     image.assign(rom.begin(), rom.end());
-    return InstallIntro(std::move(image), payload, choices);
+    return ApplyInstall(std::move(image), payload, study, choices);
 }
 
-InstallResult InstallIntro(Bytes&& rom, std::span<const uint8_t> payload, const InstallChoices& choices) {
-    InstallResult result;
-    // An odd-sized image gets one filler byte: the intro must start at an even address.
-    const int64_t at = choices.introAt.value_or(static_cast<int64_t>(rom.size() + rom.size() % 2));
-    result.introStart = at;
-    result.warnings =
-        CheckBeforeWrite(rom, IntroExtentAt(at, static_cast<int64_t>(payload.size())), IntroWrite::Install);
-    if (!choices.force) {
-        if (auto installed = FindInstalledIntro(rom)) {
-            throw Error(ErrorKind::AlreadyApplied, ErrorReason::IntroAlreadyThere, {.number1 = *installed});
-        }
+InstallResult ApplyInstall(Bytes&& rom, std::span<const uint8_t> payload, const InstallStudy& study,
+                           const InstallChoices& choices) {
+    if (study.romSize != static_cast<int64_t>(rom.size()) ||
+        study.payloadSize != static_cast<int64_t>(payload.size()) ||
+        (choices.introAt && *choices.introAt != study.introStart)) {
+        ThrowInternal("an install was applied with the study of other bytes");
     }
+    InstallResult result;
+    const int64_t at = study.introStart;
+    result.introStart = at;
+    result.warnings = WarningsOrRefusal(study.findings);
+    if (!choices.force && study.installedIntro) {
+        throw Error(ErrorKind::AlreadyApplied, ErrorReason::IntroAlreadyThere, {.number1 = *study.installedIntro});
+    }
+    if (study.payloadTooShort) throw ShortPayloadError(study.payloadSize);
+    if (study.noRoom) throw *study.noRoom;
     // The patches run from the image as it was: kept aside only when they are asked for.
     const Bytes original = choices.patches.Any() ? rom : Bytes{};
     // The game's own word sum, which the balance word keeps: taken before the image moves.
@@ -105,16 +113,27 @@ InstallResult InstallIntro(Bytes&& rom, std::span<const uint8_t> payload, const 
     if (image.capacity() - image.size() < InstallRoom(payload.size())) {
         image.reserve(image.size() + InstallRoom(payload.size()));
     }
-    ApplyInsertIntro(image, at, payload);
+    InsertIntroBlock(image, at, payload);
     result.gameResetVector = ReadBE32(image, at + VectorCopyOffset);
     if (choices.pointAtIntro) ApplyIntroPointer(image, at);
-    ApplyChanges(image, at, choices.changes);
+    ApplyIntroChanges(image, at, choices.changes);
     ApplySumBalance(image, at, gameSum);
     result.palette = PaletteOfIntro(image, at);
     // Made before the caller writes anything, so a change a format cannot hold stops it all.
     result.patches = MakePatches(original, image, choices.patches);
     result.image = std::move(image);
     return result;
+}
+
+InstallResult InstallIntro(std::span<const uint8_t> rom, std::span<const uint8_t> payload,
+                           const InstallChoices& choices) {
+    return ApplyInstall(rom, payload, StudyInstall(rom, static_cast<int64_t>(payload.size()), choices.introAt),
+                        choices);
+}
+
+InstallResult InstallIntro(Bytes&& rom, std::span<const uint8_t> payload, const InstallChoices& choices) {
+    const InstallStudy study = StudyInstall(rom, static_cast<int64_t>(payload.size()), choices.introAt);
+    return ApplyInstall(std::move(rom), payload, study, choices);
 }
 
 Bytes PointAtIntro(std::span<const uint8_t> rom, int64_t introStart) {
@@ -136,9 +155,9 @@ IntroWriteResult EditIntro(std::span<const uint8_t> rom, const EditChoices& choi
     result.introStart = at;
     // A ROM image padded after its intro is checked by the intro's own extent.
     result.warnings =
-        CheckBeforeWrite(rom, IntroExtentAt(at, InstalledIntroLength(rom, at)), IntroWrite::Edit);
+        WarningsOrRefusal(CheckRom(rom, IntroExtentAt(at, InstalledIntroLength(rom, at)), IntroWrite::Edit));
     Bytes image(rom.begin(), rom.end());
-    ApplyChanges(image, at, choices.changes);
+    ApplyIntroChanges(image, at, choices.changes);
     ApplySumBalance(image, at, RomWordSum(rom));
     result.palette = PaletteOfIntro(image, at);
     result.patches = MakePatches(rom, image, choices.patches);
@@ -164,13 +183,9 @@ PreviewResult PreviewIntro(std::span<const uint8_t> rom, const PreviewChoices& c
     result.introStart = at;
     // What is about to be written shows in a copy, as install and edit put it in.
     Bytes image(rom.begin(), rom.end());
-    IntroChanges shown = choices.changes;
-    shown.speed.reset();
-    shown.autoRewind.reset();
-    ApplyChanges(image, at, shown);
+    ApplyIntroChanges(image, at, ShownChanges(choices.changes));
     result.screen = ScaleBitmap(RenderInstalledIntro(image, at), choices.scale);
-    const std::optional<PaletteLines> lines = ReadPictureLines(image, at);
-    result.linesInUse = lines ? LinesInUse(*lines) : 1;
+    result.linesInUse = PictureLinesInUse(image, at);
     return result;
 }
 
@@ -179,7 +194,8 @@ PaletteImport ImportPaletteFile(std::span<const uint8_t> rom, int64_t introStart
     RefuseCutIntro(rom, introStart);
     PaletteImport result;
     result.image.assign(rom.begin(), rom.end());
-    ApplyPaletteFile(result.image, introStart, paletteFile);
+    ApplyIntroChanges(result.image, introStart,
+                      {.palette = {.file = Bytes(paletteFile.begin(), paletteFile.end())}});
     ApplySumBalance(result.image, introStart, RomWordSum(rom));
     result.palette = PaletteOfIntro(result.image, introStart);
     return result;

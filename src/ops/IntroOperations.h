@@ -9,7 +9,11 @@
 #include "picture/AutoPalette.h"
 #include "picture/Bitmap.h"
 #include "rom/RomChecks.h"
-#include "rom/RomOperations.h"
+#include "rom/RomInputs.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroChanges.h"
+#include "rom/intro/LineExtension.h"
+#include "rom/intro/IntroChanges.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
 
@@ -40,16 +44,6 @@ struct Patches {
 // Makes the patches asked for. Throws Error(TooBig) when an IPS patch cannot hold the change.
 Patches MakePatches(std::span<const uint8_t> source, std::span<const uint8_t> target, PatchChoice choice);
 
-// What to put into an intro. Each thing left out stays as the payload or the ROM image has
-// it. They go in in this order, so palette (line 0 as words) comes after paletteFile.
-struct IntroChanges {
-    std::optional<Bytes> pixelMap{};       // at most 36352 bytes; palette lines 1 to 3 ride behind its tiles
-    std::optional<Bytes> paletteFile{};    // at most 64 bytes, copied to the palette area
-    std::optional<PaletteLine> palette{};  // palette line 0
-    std::optional<int> speed{};            // 0 to 256 in steps of 16
-    std::optional<bool> autoRewind{};
-};
-
 // What an operation that writes the intro did.
 struct IntroWriteResult {
     Bytes image;                       // the ROM image as changed
@@ -76,19 +70,42 @@ struct InstallResult : IntroWriteResult {
     uint32_t gameResetVector = 0;  // the game's own reset vector, kept at introStart + VectorCopyOffset
 };
 
-// Install: the payload appended at the image's end (rounded up to even), the game's reset
+// What an install would meet, found before anything is written, so that a front end can
+// ask its questions and word the findings once, then apply what it studied.
+struct InstallStudy {
+    int64_t introStart = 0;   // where the block is to start
+    int64_t romSize = 0;      // the image and payload the study was made of
+    int64_t payloadSize = 0;
+    std::vector<RomFinding> findings;        // the ROM checks' findings, errors and warnings
+    std::optional<int64_t> installedIntro;   // where an intro the reset vector points at starts
+    bool payloadTooShort = false;            // the payload holds less than an intro program
+    std::optional<Error> noRoom;             // what stops the block (IntroBlock.h's InsertRefusal)
+};
+
+// The study of installing a payload of payloadSize bytes into rom, at introAt as measured
+// before (InstallChoices::introAt) or, without it, at the image's length rounded up to even.
+InstallStudy StudyInstall(std::span<const uint8_t> rom, int64_t payloadSize, std::optional<int64_t> introAt);
+
+// Install what was studied: the payload appended at the study's start, the game's reset
 // vector kept in it and pointed at it, then the changes; an intro that reserves the balance
 // word gets it set so that the image's word sum from 0x200 is the game's (SumBalance.h).
-// Refuses, in this order: a write the
-// ROM checks stop (Error RomCheckRefused, the finding as its cause and numbers, TooBig for the
-// cartridge window, WrongInput otherwise), an image that already carries the intro unless
-// forced (AlreadyApplied, IntroAlreadyThere), an image whose length is not the one measured
-// (WrongInput, RomLengthChanged), and what the in-memory edits refuse (RomOperations.h).
+// Refuses, in this order: a write the ROM checks stop (Error RomCheckRefused, the finding as its cause and numbers, TooBig for
+// the cartridge window, WrongInput otherwise), an image that already carries the intro
+// unless forced (AlreadyApplied, IntroAlreadyThere), a payload too short (PayloadTooShort),
+// what leaves no room for the block (as InsertRefusal) and what the changes refuse. A
+// study of other bytes is an Assertion.
+InstallResult ApplyInstall(std::span<const uint8_t> rom, std::span<const uint8_t> payload,
+                           const InstallStudy& study, const InstallChoices& choices);
+// The same on an image handed over (the buffer a file was read into): the intro goes in
+// behind it, so with InstallRoom(payload) bytes of room in the buffer the image is never
+// copied or moved, and the result's image is that buffer. After an error it is gone.
+InstallResult ApplyInstall(Bytes&& rom, std::span<const uint8_t> payload, const InstallStudy& study,
+                           const InstallChoices& choices);
+
+// Install: ApplyInstall of the study StudyInstall makes, for a caller with no question to ask.
 InstallResult InstallIntro(std::span<const uint8_t> rom, std::span<const uint8_t> payload,
                            const InstallChoices& choices);
-// The same install on an image handed over (the buffer a file was read into): the intro goes
-// in behind it, so with InstallRoom(payload) bytes of room in the buffer the image is never
-// copied or moved, and the result's image is that buffer. After an error it is gone.
+// The same install on an image handed over, as ApplyInstall's.
 InstallResult InstallIntro(Bytes&& rom, std::span<const uint8_t> payload, const InstallChoices& choices);
 // The most bytes an install adds behind a ROM image with this payload.
 size_t InstallRoom(size_t payloadSize);
@@ -120,7 +137,7 @@ IntroWriteResult EditIntro(std::span<const uint8_t> rom, const EditChoices& choi
 int64_t LocateIntro(std::span<const uint8_t> image, std::optional<int64_t> introAt);
 
 struct PreviewChoices {
-    IntroChanges changes{};  // shown instead of what the image holds; speed and auto-rewind do not show
+    IntroChanges changes{};  // shown instead of what the image holds, as each part shows
     std::optional<int64_t> introAt{};
     int scale = 1;  // 1 to 8
 };

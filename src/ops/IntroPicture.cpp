@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "palette/LineExtension.h"
+#include "rom/intro/LineExtension.h"
+#include "rom/intro/PictureArea.h"
 #include "picture/PixelMap.h"
 #include "util/Error.h"
 

@@ -1,7 +1,7 @@
 #include "ops/RomDescription.h"
 
 #include "ops/IntroOperations.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 #include "util/ByteAccess.h"
 
 namespace kestrane {

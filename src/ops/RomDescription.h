@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "palette/PaletteLine.h"
-#include "rom/InstalledIntro.h"
+#include "rom/intro/InstalledIntro.h"
 #include "rom/RomChecks.h"
 #include "rom/RomHeader.h"
-#include "rom/RomOperations.h"
+#include "rom/RomInputs.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroChanges.h"
+#include "rom/intro/LineExtension.h"
 
 namespace kestrane {
 

@@ -97,8 +97,6 @@ Bitmap RenderAsConsoleShows(const AutoPalettePicture& picture) {
     return shown;
 }
 
-static_assert(PixelMapSize == LineExtensionOffset, "the extension lies right behind the tiles");
-
 PaletteLines PaletteLinesOf(const AutoPalettePicture& picture) {
     if (picture.extraLines.empty() || picture.extraLines.size() >= PaletteLineCount ||
         picture.tileLine.size() != static_cast<size_t>(PictureTileCount)) {
@@ -108,13 +106,6 @@ PaletteLines PaletteLinesOf(const AutoPalettePicture& picture) {
     std::copy(picture.extraLines.begin(), picture.extraLines.end(), lines.extra.begin());
     std::copy(picture.tileLine.begin(), picture.tileLine.end(), lines.tileLine.begin());
     return lines;
-}
-
-std::vector<uint8_t> AutoPalettePixelMap(const AutoPalettePicture& picture) {
-    // Without the complement: pixel value n shows palette entry n.
-    const std::vector<uint8_t> tiles = PictureToPixelMap(picture.bitmap, true);
-    if (picture.extraLines.empty()) return tiles;
-    return PixelMapWithLines(tiles, PaletteLinesOf(picture));
 }
 
 }  // namespace kestrane

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "palette/LineExtension.h"
 #include "palette/PaletteLine.h"
+#include "palette/PaletteLines.h"
 #include "picture/Bitmap.h"
 #include "picture/Dither.h"
 
@@ -69,10 +69,5 @@ Bitmap RenderAsConsoleShows(const AutoPalettePicture& picture);
 // The lines of a prepared 320x224 picture of several lines (lines it does not use are
 // zero). Throws Error(WrongInput) for a picture of another size or of one line.
 PaletteLines PaletteLinesOf(const AutoPalettePicture& picture);
-
-// The pixel map of a prepared 320x224 picture: its values are the palette entries
-// themselves; a picture of several lines gets the extension behind its tiles (36352
-// bytes), one of one line is the 35840 bytes of tiles alone.
-std::vector<uint8_t> AutoPalettePixelMap(const AutoPalettePicture& picture);
 
 }  // namespace kestrane

@@ -10,7 +10,7 @@
 #include <set>
 #include <utility>
 
-#include "palette/LineExtension.h"
+#include "palette/PaletteLines.h"
 
 namespace kestrane {
 

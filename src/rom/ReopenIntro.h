@@ -4,32 +4,23 @@
 #include <optional>
 #include <span>
 
-#include "rom/RomOperations.h"
+#include "rom/MeasuredRom.h"
+#include "rom/intro/IntroPlayback.h"
 
 namespace kestrane {
-
-// The two playback bytes of an installed intro, as the speed box and the auto-rewind box
-// show them: the speed is the byte's multiple of 16 (the intro ignores the low nibble;
-// 0x00 reads as 0), auto-rewind is on only for 0xF1.
-struct IntroParameters {
-    int Speed = 16;
-    bool AutoRewind = false;
-};
-IntroParameters ParametersOfBytes(uint8_t speedByte, uint8_t rewindByte);
 
 // "Edit installed intro": what Open Rom records, but with RomSize at the intro that the
 // ROM image's reset vector points at, so that every later operation (palette, picture,
 // parameters) addresses the installed block instead of a new one behind it; the intro's
 // playback bytes, so that saving the parameters keeps them; and how many palette lines its
-// picture uses. Nothing when the image carries no installed intro. Reads the image once;
-// throws Error(Io) when it cannot be read, and Error(Corrupt, IntroCutShort) naming romPath
+// picture uses. Nothing when the image carries no installed intro. Throws
+// Error(Corrupt, IntroCutShort) naming romPath
 // for an intro of one of Kestrane's own versions that the image ends inside of.
-struct ReopenedRom : OpenedRom {
+struct ReopenedRom : MeasuredRom {
     IntroParameters Parameters;
     int PictureLines = 1;  // the palette lines its picture uses (LineExtension.h), 1 to 4
 };
-std::optional<ReopenedRom> OpenInstalledIntro(const std::filesystem::path& romPath);
-// The same from the image's bytes as the caller read them; romPath is only named.
+// From the image's bytes as the caller read them; romPath is only named.
 std::optional<ReopenedRom> OpenInstalledIntro(const std::filesystem::path& romPath,
                                               std::span<const uint8_t> image);
 

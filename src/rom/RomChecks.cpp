@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 #include "util/ByteAccess.h"
 #include "util/ErrorText.h"
 

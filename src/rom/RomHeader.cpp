@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 #include "util/ByteAccess.h"
 
 namespace kestrane {

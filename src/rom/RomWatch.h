@@ -6,8 +6,11 @@
 #include <span>
 #include <string>
 
-#include "rom/IntroBlock.h"
-#include "rom/RomOperations.h"
+#include "rom/intro/IntroLayout.h"
+#include "rom/RomInputs.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroChanges.h"
+#include "rom/intro/LineExtension.h"
 
 namespace kestrane {
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <utility>
 
-#include "rom/InstalledIntro.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/InstalledIntro.h"
+#include "rom/intro/IntroLayout.h"
 #include "util/ByteAccess.h"
 
 namespace kestrane {
@@ -29,7 +29,7 @@ bool ReservesBalanceWord(std::span<const uint8_t> image, int64_t introStart) {
 
 void ApplySumBalance(Bytes& image, int64_t introStart, uint16_t sum) {
     if (!ReservesBalanceWord(image, introStart)) return;
-    const int64_t at = introStart + BalanceWordOffset;
+    const int64_t at = introStart + BalanceOffset;
     // A block at an odd position never runs; one at an even position puts the word past
     // 0x200 (the block starts past the vectors), where it counts once, whole, in the sum.
     if (at % 2 != 0 || !FitsIn(at, 2, image.size())) return;

@@ -14,7 +14,7 @@ namespace kestrane {
 // sums to 0.
 uint16_t RomWordSum(std::span<const uint8_t> image);
 
-// True when the intro block at introStart reserves the balance word at BalanceWordOffset:
+// True when the intro block at introStart reserves the balance word at BalanceOffset:
 // intro 1.4 and later do. In older intros those bytes are code, and a block without the
 // mark is no intro of ours: neither has one.
 bool ReservesBalanceWord(std::span<const uint8_t> image, int64_t introStart);

@@ -6,11 +6,10 @@
 #include <span>
 #include <vector>
 
+#include "util/Bytes.h"
 #include "util/Error.h"
 
 namespace kestrane {
-
-using Bytes = std::vector<uint8_t>;
 
 // Reads a whole file, opened read-only. Throws Error(Io) naming the file when it is
 // missing, no regular file (a folder, device, FIFO or socket is refused without waiting),

@@ -18,7 +18,7 @@
 #include "imageio/BrowserPictures.h"
 #include "palette/PaletteLine.h"
 #include "picture/Picture.h"
-#include "rom/RomOperations.h"
+#include "rom/RomInputs.h"
 
 namespace cli = kestrane::cli;
 namespace i18n = kestrane::i18n;

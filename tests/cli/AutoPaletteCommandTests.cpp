@@ -17,7 +17,7 @@
 #include "picture/AutoPalette.h"
 #include "picture/BmpFile.h"
 #include "picture/Picture.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 #include "util/FileIo.h"
 
 namespace kestrane::cli {

@@ -6,10 +6,13 @@
 #include "PatchAppliers.h"
 #include "RomFixtures.h"
 #include "ops/IntroOperations.h"
-#include "rom/InstalledIntro.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/InstalledIntro.h"
+#include "rom/intro/IntroLayout.h"
 #include "rom/ReopenIntro.h"
-#include "rom/RomOperations.h"
+#include "rom/RomInputs.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroChanges.h"
+#include "rom/intro/LineExtension.h"
 #include "util/Error.h"
 
 namespace kestrane::extras {
@@ -196,7 +199,7 @@ TEST_F(EditCommand, ReopeningAtTheInstalledIntroLetsTheWindowsOperationsEditIt) 
                                            "--speed", "80", "--auto-rewind"});
     const fs::path reopened = InstalledGame("reopened.bin", fixtures::TestRomSize + 1);
 
-    const std::optional<ReopenedRom> rom = OpenInstalledIntro(reopened);
+    const std::optional<ReopenedRom> rom = OpenInstalledIntro(fs::absolute(reopened), ReadWholeFile(reopened));
     ASSERT_TRUE(rom.has_value());
     EXPECT_EQ(rom->RomSize, int64_t{fixtures::TestRomSize + 2});
     EXPECT_EQ(rom->RomSizeSwapped, 0x02000800u);  // 0x80002 in big-endian byte order
@@ -204,22 +207,22 @@ TEST_F(EditCommand, ReopeningAtTheInstalledIntroLetsTheWindowsOperationsEditIt) 
     // Own picture, Import palette and Save intro parameters, one after the other.
     Bytes image = ReadTestFile(rom->RomPath);
     image =
-        EditIntro(image, {.changes = {.pixelMap = ReadTestFile(pixelMap_)}, .introAt = rom->RomSize}).image;
+        EditIntro(image, {.changes = {.picture = {.pixelMap = ReadTestFile(pixelMap_)}}, .introAt = rom->RomSize}).image;
     image = ImportPaletteFile(image, rom->RomSize, ReadTestFile(palette_)).image;
-    image = EditIntro(image, {.changes = {.speed = 80, .autoRewind = true}, .introAt = rom->RomSize}).image;
+    image = EditIntro(image, {.changes = {.playback = {.speed = 80, .autoRewind = true}}, .introAt = rom->RomSize}).image;
     EXPECT_EQ(image, ReadTestFile(oneRun));
 }
 
 TEST_F(EditCommand, ReopeningARomWithoutTheIntroGivesNothing) {
     const fs::path plain = temp_ / "plain.bin";
     WriteTestFile(plain, fixtures::MakeTestRom());
-    EXPECT_EQ(OpenInstalledIntro(plain), std::nullopt);
+    EXPECT_EQ(OpenInstalledIntro(plain, ReadWholeFile(plain)), std::nullopt);
     // Inserted but not yet pointed at: the game still starts first, so it is no installed intro.
     Bytes inserted = fixtures::MakeTestRom();
     ApplyInsertIntro(inserted, fixtures::TestRomSize, fixtures::MakeTestPayload());
     WriteTestFile(plain, inserted);
-    EXPECT_EQ(OpenInstalledIntro(plain), std::nullopt);
-    EXPECT_THROW(OpenInstalledIntro(temp_ / "missing.bin"), Error);
+    EXPECT_EQ(OpenInstalledIntro(plain, ReadWholeFile(plain)), std::nullopt);
+    EXPECT_THROW(OpenInstalledIntro(temp_ / "missing.bin", ReadWholeFile(temp_ / "missing.bin")), Error);
 }
 
 }  // namespace

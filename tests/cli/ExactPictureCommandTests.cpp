@@ -10,7 +10,7 @@
 #include "PictureTestSupport.h"
 #include "imageio/ImageDecoders.h"
 #include "imageio/PngEncoder.h"
-#include "palette/LineExtension.h"
+#include "rom/intro/LineExtension.h"
 #include "picture/AutoPalette.h"
 #include "picture/BmpFile.h"
 #include "picture/PixelMap.h"

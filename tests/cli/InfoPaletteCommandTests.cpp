@@ -5,7 +5,10 @@
 
 #include "CliRun.h"
 #include "RomFixtures.h"
-#include "rom/RomOperations.h"
+#include "rom/RomInputs.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroChanges.h"
+#include "rom/intro/LineExtension.h"
 
 namespace kestrane::cli {
 namespace {

@@ -14,7 +14,7 @@
 #include "cli/PictureArgs.h"
 #include "picture/Bitmap.h"
 #include "picture/BmpFile.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 #include "util/AppPaths.h"
 #include "util/FileIo.h"
 

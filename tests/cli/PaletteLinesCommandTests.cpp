@@ -11,11 +11,12 @@
 #include "CliRun.h"
 #include "CommandSupport.h"
 #include "RomFixtures.h"
-#include "palette/LineExtension.h"
+#include "rom/intro/LineExtension.h"
 #include "picture/AutoPalette.h"
+#include "rom/intro/PictureArea.h"
 #include "picture/BmpFile.h"
 #include "picture/Picture.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 #include "util/FileIo.h"
 
 namespace kestrane::cli {

@@ -12,7 +12,7 @@
 #include "RomFixtures.h"
 #include "picture/Bitmap.h"
 #include "picture/BmpFile.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 #include "util/ByteAccess.h"
 
 // install and edit given several ROM images: each image written on its own, the outputs

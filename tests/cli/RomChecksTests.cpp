@@ -8,7 +8,7 @@
 
 #include "ExtrasTestSupport.h"
 #include "RomFixtures.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 #include "rom/RomChecks.h"
 #include "util/ByteAccess.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ops/IntroPicture.h"
-#include "palette/LineExtension.h"
+#include "rom/intro/LineExtension.h"
 #include "picture/BmpFile.h"
 #include "picture/ExactPicture.h"
 #include "picture/PixelMap.h"

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "RomFixtures.h"
-#include "rom/InstalledIntro.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/InstalledIntro.h"
+#include "rom/intro/IntroLayout.h"
 #include "rom/ReopenIntro.h"
 #include "rom/RomHeader.h"
-#include "rom/RomOperations.h"
+#include "rom/RomInputs.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroChanges.h"
+#include "rom/intro/LineExtension.h"
 #include "util/ByteAccess.h"
 #include "util/Error.h"
 

@@ -12,11 +12,11 @@
 #include "RomFixtures.h"
 #include "ops/IntroOperations.h"
 #include "ops/RomDescription.h"
-#include "palette/LineExtension.h"
+#include "rom/intro/LineExtension.h"
 #include "picture/PixelMap.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 #include "rom/Patch.h"
-#include "rom/Preview.h"
+#include "rom/intro/Preview.h"
 #include "util/ByteAccess.h"
 #include "util/ErrorText.h"
 
@@ -80,7 +80,7 @@ TEST(InstallIntro, AppendsThePayloadPointsAtItAndKeepsTheGamesVector) {
 
 TEST(InstallIntro, GrowsAnImageHandedOverInItsOwnBuffer) {
     const Bytes payload = MakeTestPayload();
-    const InstallChoices choices{.changes = {.pixelMap = Bytes(PictureAreaLimit, 0x5A)},
+    const InstallChoices choices{.changes = {.picture = {.pixelMap = Bytes(PictureAreaLimit, 0x5A)}},
                                  .patches = {.bps = true, .ips = true}};
     const InstallResult copied = InstallIntro(std::span<const uint8_t>(MakeTestRom()), payload, choices);
     for (const bool room : {true, false}) {
@@ -108,14 +108,14 @@ TEST(InstallIntro, PutsTheChangesIntoTheNewIntro) {
     const Bytes pixelMap = MakePattern(PixelMapSize, 9);
     const std::vector<Case> cases = {
         {"picture",
-         {.pixelMap = pixelMap},
+         {.picture = {.pixelMap = pixelMap}},
          [&](const InstallResult& r) {
              EXPECT_TRUE(
                  std::equal(pixelMap.begin(), pixelMap.end(), r.image.begin() + TestRomSize + PictureOffset));
              EXPECT_EQ(r.image.size(), static_cast<size_t>(TestRomSize + PictureOffset + PixelMapSize));
          }},
         {"palette file of two words",
-         {.paletteFile = Bytes{0x0E, 0x00, 0x00, 0xE0}},
+         {.palette = {.file = Bytes{0x0E, 0x00, 0x00, 0xE0}}},
          [](const InstallResult& r) {
              PaletteLine expected = TestPayloadPalette();
              expected[0] = 0x0E00;
@@ -123,14 +123,14 @@ TEST(InstallIntro, PutsTheChangesIntoTheNewIntro) {
              EXPECT_EQ(r.palette, expected);
          }},
         {"words after the palette file",
-         {.paletteFile = Bytes(64, 0x02), .palette = Words(0x0222)},
+         {.palette = {.file = Bytes(64, 0x02), .line0 = Words(0x0222)}},
          [](const InstallResult& r) {
              EXPECT_EQ(r.palette, Words(0x0222));
              // The second half of the area comes from the file.
              EXPECT_EQ(r.image[TestRomSize + PaletteOffset + PaletteSize], 0x02);
          }},
         {"speed 256 and auto-rewind",
-         {.speed = 256, .autoRewind = true},
+         {.playback = {.speed = 256, .autoRewind = true}},
          [](const InstallResult& r) {
              EXPECT_EQ(r.image[TestRomSize + SpeedOffset], 0x00);
              EXPECT_EQ(r.image[TestRomSize + RewindOffset], RewindOn);
@@ -162,7 +162,7 @@ TEST(InstallIntro, InTwoStepsAtAStartMeasuredBefore) {
         InstallIntro(rom, MakeTestPayload(), {.introAt = TestRomSize, .pointAtIntro = false});
     EXPECT_EQ(ReadBE32(inserted.image, ResetVectorPosition), TestResetVector);
     EXPECT_EQ(ReadBE32(inserted.image, TestRomSize + VectorCopyOffset), TestResetVector);
-    EXPECT_EQ(ErrorOf([&] { EditIntro(inserted.image, {.changes = {.speed = 0}}); }).reason(),
+    EXPECT_EQ(ErrorOf([&] { EditIntro(inserted.image, {.changes = {.playback = {.speed = 0}}}); }).reason(),
               ErrorReason::NoIntroInstalled);
     const Bytes pointed = PointAtIntro(inserted.image, TestRomSize);
     EXPECT_EQ(pointed, Installed(rom));
@@ -220,19 +220,19 @@ TEST(InstallIntro, RefusesWhatCannotBeInstalled) {
         {"speed not a step",
          MakeTestRom(),
          MakeTestPayload(),
-         {.changes = {.speed = 17}},
+         {.changes = {.playback = {.speed = 17}}},
          ErrorKind::WrongInput,
          ErrorReason::SpeedInvalid},
         {"pixel map too large",
          MakeTestRom(),
          MakeTestPayload(),
-         {.changes = {.pixelMap = Bytes(PictureAreaLimit + 1)}},
+         {.changes = {.picture = {.pixelMap = Bytes(PictureAreaLimit + 1)}}},
          ErrorKind::TooBig,
          ErrorReason::PixelMapTooLarge},
         {"palette file too large",
          MakeTestRom(),
          MakeTestPayload(),
-         {.changes = {.paletteFile = Bytes(PaletteAreaSize + 2)}},
+         {.changes = {.palette = {.file = Bytes(PaletteAreaSize + 2)}}},
          ErrorKind::TooBig,
          ErrorReason::PaletteFileTooLarge},
     };
@@ -276,7 +276,7 @@ TEST(MakePatches, GivesThePatchesAskedForFromTheImageAsItWas) {
                                      PatchChoice{.bps = true, .ips = true}}) {
         SCOPED_TRACE(std::to_string(choice.bps) + std::to_string(choice.ips));
         const InstallResult result =
-            InstallIntro(rom, MakeTestPayload(), {.changes = {.speed = 48}, .patches = choice});
+            InstallIntro(rom, MakeTestPayload(), {.changes = {.playback = {.speed = 48}}, .patches = choice});
         ASSERT_EQ(result.patches.bps.has_value(), choice.bps);
         ASSERT_EQ(result.patches.ips.has_value(), choice.ips);
         if (choice.bps) {
@@ -300,7 +300,7 @@ TEST(EditIntro, ChangesOnlyWhatWasAskedInTheInstalledIntro) {
     const Bytes before = Installed();
     const IntroWriteResult result = EditIntro(
         before,
-        {.changes = {.palette = Words(0x0444), .speed = 32, .autoRewind = false}, .patches = {.bps = true}});
+        {.changes = {.palette = {.line0 = Words(0x0444)}, .playback = {.speed = 32, .autoRewind = false}}, .patches = {.bps = true}});
     EXPECT_EQ(result.introStart, TestRomSize);
     EXPECT_EQ(result.palette, Words(0x0444));
     ASSERT_EQ(result.image.size(), before.size());
@@ -321,9 +321,9 @@ TEST(EditIntro, FindsTheIntroAtAGivenStartWithoutItsPointer) {
     // Inserted, not yet pointed at: the window's road between Insert Intro and the pointer.
     Bytes image = MakeTestRom();
     ApplyInsertIntro(image, TestRomSize, MakeTestPayload());
-    EXPECT_EQ(ErrorOf([&] { EditIntro(image, {.changes = {.speed = 0}}); }).reason(),
+    EXPECT_EQ(ErrorOf([&] { EditIntro(image, {.changes = {.playback = {.speed = 0}}}); }).reason(),
               ErrorReason::NoIntroInstalled);
-    const IntroWriteResult result = EditIntro(image, {.changes = {.speed = 0}, .introAt = TestRomSize});
+    const IntroWriteResult result = EditIntro(image, {.changes = {.playback = {.speed = 0}}, .introAt = TestRomSize});
     EXPECT_EQ(result.introStart, TestRomSize);
     EXPECT_EQ(result.image[TestRomSize + SpeedOffset], 0x00);
 }
@@ -339,12 +339,12 @@ TEST(EditIntro, RefusesWhatCannotBeEdited) {
     const std::vector<Case> cases = {
         {"no intro",
          MakeTestRom(),
-         {.changes = {.speed = 16}},
+         {.changes = {.playback = {.speed = 16}}},
          ErrorKind::WrongInput,
          ErrorReason::NoIntroInstalled},
         {"no block at the start given",
          Installed(),
-         {.changes = {.speed = 16}, .introAt = TestRomSize + 0x1000},
+         {.changes = {.playback = {.speed = 16}}, .introAt = TestRomSize + 0x1000},
          ErrorKind::WrongInput,
          ErrorReason::NoIntroBlockAt},
         {"a negative start",
@@ -354,18 +354,18 @@ TEST(EditIntro, RefusesWhatCannotBeEdited) {
          ErrorReason::NoIntroBlockAt},
         {"speed out of range",
          Installed(),
-         {.changes = {.speed = 272}},
+         {.changes = {.playback = {.speed = 272}}},
          ErrorKind::WrongInput,
          ErrorReason::SpeedInvalid},
         {"pixel map with its lines cut",
          Installed(),
-         {.changes = {.pixelMap =
+         {.changes = {.picture = {.pixelMap =
                           [] {
                               Bytes map(PixelMapSize + 8, 0);
                               std::copy(LineExtensionMark.begin(), LineExtensionMark.end(),
                                         map.begin() + PixelMapSize);
                               return map;
-                          }()}},
+                          }()}}},
          ErrorKind::WrongInput,
          ErrorReason::PixelMapLinesCut},
     };
@@ -398,8 +398,8 @@ TEST(EditIntro, RefusesAnOwnIntroThatTheFileEndsInside) {
             EXPECT_EQ(error.facts().number3, IntroBlockSpan);
         }
     };
-    expectCut([&] { EditIntro(cut, {.changes = {.speed = 32}}); });
-    expectCut([&] { EditIntro(cut, {.changes = {.speed = 32}, .introAt = TestRomSize}); });
+    expectCut([&] { EditIntro(cut, {.changes = {.playback = {.speed = 32}}}); });
+    expectCut([&] { EditIntro(cut, {.changes = {.playback = {.speed = 32}}, .introAt = TestRomSize}); });
     expectCut([&] { ImportPaletteFile(cut, TestRomSize, MakePattern(32, 1)); });
     const RomDescription described = DescribeRom(cut);
     ASSERT_TRUE(described.intro);
@@ -407,7 +407,7 @@ TEST(EditIntro, RefusesAnOwnIntroThatTheFileEndsInside) {
     EXPECT_FALSE(DescribeRom(InstallIntro(MakeTestRom(), payload, {}).image).intro->cut);
 
     const Bytes shortPayload = InstallIntro(MakeTestRom(), MakeTestPayload(2000), {}).image;
-    EXPECT_EQ(EditIntro(shortPayload, {.changes = {.speed = 32}}).image.size(), shortPayload.size());
+    EXPECT_EQ(EditIntro(shortPayload, {.changes = {.playback = {.speed = 32}}}).image.size(), shortPayload.size());
     EXPECT_FALSE(DescribeRom(shortPayload).intro->cut);
 }
 
@@ -429,7 +429,7 @@ TEST(InstallIntro, RefusesAnIntroOverASerialEepromAndWarnsOfALostDefaultSaveRam)
 
 TEST(EditIntro, OnlyWarnsOfSaveRamOverAnIntroAlreadyThere) {
     const Bytes image = WithSaveRam(Installed(), TestRomSize, TestRomSize + 0xFFFF);
-    const IntroWriteResult result = EditIntro(image, {.changes = {.speed = 64}});
+    const IntroWriteResult result = EditIntro(image, {.changes = {.playback = {.speed = 64}}});
     ASSERT_EQ(result.warnings.size(), 1u);
     EXPECT_EQ(result.warnings[0].kind, RomCheckKind::SaveRamOverIntro);
     EXPECT_EQ(result.image[TestRomSize + SpeedOffset], 64);
@@ -440,7 +440,7 @@ TEST(PreviewIntro, ShowsTheChangesWithoutTheImageHoldingThem) {
     PaletteLine palette = Words(0x0000);
     palette[0] = 0x000E;  // red
     const PreviewResult result = PreviewIntro(
-        image, {.changes = {.pixelMap = Bytes(PixelMapSize, 0x00), .palette = palette}, .scale = 2});
+        image, {.changes = {.picture = {.pixelMap = Bytes(PixelMapSize, 0x00)}, .palette = {.line0 = palette}}, .scale = 2});
     EXPECT_EQ(result.introStart, TestRomSize);
     EXPECT_EQ(result.linesInUse, 1);
     ASSERT_EQ(result.screen.Width(), 2 * ScreenWidth);
@@ -448,7 +448,7 @@ TEST(PreviewIntro, ShowsTheChangesWithoutTheImageHoldingThem) {
     EXPECT_EQ(result.screen.GetPixel(639, 447), ConsoleColorOfWord(0x000E));
     // The same screen as the image shows once edited so.
     const Bytes edited =
-        EditIntro(image, {.changes = {.pixelMap = Bytes(PixelMapSize, 0x00), .palette = palette}}).image;
+        EditIntro(image, {.changes = {.picture = {.pixelMap = Bytes(PixelMapSize, 0x00)}, .palette = {.line0 = palette}}}).image;
     const Bitmap shown = RenderInstalledIntro(edited, TestRomSize);
     EXPECT_EQ(ScaleBitmap(shown, 2).GetPixel(17, 33), result.screen.GetPixel(17, 33));
 }
@@ -458,7 +458,7 @@ TEST(PreviewIntro, CountsThePaletteLinesThePictureUses) {
     lines.tileLine.fill(0);
     lines.tileLine[5] = 2;
     const Bytes map = PixelMapWithLines(Bytes(PixelMapSize, 0x11), lines);
-    EXPECT_EQ(PreviewIntro(Installed(), {.changes = {.pixelMap = map}}).linesInUse, 3);
+    EXPECT_EQ(PreviewIntro(Installed(), {.changes = {.picture = {.pixelMap = map}}}).linesInUse, 3);
 }
 
 TEST(PreviewIntro, RefusesWhatCannotBeShown) {
@@ -478,7 +478,7 @@ TEST(PreviewIntro, RefusesWhatCannotBeShown) {
         {"scale 9", Installed(), {.scale = 9}, ErrorReason::ScaleInvalid},
         {"pixel map too large",
          Installed(),
-         {.changes = {.pixelMap = Bytes(PictureAreaLimit + 2)}},
+         {.changes = {.picture = {.pixelMap = Bytes(PictureAreaLimit + 2)}}},
          ErrorReason::PixelMapTooLarge},
     };
     for (const Case& c : cases) {
@@ -538,6 +538,45 @@ TEST(NamingFile, NamesTheFileAsEachReasonSaysIt) {
         EXPECT_STREQ(named.what(), c.text.c_str());
         EXPECT_EQ(named.kind(), c.error.kind());
     }
+}
+
+}  // namespace
+}  // namespace kestrane
+
+namespace kestrane {
+namespace {
+
+// The study finds everything an install would meet without refusing any of it; the apply
+// refuses what the study found, the second intro only unless forced.
+TEST(StudyInstall, FindsWhatAnInstallWouldMeetAndApplyActsOnIt) {
+    const Bytes installed = Installed();
+    const InstallStudy second = StudyInstall(installed, static_cast<int64_t>(MakeTestPayload().size()), {});
+    EXPECT_EQ(second.installedIntro, TestRomSize);
+    EXPECT_EQ(second.introStart, static_cast<int64_t>(installed.size()));
+    EXPECT_FALSE(second.payloadTooShort);
+    EXPECT_FALSE(second.noRoom);
+    EXPECT_EQ(ErrorOf([&] { ApplyInstall(installed, MakeTestPayload(), second, {}); }).reason(),
+              ErrorReason::IntroAlreadyThere);
+    const InstallResult forced = ApplyInstall(installed, MakeTestPayload(), second, {.force = true});
+    EXPECT_EQ(FindInstalledIntro(forced.image), static_cast<int64_t>(installed.size()));
+
+    const Bytes saveRam = WithSaveRam(MakeTestRom(), TestRomSize, TestRomSize + 0xFFFF);
+    const InstallStudy refused = StudyInstall(saveRam, MinPayloadSize - 2, {});
+    ASSERT_EQ(refused.findings.size(), 1u);
+    EXPECT_EQ(refused.findings[0].kind, RomCheckKind::SaveRamOverIntro);
+    EXPECT_TRUE(refused.payloadTooShort);
+    EXPECT_FALSE(refused.installedIntro);
+
+    const InstallStudy moved = StudyInstall(MakeTestRom(), MinPayloadSize, TestRomSize + 2);
+    ASSERT_TRUE(moved.noRoom);
+    EXPECT_EQ(moved.noRoom->reason(), ErrorReason::RomLengthChanged);
+
+    // A study is of the bytes it was made of.
+    const InstallStudy plain = StudyInstall(MakeTestRom(), static_cast<int64_t>(MakeTestPayload().size()), {});
+    EXPECT_EQ(ErrorOf([&] { ApplyInstall(MakeTestRom(0x40000), MakeTestPayload(), plain, {}); }).kind(),
+              ErrorKind::Assertion);
+    EXPECT_EQ(ApplyInstall(MakeTestRom(), MakeTestPayload(), plain, {}).image,
+              InstallIntro(MakeTestRom(), MakeTestPayload(), {}).image);
 }
 
 }  // namespace

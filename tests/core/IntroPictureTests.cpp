@@ -5,7 +5,7 @@
 
 #include "TestPictures.h"
 #include "ops/IntroPicture.h"
-#include "palette/LineExtension.h"
+#include "rom/intro/LineExtension.h"
 #include "picture/PixelMap.h"
 #include "util/Error.h"
 

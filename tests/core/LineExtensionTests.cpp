@@ -8,8 +8,11 @@
 
 #include "RomFixtures.h"
 #include "TestErrors.h"
-#include "palette/LineExtension.h"
-#include "rom/RomOperations.h"
+#include "rom/intro/LineExtension.h"
+#include "rom/RomInputs.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroChanges.h"
+#include "rom/intro/LineExtension.h"
 #include "util/Error.h"
 
 namespace kestrane {

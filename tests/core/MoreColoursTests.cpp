@@ -12,6 +12,7 @@
 #include "picture/Dither.h"
 #include "picture/MoreColours.h"
 #include "picture/PixelMap.h"
+#include "rom/intro/PictureArea.h"
 #include "util/Error.h"
 
 namespace kestrane {

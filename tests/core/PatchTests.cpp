@@ -8,10 +8,13 @@
 
 #include "PatchAppliers.h"
 #include "RomFixtures.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 #include "rom/Patch.h"
 #include "util/Crc32.h"
-#include "rom/RomOperations.h"
+#include "rom/RomInputs.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroChanges.h"
+#include "rom/intro/LineExtension.h"
 #include "util/Error.h"
 
 namespace kestrane::extras {

@@ -4,11 +4,14 @@
 
 #include "RomFixtures.h"
 #include "TilePattern.h"
-#include "palette/LineExtension.h"
+#include "rom/intro/LineExtension.h"
 #include "picture/BmpFile.h"
-#include "rom/IntroBlock.h"
-#include "rom/Preview.h"
-#include "rom/RomOperations.h"
+#include "rom/intro/IntroLayout.h"
+#include "rom/intro/Preview.h"
+#include "rom/RomInputs.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroChanges.h"
+#include "rom/intro/LineExtension.h"
 #include "util/ByteAccess.h"
 #include "util/Error.h"
 

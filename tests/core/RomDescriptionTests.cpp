@@ -8,9 +8,9 @@
 #include "RomFixtures.h"
 #include "ops/IntroOperations.h"
 #include "ops/RomDescription.h"
-#include "palette/LineExtension.h"
+#include "rom/intro/LineExtension.h"
 #include "picture/PixelMap.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 #include "util/ByteAccess.h"
 
 namespace kestrane {
@@ -42,9 +42,8 @@ TEST(DescribeRom, ReadsTheInstalledIntrosPaletteLinesSpeedAndRewind) {
     lines.extra[2].fill(0x0666);  // no tile uses line 3: it is not the picture's
     const Bytes image =
         InstallIntro(MakeTestRom(), MakeTestPayload(),
-                     {.changes = {.pixelMap = PixelMapWithLines(Bytes(PixelMapSize, 0x11), lines),
-                                  .speed = 48,
-                                  .autoRewind = false}})
+                     {.changes = {.picture = {.pixelMap = PixelMapWithLines(Bytes(PixelMapSize, 0x11), lines)},
+                                  .playback = {.speed = 48, .autoRewind = false}}})
             .image;
     const RomDescription facts = DescribeRom(image);
     ASSERT_TRUE(facts.intro);

@@ -4,8 +4,12 @@
 #include "RomFixtures.h"
 #include "TestErrors.h"
 #include "palette/ColorWord.h"
-#include "rom/IntroBlock.h"
-#include "rom/RomOperations.h"
+#include "rom/intro/IntroLayout.h"
+#include "rom/MeasuredRom.h"
+#include "rom/RomInputs.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroChanges.h"
+#include "rom/intro/LineExtension.h"
 #include "util/Error.h"
 #include "util/HexText.h"
 
@@ -183,7 +187,7 @@ TEST(ApplyIntroPointer, RefusesASwappedSizeThatIsNotTheSize) {
     }
 }
 
-TEST_F(InsertedRom, IntroParametersWriteTwoBytes) {
+TEST_F(InsertedRom, PlaybackWritesTwoBytes) {
     const struct {
         int speed;
         bool rewind;
@@ -193,7 +197,7 @@ TEST_F(InsertedRom, IntroParametersWriteTwoBytes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.speed);
         const Bytes before = image;
-        ApplyIntroParameters(image, TestRomSize, c.speed, c.rewind);
+        ApplyIntroChanges(image, TestRomSize, {.playback = {.speed = c.speed, .autoRewind = c.rewind}});
         EXPECT_EQ(image[0x802BA], c.speedByte);
         EXPECT_EQ(image[0x802B3], c.rewindByte);
         for (const auto& [first, last] : ChangedRanges(before, image)) {
@@ -202,11 +206,11 @@ TEST_F(InsertedRom, IntroParametersWriteTwoBytes) {
     }
 }
 
-TEST_F(InsertedRom, IntroParametersRefuseSpeedsOffTheSteps) {
+TEST_F(InsertedRom, PlaybackRefusesSpeedsOffTheSteps) {
     const Bytes before = image;
     for (int speed : {-16, 8, 17, 255, 272}) {
         SCOPED_TRACE(speed);
-        EXPECT_EQ(KindOf([&] { ApplyIntroParameters(image, TestRomSize, speed, true); }),
+        EXPECT_EQ(KindOf([&] { ApplyIntroChanges(image, TestRomSize, {.playback = {.speed = speed, .autoRewind = true}}); }),
                   ErrorKind::WrongInput);
         EXPECT_TRUE(image == before);
     }
@@ -293,7 +297,7 @@ TEST(IntroEdits, RefuseAnImageWithoutAnIntroBlock) {
     image.resize(0x80000 + 927);
     const Bytes before = image;
     const std::pair<const char*, std::function<void()>> edits[] = {
-        {"parameters", [&] { ApplyIntroParameters(image, TestRomSize, 16, true); }},
+        {"parameters", [&] { ApplyIntroChanges(image, TestRomSize, {.playback = {.speed = 16, .autoRewind = true}}); }},
         {"palette words", [&] { ApplyPaletteWords(image, TestRomSize, {}); }},
         {"palette file", [&] { ApplyPaletteFile(image, TestRomSize, MakePattern(64, 1)); }},
         {"picture", [&] { ApplyPicture(image, TestRomSize, MakePattern(10, 1)); }},

@@ -4,10 +4,13 @@
 
 #include "RomFixtures.h"
 #include "palette/ColorWord.h"
-#include "palette/LineExtension.h"
+#include "rom/intro/LineExtension.h"
 #include "picture/PixelMap.h"
-#include "rom/IntroBlock.h"
-#include "rom/RomOperations.h"
+#include "rom/intro/IntroLayout.h"
+#include "rom/RomInputs.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroChanges.h"
+#include "rom/intro/LineExtension.h"
 #include "rom/RomWatch.h"
 #include "util/ByteAccess.h"
 
@@ -106,7 +109,7 @@ TEST(RomWatch, AShortFileIsRememberedWhole) {
 
 TEST(RomWatch, ReadsTheShownValuesOfTheIntro) {
     Bytes image = WithIntro();
-    ApplyIntroParameters(image, TestRomSize, 32, true);
+    ApplyIntroChanges(image, TestRomSize, {.playback = {.speed = 32, .autoRewind = true}});
     const std::optional<IntroValues> values = ReadIntroValues(image, TestRomSize);
     ASSERT_TRUE(values);
     EXPECT_EQ(values->Speed, 0x20);

@@ -10,7 +10,7 @@
 #include "RomFixtures.h"
 #include "ops/IntroOperations.h"
 #include "picture/PixelMap.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 #include "rom/SumBalance.h"
 #include "util/ByteAccess.h"
 
@@ -60,19 +60,19 @@ struct BalanceCase {
 
 std::vector<BalanceCase> BalanceCases() {
     const Step picture = [](Bytes& image, int64_t) {
-        return EditIntro(image, {.changes = {.pixelMap = MakePattern(PixelMapSize, 11)}}).image;
+        return EditIntro(image, {.changes = {.picture = {.pixelMap = MakePattern(PixelMapSize, 11)}}}).image;
     };
     const Step paletteFile = [](Bytes& image, int64_t) {
-        return EditIntro(image, {.changes = {.paletteFile = MakePattern(PaletteAreaSize, 5)}}).image;
+        return EditIntro(image, {.changes = {.palette = {.file = MakePattern(PaletteAreaSize, 5)}}}).image;
     };
     const Step palette = [](Bytes& image, int64_t) {
-        return EditIntro(image, {.changes = {.palette = Words(0x0246)}}).image;
+        return EditIntro(image, {.changes = {.palette = {.line0 = Words(0x0246)}}}).image;
     };
     const Step speed = [](Bytes& image, int64_t) {
-        return EditIntro(image, {.changes = {.speed = 144}}).image;
+        return EditIntro(image, {.changes = {.playback = {.speed = 144}}}).image;
     };
     const Step rewind = [](Bytes& image, int64_t) {
-        return EditIntro(image, {.changes = {.autoRewind = true}}).image;
+        return EditIntro(image, {.changes = {.playback = {.autoRewind = true}}}).image;
     };
     const Step imported = [](Bytes& image, int64_t at) {
         return ImportPaletteFile(image, at, MakePattern(40, 9)).image;
@@ -80,15 +80,16 @@ std::vector<BalanceCase> BalanceCases() {
     // A ROM image padded to a cartridge size after its intro, then given a new picture.
     const Step padded = [](Bytes& image, int64_t) {
         image.resize(0x100000, 0xFF);
-        return EditIntro(image, {.changes = {.pixelMap = MakePattern(PixelMapSize, 3)}}).image;
+        return EditIntro(image, {.changes = {.picture = {.pixelMap = MakePattern(PixelMapSize, 3)}}}).image;
     };
     std::vector<BalanceCase> cases;
     for (const size_t size : {size_t{0x80000}, size_t{0x7FFFF}}) {
         const std::string length = size % 2 == 0 ? "EvenGame" : "OddGameWithFiller";
         cases.push_back({length + "Install", size});
         cases.push_back({length + "InstallWithChanges", size,
-                         {.pixelMap = MakePattern(PixelMapSize, 7), .palette = Words(0x0020), .speed = 32,
-                          .autoRewind = true}});
+                         {.picture = {.pixelMap = MakePattern(PixelMapSize, 7)},
+                          .palette = {.line0 = Words(0x0020)},
+                          .playback = {.speed = 32, .autoRewind = true}}});
         cases.push_back({length + "ThenPicture", size, {}, picture});
         cases.push_back({length + "ThenPaletteFile", size, {}, paletteFile});
         cases.push_back({length + "ThenPalette", size, {}, palette});
@@ -138,7 +139,7 @@ TEST_P(SumBalance, AnOlderIntroKeepsItsBytesWhereTheWordWouldBe) {
     const int64_t at = installed.introStart;
     Bytes image = installed.image;
     if (c.then) image = c.then(image, at);
-    EXPECT_EQ(ReadBE16(image, at + BalanceWordOffset), ReadBE16(payload, BalanceWordOffset));
+    EXPECT_EQ(ReadBE16(image, at + BalanceOffset), ReadBE16(payload, BalanceOffset));
 }
 
 INSTANTIATE_TEST_SUITE_P(InstallAndEdits, SumBalance, ::testing::ValuesIn(BalanceCases()),
@@ -149,13 +150,13 @@ TEST(SumBalanceWord, ABlockWithoutTheMarkOrEndingBeforeTheWordIsLeftAlone) {
     // No mark: whatever is at 0x80000 is no intro of ours.
     Bytes unmarked = InstallIntro(rom, PayloadOfVersion(1, 4), {}).image;
     std::fill(unmarked.begin() + 0x80000 + IntroMarkOffset, unmarked.begin() + 0x80000 + IntroMarkOffset + 4, 0);
-    EXPECT_EQ(ImportPaletteFile(unmarked, 0x80000, MakePattern(64, 1)).image.at(0x80000 + BalanceWordOffset),
-              unmarked.at(0x80000 + BalanceWordOffset));
+    EXPECT_EQ(ImportPaletteFile(unmarked, 0x80000, MakePattern(64, 1)).image.at(0x80000 + BalanceOffset),
+              unmarked.at(0x80000 + BalanceOffset));
     // A payload that ends with the version bytes has no room for the word.
     Bytes shortPayload = PayloadOfVersion(1, 4);
-    shortPayload.resize(BalanceWordOffset);
+    shortPayload.resize(BalanceOffset);
     const Bytes image = InstallIntro(rom, shortPayload, {}).image;
-    EXPECT_EQ(image.size(), 0x80000u + BalanceWordOffset);
+    EXPECT_EQ(image.size(), 0x80000u + BalanceOffset);
 }
 
 }  // namespace

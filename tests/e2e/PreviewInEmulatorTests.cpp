@@ -12,8 +12,8 @@
 #include "Mednafen.h"
 #include "RomFixtures.h"
 #include "TilePattern.h"
-#include "rom/InstalledIntro.h"
-#include "rom/Preview.h"
+#include "rom/intro/InstalledIntro.h"
+#include "rom/intro/Preview.h"
 
 namespace kestrane::extras {
 namespace {

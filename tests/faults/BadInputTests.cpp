@@ -6,10 +6,10 @@
 #include <functional>
 
 #include "FaultSupport.h"
-#include "palette/LineExtension.h"
+#include "rom/intro/LineExtension.h"
 #include "picture/BmpFile.h"
 #include "picture/PixelMap.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 
 namespace kestrane::faults {
 namespace {

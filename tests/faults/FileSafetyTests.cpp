@@ -14,8 +14,11 @@
 #include "FaultSupport.h"
 #include "cli/Command.h"
 #include "picture/BmpFile.h"
-#include "rom/IntroBlock.h"
-#include "rom/RomOperations.h"
+#include "rom/intro/IntroLayout.h"
+#include "rom/RomInputs.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroChanges.h"
+#include "rom/intro/LineExtension.h"
 #include "util/WritePlan.h"
 
 namespace kestrane::faults {

@@ -18,8 +18,11 @@
 #include "picture/BmpFile.h"
 #include "picture/Picture.h"
 #include "picture/PixelMap.h"
-#include "rom/IntroBlock.h"
-#include "rom/RomOperations.h"
+#include "rom/intro/IntroLayout.h"
+#include "rom/RomInputs.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroChanges.h"
+#include "rom/intro/LineExtension.h"
 #include "util/Error.h"
 #include "util/HexText.h"
 #include "util/PlatformFiles.h"
@@ -133,14 +136,14 @@ std::vector<FaultCase> Cases() {
          }},
         {"SaveIntroParameters", InstalledRom,
          [=](const fs::path& f, const Names& n) {
-             WindowEditIntro(rom(f, n), IntroAt(), {.speed = 48, .autoRewind = true});
+             WindowEditIntro(rom(f, n), IntroAt(), {.playback = {.speed = 48, .autoRewind = true}});
              return true;
          }},
         {"SavePalette", InstalledRom,
          [=](const fs::path& f, const Names& n) {
              PaletteLine words{};
              for (size_t i = 0; i < words.size(); ++i) words[i] = static_cast<uint16_t>(0x0E0E - i * 2);
-             WindowEditIntro(rom(f, n), IntroAt(), {.palette = words});
+             WindowEditIntro(rom(f, n), IntroAt(), {.palette = {.line0 = words}});
              return true;
          }},
         {"ImportPalette", InstalledRom,
@@ -156,7 +159,7 @@ std::vector<FaultCase> Cases() {
              RomCommand command(rom(f, n), RomCommand::Access::Write);
              const Bytes map = app::ReadInputFile(f / "title.map", PixelMapRole);
              command.Change([&](const Bytes& image) {
-                 return EditIntro(image, {.changes = {.pixelMap = map}, .introAt = IntroAt()}).image;
+                 return EditIntro(image, {.changes = {.picture = {.pixelMap = map}}, .introAt = IntroAt()}).image;
              });
              return true;
          }},

@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "FuzzSupport.h"
-#include "rom/InstalledIntro.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/InstalledIntro.h"
+#include "rom/intro/IntroLayout.h"
 #include "rom/ReopenIntro.h"
 #include "util/Error.h"
 
@@ -29,10 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (HasIntroMark(image, offset) != IntroVersionAt(image, offset).has_value()) std::abort();
     }
     try {
-        const std::optional<ReopenedRom> opened = OpenInstalledIntro(fuzz::ScratchFile("game.bin", image));
+        const std::optional<ReopenedRom> opened = OpenInstalledIntro("game.bin", image);
         if (opened.has_value() != at.has_value() || (opened && opened->RomSize != *at)) std::abort();
     } catch (const Error& error) {
-        // The file was just written: reading it fails only for an intro of ours cut short.
+        // Only an intro of ours cut short is refused.
         if (error.reason() != ErrorReason::IntroCutShort || !at || !CutShortIntro(image, *at)) std::abort();
     }
     return 0;

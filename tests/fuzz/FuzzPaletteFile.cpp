@@ -11,8 +11,11 @@
 
 #include "FuzzSupport.h"
 #include "ops/IntroOperations.h"
-#include "rom/IntroBlock.h"
-#include "rom/RomOperations.h"
+#include "rom/intro/IntroLayout.h"
+#include "rom/RomInputs.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroChanges.h"
+#include "rom/intro/LineExtension.h"
 #include "util/Error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,7 +5,7 @@
 #include "GuiFixture.h"
 #include "app/PathText.h"
 #include "imageio/ImageDecoders.h"
-#include "palette/LineExtension.h"
+#include "rom/intro/LineExtension.h"
 #include "picture/ExactPicture.h"
 #include "picture/Picture.h"
 

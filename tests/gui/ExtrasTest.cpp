@@ -13,13 +13,14 @@
 #include "app/PathText.h"
 #include "i18n/Texts.h"
 #include "palette/ColorWord.h"
-#include "palette/LineExtension.h"
+#include "rom/intro/LineExtension.h"
 #include "picture/AutoPalette.h"
+#include "rom/intro/PictureArea.h"
 #include "picture/Picture.h"
 #include "picture/PixelMap.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 #include "rom/Patch.h"
-#include "rom/Preview.h"
+#include "rom/intro/Preview.h"
 
 namespace kestrane::test {
 namespace {

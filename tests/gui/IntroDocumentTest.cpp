@@ -10,7 +10,7 @@
 #include "app/IntroDocument.h"
 #include "app/RomCommand.h"
 #include "picture/PixelMap.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 #include "util/ByteAccess.h"
 #include "util/Error.h"
 #include "util/HexText.h"
@@ -28,8 +28,8 @@ std::shared_ptr<const Bytes> Share(Bytes bytes) {
     return std::make_shared<const Bytes>(std::move(bytes));
 }
 
-OpenedRom Measured(const std::string& name, int64_t size) {
-    OpenedRom rom;
+MeasuredRom Measured(const std::string& name, int64_t size) {
+    MeasuredRom rom;
     rom.RomPath = fs::path("/games") / name;
     rom.RomFileName = name;
     rom.RomSize = size;
@@ -46,7 +46,9 @@ WithIntro OpenedWithIntro() {
     WithIntro result;
     const Bytes rom = MakeTestRom();
     result.doc.OpenRom(Measured("game.bin", TestRomSize), Share(rom));
-    result.image = result.doc.InsertIntro(rom, MakeTestPayload()).image;
+    const Bytes payload = MakeTestPayload();
+    const InstallStudy study = result.doc.StudyInsert(rom, static_cast<int64_t>(payload.size()));
+    result.image = result.doc.InsertIntro(rom, payload, study).image;
     result.doc.IntroInserted();
     result.doc.ReloadPalette(result.image);
     result.doc.IntroCellsEnabled();

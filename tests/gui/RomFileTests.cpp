@@ -11,8 +11,12 @@
 #include "app/RomCommand.h"
 #include "ops/IntroOperations.h"
 #include "palette/ColorWord.h"
-#include "rom/IntroBlock.h"
-#include "rom/RomOperations.h"
+#include "rom/intro/IntroLayout.h"
+#include "rom/MeasuredRom.h"
+#include "rom/RomInputs.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroChanges.h"
+#include "rom/intro/LineExtension.h"
 #include "util/Error.h"
 #include "util/HexText.h"
 
@@ -63,16 +67,16 @@ void EditAt(const fs::path& rom, int64_t introStart, IntroChanges changes) {
 }
 
 void SaveIntroParameters(const fs::path& rom, int64_t introStart, int speed, bool autoRewind) {
-    EditAt(rom, introStart, {.speed = speed, .autoRewind = autoRewind});
+    EditAt(rom, introStart, {.playback = {.speed = speed, .autoRewind = autoRewind}});
 }
 
 void SavePalette(const fs::path& rom, int64_t introStart, const PaletteLine& words) {
-    EditAt(rom, introStart, {.palette = words});
+    EditAt(rom, introStart, {.palette = {.line0 = words}});
 }
 
 void InsertPicture(const fs::path& rom, int64_t introStart, const fs::path& pixelMap) {
     RomCommand command(rom, RomCommand::Access::Write);
-    EditWith(command, introStart, {.pixelMap = app::ReadInputFile(pixelMap, PixelMapRole)});
+    EditWith(command, introStart, {.picture = {.pixelMap = app::ReadInputFile(pixelMap, PixelMapRole)}});
 }
 
 app::PaletteBytes ReadPalette(const fs::path& rom, int64_t introStart) {
@@ -128,17 +132,17 @@ class RomFolder : public ::testing::Test {
     TempFolder folder;
 };
 
-TEST(OpenRom, MeasuresWithoutOpening) {
+TEST(MeasureRom, MeasuresWithoutOpening) {
     TempFolder folder;
     WriteTestFile(folder / "game.bin", MakeTestRom());
     WriteTestFile(folder / "odd.bin", MakeTestRom(0x80001));
-    const OpenedRom rom = OpenRom(folder / "game.bin");
+    const MeasuredRom rom = MeasureRom(folder / "game.bin");
     EXPECT_EQ(rom.RomFileName, "game.bin");
     EXPECT_TRUE(rom.RomPath.is_absolute());
     EXPECT_EQ(rom.RomSize, 0x80000);
     EXPECT_EQ(rom.RomSizeSwapped, 0x00000800u);
-    EXPECT_EQ(OpenRom(folder / "odd.bin").RomSize, 0x80002);
-    EXPECT_EQ(OpenRom(folder / "none.bin").RomSize, -1);
+    EXPECT_EQ(MeasureRom(folder / "odd.bin").RomSize, 0x80002);
+    EXPECT_EQ(MeasureRom(folder / "none.bin").RomSize, -1);
 }
 
 TEST_F(RomFolder, InsertIntroWritesTheBlockAndReturnsItsPalette) {
@@ -291,7 +295,7 @@ TEST_F(RomFolder, AReadOnlyRomImageIsRefusedBeforeAnythingIsRead) {
 
 TEST_F(RomFolder, OddSizedRomImagesComeOutBootable) {
     WriteTestFile(rom(), MakeTestRom(0x7FFFF));
-    const OpenedRom opened = OpenRom(rom());
+    const MeasuredRom opened = MeasureRom(rom());
     ASSERT_EQ(opened.RomSize, 0x80000);
     InsertIntro(rom(), opened.RomSize, payload());
     InsertIntroPointer(rom(), opened.RomSize);

@@ -14,12 +14,16 @@
 #include "app/WindowLayout.h"
 #include "i18n/Texts.h"
 #include "palette/ColorWord.h"
-#include "palette/LineExtension.h"
+#include "rom/intro/LineExtension.h"
 #include "picture/BmpFile.h"
 #include "picture/PixelMap.h"
-#include "rom/InstalledIntro.h"
-#include "rom/IntroBlock.h"
-#include "rom/RomOperations.h"
+#include "rom/intro/InstalledIntro.h"
+#include "rom/intro/IntroLayout.h"
+#include "rom/MeasuredRom.h"
+#include "rom/RomInputs.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroChanges.h"
+#include "rom/intro/LineExtension.h"
 #include "util/ByteAccess.h"
 #include "util/Error.h"
 #include "util/HexText.h"
@@ -248,7 +252,7 @@ TEST_F(RomGuardTest, AnOutsideEditIsShownBeforeTheNextCommandAndNeverUndone) {
         DoubleClickCell(3);
         const QString userCell3 = Cell(3)->text();
         EditOutside(rom, [at](Bytes& image) {
-            ApplyIntroParameters(image, at, 96, true);
+            ApplyIntroChanges(image, at, {.playback = {.speed = 96, .autoRewind = true}});
             WriteBE16(image, at + PaletteOffset + 2 * 2, 0x0AAA);  // cell 3, which the user changed too
             WriteBE16(image, at + PaletteOffset + 2 * 4, 0x0246);  // cell 5
         });

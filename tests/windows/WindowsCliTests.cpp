@@ -18,8 +18,9 @@
 #include <vector>
 
 #include "RomFixtures.h"
-#include "rom/InstalledIntro.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/InstalledIntro.h"
+#include "rom/intro/IntroLayout.h"
+#include "rom/intro/IntroPlayback.h"
 #include "util/WideText.h"
 
 namespace kestrane {

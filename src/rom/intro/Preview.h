@@ -6,7 +6,6 @@
 
 #include "palette/PaletteLine.h"
 #include "picture/Bitmap.h"
-#include "rom/RomOperations.h"
 
 namespace kestrane {
 

@@ -1,8 +1,8 @@
-#include "rom/InstalledIntro.h"
+#include "rom/intro/InstalledIntro.h"
 
 #include <algorithm>
 
-#include "rom/IntroBlock.h"
+#include "rom/intro/IntroLayout.h"
 #include "util/ByteAccess.h"
 
 namespace kestrane {

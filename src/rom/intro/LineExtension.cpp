@@ -1,4 +1,4 @@
-#include "palette/LineExtension.h"
+#include "rom/intro/LineExtension.h"
 
 #include <algorithm>
 #include <string>
@@ -70,10 +70,6 @@ std::optional<PaletteLines> LinesOfPixelMap(std::span<const uint8_t> pixelMap) {
     return DecodeLineExtension(SliceOf(pixelMap, LineExtensionOffset, LineExtensionSize));
 }
 
-int LinesInUse(const PaletteLines& lines) {
-    return 1 + *std::max_element(lines.tileLine.begin(), lines.tileLine.end());
-}
-
 std::vector<uint8_t> PixelMapWithLines(std::span<const uint8_t> tiles, const PaletteLines& lines) {
     if (static_cast<int64_t>(tiles.size()) != LineExtensionOffset) {
         ThrowInternal("a pixel map of " + std::to_string(tiles.size()) +
@@ -84,6 +80,17 @@ std::vector<uint8_t> PixelMapWithLines(std::span<const uint8_t> tiles, const Pal
     std::copy(tiles.begin(), tiles.end(), map.begin());
     std::copy(extension.begin(), extension.end(), map.begin() + LineExtensionOffset);
     return map;
+}
+
+std::optional<PaletteLines> ReadPictureLines(std::span<const uint8_t> image, int64_t introStart) {
+    const int64_t start = introStart + PictureOffset + LineExtensionOffset;
+    if (!FitsIn(start, LineExtensionSize, image.size())) return std::nullopt;
+    return DecodeLineExtension(SliceOf(image, start, LineExtensionSize));
+}
+
+int PictureLinesInUse(std::span<const uint8_t> image, int64_t introStart) {
+    const std::optional<PaletteLines> lines = ReadPictureLines(image, introStart);
+    return lines ? LinesInUse(*lines) : 1;
 }
 
 }  // namespace kestrane

@@ -6,13 +6,14 @@
 #include <span>
 #include <vector>
 
-#include "palette/PaletteLine.h"
+#include "palette/PaletteLines.h"
+#include "rom/intro/IntroLayout.h"
 
 namespace kestrane {
 
-// A picture may use all four palette lines of the console. The 512 bytes behind the
-// picture's 1120 tiles (the rest of the 36352-byte picture area) then carry lines 1 to 3
-// and each tile's line; line 0 stays the intro's palette (intro block offset 864).
+// The lines part of the intro block: a picture of several palette lines carries lines 1 to 3
+// and each tile's line in the 512 bytes behind its 1120 tiles (the rest of the 36352-byte
+// picture area, IntroField::LineExtension); line 0 stays the intro's palette.
 //
 // Layout, offsets from the extension's first byte:
 //   0    4  mark "KPL4"
@@ -23,22 +24,12 @@ namespace kestrane {
 //           4k+1 in bits 5-4, 4k+2 in bits 3-2, 4k+3 in bits 1-0
 //   382 130 zero
 // Without the mark (or with another version) the picture shows with line 0 alone.
-inline constexpr int PaletteLineCount = 4;
-inline constexpr int PictureTileCount = 1120;          // 40 across, 28 down
-inline constexpr int64_t LineExtensionOffset = 35840;  // behind the tiles, 32 bytes each (PixelMapSize)
-inline constexpr int64_t LineExtensionSize = 512;
 inline constexpr int64_t LinePixelMapSize = LineExtensionOffset + LineExtensionSize;  // 36352
 inline constexpr std::array<uint8_t, 4> LineExtensionMark = {'K', 'P', 'L', '4'};
 inline constexpr uint8_t LineExtensionVersion = 1;
 inline constexpr int64_t LineExtensionLinesOffset = 6;
 inline constexpr int64_t LineExtensionTilesOffset = 102;
-
-// Lines 1 to 3 and the line of every tile (tile n at column n mod 40, row n div 40).
-struct PaletteLines {
-    std::array<PaletteLine, PaletteLineCount - 1> extra{};
-    std::array<uint8_t, PictureTileCount> tileLine{};
-    friend bool operator==(const PaletteLines&, const PaletteLines&) = default;
-};
+static_assert(LineExtensionOffset == PictureTileCount * 32, "the extension lies right behind the tiles");
 
 // The 512 bytes of the extension. Throws Error(Assertion) for a tile line above 3.
 std::array<uint8_t, LineExtensionSize> EncodeLineExtension(const PaletteLines& lines);
@@ -54,11 +45,15 @@ std::optional<PaletteLines> LinesOfPixelMap(std::span<const uint8_t> pixelMap);
 // True when bytes hold the extension's mark at offset (whole mark inside bytes).
 bool HasLineExtensionMark(std::span<const uint8_t> bytes, int64_t offset);
 
-// How many lines a picture uses: one more than the highest line of any tile (1 to 4).
-int LinesInUse(const PaletteLines& lines);
-
 // The tiles followed by the extension: a pixel map of 36352 bytes. Throws
 // Error(Assertion) for tiles other than 35840 bytes or a tile line above 3.
 std::vector<uint8_t> PixelMapWithLines(std::span<const uint8_t> tiles, const PaletteLines& lines);
+
+// The palette lines 1 to 3 that the picture of the intro block at introStart carries;
+// nothing for a picture of one line or an image that ends before them.
+std::optional<PaletteLines> ReadPictureLines(std::span<const uint8_t> image, int64_t introStart);
+
+// How many palette lines the picture of the intro block at introStart shows with (1 to 4).
+int PictureLinesInUse(std::span<const uint8_t> image, int64_t introStart);
 
 }  // namespace kestrane

@@ -1,11 +1,11 @@
-#include "rom/Preview.h"
+#include "rom/intro/Preview.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
 
-#include "palette/LineExtension.h"
-#include "rom/IntroBlock.h"
+#include "rom/intro/LineExtension.h"
+#include "rom/intro/PictureArea.h"
 #include "util/ByteAccess.h"
 #include "util/Error.h"
 
@@ -56,12 +56,7 @@ Bitmap RenderInstalledIntro(std::span<const uint8_t> image, int64_t introStart, 
         throw Error(ErrorKind::WrongInput, ErrorReason::PaletteCutShort, {.number1 = introStart});
     }
     const PaletteLine palette = PaletteLineOfBytes(SliceOf(image, introStart + PaletteOffset, PaletteSize));
-    const int64_t pictureStart = introStart + PictureOffset;
-    std::span<const uint8_t> pixelMap;
-    if (pictureStart < static_cast<int64_t>(image.size())) {
-        const int64_t available = static_cast<int64_t>(image.size()) - pictureStart;
-        pixelMap = SliceOf(image, pictureStart, std::min<int64_t>(available, PictureAreaLimit));
-    }
+    const std::span<const uint8_t> pixelMap = ReadPictureArea(image, introStart);
     return RenderIntroScreen(pixelMap, palette, steps);
 }
 
