@@ -17,6 +17,7 @@
 #include "rom/intro/LineExtension.h"
 #include "rom/intro/IntroLayout.h"
 #include "rom/RomChecks.h"
+#include "util/Digests.h"
 #include "util/FileIo.h"
 #include "util/HexText.h"
 
@@ -27,30 +28,35 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const InfoUsage =
-    "Usage: kestrane-cli info ROM [--json] [--intro-at OFFSET]\n"
+    "Usage: kestrane-cli info ROM [--json] [--hashes] [--intro-at OFFSET]\n"
     "\n"
     "Shows a ROM image's size, header title and reset vector, whether the header checksum matches\n"
     "the game's bytes, and whether the intro is installed: where, its 16 palette colour words (and the "
     "picture's own palette lines 1 to 3 when it uses\n"
     "them), its speed and auto-rewind bytes. Addresses are ROM file positions in hex. Lines\n"
     "starting \"Check:\" tell what install and edit would warn about or refuse (an SMD dump, no\n"
-    "\"SEGA\" in the header, save RAM over the intro, the 4 MiB limit).\n";
+    "\"SEGA\" in the header, save RAM over the intro, the 4 MiB limit). --hashes adds the file's\n"
+    "CRC32, MD5 and SHA-1, as ROM sites and patch readmes give them.\n";
 
 struct InfoArgs {
     fs::path rom;
     bool json = false;
+    bool hashes = false;
     std::optional<int64_t> introAt;
 };
 
 struct RomFacts {
     std::string fileName;
     RomDescription rom;
+    std::optional<FileDigests> digests;  // asked for with --hashes: they read every byte
 };
 
 RomFacts Gather(const InfoArgs& parsed) {
     const Bytes image = ReadWholeFile(parsed.rom);
     try {
-        return {FileNameText(parsed.rom), DescribeRom(image, parsed.introAt)};
+        RomFacts facts{FileNameText(parsed.rom), DescribeRom(image, parsed.introAt), std::nullopt};
+        if (parsed.hashes) facts.digests = DigestsOf(image);
+        return facts;
     } catch (const Error& error) {
         throw NamingFile(error, ErrorAction::ReadIntro, PathText(parsed.rom));
     }
@@ -106,6 +112,11 @@ bool LinesCutOff(const IntroDescription& intro) {
 void PrintText(const RomFacts& facts, std::ostream& out) {
     out << "File:          " << facts.fileName << "\n";
     out << "Size:          " << Counted(facts.rom.size, "byte", "bytes") << " (" << Hex(facts.rom.size) << ")\n";
+    if (facts.digests) {
+        out << "CRC32:         " << facts.digests->crc32 << "\n";
+        out << "MD5:           " << facts.digests->md5 << "\n";
+        out << "SHA-1:         " << facts.digests->sha1 << "\n";
+    }
     out << "Title:         " << facts.rom.header.Title() << "\n";
     if (facts.rom.header.hasVectors) {
         out << "Reset vector:  " << IntToHexText(static_cast<int32_t>(facts.rom.header.resetVector)) << "\n";
@@ -168,8 +179,13 @@ void PrintText(const RomFacts& facts, std::ostream& out) {
 }
 
 void PrintJson(const RomFacts& facts, std::ostream& out) {
-    out << "{\"file\":" << JsonString(facts.fileName) << ",\"size\":" << facts.rom.size
-        << ",\"title\":" << JsonString(facts.rom.header.Title()) << ",\"resetVector\":";
+    out << "{\"file\":" << JsonString(facts.fileName) << ",\"size\":" << facts.rom.size;
+    if (facts.digests) {
+        out << ",\"hashes\":{\"crc32\":" << JsonString(facts.digests->crc32)
+            << ",\"md5\":" << JsonString(facts.digests->md5) << ",\"sha1\":" << JsonString(facts.digests->sha1)
+            << "}";
+    }
+    out << ",\"title\":" << JsonString(facts.rom.header.Title()) << ",\"resetVector\":";
     if (facts.rom.header.hasVectors) {
         out << facts.rom.header.resetVector;
     } else {
@@ -241,6 +257,7 @@ int RunInfo(const InfoArgs& parsed, Streams& streams) {
 CommandRunner DeclareInfo(CLI::App& command) {
     auto parsed = std::make_shared<InfoArgs>();
     AddFlag(command, "--json", "the same as one JSON object, for scripts", parsed->json);
+    AddFlag(command, "--hashes", "also the file's CRC32, MD5 and SHA-1 (in hex)", parsed->hashes);
     AddIntroAtOption(command, parsed->introAt);
     return [parsed](const std::vector<std::string>& operands, Streams& streams) {
         parsed->rom = OneFileOperand(operands, "ROM image");

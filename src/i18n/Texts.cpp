@@ -148,6 +148,8 @@ constexpr std::array<Entry, static_cast<size_t>(TextId::Count)> Table{{
     {KESTRANE_TEXT(WebFactRewind), "Auto-rewind", true},
     {KESTRANE_TEXT(WebBytes), "%1 bytes", true},
     {KESTRANE_TEXT(WebIntroNone), "not installed: the download gets it installed", true},
+    {KESTRANE_TEXT(WebIntroRefused), "not installed, and Kestrane cannot install it into this ROM image (see why below)", true},
+    {KESTRANE_TEXT(WebNoChangeNoPatch), "Nothing is changed yet, so there is no patch to make: the download is the ROM image as it was.", true},
     {KESTRANE_TEXT(WebIntroAt), "installed at %1: your choices edit it", true},
     {KESTRANE_TEXT(WebOn), "on", true},
     {KESTRANE_TEXT(WebOff), "off", true},

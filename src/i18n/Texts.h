@@ -124,6 +124,8 @@ enum class TextId {
     WebFactRewind,
     WebBytes,
     WebIntroNone,
+    WebIntroRefused,
+    WebNoChangeNoPatch,
     WebIntroAt,
     WebOn,
     WebOff,

@@ -1246,6 +1246,16 @@ Drop a Rom (.bin, .gen, .md) or a picture here.</extracomment>
         <translation>не установлено: скачанный образ получит его</translation>
     </message>
     <message>
+        <source>WebIntroRefused</source>
+        <extracomment>not installed, and Kestrane cannot install it into this ROM image (see why below)</extracomment>
+        <translation>не установлено, и Kestrane не может установить его в этот образ ROM (почему — ниже)</translation>
+    </message>
+    <message>
+        <source>WebNoChangeNoPatch</source>
+        <extracomment>Nothing is changed yet, so there is no patch to make: the download is the ROM image as it was.</extracomment>
+        <translation>Пока ничего не изменено, поэтому патча нет: скачивается образ ROM в прежнем виде.</translation>
+    </message>
+    <message>
         <source>WebIntroAt</source>
         <extracomment>installed at %1: your choices edit it</extracomment>
         <translation>установлено по адресу %1: ваш выбор изменит его</translation>

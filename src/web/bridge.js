@@ -1,7 +1,7 @@
 // The bridge to the core: the one place the page calls Kestrane. It starts the core in a Web
 // Worker, decodes pictures for it here (WebGL, which older browsers offer only here), offers
-// window.kestrane to scripts, and turns the form's choices into the core's calls and their
-// answers into results and messages.
+// window.kestrane to scripts, and turns the form's choices into calls of the core's
+// operations (one call for each change) and their answers into results and messages.
 //   kestrane.ready                the promise that Kestrane can be called
 //   kestrane.run(argv, files)     argv: kestrane-cli's arguments without the program name;
 //                                 files: names mapped to Uint8Array. Resolves to {status,
@@ -170,6 +170,20 @@ KestranePage.bridge = (function () {
 
   // ---- the form's calls ---------------------------------------------------------------
 
+  // One call of the core's operations for the form: op "describe", "make", "fits" or
+  // "palette", request the choices, files {rom, picture, palette} each {name, bytes}.
+  // Resolves to the core's answer, its files in answer.files.
+  function callCore(op, request, files, language) {
+    return ready.then(function () {
+      return new Promise(function (resolve, reject) {
+        if (stopped !== null) throw new Error('Kestrane stopped: ' + stopped);
+        var id = ++nextCall;
+        calls[id] = {resolve: resolve, reject: reject, files: {picture: files.picture && files.picture.bytes}};
+        worker.postMessage({id: id, call: op, request: request, files: files, language: language});
+      });
+    });
+  }
+
   function introName(name) {
     var dot = name.lastIndexOf('.');
     return dot > 0 ? name.slice(0, dot) + ' (intro)' + name.slice(dot) : name + ' (intro)';
@@ -180,151 +194,53 @@ KestranePage.bridge = (function () {
     return dot > 0 ? name.slice(0, dot) : name;
   }
 
-  // A command's lines on stderr without the program's name in front.
-  function messagesOf(stderr) {
-    return stderr.split('\n').filter(function (line) { return line && line.indexOf('Try ') !== 0; })
-        .map(function (line) {
-          var text = line.replace(/^kestrane-cli( [a-z]+)?: /, '');
-          var warning = /^warning: /.test(text);
-          return {kind: warning ? 'warning' : 'error', text: text.replace(/^warning: /, '')};
-        });
-  }
-
-  // The form's inputs in folders of their own, so that a ROM image and a picture of one name
-  // stay two files, and apart from the outputs; a name is passed after "./", so that
-  // "-h.bin" is no option.
-  var ROM = 'rom/', PICTURE = 'picture/', PALETTE = 'palette/palette.kstpal';
-  // Each path passed, with the file's name as the user knows it, for the core's words.
-  var shownAs = {};
-  function inFolder(path) {
-    var name = path.slice(path.lastIndexOf('/') + 1);
-    shownAs['./' + path] = name;
-    shownAs[path] = name;
-    return './' + path;
-  }
-
-  // The choices as the command line's arguments, with the files they name.
-  function choices(state, files) {
-    var args = [];
-    if (state.picture) {
-      files[PICTURE + state.picture.name] = state.picture.bytes;
-      args.push('--picture', inFolder(PICTURE + state.picture.name));
-      if (state.autoPalette) {
-        // A strength weighs a dither's mixes: without a dither it stays at 100, as kestrane-cli asks.
-        args.push('--auto-palette', '--lines', String(state.lines), '--dither', state.dither,
-                  '--dither-strength', String(state.dither === 'none' ? 100 : state.strength));
-        if (state.closeness !== 'perceptual') args.push('--closeness', state.closeness);
-        if (state.greyscale) args.push('--greyscale');
-      } else {
-        if (state.transparent !== 1) args.push('--transparent', String(state.transparent));
-        if (state.greyscale) args.push('--greyscale');
-        state.depths.forEach(function (d) { args.push('--depth', d); });
-        if (state.invert) args.push('--invert');
-      }
-    }
-    if (state.paletteFile && !(state.picture && state.autoPalette)) {
-      files[PALETTE] = state.paletteFile;
-      args.push('--palette', inFolder(PALETTE));
-    }
-    if (state.speed !== null) args.push('--speed', String(state.speed));
-    if (state.rewind !== null) args.push(state.rewind ? '--auto-rewind' : '--no-auto-rewind');
-    return args;
-  }
-
-  // The core's words name the form's files as the user knows them.
-  function ownNames(messages) {
-    var paths = Object.keys(shownAs).sort(function (x, y) { return y.length - x.length; });
-    return messages.map(function (m) {
-      return {kind: m.kind, text: paths.reduce(function (text, path) {
-        return text.split(path).join(shownAs[path]);
-      }, m.text)};
-    });
-  }
-
-  function call(argv, files, language) { return run(argv, files, {language: language}); }
-
-  // A ROM image's facts and the checks' findings: {info, checks} or {errors}.
+  // A ROM image's facts (with its checksums) and the checks' findings: {info, checks} or
+  // {errors}, each message {kind, step, reason, text}.
   function describe(rom, language) {
-    var files = {};
-    files[ROM + rom.name] = rom.bytes;
-    var path = inFolder(ROM + rom.name);
-    return Promise.all([call(['info', path, '--json'], files, language), call(['info', path], files, language)])
-        .then(function (both) {
-          var json = both[0], text = both[1];
-          if (json.status !== 0) return {errors: ownNames(messagesOf(json.stderr))};
-          var checks = text.stdout.split('\n').filter(function (line) { return /^Check: /.test(line); })
-              .map(function (line) {
-                var m = /^Check:\s+(error|warning): (.*)$/.exec(line);
-                return {kind: m ? m[1] : 'warning', text: m ? m[2] : line};
-              });
-          return {info: JSON.parse(json.stdout), checks: ownNames(checks)};
-        });
+    return callCore('describe', {}, {rom: rom}, language).then(function (answer) {
+      return answer.errors ? {errors: answer.errors} : {info: answer.info, checks: answer.checks};
+    });
   }
 
   // Whether a picture fits one palette line as drawn (else the fixed colours coarsen it).
   function pictureFits(picture, language) {
-    var files = {};
-    files[PICTURE + picture.name] = picture.bytes;
-    return call(['convert', inFolder(PICTURE + picture.name), '-o', 'map.bin', '--auto-palette', 'map.kstpal',
-                 '--lines', '1', '--exact'], files, language).then(function (r) { return r.status === 0; });
+    return callCore('fits', {}, {picture: picture}, language).then(function (answer) { return answer.fits === true; });
   }
 
-  // The ROM image with the intro from the choices, its intro's facts and its preview:
-  // {image, name, patches, info, preview, messages}, or {messages} alone when a step failed
-  // (no download then). stale() says a newer choice came: the rest is not worth doing.
+  // The form's choices as the core's request: the values as the form shows them.
+  function request(state) {
+    return {autoPalette: state.autoPalette, lines: state.lines, dither: state.dither, strength: state.strength,
+            closeness: state.closeness, greyscale: state.greyscale, transparent: state.transparent,
+            invert: state.invert, depths: state.depths.map(Number), palette: state.palette,
+            speed: state.speed, rewind: state.rewind, bps: state.bps, ips: state.ips};
+  }
+
+  // The ROM image with the intro from the choices (installed, or edited when it has one),
+  // its intro's facts, its preview and its checksums: {image, name, patches, info, preview,
+  // hashes, messages}, or {messages} alone when a step failed (no download then); each
+  // message says the step it belongs beside. stale() says a newer choice came.
   function make(state, stale) {
-    var rom = state.rom, target = introName(rom.name), files = {};
-    files[ROM + rom.name] = rom.bytes;
-    var args = choices(state, files);
-    var command = state.info && state.info.intro ? 'edit' : 'install';
-    var language = state.language;
-    var made;
-    if (command === 'edit' && args.length === 0) {
-      made = Promise.resolve({status: 0, stderr: '', files: {}});
-      made = made.then(function (r) { r.files[target] = rom.bytes; return r; });
-    } else {
-      var full = [command, inFolder(ROM + rom.name), '--output', inFolder(target)].concat(args);
-      if (state.bps) full.push('--bps', inFolder(baseName(rom.name) + '.bps'));
-      if (state.ips) full.push('--ips', inFolder(baseName(rom.name) + '.ips'));
-      made = call(full, files, language);
-    }
-    return made.then(function (result) {
-      var messages = ownNames(messagesOf(result.stderr));
-      var image = result.files[target];
-      if (result.status !== 0 || !image || stale()) return {messages: messages};
-      var out = {image: image, name: target, patches: {}, info: null, preview: null, messages: messages};
+    var files = {rom: state.rom};
+    if (state.picture) files.picture = state.picture;
+    if (state.paletteFile) files.palette = {name: state.paletteName || 'palette.kstpal', bytes: state.paletteFile};
+    return callCore('make', request(state), files, state.language).then(function (answer) {
+      if (answer.errors || stale()) return {messages: answer.errors || []};
+      var out = {image: answer.files.image, name: introName(state.rom.name), patches: {}, info: answer.info,
+                 preview: answer.files.preview, hashes: answer.hashes, messages: answer.notes};
       ['bps', 'ips'].forEach(function (kind) {
-        var name = baseName(rom.name) + '.' + kind;
-        if (state[kind] && result.files[name]) out.patches[name] = result.files[name];
+        if (answer.files[kind]) out.patches[baseName(state.rom.name) + '.' + kind] = answer.files[kind];
       });
-      var inputs = {};
-      inputs[target] = image;
-      return call(['info', inFolder(target), '--json'], inputs, language).then(function (info) {
-        if (info.status !== 0) return {messages: messages.concat(ownNames(messagesOf(info.stderr)))};
-        out.info = JSON.parse(info.stdout).intro;
-        if (stale()) return out;
-        return call(['preview', inFolder(target), '--output', 'preview.png', '--scale', '2'], inputs, language)
-            .then(function (preview) {
-              out.preview = preview.files['preview.png'] || null;
-              // A ROM image whose intro cannot be shown is no ROM image to offer.
-              if (preview.status !== 0 || !out.preview) {
-                return {messages: messages.concat(ownNames(messagesOf(preview.stderr)))};
-              }
-              return out;
-            });
-      });
+      return out;
     });
   }
 
   // The palette file of the ROM image made: {name, bytes} or {messages}.
   function exportPalette(state) {
-    var files = {};
-    files[state.result.name] = state.result.image;
-    var name = baseName(state.rom.name) + '.kstpal';
-    return call(['palette', 'export', inFolder(state.result.name), 'palette.kstpal'], files, state.language)
-        .then(function (r) {
-          return r.status === 0 ? {name: name, bytes: r.files['palette.kstpal']} : {messages: ownNames(messagesOf(r.stderr))};
-        });
+    var rom = {name: state.rom.name, bytes: state.result.image};
+    return callCore('palette', {}, {rom: rom}, state.language).then(function (answer) {
+      return answer.errors ? {messages: answer.errors}
+                           : {name: baseName(state.rom.name) + '.kstpal', bytes: answer.files.palette};
+    });
   }
 
   start();

@@ -1,10 +1,14 @@
 // The core's side of the page, inside the WebAssembly module, which runs in a Web Worker:
-// kestrane-cli's commands on in-memory files, asked for by the page's bridge (bridge.js) in
-// messages, one command at a time.
+// the form's calls of the operations, and kestrane-cli's commands on in-memory files for
+// scripts, asked for by the page's bridge (bridge.js) in messages, one at a time.
+//   page -> worker  {id, call, request, files, language}  a form's call: call "describe",
+//                   "make", "fits" or "palette", request its choices, files {rom, picture,
+//                   palette} each {name, bytes}; its result is the core's answer, with the
+//                   files it made as result.files {image, preview, bps, ips, palette}
 //   page -> worker  {id, argv, files, language}     run a command ('ru' words errors in Russian)
 //   worker -> page  {id, decode: [names]}           these files are pictures for the browser
 //   page -> worker  {id, pictures: {name: picture}} their pixels {width, height, rgba} or {failure}
-//   worker -> page  {id, result}                    {status, stdout, stderr, files}
+//   worker -> page  {id, result}                    {status, stdout, stderr, files}, or the answer
 //   worker -> page  {ready: true} or {failed: text} once, when the module has started or not
 // Each command gets a fresh folder of the in-memory file system holding the given files, and
 // may write there alone: the rest of the file system, the payload included, is read-only.
@@ -125,6 +129,37 @@
     }
   }
 
+  // The last picture the browser decoded for a form's call: the same picture again (a
+  // change of speed, a palette cell) is handed over without asking the page again.
+  var lastPicture = null;
+
+  var SLOTS = {rom: 0, picture: 1, palette: 2};
+  function callNow(message) {
+    Object.keys(message.files).forEach(function (slot) {
+      var file = message.files[slot];
+      var name = allocateUTF8(file.name);
+      var at = _kestrane_web_file(SLOTS[slot], file.bytes.length, name);
+      _free(name);
+      HEAPU8.set(file.bytes, at);
+    });
+    var operation = allocateUTF8(message.call);
+    var request = allocateUTF8(JSON.stringify(message.request || {}));
+    try {
+      var result = JSON.parse(UTF8ToString(_kestrane_web_call(operation, request, message.language === 'ru' ? 1 : 0)));
+      result.files = {};
+      for (var i = 0, count = _kestrane_web_made_count(); i < count; ++i) {
+        var at = _kestrane_web_made_bytes(i);
+        result.files[UTF8ToString(_kestrane_web_made_name(i))] = HEAPU8.slice(at, at + _kestrane_web_made_size(i));
+      }
+      if (result.fault) throw new Error(result.fault);
+      return result;
+    } finally {
+      _free(operation);
+      _free(request);
+      _kestrane_web_clear_pictures();
+    }
+  }
+
   // The payload stays as built for the tab's life: --payload /kestrane/int.dll reads it, no
   // command replaces it.
   function protectPayload() {
@@ -154,7 +189,41 @@
   };
   Module['onAbort'] = function (what) { self.postMessage({failed: 'Kestrane stopped: ' + what}); };
 
+  // The pixels of a form call's picture, from the page unless they are the last ones.
+  function takeCall(message) {
+    queue = queue.then(function () {
+      var picture = message.files.picture;
+      if (!picture) return;
+      if (lastPicture && sameBytes(lastPicture.bytes, picture.bytes)) {
+        if (lastPicture.decoded) addPicture(picture.bytes, lastPicture.decoded);
+        return;
+      }
+      var files = {picture: picture.bytes};
+      if (!picturesWanted(files).length) {
+        lastPicture = {bytes: picture.bytes, decoded: null};
+        return;
+      }
+      return new Promise(function (resolve) {
+        pending[message.id] = resolve;
+        self.postMessage({id: message.id, decode: ['picture']});
+      }).then(function (pictures) {
+        lastPicture = {bytes: picture.bytes, decoded: pictures.picture};
+        addPicture(picture.bytes, pictures.picture);
+      });
+    }).then(function () {
+      var result;
+      try {
+        result = callNow(message);
+      } catch (e) {
+        result = {error: String(e && e.message || e)};
+      }
+      var buffers = Object.keys(result.files || {}).map(function (name) { return result.files[name].buffer; });
+      self.postMessage({id: message.id, result: result}, buffers);
+    });
+  }
+
   function take(message) {
+    if (message.call) return takeCall(message);
     queue = queue.then(function () {
       var wanted = picturesWanted(message.files);
       if (!wanted.length) return;

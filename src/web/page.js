@@ -132,6 +132,8 @@
           state.info = found.info;
           state.checks = found.checks;
           state.paletteFile = null;
+          state.paletteName = null;
+          state.palette = null;
           state.speed = null;
           state.rewind = null;
           state.result = null;
@@ -173,7 +175,7 @@
 
   function choosePalette(file) {
     if (file.size > limits.palette) {
-      state.messages = [tooLarge(file, limits.palette)];
+      state.messages = [Object.assign(tooLarge(file, limits.palette), {step: 'palette'})];
       state.result = null;
       finished();
       return Promise.resolve();
@@ -181,6 +183,9 @@
     busy(1);
     return bytesOf(file).then(function (bytes) {
       state.paletteFile = bytes;
+      state.paletteName = safeName(file.name);
+      // The file's colours show until a cell is chosen again.
+      state.palette = null;
       update();
     }).then(function () { busy(-1); });
   }
@@ -271,17 +276,11 @@
       }
       update();
     },
-    // A chosen colour goes into the palette file the page passes on, made from the shown
-    // palette when there is none yet (32 bytes: the rest of the palette area stays as it is).
+    // A chosen colour: palette line 0 as shown, with the cell's new colour, goes in after
+    // any palette file (the rest of the palette area stays as the file or the intro has it).
     colour: function (cell, word, words) {
-      if (!state.paletteFile) {
-        state.paletteFile = new Uint8Array(32);
-        words.forEach(function (w, i) { state.paletteFile[2 * i] = w >> 8; state.paletteFile[2 * i + 1] = w & 0xFF; });
-      } else {
-        state.paletteFile = state.paletteFile.slice();
-      }
-      state.paletteFile[2 * cell] = word >> 8;
-      state.paletteFile[2 * cell + 1] = word & 0xFF;
+      state.palette = words.slice();
+      state.palette[cell] = word;
       update();
     }
   };

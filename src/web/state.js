@@ -4,10 +4,13 @@ var KestranePage = window.KestranePage = window.KestranePage || {};
 KestranePage.state = (function () {
   'use strict';
   var state = {
+    // paletteFile: a .kstpal imported (paletteName its name); palette: the 16 cells as chosen.
     language: 'en', rom: null, opened: null, info: null, checks: [], picture: null, paletteFile: null,
+    paletteName: null, palette: null,
     autoPalette: false, lines: 1, dither: 'none', strength: 100, closeness: 'perceptual', transparent: 1,
     greyscale: false, invert: false, depths: [], speed: null, rewind: null, bps: false, ips: false,
-    // invalid: the number boxes whose text is out of range, by id, with the text shown.
+    // messages: the last call's, each with the step it belongs beside (rom, palette, picture
+    // or save). invalid: the number boxes whose text is out of range, by id, with the text shown.
     invalid: {}, result: null, messages: [], pictureMessages: [], notices: [], pictureFits: null,
     // starting: the core not yet ready; busy: work under way for longer than a moment.
     chosenCell: -1, starting: true, busy: false,

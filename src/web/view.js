@@ -58,6 +58,24 @@ KestranePage.view = (function () {
     list.appendChild(element('dd', '', value));
   }
 
+  // A file's checksums as ROM sites give them, each in a box that selects it whole.
+  function hashes(list, digests) {
+    list.textContent = '';
+    if (!digests) return;
+    [['CRC32', digests.crc32], ['MD5', digests.md5], ['SHA-1', digests.sha1]].forEach(function (pair) {
+      list.appendChild(element('dt', '', pair[0]));
+      var dd = element('dd');
+      dd.appendChild(element('code', 'hash', pair[1]));
+      list.appendChild(dd);
+    });
+  }
+
+  // The last call's messages that belong beside this step (those without one: beside the
+  // download).
+  function messagesOf(step) {
+    return state.messages.filter(function (m) { return (m.step || 'save') === step; });
+  }
+
   function onOff(value) { return value === null || value === undefined ? t('WebUnknown') : t(value ? 'WebOn' : 'WebOff'); }
 
   function render() {
@@ -78,7 +96,8 @@ KestranePage.view = (function () {
     if (info) {
       fact(facts, 'WebFactTitle', info.title);
       fact(facts, 'WebFactSize', t('WebBytes', String(info.size)));
-      fact(facts, 'WebFactIntro', intro ? t('WebIntroAt', intro.address) : t('WebIntroNone'));
+      fact(facts, 'WebFactIntro', intro ? t('WebIntroAt', intro.address) :
+                                  t(info.refused ? 'WebIntroRefused' : 'WebIntroNone'));
       if (intro) {
         fact(facts, 'WebFactPalette', intro.palette.join(' '));
         fact(facts, 'WebFactLines', String(intro.lines));
@@ -86,7 +105,8 @@ KestranePage.view = (function () {
         fact(facts, 'WebFactRewind', onOff(intro.autoRewind));
       }
     }
-    showMessages($('rom-messages'), state.checks);
+    hashes($('rom-hashes'), info && info.hashes);
+    showMessages($('rom-messages'), state.checks.concat(messagesOf('rom')));
     renderPalette();
     renderPicture();
     renderPlayback();
@@ -113,6 +133,7 @@ KestranePage.view = (function () {
     });
     $('auto-replaces').hidden = !(state.picture && state.autoPalette);
     $('export-palette').disabled = !state.result || Object.keys(state.invalid).length > 0;
+    showMessages($('palette-messages'), messagesOf('palette'));
   }
 
   function renderPicture() {
@@ -131,7 +152,7 @@ KestranePage.view = (function () {
       $(id).setAttribute('aria-invalid', String(wrong));
       $(id + '-error').textContent = wrong ? t('WebOutOfRange', range[0], range[1]) : '';
     });
-    var advice = state.pictureMessages.slice();
+    var advice = state.pictureMessages.concat(messagesOf('picture'));
     if (state.picture && !state.autoPalette && state.pictureFits === false) {
       advice.push({kind: 'advice', name: 'WebTryAutoPalette'});
     }
@@ -155,7 +176,8 @@ KestranePage.view = (function () {
     patches.textContent = '';
     var result = state.result;
     var preview = $('preview');
-    showMessages($('messages'), state.messages);
+    showMessages($('messages'), messagesOf('save'));
+    hashes($('download-hashes'), result && !Object.keys(state.invalid).length ? result.hashes : null);
     preview.alt = result && result.preview ? t('PreviewTitle') : '';
     // Before a ROM image is open, what this side is for; after a failure, the errors alone.
     $('no-download').textContent = state.opened ? '' : t('WebNothingYet');

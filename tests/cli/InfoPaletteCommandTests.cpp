@@ -59,6 +59,36 @@ TEST_F(InstalledRom, InfoWithoutAnIntro) {
               "\"intro\":null}\n");
 }
 
+// --hashes adds the file's CRC32, MD5 and SHA-1 (as other tools give them for the same
+// bytes), in the text and the JSON; without it neither says them.
+TEST_F(InstalledRom, InfoWithHashes) {
+    const std::string file = path("abc.bin");
+    WriteTestFile(file, std::vector<uint8_t>{'a', 'b', 'c'});
+    const CliResult text = RunCommandLine({"info", file, "--hashes"});
+    ASSERT_EQ(text.status, ExitOk) << text.err;
+    EXPECT_NE(text.out.find("Size:          3 bytes (3)\n"
+                            "CRC32:         352441C2\n"
+                            "MD5:           900150983CD24FB0D6963F7D28E17F72\n"
+                            "SHA-1:         A9993E364706816ABA3E25717850C26C9CD0D89D\n"
+                            "Title:"),
+              std::string::npos)
+        << text.out;
+    const CliResult json = RunCommandLine({"info", "--json", "--hashes", file});
+    ASSERT_EQ(json.status, ExitOk) << json.err;
+    EXPECT_EQ(json.out.rfind("{\"file\":\"abc.bin\",\"size\":3,\"hashes\":{\"crc32\":\"352441C2\","
+                             "\"md5\":\"900150983CD24FB0D6963F7D28E17F72\","
+                             "\"sha1\":\"A9993E364706816ABA3E25717850C26C9CD0D89D\"},\"title\":",
+                             0),
+              0u)
+        << json.out;
+    for (const std::vector<std::string>& plainInfo :
+         {std::vector<std::string>{"info", rom()}, std::vector<std::string>{"info", rom(), "--json"}}) {
+        const CliResult result = RunCommandLine(plainInfo);
+        EXPECT_EQ(result.out.find("MD5"), std::string::npos) << result.out;
+        EXPECT_EQ(result.out.find("hashes"), std::string::npos) << result.out;
+    }
+}
+
 TEST_F(InstalledRom, InfoAsJson) {
     const CliResult result = RunCommandLine({"info", "--json", rom()});
     ASSERT_EQ(result.status, ExitOk) << result.err;

@@ -587,9 +587,11 @@ def check_form(driver, cli, rom_path, pictures, shots):
         with open(broken, 'wb') as f:
             f.write(title[:200])
         form.after(lambda: form.find('picture').send_keys(broken))
-        error = form.text('messages')
-        if not error.startswith('Ошибка:') or not any('а' <= c <= 'я' for c in error[8:]):
-            problems.append('the damaged picture was told as %r' % error)
+        # Beside the picture step, once.
+        error = form.text('picture-messages')
+        if (not error.startswith('Ошибка:') or not any('а' <= c <= 'я' for c in error[8:])
+                or form.text('messages')):
+            problems.append('the damaged picture was told as %r, under the download %r' % (error, form.text('messages')))
         if driver.find_elements(form.by.ID, 'download'):
             problems.append('a download was offered for a failed install')
         form.after(lambda: form.find('picture').send_keys(picture))
@@ -690,16 +692,21 @@ def check_palette_file_and_checks(driver, cli, rom_path, pictures):
         form.after(lambda: Select(form.find('language')).select_by_value('ru'))
         russian = lambda text: any('а' <= c <= 'я' for c in text.lower())
         form.after(lambda: form.find('rom').send_keys(paths['nosega.bin']))
-        # Told by the ROM image's facts and again by the install that goes ahead.
-        warnings = [li.text for li in driver.find_elements(form.by.CSS_SELECTOR, '#rom-messages li.warning, #messages li.warning')]
-        told = driver.find_elements(form.by.CSS_SELECTOR, '#rom-messages li, #messages li')
-        if (len(warnings) != 2 or len(told) != 2 or not all(russian(w) for w in warnings)
+        # Told once, beside the ROM image's facts; the install goes ahead.
+        warnings = [li.text for li in driver.find_elements(form.by.CSS_SELECTOR, '#rom-messages li.warning')]
+        told = driver.find_elements(form.by.CSS_SELECTOR, 'ul.messages li')
+        if (len(warnings) != 1 or len(told) != 1 or not all(russian(w) for w in warnings)
                 or not driver.find_elements(form.by.ID, 'download')):
             problems.append('the ROM image without "SEGA" was told as %r, %r' % (form.text('rom-messages'), form.text('messages')))
         form.after(lambda: form.find('rom').send_keys(paths['sram.bin']))
-        errors = [li.text for li in driver.find_elements(form.by.CSS_SELECTOR, '#rom-messages li.error, #messages li.error')]
-        if len(errors) != 2 or not all(russian(e) for e in errors) or driver.find_elements(form.by.ID, 'download'):
-            problems.append('the refused ROM image was told as %r, %r' % (form.text('rom-messages'), form.text('messages')))
+        # Told once, beside the ROM image, whose facts do not promise an install.
+        errors = [li.text for li in driver.find_elements(form.by.CSS_SELECTOR, '#rom-messages li.error')]
+        told = driver.find_elements(form.by.CSS_SELECTOR, 'ul.messages li')
+        promised = form.text('facts').find('скачанный образ получит его') >= 0
+        if (len(errors) != 1 or len(told) != 1 or not all(russian(e) for e in errors) or promised
+                or driver.find_elements(form.by.ID, 'download')):
+            problems.append('the refused ROM image was told as %r, %r / %r' % (
+                form.text('rom-messages'), form.text('messages'), form.text('facts')))
         form.after(lambda: Select(form.find('language')).select_by_value('en'))
     return problems
 
@@ -924,6 +931,78 @@ def fault_number_boxes(case):
     return problems
 
 
+def fault_own_words(case):
+    """What the user did, in the page's words and language: a ROM image named like its own
+    patch with BPS ticked, and a number written with leading zeros, each made as
+    kestrane-cli makes it with no option's name shown; a palette file cut in half a colour
+    word refused beside the palette, by the name the user gave it, in Russian."""
+    from selenium.webdriver.support.ui import Select
+    problems = []
+    case.choose('rom', case.file('game.bps', case.rom))
+    case.form.after(lambda: Select(case.form.find('language')).select_by_value('ru'))
+    case.form.after(lambda: case.form.click('bps'))
+    got, image = case.downloaded()
+    plain = case.native(['install', 'game.bin', '-o', 'out.bin'], {'game.bin': case.rom})['out.bin']
+    shown = ' '.join(case.texts(id) for id in ('messages', 'rom-messages', 'picture-messages', 'notices'))
+    if image != plain or '--' in shown or not case.driver.find_elements(case.form.by.ID, 'download-bps'):
+        problems.append('a ROM image named game.bps with BPS ticked: %r, told %r' % (got, shown))
+    case.choose('picture', case.file('title.png', case.title))
+    type_into(case, 'transparent', '0016')
+    _, image = case.downloaded()
+    native = case.native(['install', 'game.bin', '-o', 'out.bin', '--picture', 'title.png', '--transparent', '16'],
+                         {'game.bin': case.rom, 'title.png': case.title})['out.bin']
+    shown = ' '.join(case.texts(id) for id in ('messages', 'picture-messages', 'transparent-error'))
+    if image != native or '--' in shown:
+        problems.append('0016 as the colour of white pixels: told %r' % shown)
+    case.choose('palette-file', case.file('mine.kstpal', bytes(33)))
+    said = case.texts('palette-messages')
+    if ('mine.kstpal' not in said or not any('а' <= c <= 'я' for c in said) or '--' in said
+            or case.texts('messages') or case.driver.find_elements(case.form.by.ID, 'download')):
+        problems.append('a palette file of 33 bytes: told %r beside the palette, %r under the download' % (
+            said, case.texts('messages')))
+    return problems
+
+
+def fault_no_change_no_patch(case):
+    """An installed ROM image with nothing changed and a patch ticked: the download is the
+    ROM image as it was, and beside the download the page says why there is no patch."""
+    problems = []
+    installed = case.native(['install', 'game.bin', '-o', 'game.bin'], {'game.bin': case.rom})['game.bin']
+    case.choose('rom', case.file('game.bin', installed))
+    case.form.after(lambda: case.form.click('ips'))
+    _, image = case.downloaded()
+    said = case.texts('messages')
+    if image != installed or case.driver.find_elements(case.form.by.ID, 'download-ips') or 'no patch' not in said:
+        problems.append('an edit with no change and IPS ticked: told %r' % said)
+    return problems
+
+
+def fault_checksums(case):
+    """The checksums of the ROM image opened and of its download, as ROM sites give them."""
+    import hashlib
+    import zlib
+    problems = []
+    def digests(data):
+        return ['CRC32', '%08X' % zlib.crc32(data), 'MD5', hashlib.md5(data).hexdigest().upper(),
+                'SHA-1', hashlib.sha1(data).hexdigest().upper()]
+    def shown(id):
+        return [e.text for e in case.driver.find_elements(case.form.by.CSS_SELECTOR, '#%s dt, #%s dd' % (id, id))]
+    case.choose('rom', case.file('game.bin', case.rom))
+    if shown('rom-hashes') != digests(case.rom):
+        problems.append('the ROM image\'s checksums show as %r' % shown('rom-hashes'))
+    _, image = case.downloaded()
+    if shown('download-hashes') != digests(image):
+        problems.append('the download\'s checksums show as %r' % shown('download-hashes'))
+    # One click on a checksum selects it whole, to copy.
+    codes = case.driver.find_elements(case.form.by.CSS_SELECTOR, '#rom-hashes code')
+    if len(codes) == 3:
+        codes[2].click()
+    selected = case.driver.execute_script('return String(getSelection())')
+    if selected != digests(case.rom)[5]:
+        problems.append('a click on the ROM image\'s SHA-1 selects %r' % selected)
+    return problems
+
+
 def fault_picture_first(case):
     """A picture chosen before a ROM image: its name shown, Remove offered, and the Auto
     palette options offered once it is ticked."""
@@ -1028,6 +1107,9 @@ FAULTS = [('the same file chosen again', fault_same_file_again),
           ('outputs outside the folder', fault_outputs_confined),
           ('names from two folders, names as options', fault_names),
           ('number boxes out of range', fault_number_boxes),
+          ('the page\'s own words, not options', fault_own_words),
+          ('no change, no patch, and why', fault_no_change_no_patch),
+          ('checksums of the ROM and the download', fault_checksums),
           ('a picture before the ROM image', fault_picture_first),
           ('Russian options, several files dropped', fault_russian),
           ('a browser in Russian', fault_browser_in_russian),
