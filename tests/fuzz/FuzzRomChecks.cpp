@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "rom/intro/IntroLayout.h"
@@ -25,17 +26,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (error != HasRomCheckError(findings)) std::abort();
     // A block past the window is always refused, whatever the image holds.
     if (extent.end > CartridgeWindow && !error) std::abort();
-    // An edit finds the same, save RAM over the intro as a warning rather than an error.
+    // An edit finds the same, but for the default save RAM lost past 2 MiB (an edit does not
+    // change the image's length), with save RAM or a serial EEPROM over the intro as a warning
+    // rather than an error.
+    std::vector<RomFinding> installed;
+    for (const RomFinding& finding : findings) {
+        if (finding.kind != RomCheckKind::DefaultSaveRamLost) installed.push_back(finding);
+    }
     const std::vector<RomFinding> edit = CheckRom(split.rest, extent, IntroWrite::Edit);
-    if (edit.size() != findings.size()) std::abort();
+    if (edit.size() != installed.size()) std::abort();
     for (size_t i = 0; i < edit.size(); ++i) {
-        if (edit[i].kind != findings[i].kind) std::abort();
-        const bool saveRam = edit[i].kind == RomCheckKind::SaveRamOverIntro;
-        if (saveRam && (edit[i].severity != RomCheckSeverity::Warning ||
-                        findings[i].severity != RomCheckSeverity::Error)) {
+        if (edit[i].kind != installed[i].kind) std::abort();
+        const bool overIntro =
+            edit[i].kind == RomCheckKind::SaveRamOverIntro || edit[i].kind == RomCheckKind::EepromOverIntro;
+        if (overIntro && (edit[i].severity != RomCheckSeverity::Warning ||
+                          installed[i].severity != RomCheckSeverity::Error)) {
             std::abort();
         }
-        if (!saveRam && edit[i].severity != findings[i].severity) std::abort();
+        if (!overIntro && edit[i].severity != installed[i].severity) std::abort();
     }
     return 0;
 }
