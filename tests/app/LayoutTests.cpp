@@ -11,6 +11,9 @@
 namespace kestrane::test {
 namespace {
 
+// The window's layout: where its controls sit, whether their captions fit.
+using Layout = GuiTest;
+
 // Every placed control of a group box, by name, with its place.
 std::vector<std::pair<QString, QRect>> ControlsIn(const QWidget* group) {
     std::vector<std::pair<QString, QRect>> controls;
@@ -21,7 +24,7 @@ std::vector<std::pair<QString, QRect>> ControlsIn(const QWidget* group) {
     return controls;
 }
 
-TEST_F(GuiTest, ControlsSitAtTheirPlacesInsideTheirGroups) {
+TEST_F(Layout, ControlsSitAtTheirPlacesInsideTheirGroups) {
     for (const app::ControlPlace& place : app::ControlPlaces) {
         const std::string name(place.name);
         SCOPED_TRACE(name);
@@ -62,7 +65,7 @@ TEST_F(GuiTest, ControlsSitAtTheirPlacesInsideTheirGroups) {
         EXPECT_EQ(Find<QWidget>(flag)->cursor().shape(), Qt::PointingHandCursor);
 }
 
-TEST_F(GuiTest, EveryCaptionFitsInBothLanguagesAndAllStates) {
+TEST_F(Layout, EveryCaptionFitsInBothLanguagesAndAllStates) {
     const auto rom = WriteFile("game.bin", MakeRom(0x3F0000));  // the longest addresses a ROM can give
     auto check = [this](const char* when) {
         for (QWidget* control : form->findChildren<QWidget*>()) {

@@ -11,8 +11,8 @@ namespace {
 TEST(AppPaths, ExecutableFolderHoldsThisTest) {
     const auto folder = ExecutableFolder();
     ASSERT_FALSE(folder.empty());
-    EXPECT_TRUE(std::filesystem::exists(folder / "kestrane_core_tests") ||
-                std::filesystem::exists(folder / "kestrane_core_tests.exe"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "kestrane_util_tests") ||
+                std::filesystem::exists(folder / "kestrane_util_tests.exe"));
 }
 
 TEST(AppPaths, PayloadBesideTheExecutableComesFirst) {

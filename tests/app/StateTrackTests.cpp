@@ -14,6 +14,9 @@
 namespace kestrane::test {
 namespace {
 
+// The window's states as its controls show them, step by step.
+using StateTrack = GuiTest;
+
 using app::PictureTrack;
 using app::RomTrack;
 
@@ -28,7 +31,7 @@ const Names LoadedExtra = {"Button4", "BitBtn8", "BitBtn9"};
 const Names ConvertedExtra = {"BitBtn9"};
 const Names FailedExtra = {"BitBtn8"};
 
-TEST_F(GuiTest, StartShowsTheStartingState) {
+TEST_F(StateTrack, StartShowsTheStartingState) {
     EXPECT_EQ(Enabled(), Plus(AlwaysEnabled(), {"BitBtn5"}));
     EXPECT_EQ(form->Tracks().Rom(), RomTrack::NoRom);
     EXPECT_EQ(form->Tracks().Picture(), PictureTrack::NoPicture);
@@ -67,7 +70,7 @@ TEST_F(GuiTest, StartShowsTheStartingState) {
     EXPECT_EQ(Cell(3)->toolTip(), QString());
 }
 
-TEST_F(GuiTest, OpenBitmapTakesOtherPictureFormatsThroughTheSamePipeline) {
+TEST_F(StateTrack, OpenBitmapTakesOtherPictureFormatsThroughTheSamePipeline) {
     QImage png(320, 224, QImage::Format_RGB32);
     png.fill(QColor(0, 0, 255));
     const auto path = PathOf("title.png");
@@ -79,7 +82,7 @@ TEST_F(GuiTest, OpenBitmapTakesOtherPictureFormatsThroughTheSamePipeline) {
     EXPECT_EQ(ReadFile(WorkingCopyPath(path)).size(), 35958u);
 }
 
-TEST_F(GuiTest, RomTrackWalk) {
+TEST_F(StateTrack, RomTrackWalk) {
     const auto rom = WriteFile("game.bin", MakeRom(0x80000));
     struct Step {
         const char* what;
@@ -132,7 +135,7 @@ TEST_F(GuiTest, RomTrackWalk) {
     EXPECT_EQ(TextOf("Edit2"), QStringLiteral("Intro pointer: 891E0"));  // keeps the second insertion's
 }
 
-TEST_F(GuiTest, PictureTrackWalk) {
+TEST_F(StateTrack, PictureTrackWalk) {
     const auto red = WriteBitmap("red.bmp", Plain({255, 0, 0}));
     const auto wide = WriteBitmap("wide.bmp", Plain({255, 0, 0}, 321, 224));
     const auto notBitmap = WriteFile("notes.bmp", Bytes{'h', 'e', 'l', 'l', 'o'});
@@ -241,7 +244,7 @@ TEST_F(GuiTest, PictureTrackWalk) {
     }
 }
 
-TEST_F(GuiTest, LanguageTrackFlipsTheFlags) {
+TEST_F(StateTrack, LanguageTrackFlipsTheFlags) {
     for (int round = 0; round < 2; ++round) {
         Click("BitBtn5");
         EXPECT_EQ(Enabled(), Plus(AlwaysEnabled(), {"BitBtn6"}));
@@ -252,7 +255,7 @@ TEST_F(GuiTest, LanguageTrackFlipsTheFlags) {
     }
 }
 
-TEST_F(GuiTest, ArrowsStepTheirNumbersWithinBounds) {
+TEST_F(StateTrack, ArrowsStepTheirNumbersWithinBounds) {
     Click("Button7");
     EXPECT_EQ(TextOf("Edit3"), QStringLiteral("1"));
     for (int i = 0; i < 4; ++i) Click("Button8");
@@ -272,7 +275,7 @@ TEST_F(GuiTest, ArrowsStepTheirNumbersWithinBounds) {
     EXPECT_EQ(dialogs.TakeLog(), QStringList());
 }
 
-TEST_F(GuiTest, ClosingDeletesOnlyTheLastWorkingCopy) {
+TEST_F(StateTrack, ClosingDeletesOnlyTheLastWorkingCopy) {
     // Without a picture nothing is deleted, not even a file that looks like a working copy.
     const auto lookalike = WriteFile("x.bmp_\xD1\x81opy", Bytes{1});
     form->close();

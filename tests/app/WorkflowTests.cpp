@@ -10,6 +10,9 @@
 namespace kestrane::test {
 namespace {
 
+// Whole sessions of the window, from opening a ROM image to writing it.
+using Workflow = GuiTest;
+
 constexpr size_t RomBytes = 0x80000;
 constexpr size_t Block = RomBytes;  // the intro block starts at the ROM's size
 
@@ -18,7 +21,7 @@ Bytes Slice(const Bytes& bytes, size_t from, size_t count) {
                  bytes.begin() + static_cast<std::ptrdiff_t>(from + count));
 }
 
-TEST_F(GuiTest, WholeWorkflowWritesTheRomImage) {
+TEST_F(Workflow, WholeWorkflowWritesTheRomImage) {
     const Bytes original = MakeRom(RomBytes);
     const auto rom = WriteFile("game.gen", original);
     const Bytes payloadBytes = ReadFile(*payload);
@@ -156,7 +159,7 @@ TEST_F(GuiTest, WholeWorkflowWritesTheRomImage) {
     EXPECT_EQ(finalImage.size(), RomBytes + payloadBytes.size());
 }
 
-TEST_F(GuiTest, OwnPictureRefusesFilesPastTheArea) {
+TEST_F(Workflow, OwnPictureRefusesFilesPastTheArea) {
     const auto rom = WriteFile("game.bin", MakeRom(0x20000));
     OpenRom(rom);
     InsertIntro();
@@ -187,7 +190,7 @@ TEST_F(GuiTest, OwnPictureRefusesFilesPastTheArea) {
     EXPECT_EQ(dialogs.TakeLog(), QStringList());
 }
 
-TEST_F(GuiTest, OddLengthRomStartsTheIntroOnAnEvenAddress) {
+TEST_F(Workflow, OddLengthRomStartsTheIntroOnAnEvenAddress) {
     const auto rom = WriteFile("odd.bin", MakeRom(0x7FFFF));
     OpenRom(rom);
     EXPECT_EQ(form->Document().RomSize(), 0x80000);
@@ -199,7 +202,7 @@ TEST_F(GuiTest, OddLengthRomStartsTheIntroOnAnEvenAddress) {
     EXPECT_EQ(Slice(image, 0x80000 + 864, 2), Bytes({0x0E, 0xEE}));
 }
 
-TEST_F(GuiTest, ReloadAndSaveBitmapFollowTheOptions) {
+TEST_F(Workflow, ReloadAndSaveBitmapFollowTheOptions) {
     const auto bitmap = WriteBitmap("white.bmp", Plain({255, 255, 255}));
     OpenBitmap(bitmap);
     // Transparent colour 5 turns white into yellow (index 11) on reload.
@@ -234,7 +237,7 @@ namespace {
 // Convert bmp to bin turns the picture the window prepared and shows into the pixel map,
 // not the file beside it: a working copy written over by another program since gives the
 // same map, and goes as before.
-TEST_F(GuiTest, ConvertTurnsThePicturePreparedIntoThePixelMap) {
+TEST_F(Workflow, ConvertTurnsThePicturePreparedIntoThePixelMap) {
     const auto bitmap = WriteBitmap("red.bmp", Plain({255, 0, 0}));
     OpenBitmap(bitmap);
     ASSERT_EQ(dialogs.TakeLog(), QStringList());
@@ -248,7 +251,7 @@ TEST_F(GuiTest, ConvertTurnsThePicturePreparedIntoThePixelMap) {
     EXPECT_FALSE(std::filesystem::exists(WorkingCopyPath(bitmap)));
 }
 
-TEST_F(GuiTest, ImportOfShortPaletteFilesReplacesOnlyWhatTheyHold) {
+TEST_F(Workflow, ImportOfShortPaletteFilesReplacesOnlyWhatTheyHold) {
     const auto rom = WriteFile("game.bin", MakeRom(0x20000));
     OpenRom(rom);
     InsertIntro();

@@ -20,6 +20,9 @@
 namespace kestrane::test {
 namespace {
 
+// The Qt dialogs as the window opens them.
+using QtUserDialogsInWindow = GuiTest;
+
 TEST(QtUserDialogs, NameBarPatternFiltersBecomeQtNameFilters) {
     struct Case {
         const char* filter;
@@ -172,7 +175,7 @@ QtDialogTexts ReadQtDialogs(QWidget* window, const QString& folder, const QStrin
     return texts;
 }
 
-TEST_F(GuiTest, QtDialogsSpeakTheWindowsLanguage) {
+TEST_F(QtUserDialogsInWindow, QtDialogsSpeakTheWindowsLanguage) {
     WriteFile("old.kstpal", Bytes(64, 0));
     const QString name = QStringLiteral("old.kstpal");
     const QtDialogTexts english = {QStringLiteral("Open"),
@@ -212,7 +215,7 @@ TEST_F(GuiTest, QtDialogsSpeakTheWindowsLanguage) {
 
 // The window relies on the Save dialog to ask before a file is replaced: whatever way
 // the name is typed, an existing file is named only after Yes.
-TEST_F(GuiTest, QtSaveDialogAsksBeforeReplacingAFile) {
+TEST_F(QtUserDialogsInWindow, QtSaveDialogAsksBeforeReplacingAFile) {
     WriteFile("old.kstpal", Bytes(64, 0));
     const QString folder = tempDir.path();
     struct Case {
