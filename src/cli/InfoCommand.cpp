@@ -17,6 +17,7 @@
 #include "rom/intro/LineExtension.h"
 #include "rom/intro/IntroLayout.h"
 #include "rom/RomChecks.h"
+#include "util/ErrorOfFile.h"
 #include "util/FileIo.h"
 #include "util/HexText.h"
 
@@ -52,7 +53,7 @@ RomFacts Gather(const InfoArgs& parsed) {
     try {
         return {FileNameText(parsed.rom), DescribeRom(image, parsed.introAt)};
     } catch (const Error& error) {
-        throw NamingFile(error, ErrorAction::ReadIntro, PathText(parsed.rom));
+        throw ErrorOfFile(error, ErrorAction::ReadIntro, PathText(parsed.rom));
     }
 }
 

@@ -17,6 +17,7 @@
 #include "rom/intro/IntroChanges.h"
 #include "rom/intro/LineExtension.h"
 #include "util/Error.h"
+#include "util/ErrorOfFile.h"
 #include "util/FileIo.h"
 #include "util/WritePlan.h"
 
@@ -77,7 +78,7 @@ int RunPalette(const PaletteArgs& parsed, Streams& streams) {
     try {
         at = LocateIntro(read, parsed.introAt);
     } catch (const Error& error) {
-        throw NamingFile(error, ErrorAction::ReadIntro, romName);
+        throw ErrorOfFile(error, ErrorAction::ReadIntro, romName);
     }
     PaletteLine shown{};
     if (exporting) {
@@ -96,7 +97,7 @@ int RunPalette(const PaletteArgs& parsed, Streams& streams) {
         try {
             imported = ImportPaletteFile(read, at, paletteFile);
         } catch (const Error& error) {
-            throw NamingFile(error, ErrorAction::Change, romName);
+            throw ErrorOfFile(error, ErrorAction::Change, romName);
         }
         shown = imported.palette;
         plan.Set(output, std::move(imported.image));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RomFixtures.h"
+#include "rom/RomReasons.h"
 #include "rom/intro/InstalledIntro.h"
 #include "rom/intro/IntroLayout.h"
 #include "rom/ReopenIntro.h"
@@ -111,7 +112,7 @@ TEST(OpenInstalledIntro, RefusesACutShortIntroNamingTheFile) {
         OpenInstalledIntro("/roms/cut.bin", image);
         FAIL() << "opened";
     } catch (const Error& error) {
-        EXPECT_EQ(error.reason(), ErrorReason::IntroCutShort);
+        EXPECT_EQ(error.reason(), RomReason::IntroCutShort);
         EXPECT_STREQ(error.what(),
                      "The intro at 0x80000 in \"/roms/cut.bin\" is damaged: the file ends after 19148 of its 37344 "
                      "bytes, so it cannot be edited.");
