@@ -23,7 +23,7 @@ using fixtures::TestRomSize;
 TEST(FindInstalledIntro, FollowsTheResetVectorToTheMark) {
     Bytes image = MakeTestRom();
     EXPECT_FALSE(FindInstalledIntro(std::span<const uint8_t>(image)));
-    ApplyInsertIntro(image, TestRomSize, MakeTestPayload());
+    InsertIntroBlock(image, TestRomSize, MakeTestPayload());
     // Inserted, but the console still starts the game.
     EXPECT_FALSE(FindInstalledIntro(std::span<const uint8_t>(image)));
     EXPECT_TRUE(HasIntroMark(image, TestRomSize));
@@ -34,7 +34,7 @@ TEST(FindInstalledIntro, FollowsTheResetVectorToTheMark) {
 
 TEST(FindInstalledIntro, IgnoresVectorsThatLeadNowhere) {
     Bytes installed = MakeTestRom();
-    ApplyInsertIntro(installed, TestRomSize, MakeTestPayload());
+    InsertIntroBlock(installed, TestRomSize, MakeTestPayload());
     ApplyIntroPointer(installed, TestRomSize);
     const struct {
         const char* what;
@@ -65,7 +65,7 @@ Bytes InstalledWithVersion(size_t size, uint8_t major, uint8_t minor) {
     payload[static_cast<size_t>(IntroVersionOffset)] = major;
     payload[static_cast<size_t>(IntroVersionOffset) + 1] = minor;
     Bytes image = MakeTestRom();
-    ApplyInsertIntro(image, TestRomSize, payload);
+    InsertIntroBlock(image, TestRomSize, payload);
     ApplyIntroPointer(image, TestRomSize);
     return image;
 }

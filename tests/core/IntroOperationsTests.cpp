@@ -14,6 +14,7 @@
 #include "ops/OpsReasons.h"
 #include "ops/RomDescription.h"
 #include "rom/RomReasons.h"
+#include "rom/intro/IntroBlock.h"
 #include "rom/intro/IntroReasons.h"
 #include "rom/intro/LineExtension.h"
 #include "picture/PixelMap.h"
@@ -324,7 +325,7 @@ TEST(EditIntro, ChangesOnlyWhatWasAskedInTheInstalledIntro) {
 TEST(EditIntro, FindsTheIntroAtAGivenStartWithoutItsPointer) {
     // Inserted, not yet pointed at: the window's road between Insert Intro and the pointer.
     Bytes image = MakeTestRom();
-    ApplyInsertIntro(image, TestRomSize, MakeTestPayload());
+    InsertIntroBlock(image, TestRomSize, MakeTestPayload());
     EXPECT_EQ(ErrorOf([&] { EditIntro(image, {.changes = {.playback = {.speed = 0}}}); }).reason(),
               OpsReason::NoIntroInstalled);
     const IntroWriteResult result = EditIntro(image, {.changes = {.playback = {.speed = 0}}, .introAt = TestRomSize});

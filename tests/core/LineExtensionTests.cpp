@@ -108,7 +108,7 @@ class LinedIntro : public ::testing::Test {
   protected:
     void SetUp() override {
         image = MakeTestRom();
-        ApplyInsertIntro(image, TestRomSize, MakeTestPayload());
+        InsertIntroBlock(image, TestRomSize, MakeTestPayload());
     }
     Bytes image;
     static constexpr size_t Mark = TestRomSize + 992 + 35840;

@@ -68,22 +68,6 @@ void InsertIntroBlock(Bytes& image, int64_t introStart, std::span<const uint8_t>
     WriteBE32(image, introStart + VectorCopyOffset, resetVector);
 }
 
-void ApplyInsertIntro(Bytes& image, int64_t introStart, std::span<const uint8_t> payload) {
-    RequireIntroPosition(introStart);
-    if (std::optional<Error> refusal = NoResetVector(image)) throw *refusal;
-    const auto size = static_cast<int64_t>(image.size());
-    if (size != introStart && size + 1 != introStart) {
-        throw Error(ErrorKind::WrongInput, IntroReason::RomLengthChanged, {.number1 = size, .number2 = introStart});
-    }
-    if (PayloadTooShort(static_cast<int64_t>(payload.size()))) {
-        throw ShortPayloadError(static_cast<int64_t>(payload.size()));
-    }
-    if (std::optional<Error> refusal = InsertRefusal(image, introStart, static_cast<int64_t>(payload.size()))) {
-        throw *refusal;
-    }
-    InsertIntroBlock(image, introStart, payload);
-}
-
 void ApplyIntroPointer(Bytes& image, int64_t introStart) {
     if (std::optional<Error> refusal = NoResetVector(image)) throw *refusal;
     RequireIntroBlock(image, introStart);
