@@ -17,7 +17,6 @@
 #include "rom/RomInputs.h"
 #include "rom/intro/IntroBlock.h"
 #include "rom/intro/IntroChanges.h"
-#include "rom/intro/LineExtension.h"
 #include "util/FileIo.h"
 #include "util/WritePlan.h"
 

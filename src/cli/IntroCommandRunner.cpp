@@ -6,6 +6,7 @@
 #include "cli/CommandLine.h"
 #include "cli/PictureArgs.h"
 #include "cli/RomCheckReport.h"
+#include "rom/RomInputs.h"
 #include "util/Error.h"
 #include "util/ErrorOfFile.h"
 #include "util/FileIo.h"

@@ -5,9 +5,6 @@
 #include "cli/CommandLine.h"
 #include "picture/PixelMap.h"
 #include "rom/RomInputs.h"
-#include "rom/intro/IntroBlock.h"
-#include "rom/intro/IntroChanges.h"
-#include "rom/intro/LineExtension.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
 

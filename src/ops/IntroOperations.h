@@ -9,13 +9,9 @@
 #include "picture/AutoPalette.h"
 #include "picture/Bitmap.h"
 #include "rom/RomChecks.h"
-#include "rom/RomInputs.h"
-#include "rom/intro/IntroBlock.h"
 #include "rom/intro/IntroChanges.h"
-#include "rom/intro/LineExtension.h"
-#include "rom/intro/IntroChanges.h"
+#include "util/Bytes.h"
 #include "util/Error.h"
-#include "util/FileIo.h"
 
 namespace kestrane {
 
