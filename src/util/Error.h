@@ -74,7 +74,8 @@ struct ErrorFacts {
     std::optional<ErrorReason> cause{};  // a reason worded inside this one, with the same numbers
 };
 
-// The one exception type of the core: a kind, what was being done, why, and the facts.
+// The one exception type of the core: a kind, what was being done, why (a reason of any
+// layer: ErrorReason.h), and the facts.
 // what() is the message in English (see ErrorText.h), for logs and the command line.
 class Error : public std::runtime_error {
   public:

@@ -15,6 +15,10 @@ namespace kestrane {
 // them (PictureReason in picture/PictureReasons.h, say), their words in a table of
 // ReasonWords, the table as an ErrorDomain, and a ReasonDomain function that leads from the
 // enum to it. An ErrorReason holds any layer's reason; the mechanism here knows none of them.
+//
+// A new reason of a layer: its enumerator in the layer's enum, its words at the same place in
+// the layer's table (a static_assert holds the two in step), and its Russian words in
+// src/i18n/kestrane_ru.ts under "ErrorReason." and its name (the words test asks for them).
 
 // The words of one reason, as its layer declares them.
 struct ReasonWords {
