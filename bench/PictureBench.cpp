@@ -12,6 +12,7 @@
 #include "picture/BmpFile.h"
 #include "picture/ExactPicture.h"
 #include "picture/Picture.h"
+#include "picture/PictureReasons.h"
 #include "picture/PixelMap.h"
 
 namespace {
@@ -193,7 +194,7 @@ void BM_FitAsDrawn(benchmark::State& state) {
     }
     const ExactFit fit = FitAsDrawn(source);
     const char* names[] = {"greedy", "searched", "search limit", "every backdrop", "noise"};
-    const bool limit = !fit.picture && fit.misfit->why == ErrorReason::TileLineSearchLimit;
+    const bool limit = !fit.picture && fit.misfit->why == PictureReason::TileLineSearchLimit;
     const char* outcome = fit.picture ? "fits" : limit ? "limit" : "refused";
     for (auto _ : state) benchmark::DoNotOptimize(FitAsDrawn(source));
     state.SetLabel(std::string(names[kind]) + ", " + outcome);

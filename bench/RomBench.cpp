@@ -17,7 +17,6 @@
 #include "rom/RomInputs.h"
 #include "rom/intro/IntroBlock.h"
 #include "rom/intro/IntroChanges.h"
-#include "rom/intro/LineExtension.h"
 #include "util/FileIo.h"
 #include "util/WritePlan.h"
 
@@ -49,7 +48,7 @@ Bytes Payload() {
 // A patched image: the game, the intro behind it, the reset vector at the intro.
 Bytes Patched(const Bytes& game) {
     Bytes image = game;
-    ApplyInsertIntro(image, GameBytes, Payload());
+    InsertIntroBlock(image, GameBytes, Payload());
     ApplyIntroPointer(image, GameBytes);
     return image;
 }
@@ -60,7 +59,7 @@ void BM_ApplyInstall(benchmark::State& state) {
     const Bytes pixelMap = RandomBytes(PixelMapSize, 7);
     for (auto _ : state) {
         Bytes image = game;
-        ApplyInsertIntro(image, GameBytes, payload);
+        InsertIntroBlock(image, GameBytes, payload);
         ApplyIntroPointer(image, GameBytes);
         ApplyPicture(image, GameBytes, pixelMap);
         ApplyIntroChanges(image, GameBytes, {.playback = {.speed = 32, .autoRewind = true}});

@@ -4,7 +4,9 @@
 #include <cctype>
 #include <string>
 
+#include "picture/PictureReasons.h"
 #include "rom/ReopenIntro.h"
+#include "rom/RomReasons.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
 
@@ -18,7 +20,7 @@ bool RecognisedPicture(std::span<const uint8_t> bytes, const std::filesystem::pa
         pictures.Decode(bytes, PathText(path.filename()));
         return true;
     } catch (const Error& error) {
-        return error.reason() != ErrorReason::PictureUnknown;
+        return error.reason() != PictureReason::PictureUnknown;
     }
 }
 
@@ -46,7 +48,7 @@ DroppedFileKind KindOfDroppedFile(const std::filesystem::path& path, std::span<c
     } catch (const Error& error) {
         // A cut-short intro is one, to be refused in its own words when it is opened; another
         // that cannot be read back is opened as a plain ROM image, as Open Rom would.
-        if (error.reason() == ErrorReason::IntroCutShort) return DroppedFileKind::RomWithIntro;
+        if (error.reason() == RomReason::IntroCutShort) return DroppedFileKind::RomWithIntro;
     }
     return DroppedFileKind::Rom;
 }

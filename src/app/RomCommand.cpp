@@ -1,9 +1,6 @@
 #include "app/RomCommand.h"
 
 #include "rom/RomInputs.h"
-#include "rom/intro/IntroBlock.h"
-#include "rom/intro/IntroChanges.h"
-#include "rom/intro/LineExtension.h"
 #include "util/FileIo.h"
 #include "util/Error.h"
 

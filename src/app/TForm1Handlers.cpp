@@ -14,12 +14,10 @@
 #include "app/WindowLayout.h"
 #include "palette/ColorWord.h"
 #include "picture/Picture.h"
+#include "rom/RomReasons.h"
 #include "rom/intro/IntroLayout.h"
 #include "rom/MeasuredRom.h"
 #include "rom/RomInputs.h"
-#include "rom/intro/IntroBlock.h"
-#include "rom/intro/IntroChanges.h"
-#include "rom/intro/LineExtension.h"
 #include "util/AppPaths.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
@@ -85,7 +83,7 @@ void TForm1::OpenRomWith(const std::filesystem::path& path, std::shared_ptr<cons
 void TForm1::BitBtn2Click() {
     const auto payload = options_.PayloadPath ? options_.PayloadPath() : FindPayload();
     if (!payload) {
-        throw Error(ErrorKind::Io, ErrorReason::PayloadNotFound);
+        throw Error(ErrorKind::Io, RomReason::PayloadNotFound);
     }
     const Bytes& image = CommandRom();
     const Bytes payloadBytes = ReadInputFile(*payload, PayloadRole);

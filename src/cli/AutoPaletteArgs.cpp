@@ -128,12 +128,7 @@ IntroPicture PrepareNamedPicture(const Bitmap& screen, const PictureChoices& cho
     try {
         return PrepareIntroPicture(screen, choices);
     } catch (const Error& error) {
-        const auto reason = static_cast<size_t>(error.reason());
-        const std::span<const ErrorWords> words = ErrorReasonWords();
-        if (!error.facts().file.empty() || reason >= words.size() ||
-            words[reason].english.find("{file}") == std::string_view::npos) {
-            throw;
-        }
+        if (!error.facts().file.empty() || !error.reason().Words().namesFile) throw;
         ErrorFacts facts = error.facts();
         facts.file = name;
         throw Error(error.kind(), error.action(), error.reason(), std::move(facts));

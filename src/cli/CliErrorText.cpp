@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "ops/OpsReasons.h"
+#include "rom/RomReasons.h"
 #include "util/ErrorText.h"
 
 namespace kestrane::cli {
@@ -10,17 +12,17 @@ namespace {
 
 // The reasons the command line words with its way out.
 constexpr std::pair<ErrorReason, std::string_view> OwnWords[] = {
-    {ErrorReason::NoEmulator,
+    {UtilReason::NoEmulator,
      "No emulator found: install blastem or mednafen (on PATH or in /usr/games), or name one with "
      "--emulator PATH."},
-    {ErrorReason::PayloadNotFound,
+    {RomReason::PayloadNotFound,
      "The intro payload \"int.dll\" was not found beside kestrane-cli or in the installed data folder; give "
      "one with --payload FILE."},
-    {ErrorReason::IntroAlreadyThere, "it already carries the intro at {x1} (use --force to add another)"},
-    {ErrorReason::NoIntroInstalled,
+    {OpsReason::IntroAlreadyThere, "it already carries the intro at {x1} (use --force to add another)"},
+    {OpsReason::NoIntroInstalled,
      "No intro installed in \"{file}\": its reset vector does not point at a Kestrane intro. Install one "
      "with \"kestrane-cli install\"."},
-    {ErrorReason::NoIntroFound,
+    {OpsReason::NoIntroFound,
      "No intro found in \"{file}\": its reset vector does not point at one; give its position with "
      "--intro-at OFFSET."},
 };

@@ -158,7 +158,7 @@ int RunCli(const std::vector<std::string>& args, Streams& streams) {
                 pass();
                 return status;
             } catch (const Error& e) {
-                if (e.reason() != ErrorReason::NameMoved) pass();
+                if (e.reason() != UtilReason::NameMoved) pass();
                 throw;
             } catch (...) {
                 pass();

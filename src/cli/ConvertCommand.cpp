@@ -113,7 +113,7 @@ int RunConvert(const ConvertArgs& parsed, Streams& streams) {
     } catch (const Error& e) {
         // A name another run took or moved meanwhile starts the command again, as every
         // command does, with what it said unsaid.
-        if (e.reason() == ErrorReason::NameMoved) throw;
+        if (e.reason() == UtilReason::NameMoved) throw;
         if (e.kind() == ErrorKind::Usage) {
             streams.err << "kestrane-cli convert: " << OneLine(CliErrorText(e)) << "\n"
                         << "Try 'kestrane-cli convert --help'.\n";

@@ -18,6 +18,7 @@
 #include "rom/intro/IntroLayout.h"
 #include "rom/RomChecks.h"
 #include "util/Digests.h"
+#include "util/ErrorOfFile.h"
 #include "util/FileIo.h"
 #include "util/HexText.h"
 
@@ -58,7 +59,7 @@ RomFacts Gather(const InfoArgs& parsed) {
         if (parsed.hashes) facts.digests = DigestsOf(image);
         return facts;
     } catch (const Error& error) {
-        throw NamingFile(error, ErrorAction::ReadIntro, PathText(parsed.rom));
+        throw ErrorOfFile(error, ErrorAction::ReadIntro, PathText(parsed.rom));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "cli/IntroCommandRunner.h"
 #include "ops/IntroOperations.h"
 #include "rom/RomInputs.h"
+#include "rom/RomReasons.h"
 #include "rom/intro/IntroLayout.h"
 #include "util/AppPaths.h"
 #include "util/Error.h"
@@ -58,7 +59,7 @@ class InstallSteps : public IntroCommandSteps {
     std::optional<OwnInput> FindOwnInput() const override {
         if (payload_) return OwnInput{*payload_, PayloadRole};
         if (auto found = FindPayload()) return OwnInput{*found, PayloadRole};
-        throw Error(ErrorKind::Io, ErrorReason::PayloadNotFound);
+        throw Error(ErrorKind::Io, RomReason::PayloadNotFound);
     }
     void CheckOwnInput(std::span<const uint8_t> bytes, const fs::path& file) const override {
         CheckPayloadSize(bytes, file);

@@ -6,7 +6,9 @@
 #include "cli/CommandLine.h"
 #include "cli/PictureArgs.h"
 #include "cli/RomCheckReport.h"
+#include "rom/RomInputs.h"
 #include "util/Error.h"
+#include "util/ErrorOfFile.h"
 #include "util/FileIo.h"
 
 namespace kestrane::cli {
@@ -56,7 +58,7 @@ int RunOne(IntroCommandSteps& steps, Streams& streams) {
     try {
         done = steps.Change(std::move(rom), ownBytes, IntroChangesOf(given, parsed), PatchChoiceOf(parsed.patches));
     } catch (const Error& error) {
-        throw NamingFile(error, ErrorAction::Change, PathText(parsed.rom));
+        throw ErrorOfFile(error, ErrorAction::Change, PathText(parsed.rom));
     }
     const PreparedPatches patches = SetPatches(plan, patchOutputs, parsed.patches, std::move(done.patches));
     plan.Set(output, std::move(done.image));

@@ -13,10 +13,8 @@
 #include "ops/IntroOperations.h"
 #include "palette/ColorWord.h"
 #include "rom/RomInputs.h"
-#include "rom/intro/IntroBlock.h"
-#include "rom/intro/IntroChanges.h"
-#include "rom/intro/LineExtension.h"
 #include "util/Error.h"
+#include "util/ErrorOfFile.h"
 #include "util/FileIo.h"
 #include "util/WritePlan.h"
 
@@ -77,7 +75,7 @@ int RunPalette(const PaletteArgs& parsed, Streams& streams) {
     try {
         at = LocateIntro(read, parsed.introAt);
     } catch (const Error& error) {
-        throw NamingFile(error, ErrorAction::ReadIntro, romName);
+        throw ErrorOfFile(error, ErrorAction::ReadIntro, romName);
     }
     PaletteLine shown{};
     if (exporting) {
@@ -96,7 +94,7 @@ int RunPalette(const PaletteArgs& parsed, Streams& streams) {
         try {
             imported = ImportPaletteFile(read, at, paletteFile);
         } catch (const Error& error) {
-            throw NamingFile(error, ErrorAction::Change, romName);
+            throw ErrorOfFile(error, ErrorAction::Change, romName);
         }
         shown = imported.palette;
         plan.Set(output, std::move(imported.image));

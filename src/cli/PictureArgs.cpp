@@ -1,12 +1,10 @@
 #include "cli/PictureArgs.h"
 
+#include "cli/CliReasons.h"
 #include "cli/CliSupport.h"
 #include "cli/CommandLine.h"
 #include "picture/PixelMap.h"
 #include "rom/RomInputs.h"
-#include "rom/intro/IntroBlock.h"
-#include "rom/intro/IntroChanges.h"
-#include "rom/intro/LineExtension.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
 
@@ -86,14 +84,14 @@ PictureInputs AddPictureInputs(WritePlan& plan, const std::optional<std::filesys
 
 void CheckPixelMapFile(std::span<const uint8_t> bytes, const std::filesystem::path& file) {
     if (bytes.empty()) {
-        throw Error(ErrorKind::WrongInput, ErrorAction::UseAs, ErrorReason::PixelMapEmpty,
+        throw Error(ErrorKind::WrongInput, ErrorAction::UseAs, CliReason::PixelMapEmpty,
                     {.file = PathText(file), .role = FileRole::PixelMap});
     }
 }
 
 void CheckPaletteFile(std::span<const uint8_t> bytes, const std::filesystem::path& file) {
     if (bytes.empty() || bytes.size() % 2 != 0) {
-        throw Error(ErrorKind::WrongInput, ErrorAction::UseAs, ErrorReason::PaletteFileNotWords,
+        throw Error(ErrorKind::WrongInput, ErrorAction::UseAs, CliReason::PaletteFileNotWords,
                     {.file = PathText(file),
                      .role = FileRole::PaletteFile,
                      .number1 = static_cast<int64_t>(bytes.size())});

@@ -19,10 +19,8 @@
 #include "rom/intro/IntroLayout.h"
 #include "rom/intro/Preview.h"
 #include "rom/RomInputs.h"
-#include "rom/intro/IntroBlock.h"
-#include "rom/intro/IntroChanges.h"
-#include "rom/intro/LineExtension.h"
 #include "util/Error.h"
+#include "util/ErrorOfFile.h"
 #include "util/FileIo.h"
 #include "util/HexText.h"
 #include "util/WritePlan.h"
@@ -93,7 +91,7 @@ int RunPreview(const PreviewArgs& parsed, Streams& streams) {
                                    .introAt = parsed.introAt,
                                    .scale = parsed.scale});
     } catch (const Error& error) {
-        throw NamingFile(error, ErrorAction::Preview, romName);
+        throw ErrorOfFile(error, ErrorAction::Preview, romName);
     }
     const Bitmap& screen = shown.screen;
     const int64_t at = shown.introStart;

@@ -13,10 +13,8 @@
 #include "cli/JsonText.h"
 #include "cli/RomCheckReport.h"
 #include "rom/RomInputs.h"
-#include "rom/intro/IntroBlock.h"
-#include "rom/intro/IntroChanges.h"
-#include "rom/intro/LineExtension.h"
 #include "util/Error.h"
+#include "util/ErrorOfFile.h"
 #include "util/FileIo.h"
 #include "util/HexText.h"
 #include "util/WritePlan.h"
@@ -54,12 +52,12 @@ namespace {
 void RequireFolder(const fs::path& folder, const fs::path& firstFile) {
     std::error_code ec;
     const fs::file_status status = fs::status(folder, ec);
-    ErrorReason reason = ErrorReason::FolderUnusable;
+    ErrorReason reason = UtilReason::FolderUnusable;
     if (status.type() == fs::file_type::not_found) {
-        reason = ErrorReason::FolderMissing;
+        reason = UtilReason::FolderMissing;
         ec.clear();
     } else if (!ec && status.type() != fs::file_type::directory) {
-        reason = ErrorReason::FolderNotFolder;
+        reason = UtilReason::FolderNotFolder;
     } else if (!ec) {
         return;
     }
@@ -244,7 +242,7 @@ RomBatchDone WriteRomOfBatch(const RomBatchEntry& entry, const std::vector<KeptF
     try {
         done = change(plan.Take(romInput, room), PatchChoiceOf(entry.patches));
     } catch (const Error& error) {
-        throw NamingFile(error, ErrorAction::Change, PathText(entry.rom));
+        throw ErrorOfFile(error, ErrorAction::Change, PathText(entry.rom));
     }
     const PreparedPatches patches = SetPatches(plan, patchOutputs, entry.patches, std::move(done.patches));
     plan.Set(output, std::move(done.image));

@@ -2,7 +2,10 @@
 
 #include <array>
 #include <cstddef>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "i18n/Translation.h"
@@ -262,41 +265,52 @@ const Texts& AllTexts() {
 }
 
 // The Russian words of errors, keyed in the translation file by the table and the entry
-// ("ErrorReason.FileMissing"), read once.
+// ("ErrorAction.Read"), read once. A reason's are keyed "ErrorReason." and its name, whatever
+// layer declares it, and read when first asked for.
 struct RussianErrorWords {
-    std::vector<std::string> actions, reasons, roles, rolesWithArticle, parts, system;
+    std::vector<std::string> actions, roles, rolesWithArticle, parts, system;
 };
+
+std::string RussianOr(std::string_view table, std::string_view name, std::string_view english) {
+    const std::string text = RussianText(std::string(table) + "." + std::string(name));
+    return text.empty() ? std::string(english) : text;
+}
 
 const RussianErrorWords& RussianErrors() {
     static const RussianErrorWords words = [] {
-        auto russian = [](const char* table, const char* name, std::string_view english) {
-            const std::string text = RussianText(std::string(table) + "." + name);
-            return text.empty() ? std::string(english) : text;
-        };
         RussianErrorWords w;
-        for (const ErrorWords& e : ErrorActionWords())
-            w.actions.push_back(russian("ErrorAction", e.name, e.english));
-        for (const ErrorWords& e : ErrorReasonWords())
-            w.reasons.push_back(russian("ErrorReason", e.name, e.english));
+        for (const ErrorWords& e : ErrorActionWords()) w.actions.push_back(RussianOr("ErrorAction", e.name, e.english));
         for (const FileRoleWords& e : FileRoleTable()) {
-            w.roles.push_back(russian("FileRole", e.name, e.noun));
-            w.rolesWithArticle.push_back(russian("FileRoleA", e.name, e.withArticle));
+            w.roles.push_back(RussianOr("FileRole", e.name, e.noun));
+            w.rolesWithArticle.push_back(RussianOr("FileRoleA", e.name, e.withArticle));
         }
-        for (const ErrorWords& e : FilePartWords()) w.parts.push_back(russian("FilePart", e.name, e.english));
+        for (const ErrorWords& e : FilePartWords()) w.parts.push_back(RussianOr("FilePart", e.name, e.english));
         for (const SystemReasonWords& e : SystemReasonTable())
-            w.system.push_back(russian("System", e.name, e.english));
+            w.system.push_back(RussianOr("System", e.name, e.english));
         return w;
     }();
     return words;
+}
+
+// A reason's Russian words, looked up once each; a node of the map keeps its place, so the
+// words stay where they were given.
+std::string_view RussianReason(ErrorReason reason) {
+    static std::mutex guard;
+    static std::unordered_map<const ReasonWords*, std::string> words;
+    const std::lock_guard<std::mutex> lock(guard);
+    const ReasonWords& english = reason.Words();
+    auto found = words.find(&english);
+    if (found == words.end()) {
+        found = words.emplace(&english, RussianOr("ErrorReason", english.name, english.english)).first;
+    }
+    return found->second;
 }
 
 const ErrorLanguage RussianErrorLanguage{
     [](ErrorAction action) -> std::string_view {
         return RussianErrors().actions.at(static_cast<size_t>(action));
     },
-    [](ErrorReason reason) -> std::string_view {
-        return RussianErrors().reasons.at(static_cast<size_t>(reason));
-    },
+    RussianReason,
     [](FileRole role, bool withArticle) -> std::string_view {
         const RussianErrorWords& w = RussianErrors();
         return (withArticle ? w.rolesWithArticle : w.roles).at(static_cast<size_t>(role));

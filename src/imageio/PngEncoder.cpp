@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "imageio/ImageIoReasons.h"
 #include "util/Error.h"
 
 namespace kestrane {
@@ -83,7 +84,7 @@ std::vector<uint8_t> EncodePng(const Bitmap& bitmap) {
     }
     png_destroy_write_struct(&png, &info);
     if (!written) {
-        throw Error(ErrorKind::Io, ErrorReason::PngFailed,
+        throw Error(ErrorKind::Io, ImageIoReason::PngFailed,
                     {.text = target.failure.empty() ? std::string("out of memory") : target.failure});
     }
     return std::move(target.bytes);

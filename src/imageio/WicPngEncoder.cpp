@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "imageio/ImageIoReasons.h"
 #include "imageio/PngEncoder.h"
 #include "imageio/WicSupport.h"
 #include "util/Error.h"
@@ -21,7 +22,7 @@ std::vector<uint8_t> EncodePng(const Bitmap& bitmap) {
     auto fail = [](HRESULT result) {
         char code[16];
         std::snprintf(code, sizeof code, "%08lX", static_cast<unsigned long>(result));
-        return Error(ErrorKind::Io, ErrorReason::PngFailed,
+        return Error(ErrorKind::Io, ImageIoReason::PngFailed,
                      {.text = std::string("the PNG encoder of Windows failed (0x") + code + ")"});
     };
     ComScope com;

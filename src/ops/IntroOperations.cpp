@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "ops/OpsReasons.h"
 #include "rom/Patch.h"
+#include "rom/RomReasons.h"
 #include "rom/intro/InstalledIntro.h"
 #include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroReasons.h"
 #include "rom/intro/LineExtension.h"
 #include "rom/intro/Preview.h"
 #include "rom/SumBalance.h"
@@ -25,7 +28,7 @@ std::vector<RomFinding> WarningsOrRefusal(const std::vector<RomFinding>& finding
                 finding.kind == RomCheckKind::PastCartridgeWindow ? ErrorKind::TooBig : ErrorKind::WrongInput;
             ErrorFacts facts = FactsOfFinding(finding);
             facts.cause = ReasonOfFinding(finding.kind);
-            throw Error(kind, ErrorReason::RomCheckRefused, std::move(facts));
+            throw Error(kind, OpsReason::RomCheckRefused, std::move(facts));
         }
         warnings.push_back(finding);
     }
@@ -36,7 +39,7 @@ std::vector<RomFinding> WarningsOrRefusal(const std::vector<RomFinding>& finding
 // what is changed would lie in a block the program does not wholly have.
 void RefuseCutIntro(std::span<const uint8_t> image, int64_t at) {
     if (const std::optional<CutIntro> cut = CutShortIntro(image, at)) {
-        throw Error(ErrorKind::Corrupt, ErrorReason::IntroCutShort,
+        throw Error(ErrorKind::Corrupt, RomReason::IntroCutShort,
                     {.number1 = at, .number2 = cut->held, .number3 = cut->length});
     }
 }
@@ -100,7 +103,7 @@ InstallResult ApplyInstall(Bytes&& rom, std::span<const uint8_t> payload, const 
     result.introStart = at;
     result.warnings = WarningsOrRefusal(study.findings);
     if (!choices.force && study.installedIntro) {
-        throw Error(ErrorKind::AlreadyApplied, ErrorReason::IntroAlreadyThere, {.number1 = *study.installedIntro});
+        throw Error(ErrorKind::AlreadyApplied, OpsReason::IntroAlreadyThere, {.number1 = *study.installedIntro});
     }
     if (study.payloadTooShort) throw ShortPayloadError(study.payloadSize);
     if (study.noRoom) throw *study.noRoom;
@@ -145,10 +148,10 @@ Bytes PointAtIntro(std::span<const uint8_t> rom, int64_t introStart) {
 IntroWriteResult EditIntro(std::span<const uint8_t> rom, const EditChoices& choices) {
     const std::optional<int64_t> found = IntroToChange(rom, choices.introAt);
     if (!found && choices.introAt) {
-        throw Error(ErrorKind::WrongInput, ErrorReason::NoIntroBlockAt,
+        throw Error(ErrorKind::WrongInput, IntroReason::NoIntroBlockAt,
                     {.number1 = *choices.introAt, .number2 = static_cast<int64_t>(rom.size())});
     }
-    if (!found) throw Error(ErrorKind::WrongInput, ErrorReason::NoIntroInstalled);
+    if (!found) throw Error(ErrorKind::WrongInput, OpsReason::NoIntroInstalled);
     IntroWriteResult result;
     const int64_t at = *found;
     RefuseCutIntro(rom, at);
@@ -168,15 +171,15 @@ IntroWriteResult EditIntro(std::span<const uint8_t> rom, const EditChoices& choi
 int64_t LocateIntro(std::span<const uint8_t> image, std::optional<int64_t> introAt) {
     if (const std::optional<int64_t> found = IntroToChange(image, introAt)) return *found;
     if (introAt) {
-        throw Error(ErrorKind::WrongInput, ErrorReason::NoIntroBlockInFile,
+        throw Error(ErrorKind::WrongInput, OpsReason::NoIntroBlockInFile,
                     {.number1 = *introAt, .number2 = static_cast<int64_t>(image.size())});
     }
-    throw Error(ErrorKind::WrongInput, ErrorReason::NoIntroFound);
+    throw Error(ErrorKind::WrongInput, OpsReason::NoIntroFound);
 }
 
 PreviewResult PreviewIntro(std::span<const uint8_t> rom, const PreviewChoices& choices) {
     if (choices.scale < 1 || choices.scale > 8) {
-        throw Error(ErrorKind::WrongInput, ErrorReason::ScaleInvalid, {.number1 = choices.scale});
+        throw Error(ErrorKind::WrongInput, IntroReason::ScaleInvalid, {.number1 = choices.scale});
     }
     PreviewResult result;
     const int64_t at = LocateIntro(rom, choices.introAt);
@@ -199,18 +202,6 @@ PaletteImport ImportPaletteFile(std::span<const uint8_t> rom, int64_t introStart
     ApplySumBalance(result.image, introStart, RomWordSum(rom));
     result.palette = PaletteOfIntro(result.image, introStart);
     return result;
-}
-
-Error NamingFile(const Error& error, ErrorAction action, const std::string& name) {
-    if (error.action() != ErrorAction::None) return error;
-    const auto reason = static_cast<size_t>(error.reason());
-    const std::span<const ErrorWords> words = ErrorReasonWords();
-    const bool namesFile =
-        reason < words.size() && words[reason].english.find("{file}") != std::string_view::npos;
-    if (!namesFile) return error.Within(action, name);
-    ErrorFacts facts = error.facts();
-    if (facts.file.empty()) facts.file = name;
-    return Error(error.kind(), ErrorAction::None, error.reason(), std::move(facts));
 }
 
 }  // namespace kestrane

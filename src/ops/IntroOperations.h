@@ -9,13 +9,9 @@
 #include "picture/AutoPalette.h"
 #include "picture/Bitmap.h"
 #include "rom/RomChecks.h"
-#include "rom/RomInputs.h"
-#include "rom/intro/IntroBlock.h"
 #include "rom/intro/IntroChanges.h"
-#include "rom/intro/LineExtension.h"
-#include "rom/intro/IntroChanges.h"
+#include "util/Bytes.h"
 #include "util/Error.h"
-#include "util/FileIo.h"
 
 namespace kestrane {
 
@@ -26,7 +22,7 @@ namespace kestrane {
 // comes back as an error carrying the finding (RomCheckRefused, the finding's reason as its
 // cause); warnings come back as findings.
 //
-// Their errors name no file: a front end names the ROM image with NamingFile.
+// Their errors name no file: a front end names the ROM image with ErrorOfFile (util/ErrorOfFile.h).
 
 // Which patch files to make beside a changed ROM image.
 struct PatchChoice {
@@ -166,10 +162,5 @@ PaletteImport ImportPaletteFile(std::span<const uint8_t> rom, int64_t introStart
 
 // Palette line 0 of the intro block at introStart.
 PaletteLine PaletteOfIntro(std::span<const uint8_t> image, int64_t introStart);
-
-// The error of an operation said of a file: a reason whose words name the file (a whole
-// sentence about it) gets its name; any other is said of what was being done with it
-// ("Cannot change \"game.bin\": ..."). An error that names its own file stays as it is.
-Error NamingFile(const Error& error, ErrorAction action, const std::string& name);
 
 }  // namespace kestrane

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "picture/PictureReasons.h"
 #include "rom/intro/LineExtension.h"
 #include "rom/intro/PictureArea.h"
 #include "picture/PixelMap.h"
@@ -27,7 +28,7 @@ AutoPalettePicture ChooseOwnPalette(const Bitmap& picture, const PictureChoices&
 
 IntroPicture PrepareIntroPicture(const Bitmap& picture, const PictureChoices& choices) {
     if (!HasPictureSize(picture)) {
-        throw Error(ErrorKind::WrongInput, ErrorReason::PictureSizeWrong,
+        throw Error(ErrorKind::WrongInput, PictureReason::PictureSizeWrong,
                     {.number1 = picture.Width(), .number2 = picture.Height()});
     }
     IntroPicture result;

@@ -2,6 +2,7 @@
 
 #include "ops/IntroOperations.h"
 #include "rom/intro/IntroLayout.h"
+#include "rom/intro/LineExtension.h"
 #include "util/ByteAccess.h"
 
 namespace kestrane {

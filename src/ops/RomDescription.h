@@ -9,10 +9,6 @@
 #include "rom/intro/InstalledIntro.h"
 #include "rom/RomChecks.h"
 #include "rom/RomHeader.h"
-#include "rom/RomInputs.h"
-#include "rom/intro/IntroBlock.h"
-#include "rom/intro/IntroChanges.h"
-#include "rom/intro/LineExtension.h"
 
 namespace kestrane {
 

@@ -8,6 +8,7 @@
 
 #include "picture/ColorSpace.h"
 #include "picture/PaletteSearch.h"
+#include "picture/PictureReasons.h"
 #include "picture/PixelMap.h"
 #include "util/Error.h"
 
@@ -17,7 +18,7 @@ using namespace palette_search;
 
 PaletteLine ChooseConsolePalette(const Bitmap& source) {
     if (source.Width() <= 0 || source.Height() <= 0) {
-        throw Error(ErrorKind::WrongInput, ErrorReason::NoPixels);
+        throw Error(ErrorKind::WrongInput, PictureReason::NoPixels);
     }
     std::vector<Sample> samples = Histogram(source, HistogramBits);
     std::vector<int> palette = RefinePalette(samples, InitialPalette(samples));
@@ -64,14 +65,14 @@ AutoPalettePicture PrepareAutoPalette(const Bitmap& source, const DitherOptions&
 
 Bitmap RenderAsConsoleShows(const Bitmap& picture, const PaletteLine& words) {
     if (!IsIndexed(picture.Format())) {
-        throw Error(ErrorKind::WrongInput, ErrorReason::NotIndexed);
+        throw Error(ErrorKind::WrongInput, PictureReason::NotIndexed);
     }
     Bitmap shown(picture.Width(), picture.Height(), PixelFormat::Bpp24);
     for (int y = 0; y < picture.Height(); ++y) {
         for (int x = 0; x < picture.Width(); ++x) {
             const uint32_t entry = picture.RawPixel(x, y);
             if (entry >= words.size()) {
-                throw Error(ErrorKind::WrongInput, ErrorReason::PixelPastPalette, {.number1 = entry});
+                throw Error(ErrorKind::WrongInput, PictureReason::PixelPastPalette, {.number1 = entry});
             }
             shown.SetPixel(x, y, ConsoleColorOfWord(words[entry]));
         }
@@ -100,7 +101,7 @@ Bitmap RenderAsConsoleShows(const AutoPalettePicture& picture) {
 PaletteLines PaletteLinesOf(const AutoPalettePicture& picture) {
     if (picture.extraLines.empty() || picture.extraLines.size() >= PaletteLineCount ||
         picture.tileLine.size() != static_cast<size_t>(PictureTileCount)) {
-        throw Error(ErrorKind::WrongInput, ErrorReason::NoLineExtension);
+        throw Error(ErrorKind::WrongInput, PictureReason::NoLineExtension);
     }
     PaletteLines lines;
     std::copy(picture.extraLines.begin(), picture.extraLines.end(), lines.extra.begin());

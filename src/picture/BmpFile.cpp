@@ -4,6 +4,7 @@
 #include <string>
 
 #include "picture/LittleEndian.h"
+#include "picture/PictureReasons.h"
 #include "util/Error.h"
 
 namespace kestrane {
@@ -31,11 +32,11 @@ struct Channel {
 Channel ChannelOf(uint32_t mask, int bitsPerPixel, FilePart name) {
     if (mask == 0) return {};
     if (bitsPerPixel < 32 && (mask >> bitsPerPixel) != 0) {
-        Refuse(ErrorReason::BitmapMaskPastPixel, {.number1 = bitsPerPixel, .part = name});
+        Refuse(PictureReason::BitmapMaskPastPixel, {.number1 = bitsPerPixel, .part = name});
     }
     Channel c{mask, std::countr_zero(mask), std::popcount(mask)};
     if (std::countr_one(mask >> c.shift) != c.bits) {
-        Refuse(ErrorReason::BitmapMaskNotOneRun, {.part = name});
+        Refuse(PictureReason::BitmapMaskNotOneRun, {.part = name});
     }
     return c;
 }
@@ -72,7 +73,7 @@ struct Header {
 Header ReadHeader(const LittleEndianReader& in) {
     Header h;
     if (in.Size() < 2 || in.U8(0, FilePart::FileHeader) != 'B' || in.U8(1, FilePart::FileHeader) != 'M') {
-        Refuse(ErrorReason::BitmapNoSignature);
+        Refuse(PictureReason::BitmapNoSignature);
     }
     h.dataOffset = in.U32(10, FilePart::FileHeader);
     h.headerSize = in.U32(14, FilePart::BitmapHeader);
@@ -86,7 +87,7 @@ Header ReadHeader(const LittleEndianReader& in) {
         case 124:  // BITMAPV5HEADER
             break;
         default:
-            Refuse(ErrorReason::BitmapHeaderSizeUnknown, {.number1 = static_cast<int64_t>(h.headerSize)});
+            Refuse(PictureReason::BitmapHeaderSizeUnknown, {.number1 = static_cast<int64_t>(h.headerSize)});
     }
     in.Require(FileHeaderSize, h.headerSize, FilePart::BitmapHeader);
     h.core = h.headerSize == 12;
@@ -105,18 +106,18 @@ Header ReadHeader(const LittleEndianReader& in) {
         h.colorsUsed = in.U32(46, FilePart::BitmapHeader);
     }
     if (h.width <= 0 || h.height <= 0)
-        Refuse(ErrorReason::BitmapSizeEmpty, {.number1 = h.width, .number2 = h.height});
+        Refuse(PictureReason::BitmapSizeEmpty, {.number1 = h.width, .number2 = h.height});
     if (h.width > MaxSide || h.height > MaxSide || h.width * h.height > MaxPixels) {
-        Refuse(ErrorReason::BitmapSizeTooLarge, {.number1 = h.width, .number2 = h.height});
+        Refuse(PictureReason::BitmapSizeTooLarge, {.number1 = h.width, .number2 = h.height});
     }
     const int bpp = h.bitsPerPixel;
     const bool bppKnown = h.core ? (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24)
                                  : (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32);
-    if (!bppKnown) Refuse(ErrorReason::BitmapDepthUnknown, {.number1 = bpp});
+    if (!bppKnown) Refuse(PictureReason::BitmapDepthUnknown, {.number1 = bpp});
 
     h.tableOffset = FileHeaderSize + h.headerSize;
     if (h.headerSize == 64 && (compression == 3 || compression == 4)) {
-        Refuse(ErrorReason::BitmapOs2Compression);
+        Refuse(PictureReason::BitmapOs2Compression);
     }
     switch (compression) {
         case 0:
@@ -124,18 +125,18 @@ Header ReadHeader(const LittleEndianReader& in) {
             break;
         case 1:
             if (bpp != 8)
-                Refuse(ErrorReason::BitmapRle8Depth, {.number1 = bpp});
+                Refuse(PictureReason::BitmapRle8Depth, {.number1 = bpp});
             h.coding = Coding::Rle8;
             break;
         case 2:
             if (bpp != 4)
-                Refuse(ErrorReason::BitmapRle4Depth, {.number1 = bpp});
+                Refuse(PictureReason::BitmapRle4Depth, {.number1 = bpp});
             h.coding = Coding::Rle4;
             break;
         case 3:
         case 6:  // BI_ALPHABITFIELDS: a fourth mask, for alpha, which a picture here does not use
             if (bpp != 16 && bpp != 32) {
-                Refuse(ErrorReason::BitmapBitFieldsDepth, {.number1 = bpp});
+                Refuse(PictureReason::BitmapBitFieldsDepth, {.number1 = bpp});
             }
             h.coding = Coding::BitFields;
             if (h.headerSize == InfoHeaderSize) {
@@ -147,9 +148,9 @@ Header ReadHeader(const LittleEndianReader& in) {
             break;
         case 4:
         case 5:
-            Refuse(ErrorReason::BitmapEmbeddedPicture);
+            Refuse(PictureReason::BitmapEmbeddedPicture);
         default:
-            Refuse(ErrorReason::BitmapCompressionUnknown, {.number1 = compression});
+            Refuse(PictureReason::BitmapCompressionUnknown, {.number1 = compression});
     }
     if (h.coding == Coding::Rgb && bpp == 16) {
         h.masks[0] = 0x7C00, h.masks[1] = 0x03E0, h.masks[2] = 0x001F;
@@ -164,7 +165,7 @@ std::vector<Rgb> ReadColorTable(const LittleEndianReader& in, const Header& h) {
     const uint32_t capacity = 1u << h.bitsPerPixel;
     const uint32_t count = h.colorsUsed == 0 ? capacity : h.colorsUsed;
     if (count > capacity) {
-        Refuse(ErrorReason::BitmapTooManyColours,
+        Refuse(PictureReason::BitmapTooManyColours,
                {.number1 = static_cast<int64_t>(count), .number2 = h.bitsPerPixel});
     }
     const uint64_t entrySize = h.core ? 3 : 4;
@@ -185,7 +186,7 @@ void ReadUncompressed(const LittleEndianReader& in, const Header& h, Bitmap& bit
     // The last row's padding is often left out; the pixels themselves must all be there.
     const uint64_t needed = stride * (height - 1) + rowBytes;
     if (!in.Holds(h.dataOffset, needed)) {
-        Refuse(ErrorReason::BitmapPixelsPastEnd,
+        Refuse(PictureReason::BitmapPixelsPastEnd,
                {.number1 = static_cast<int64_t>(needed),
                 .number2 = static_cast<int64_t>(h.dataOffset),
                 .number3 = static_cast<int64_t>(in.Size() - h.dataOffset)});
@@ -251,14 +252,14 @@ void ReadRunLength(std::span<const uint8_t> file, const Header& h, Bitmap& bitma
     // Pixels past the end of a row are dropped, as Windows does: some encoders compress the
     // row padding too. Pixels below the last row mean a broken stream.
     auto put = [&](uint32_t index) {
-        if (s >= height) Refuse(ErrorReason::BitmapRleOffPicture);
+        if (s >= height) Refuse(PictureReason::BitmapRleOffPicture);
         if (x < width) {
             bitmap.SetRawPixel(static_cast<int>(x), static_cast<int>(h.topDown ? s : height - 1 - s), index);
         }
         ++x;
     };
     for (;;) {
-        if (end - pos < 2) Refuse(ErrorReason::BitmapRleNoEnd);
+        if (end - pos < 2) Refuse(PictureReason::BitmapRleNoEnd);
         const uint8_t count = file[pos];
         const uint8_t value = file[pos + 1];
         pos += 2;
@@ -270,13 +271,13 @@ void ReadRunLength(std::span<const uint8_t> file, const Header& h, Bitmap& bitma
         } else if (value == 1) {  // end of picture
             return;
         } else if (value == 2) {  // move right and down
-            if (end - pos < 2) Refuse(ErrorReason::BitmapRleCutMove);
+            if (end - pos < 2) Refuse(PictureReason::BitmapRleCutMove);
             x += file[pos];
             s += file[pos + 1];
             pos += 2;
         } else {  // `value` literal indexes, padded to an even number of bytes
             const uint64_t bytes = fourBits ? (value + 1u) / 2 : value;
-            if (end - pos < bytes) Refuse(ErrorReason::BitmapRleCutRun);
+            if (end - pos < bytes) Refuse(PictureReason::BitmapRleCutRun);
             for (int i = 0; i < value; ++i) {
                 put(fourBits ? (file[pos + i / 2] >> (i % 2 == 0 ? 4 : 0)) & 15 : file[pos + i]);
             }
@@ -314,12 +315,12 @@ Bitmap ReadBmp(std::span<const uint8_t> file) {
     const Header h = ReadHeader(in);
     std::vector<Rgb> table = ReadColorTable(in, h);
     if (h.dataOffset < FileHeaderSize + h.headerSize || h.dataOffset >= in.Size()) {
-        Refuse(ErrorReason::BitmapDataOffsetOutside, {.number1 = static_cast<int64_t>(h.dataOffset)});
+        Refuse(PictureReason::BitmapDataOffsetOutside, {.number1 = static_cast<int64_t>(h.dataOffset)});
     }
     if (h.coding == Coding::Rgb || h.coding == Coding::BitFields) {
         // Checked before the picture is allocated, so a short file never costs a large allocation.
         const uint64_t rowBytes = (static_cast<uint64_t>(h.width) * h.bitsPerPixel + 7) / 8;
-        if (!in.Holds(h.dataOffset, rowBytes)) Refuse(ErrorReason::BitmapPixelsCutShort);
+        if (!in.Holds(h.dataOffset, rowBytes)) Refuse(PictureReason::BitmapPixelsCutShort);
     }
     Bitmap bitmap(static_cast<int>(h.width), static_cast<int>(h.height), FormatOf(h), std::move(table));
     if (h.coding == Coding::Rle4 || h.coding == Coding::Rle8) {
@@ -341,7 +342,7 @@ std::vector<uint8_t> WriteBmp(const Bitmap& bitmap) {
     const uint64_t tableBytes = IsIndexed(format) ? 4 * bitmap.ColorTable().size() : (bitFields ? 12 : 0);
     const uint64_t dataOffset = FileHeaderSize + InfoHeaderSize + tableBytes;
     const uint64_t fileSize = dataOffset + imageSize;
-    if (fileSize > 0xFFFFFFFFu) throw Error(ErrorKind::TooBig, ErrorReason::BitmapFileTooLarge);
+    if (fileSize > 0xFFFFFFFFu) throw Error(ErrorKind::TooBig, PictureReason::BitmapFileTooLarge);
 
     std::vector<uint8_t> out;
     out.reserve(fileSize);

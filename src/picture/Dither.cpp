@@ -7,6 +7,7 @@
 #include <string>
 
 #include "picture/ColorSpace.h"
+#include "picture/PictureReasons.h"
 #include "util/Error.h"
 
 namespace kestrane {
@@ -413,7 +414,7 @@ Bitmap MapToTilePalettes(const Bitmap& source, const std::vector<std::vector<Rgb
                       " is negative.");
     }
     if (source.Width() <= 0 || source.Height() <= 0) {
-        throw Error(ErrorKind::WrongInput, ErrorReason::NoPixels);
+        throw Error(ErrorKind::WrongInput, PictureReason::NoPixels);
     }
     const size_t tiles = static_cast<size_t>((source.Width() + 7) / 8) * ((source.Height() + 7) / 8);
     if (!tileLine.empty() &&

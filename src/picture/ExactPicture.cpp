@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "palette/PaletteLines.h"
+#include "picture/PictureReasons.h"
 
 namespace kestrane {
 
@@ -76,7 +77,7 @@ class Tiles {
     // An off-level tile names its off-level colours first.
     TileMisfit Misfit(ErrorReason why, int tile) const {
         std::vector<Rgb> colors = Colors(tile);
-        if (why == ErrorReason::TileColourOffLevel) {
+        if (why == PictureReason::TileColourOffLevel) {
             std::stable_partition(colors.begin(), colors.end(), [](Rgb c) { return !WordOfLevelColor(c); });
         }
         return {why, Column(tile), Row(tile), std::move(colors)};
@@ -118,7 +119,7 @@ ExactFit FitIndexed(const Bitmap& picture, const std::vector<uint8_t>& indices, 
     std::vector<uint8_t> tileLine(tiles.Count());
     int topLine = 0;
     for (int tile = 0; tile < tiles.Count(); ++tile) {
-        if (!AllOnLevels(tiles.Colors(tile))) return {{}, tiles.Misfit(ErrorReason::TileColourOffLevel, tile)};
+        if (!AllOnLevels(tiles.Colors(tile))) return {{}, tiles.Misfit(PictureReason::TileColourOffLevel, tile)};
         int line = -1;
         bool mixed = false, backdropShared = true;
         tiles.ForEachPixel(tile, [&](int x, int y) {
@@ -127,9 +128,9 @@ ExactFit FitIndexed(const Bitmap& picture, const std::vector<uint8_t>& indices, 
             if (index / LineEntries != static_cast<size_t>(line)) mixed = true;
             if (index % LineEntries == 0 && picture.GetPixel(x, y) != backdrop) backdropShared = false;
         });
-        if (mixed) return {{}, tiles.Misfit(ErrorReason::TileLinesMixed, tile)};
-        if (line >= PaletteLineCount) return {{}, tiles.Misfit(ErrorReason::TileFifthLine, tile)};
-        if (!backdropShared) return {{}, tiles.Misfit(ErrorReason::TileBackdropNotShared, tile)};
+        if (mixed) return {{}, tiles.Misfit(PictureReason::TileLinesMixed, tile)};
+        if (line >= PaletteLineCount) return {{}, tiles.Misfit(PictureReason::TileFifthLine, tile)};
+        if (!backdropShared) return {{}, tiles.Misfit(PictureReason::TileBackdropNotShared, tile)};
         tileLine[tile] = static_cast<uint8_t>(line);
         topLine = std::max(topLine, line);
     }
@@ -308,8 +309,8 @@ ExactFit FitTrueColor(const Bitmap& picture) {
     std::map<uint16_t, int> tilesShowing;
     for (int tile = 0; tile < tiles.Count(); ++tile) {
         const std::vector<Rgb> colors = tiles.Colors(tile);
-        if (!AllOnLevels(colors)) return {{}, tiles.Misfit(ErrorReason::TileColourOffLevel, tile)};
-        if (colors.size() > LineEntries) return {{}, tiles.Misfit(ErrorReason::TileTooManyColours, tile)};
+        if (!AllOnLevels(colors)) return {{}, tiles.Misfit(PictureReason::TileColourOffLevel, tile)};
+        if (colors.size() > LineEntries) return {{}, tiles.Misfit(PictureReason::TileTooManyColours, tile)};
         for (const Rgb c : colors) {
             tileWords[tile].insert(*WordOfLevelColor(c));
             ++tilesShowing[*WordOfLevelColor(c)];
@@ -324,7 +325,7 @@ ExactFit FitTrueColor(const Bitmap& picture) {
         std::set<uint16_t> kept;
         std::set_intersection(candidates.begin(), candidates.end(), tileWords[tile].begin(), tileWords[tile].end(),
                               std::inserter(kept, kept.begin()));
-        if (kept.empty()) return {{}, tiles.Misfit(ErrorReason::TileBackdropNotShared, tile)};
+        if (kept.empty()) return {{}, tiles.Misfit(PictureReason::TileBackdropNotShared, tile)};
         candidates = std::move(kept);
     }
     // The backdrop the colour in the most tiles (the lowest word of those), the others after it.
@@ -362,9 +363,9 @@ ExactFit FitTrueColor(const Bitmap& picture) {
                 break;
             }
         }
-        if (outOfSteps) return {{}, tiles.Misfit(ErrorReason::TileLineSearchLimit, misfitTile)};
+        if (outOfSteps) return {{}, tiles.Misfit(PictureReason::TileLineSearchLimit, misfitTile)};
     }
-    if (!packing) return {{}, tiles.Misfit(ErrorReason::TileFifthLine, misfitTile)};
+    if (!packing) return {{}, tiles.Misfit(PictureReason::TileFifthLine, misfitTile)};
     std::vector<std::set<uint16_t>>& packed = packing->lines;
     std::map<std::set<uint16_t>, size_t>& lineOfSet = packing->lineOfSet;
     if (packed.empty()) packed.emplace_back();
@@ -410,7 +411,7 @@ std::optional<uint16_t> WordOfLevelColor(Rgb color) {
 }
 
 ExactFit FitAsDrawn(const Bitmap& picture) {
-    if (picture.Width() <= 0 || picture.Height() <= 0) throw Error(ErrorKind::WrongInput, ErrorReason::NoPixels);
+    if (picture.Width() <= 0 || picture.Height() <= 0) throw Error(ErrorKind::WrongInput, PictureReason::NoPixels);
     if (IsIndexed(picture.Format())) {
         std::vector<uint8_t> indices;
         indices.reserve(static_cast<size_t>(picture.Width()) * picture.Height());
@@ -438,9 +439,9 @@ std::string ColorsText(const std::vector<Rgb>& colors) {
 }
 
 Error MisfitError(const TileMisfit& misfit) {
-    return Error(ErrorKind::WrongInput, ErrorReason::PictureNotAsDrawn,
+    return Error(ErrorKind::WrongInput, PictureReason::PictureNotAsDrawn,
                  {.text = ColorsText(misfit.colors), .number1 = misfit.column, .number2 = misfit.row,
-                  .number3 = misfit.why == ErrorReason::TileLineSearchLimit ? ExactPackingSteps : 0,
+                  .number3 = misfit.why == PictureReason::TileLineSearchLimit ? ExactPackingSteps : 0,
                   .cause = misfit.why});
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "picture/PictureReasons.h"
 #include "util/ByteAccess.h"
 #include "util/Error.h"
 
@@ -22,7 +23,7 @@ class LittleEndianReader {
     }
     void Require(uint64_t offset, uint64_t count, FilePart part) const {
         if (!Holds(offset, count)) {
-            throw Error(ErrorKind::InvalidGraphic, ErrorReason::BitmapEndsInside, {.part = part});
+            throw Error(ErrorKind::InvalidGraphic, PictureReason::BitmapEndsInside, {.part = part});
         }
     }
     uint8_t U8(uint64_t offset, FilePart part) const {

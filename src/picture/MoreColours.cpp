@@ -12,6 +12,7 @@
 #include "picture/ColorSpace.h"
 #include "picture/LineSearch.h"
 #include "picture/PaletteSearch.h"
+#include "picture/PictureReasons.h"
 #include "util/Error.h"
 
 namespace kestrane {
@@ -110,7 +111,7 @@ Bitmap DrawMoreColoursScreen(const MoreColoursPicture& picture) {
 
 MoreColoursPicture MoreColoursOfFourLines(const AutoPalettePicture& picture) {
     if (picture.bitmap.Width() != ScreenWidth || picture.bitmap.Height() != ScreenHeight) {
-        throw Error(ErrorKind::WrongInput, ErrorReason::PictureSizeWrong,
+        throw Error(ErrorKind::WrongInput, PictureReason::PictureSizeWrong,
                     {.number1 = picture.bitmap.Width(), .number2 = picture.bitmap.Height()});
     }
     MoreColoursPicture result;

@@ -22,6 +22,7 @@
 #include "picture/LineSearch.h"
 #include "picture/MoreColours.h"
 #include "picture/PaletteSearch.h"
+#include "picture/PictureReasons.h"
 #include "util/Error.h"
 
 namespace kestrane {
@@ -643,7 +644,7 @@ Lines LinesOf(const AutoPalettePicture& four) {
 
 MoreColoursPicture PrepareMoreColours(const Bitmap& source, const MoreColoursOptions& options) {
     if (source.Width() != ScreenWidth || source.Height() != ScreenHeight) {
-        throw Error(ErrorKind::WrongInput, ErrorReason::PictureSizeWrong,
+        throw Error(ErrorKind::WrongInput, PictureReason::PictureSizeWrong,
                     {.number1 = source.Width(), .number2 = source.Height()});
     }
     const AutoPalettePicture four = PrepareAutoPalette(source, options.dither, 4);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "picture/BmpFile.h"
+#include "picture/PictureReasons.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
 
@@ -48,7 +49,7 @@ PreparedPicture PreparePicture(const Bitmap& source, const PictureOptions& optio
                       " is not between 1 and 16.");
     }
     if (source.Width() <= 0 || source.Height() <= 0) {
-        throw Error(ErrorKind::Convert, ErrorReason::NoPixels);
+        throw Error(ErrorKind::Convert, PictureReason::NoPixels);
     }
     Bitmap bitmap = source;
     const std::pair<bool, PixelFormat> chain[] = {
@@ -134,7 +135,7 @@ Bitmap PictureLoader::LoadScreen(const std::filesystem::path& path) const {
 Bitmap PictureLoader::DecodeScreen(std::span<const uint8_t> bytes, const std::string& name) const {
     Bitmap bitmap = Decode(bytes, name);
     if (!HasPictureSize(bitmap)) {
-        throw Error(ErrorKind::WrongInput, ErrorReason::PictureSizeWrong,
+        throw Error(ErrorKind::WrongInput, PictureReason::PictureSizeWrong,
                     {.file = name, .number1 = bitmap.Width(), .number2 = bitmap.Height()});
     }
     return bitmap;
@@ -154,12 +155,12 @@ Bitmap PictureLoader::Decode(std::span<const uint8_t> bytes, const std::string& 
             if (std::optional<Bitmap> decoded = otherFormats_(bytes)) return std::move(*decoded);
         } catch (const DecodeError& e) {
             if (e.cause() == DecodeError::Cause::TooLarge)
-                throw Error(ErrorKind::InvalidGraphic, ErrorReason::PictureTooLarge, {.file = name, .text = e.what()});
-            throw Error(ErrorKind::InvalidGraphic, ErrorReason::PictureDamaged,
+                throw Error(ErrorKind::InvalidGraphic, PictureReason::PictureTooLarge, {.file = name, .text = e.what()});
+            throw Error(ErrorKind::InvalidGraphic, PictureReason::PictureDamaged,
                         {.file = name, .other = e.format(), .text = e.what()});
         }
     }
-    throw Error(ErrorKind::InvalidGraphic, ErrorReason::PictureUnknown, {.file = name});
+    throw Error(ErrorKind::InvalidGraphic, PictureReason::PictureUnknown, {.file = name});
 }
 
 std::filesystem::path WorkingCopyPath(const std::filesystem::path& picturePath) {

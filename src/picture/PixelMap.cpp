@@ -4,6 +4,7 @@
 #include <string>
 
 #include "picture/LittleEndian.h"
+#include "picture/PictureReasons.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
 #include "util/WritePlan.h"
@@ -18,7 +19,7 @@ constexpr int TilesPerBand = 40;
 
 std::vector<uint8_t> PixelDataToPixelMap(std::span<const uint8_t> pixelData, bool keepColorNumbers) {
     if (pixelData.size() < static_cast<size_t>(PixelDataSize)) {
-        throw Error(ErrorKind::WrongInput, ErrorReason::PixelDataShort,
+        throw Error(ErrorKind::WrongInput, PictureReason::PixelDataShort,
                     {.number1 = static_cast<int64_t>(pixelData.size()), .number2 = PixelDataSize});
     }
     // By default every byte is complemented: colour n becomes 15 - n.
@@ -39,7 +40,7 @@ std::vector<uint8_t> PixelDataToPixelMap(std::span<const uint8_t> pixelData, boo
 
 std::vector<uint8_t> PictureToPixelMap(const Bitmap& picture, bool keepColorNumbers) {
     if (picture.Format() != PixelFormat::Bpp4 || picture.Width() != 320 || picture.Height() != 224) {
-        throw Error(ErrorKind::WrongInput, ErrorReason::NoPixelMap);
+        throw Error(ErrorKind::WrongInput, PictureReason::NoPixelMap);
     }
     // The working copy's pixel bytes: its stored rows run from the picture's top row down.
     std::vector<uint8_t> pixelData(PixelDataSize);

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "rom/RomReasons.h"
 #include "util/Crc32.h"
 #include "util/Error.h"
 
@@ -184,11 +185,11 @@ std::vector<uint8_t> MakeBpsPatch(std::span<const uint8_t> source, std::span<con
 
 std::vector<uint8_t> MakeIpsPatch(std::span<const uint8_t> source, std::span<const uint8_t> target) {
     if (static_cast<int64_t>(target.size()) > IpsAddressLimit) {
-        throw Error(ErrorKind::TooBig, ErrorReason::IpsTooLarge, {.number1 = static_cast<int64_t>(target.size())});
+        throw Error(ErrorKind::TooBig, RomReason::IpsTooLarge, {.number1 = static_cast<int64_t>(target.size())});
     }
     const bool truncates = target.size() < source.size();
     if (truncates && static_cast<int64_t>(target.size()) >= IpsAddressLimit) {
-        throw Error(ErrorKind::TooBig, ErrorReason::IpsCannotCut, {.number1 = static_cast<int64_t>(target.size())});
+        throw Error(ErrorKind::TooBig, RomReason::IpsCannotCut, {.number1 = static_cast<int64_t>(target.size())});
     }
     PatchBytes out = {'P', 'A', 'T', 'C', 'H'};
     for (const Span& span : ChangedSpans(source, target)) PutIpsSpan(out, target, span);

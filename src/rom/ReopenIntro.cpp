@@ -1,5 +1,6 @@
 #include "rom/ReopenIntro.h"
 
+#include "rom/RomReasons.h"
 #include "rom/intro/InstalledIntro.h"
 #include "rom/intro/IntroLayout.h"
 #include "rom/intro/LineExtension.h"
@@ -16,7 +17,7 @@ std::optional<ReopenedRom> OpenInstalledIntro(const std::filesystem::path& romPa
     const std::optional<int64_t> at = FindInstalledIntro(image);
     if (!at) return std::nullopt;
     if (const std::optional<CutIntro> cut = CutShortIntro(image, *at)) {
-        throw Error(ErrorKind::Corrupt, ErrorReason::IntroCutShort,
+        throw Error(ErrorKind::Corrupt, RomReason::IntroCutShort,
                     {.file = PathText(romPath), .number1 = *at, .number2 = cut->held, .number3 = cut->length});
     }
     rom.RomSize = *at;

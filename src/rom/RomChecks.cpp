@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "rom/RomReasons.h"
 #include "rom/intro/IntroLayout.h"
 #include "util/ByteAccess.h"
 #include "util/ErrorText.h"
@@ -150,19 +151,19 @@ bool HasRomCheckError(const std::vector<RomFinding>& findings) {
 ErrorReason ReasonOfFinding(RomCheckKind kind) {
     switch (kind) {
         case RomCheckKind::InterleavedSmd:
-            return ErrorReason::InterleavedSmd;
+            return RomReason::InterleavedSmd;
         case RomCheckKind::MissingSega:
-            return ErrorReason::MissingSega;
+            return RomReason::MissingSega;
         case RomCheckKind::SaveRamOverIntro:
-            return ErrorReason::SaveRamOverIntro;
+            return RomReason::SaveRamOverIntro;
         case RomCheckKind::EepromOverIntro:
-            return ErrorReason::EepromOverIntro;
+            return RomReason::EepromOverIntro;
         case RomCheckKind::DefaultSaveRamLost:
-            return ErrorReason::DefaultSaveRamLost;
+            return RomReason::DefaultSaveRamLost;
         case RomCheckKind::PastCartridgeWindow:
             break;
     }
-    return ErrorReason::PastCartridgeWindow;
+    return RomReason::PastCartridgeWindow;
 }
 
 ErrorFacts FactsOfFinding(const RomFinding& finding) {

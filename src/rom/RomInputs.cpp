@@ -1,5 +1,6 @@
 #include "rom/RomInputs.h"
 
+#include "rom/RomReasons.h"
 #include "rom/intro/IntroBlock.h"
 #include "util/FileIo.h"
 
@@ -11,7 +12,7 @@ void CheckPayloadSize(std::span<const uint8_t> payload, const std::filesystem::p
 }
 
 Error ShortPayloadFileError(int64_t payloadSize, const std::filesystem::path& file) {
-    return Error(ErrorKind::WrongInput, ErrorReason::PayloadFileTooShort,
+    return Error(ErrorKind::WrongInput, RomReason::PayloadFileTooShort,
                  {.file = PathText(file), .number1 = payloadSize, .number2 = MinPayloadSize});
 }
 

@@ -80,10 +80,10 @@ void StartDetached(const std::vector<std::string>& argv) {
     if (argv.empty()) ThrowInternal("no program to start");
     const std::string& program = argv.front();
     if (!platform::IsExecutableFile(fs::path(std::u8string(program.begin(), program.end())))) {
-        throw Error(ErrorKind::Io, ErrorAction::Start, ErrorReason::NotExecutable, {.file = program});
+        throw Error(ErrorKind::Io, ErrorAction::Start, UtilReason::NotExecutable, {.file = program});
     }
     if (const std::error_code error = platform::StartDetachedProcess(argv)) {
-        throw Error(ErrorKind::Io, ErrorAction::Start, ErrorReason::SystemFailure,
+        throw Error(ErrorKind::Io, ErrorAction::Start, UtilReason::SystemFailure,
                     {.file = program, .system = error});
     }
 }
@@ -97,7 +97,7 @@ fs::path RunInEmulator(const fs::path& rom, const std::optional<fs::path>& emula
         if (!platform::HasFolderPart(text)) {
             auto found = FindProgram(text, platform::PathVariable());
             if (!found) {
-                throw Error(ErrorKind::Io, ErrorReason::EmulatorNotFound, {.file = text});
+                throw Error(ErrorKind::Io, UtilReason::EmulatorNotFound, {.file = text});
             }
             program = *found;
         } else {
@@ -106,7 +106,7 @@ fs::path RunInEmulator(const fs::path& rom, const std::optional<fs::path>& emula
     } else {
         auto found = FindEmulator();
         if (!found) {
-            throw Error(ErrorKind::Io, ErrorReason::NoEmulator);
+            throw Error(ErrorKind::Io, UtilReason::NoEmulator);
         }
         program = *found;
     }

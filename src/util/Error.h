@@ -6,6 +6,9 @@
 #include <string>
 #include <system_error>
 
+#include "util/ErrorReason.h"
+#include "util/UtilReasons.h"
+
 namespace kestrane {
 
 // What went wrong, kept apart so that the window and the command line can pick
@@ -57,129 +60,6 @@ enum class ErrorAction {
     Count
 };
 
-// Why it went wrong: every cause the core knows. Its facts are in ErrorFacts; the words
-// are chosen where the error is shown (ErrorText.h for English).
-enum class ErrorReason {
-    // Files.
-    FileMissing,
-    IsFolder,
-    IsDevice,
-    IsFifo,
-    IsSocket,
-    NotRegularFile,
-    SystemFailure,  // the system refused: its reason only
-    FolderUnusable,
-    FolderMissing,
-    FolderNotFolder,
-    FolderRefusesNewFiles,
-    FolderKeepsOwnersFiles,  // a sticky folder: only the file's owner may replace it
-    SameAsInput,   // other: the input, role: what it is
-    SameAsOutput,  // other: the other output
-    ReadOnly,
-    TooLarge,         // 1: the limit
-    TooLargeForRole,  // 1: the limit
-    LockHeld,         // 1: the seconds waited
-    NameMoved,        // the name led to another file by the time of the write
-    EmptyName,
-    TemporaryNotCreated,
-    TemporaryNameTaken,
-    WritingFailed,
-    FlushingFailed,
-    SyncingFailed,
-    ClosingFailed,
-    PermissionsNotKept,
-    OldFileNotKept,
-    RenameFailed,
-    // Programs.
-    NotExecutable,
-    EmulatorNotFound,  // file: the name given
-    NoEmulator,
-    PayloadNotFound,  // neither beside the program nor in its data folder
-    // ROM images and intro blocks; x-numbers are positions, shown in hex.
-    NoResetVector,          // 1: the file's length
-    NoIntroBlockAt,         // 1: the block's start, 2: the file's end
-    RomLengthChanged,       // 1: the length now, 2: where the block was to start
-    PayloadTooShort,        // 1: its length, 2: the least
-    PayloadFileTooShort,    // 1: its length, 2: the least
-    IntroEndsPastWindow,    // 1: the block's end
-    IntroPastWindow,        // 1: the block's start
-    SpeedInvalid,           // 1: the speed
-    PaletteFileTooLarge,    // 1: its length
-    PaletteFileNotWords,    // 1: its length (none, or odd); the command line's check
-    PixelMapTooLarge,       // 1: its length
-    PixelMapEmpty,          // the command line's check
-    PixelMapLinesCut,       // 1: its length (it carries the palette lines' mark)
-    PictureEndsPastWindow,  // 1: the picture's end
-    PaletteCutShort,        // 1: the block's start
-    ScaleInvalid,           // 1: the factor
-    IpsTooLarge,            // 1: the ROM image's length
-    IpsCannotCut,           // 1: the ROM image's length
-    IntroAlreadyThere,      // 1: the intro's start
-    NoIntroInstalled,       // file: the ROM image
-    NoIntroBlockInFile,     // file: the ROM image, 1: the block's start, 2: the file's length
-    NoIntroFound,           // file: the ROM image
-    IntroCutShort,          // file: the ROM image, 1: the block's start, 2: its bytes held, 3: its length
-    RomCheckRefused,        // file: the ROM image, cause: the finding, with its numbers
-    // The ROM checks' findings (RomChecks.h), whole sentences; h-numbers are positions in
-    // hex without "0x". A warning is worded alone, a refusal as the cause of RomCheckRefused.
-    InterleavedSmd,
-    MissingSega,
-    SaveRamOverIntro,     // h1 to h2: the save RAM
-    EepromOverIntro,      // h1 to h2: where the cartridge answers with its EEPROM
-    PastCartridgeWindow,  // h1 to h2: the intro block
-    DefaultSaveRamLost,   // h1 to h2: the intro block
-    // Pictures.
-    PictureSizeWrong,  // file, 1 x 2: its size
-    NoPixels,
-    PixelDataShort,     // 1: bytes held, 2: bytes needed
-    NoPixelMap,
-    NoLineExtension,
-    NotIndexed,
-    PixelPastPalette,  // 1: the entry
-    BitmapFileTooLarge,
-    // Bitmap files, as the bitmap reader finds them.
-    BitmapEndsInside,     // part
-    BitmapMaskPastPixel,  // part: the mask, 1: bits per pixel
-    BitmapMaskNotOneRun,  // part: the mask
-    BitmapNoSignature,
-    BitmapHeaderSizeUnknown,  // 1: the header's size
-    BitmapSizeEmpty,          // 1 x 2
-    BitmapSizeTooLarge,       // 1 x 2
-    BitmapDepthUnknown,       // 1: bits per pixel
-    BitmapOs2Compression,
-    BitmapRle8Depth,       // 1: bits per pixel
-    BitmapRle4Depth,       // 1: bits per pixel
-    BitmapBitFieldsDepth,  // 1: bits per pixel
-    BitmapEmbeddedPicture,
-    BitmapCompressionUnknown,  // 1: the method
-    BitmapTooManyColours,      // 1: colours claimed, 2: bits per pixel
-    BitmapPixelsPastEnd,       // 1: bytes needed, 2: their offset, 3: bytes there
-    BitmapPixelsCutShort,
-    BitmapDataOffsetOutside,  // 1: the offset
-    BitmapRleOffPicture,
-    BitmapRleNoEnd,
-    BitmapRleCutMove,
-    BitmapRleCutRun,
-    PictureTooLarge,  // file, text: the decoder's limit
-    PictureDamaged,   // file, other: the format, text: the decoder's finding
-    PictureUnknown,   // file
-    PngFailed,        // text: the encoder's reason
-    // A picture that cannot be taken as drawn: file the picture (filled in by the front end),
-    // 1, 2 the tile's column and row, text its colours, cause one of the tile's faults below.
-    PictureNotAsDrawn,
-    TileTooManyColours,
-    TileColourOffLevel,
-    TileLinesMixed,
-    TileFifthLine,
-    TileBackdropNotShared,
-    TileLineSearchLimit,  // 3: the search's steps
-    // Texts.
-    NotANumber,  // text: the text as read
-    // A routine called against its rules (a fault of the program, not of the input).
-    Internal,  // text: the broken rule
-    Count
-};
-
 // The facts of an error, which the words fill in.
 struct ErrorFacts {
     std::string file{};              // the file's name (or a program's)
@@ -194,7 +74,8 @@ struct ErrorFacts {
     std::optional<ErrorReason> cause{};  // a reason worded inside this one, with the same numbers
 };
 
-// The one exception type of the core: a kind, what was being done, why, and the facts.
+// The one exception type of the core: a kind, what was being done, why (a reason of any
+// layer: ErrorReason.h), and the facts.
 // what() is the message in English (see ErrorText.h), for logs and the command line.
 class Error : public std::runtime_error {
   public:

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <vector>
 
 #include "util/HexText.h"
@@ -31,163 +32,6 @@ constexpr std::array<ErrorWords, static_cast<size_t>(ErrorAction::Count)> Action
     {KESTRANE_WORDS(ReadBitmap), "{file} is not a bitmap that can be read"},
 }};
 
-// Reasons that follow an action are the end of its sentence; the others are whole messages.
-constexpr std::array<ErrorWords, static_cast<size_t>(ErrorReason::Count)> ReasonTable{{
-    {KESTRANE_WORDS(FileMissing), "the file does not exist"},
-    {KESTRANE_WORDS(IsFolder), "it is a folder, not a file"},
-    {KESTRANE_WORDS(IsDevice), "it is a device, not a regular file"},
-    {KESTRANE_WORDS(IsFifo), "it is a FIFO (named pipe), not a regular file"},
-    {KESTRANE_WORDS(IsSocket), "it is a socket, not a regular file"},
-    {KESTRANE_WORDS(NotRegularFile), "it is not a regular file"},
-    {KESTRANE_WORDS(SystemFailure), "{system}"},
-    {KESTRANE_WORDS(FolderUnusable), "its folder cannot be used ({system})"},
-    {KESTRANE_WORDS(FolderMissing), "its folder does not exist"},
-    {KESTRANE_WORDS(FolderNotFolder), "the folder it names is not a folder"},
-    {KESTRANE_WORDS(FolderRefusesNewFiles), "its folder does not allow new files ({system})"},
-    {KESTRANE_WORDS(FolderKeepsOwnersFiles), "its folder lets only the file's owner replace it"},
-    {KESTRANE_WORDS(SameAsInput), "it is the same file as the {role} \"{other}\"; give it a file of its own"},
-    {KESTRANE_WORDS(SameAsOutput),
-     "it is the same file as \"{other}\", which is written too; give each output a file of its own"},
-    {KESTRANE_WORDS(ReadOnly), "the file is read-only"},
-    {KESTRANE_WORDS(TooLarge), "it is larger than {1} bytes"},
-    {KESTRANE_WORDS(TooLargeForRole), "it is larger than {1} bytes, the most {a role} may hold"},
-    {KESTRANE_WORDS(LockHeld),
-     "another program has been changing it for {1} seconds; try again when it is done"},
-    {KESTRANE_WORDS(NameMoved), "another program replaced or moved it meanwhile; nothing was written"},
-    {KESTRANE_WORDS(EmptyName), "a file name is empty"},
-    {KESTRANE_WORDS(TemporaryNotCreated), "cannot create a file in its folder ({system})"},
-    {KESTRANE_WORDS(TemporaryNameTaken), "cannot create a temporary file in its folder"},
-    {KESTRANE_WORDS(WritingFailed), "writing failed ({system})"},
-    {KESTRANE_WORDS(FlushingFailed), "flushing failed ({system})"},
-    {KESTRANE_WORDS(SyncingFailed), "syncing failed ({system})"},
-    {KESTRANE_WORDS(ClosingFailed), "closing failed ({system})"},
-    {KESTRANE_WORDS(PermissionsNotKept), "its permissions could not be kept ({system})"},
-    {KESTRANE_WORDS(OldFileNotKept), "its old file could not be kept ({system})"},
-    {KESTRANE_WORDS(RenameFailed), "renaming the temporary file failed ({system})"},
-    {KESTRANE_WORDS(NotExecutable), "it is not an executable file"},
-    {KESTRANE_WORDS(EmulatorNotFound), "The emulator \"{file}\" was not found on PATH or in /usr/games."},
-    {KESTRANE_WORDS(NoEmulator),
-     "No emulator found: install blastem or mednafen (on PATH or in /usr/games)."},
-    {KESTRANE_WORDS(PayloadNotFound),
-     "The intro payload \"int.dll\" was not found beside the program or in its data folder."},
-    {KESTRANE_WORDS(NoResetVector), "it is {1} {1:byte|bytes} long, too short to hold the 68000 reset vector"},
-    {KESTRANE_WORDS(NoIntroBlockAt), "there is no intro block at {x1}: the file ends at {x2}"},
-    {KESTRANE_WORDS(RomLengthChanged),
-     "it is now {1} {1:byte|bytes} long, but the intro block was to start "
-     "at {x2}; the file changed since it was opened"},
-    {KESTRANE_WORDS(PayloadTooShort),
-     "the intro payload is {1} {1:byte|bytes} long; a payload holds at least {2} bytes"},
-    {KESTRANE_WORDS(PayloadFileTooShort),
-     "Cannot use \"{file}\" as the intro payload: it is {1} {1:byte|bytes} "
-     "long, and a payload holds at least {2} bytes."},
-    {KESTRANE_WORDS(IntroEndsPastWindow),
-     "the intro block would end at {x1}, past the 4 MiB "
-     "cartridge window (0x400000) that the console can run"},
-    {KESTRANE_WORDS(IntroPastWindow),
-     "the intro block at {x1} lies past the 4 MiB cartridge window (0x400000) that the console can run"},
-    {KESTRANE_WORDS(SpeedInvalid), "the speed {1} is not one of 0, 16, 32, ..., 256"},
-    {KESTRANE_WORDS(PaletteFileTooLarge),
-     "the palette file is {1} bytes long; a palette file holds at most 64 bytes"},
-    {KESTRANE_WORDS(PaletteFileNotWords),
-     "it is {1} {1:byte|bytes} long; a palette file holds 2 to 64 bytes, two for each colour"},
-    {KESTRANE_WORDS(PixelMapTooLarge),
-     "the pixel map is {1} bytes long; the picture area holds at most 36352 bytes"},
-    {KESTRANE_WORDS(PixelMapEmpty),
-     "it is empty; a pixel map holds 35840 bytes, or 36352 with palette lines"},
-    {KESTRANE_WORDS(PixelMapLinesCut),
-     "the pixel map is {1} bytes long and carries palette lines behind its 35840 bytes "
-     "of tiles; a pixel map with palette lines holds exactly 36352 bytes"},
-    {KESTRANE_WORDS(PictureEndsPastWindow),
-     "the picture would end at {x1}, past the 4 MiB cartridge window (0x400000) that the console can run"},
-    {KESTRANE_WORDS(PaletteCutShort), "the ROM image ends before the palette of an intro block at {1} would"},
-    {KESTRANE_WORDS(ScaleInvalid), "a picture can be scaled 1 to 8 times, not {1}"},
-    {KESTRANE_WORDS(IpsTooLarge),
-     "an IPS patch cannot describe a ROM image of {1} bytes: its "
-     "offsets end at 16 MiB; use a BPS patch instead"},
-    {KESTRANE_WORDS(IpsCannotCut),
-     "an IPS patch cannot cut a ROM image to {x1} bytes; use a BPS patch instead"},
-    {KESTRANE_WORDS(IntroAlreadyThere), "it already carries the intro at {x1}"},
-    {KESTRANE_WORDS(NoIntroInstalled),
-     "No intro installed in \"{file}\": its reset vector does not point at a Kestrane intro."},
-    {KESTRANE_WORDS(NoIntroBlockInFile),
-     "There is no intro block at {x1} in \"{file}\": the file is only {2} {2:byte|bytes} long."},
-    {KESTRANE_WORDS(NoIntroFound), "No intro found in \"{file}\": its reset vector does not point at one."},
-    {KESTRANE_WORDS(IntroCutShort),
-     "The intro at {x1} in \"{file}\" is damaged: the file ends after {2} of its {3} bytes, so it cannot be "
-     "edited."},
-    {KESTRANE_WORDS(RomCheckRefused), "{file}: {cause}"},
-    {KESTRANE_WORDS(InterleavedSmd),
-     "This is an interleaved SMD dump (512-byte header, 16 KiB blocks), not a "
-     "plain ROM image. Convert it to a plain .bin or .gen image first."},
-    {KESTRANE_WORDS(MissingSega),
-     "The header has no \"SEGA\" at 100: this may not be a Genesis / Mega Drive ROM image."},
-    {KESTRANE_WORDS(SaveRamOverIntro),
-     "The header declares save RAM at {h1}-{h2}, over the intro block: on a cartridge the save RAM "
-     "would hide the intro, and the console would start in the middle of save data."},
-    {KESTRANE_WORDS(EepromOverIntro),
-     "By its product code this game keeps its saves in a serial EEPROM that the cartridge answers "
-     "for at {h1}-{h2}, over the intro block: the console would read the EEPROM there, not the intro."},
-    {KESTRANE_WORDS(PastCartridgeWindow),
-     "The intro block would lie at {h1}-{h2}, past the 4 MiB (400000) that the console can run."},
-    {KESTRANE_WORDS(DefaultSaveRamLost),
-     "The header declares no save RAM, and Genesis Plus GX gives a game of at most 2 MiB save RAM at "
-     "200000-20FFFF; with the intro at {h1}-{h2} the image is larger, so a game that saves there "
-     "without declaring it can no longer save in that emulator."},
-    {KESTRANE_WORDS(PictureSizeWrong), "The image {file} is {1}x{2} pixels; it should be 320x224 pixels."},
-    {KESTRANE_WORDS(NoPixels), "The picture has no pixels to convert."},
-    {KESTRANE_WORDS(PixelDataShort), "The pixel data holds {1} {1:byte|bytes} instead of {2}."},
-    {KESTRANE_WORDS(NoPixelMap), "Only a 4-bit picture of 320x224 pixels has a pixel map."},
-    {KESTRANE_WORDS(NoLineExtension), "Only a 320x224 picture of 2 to 4 palette lines has a line extension."},
-    {KESTRANE_WORDS(NotIndexed), "Only an indexed picture can be shown through a palette."},
-    {KESTRANE_WORDS(PixelPastPalette), "A pixel names palette entry {1}; a palette line has 16."},
-    {KESTRANE_WORDS(BitmapFileTooLarge), "The picture is too large for a bitmap file."},
-    {KESTRANE_WORDS(BitmapEndsInside), "the file ends inside {part}"},
-    {KESTRANE_WORDS(BitmapMaskPastPixel), "its {part} reaches past the {1} bits of a pixel"},
-    {KESTRANE_WORDS(BitmapMaskNotOneRun), "its {part} is not one run of bits"},
-    {KESTRANE_WORDS(BitmapNoSignature), "it does not start with the bitmap signature \"BM\""},
-    {KESTRANE_WORDS(BitmapHeaderSizeUnknown),
-     "its header size of {1} {1:byte|bytes} belongs to no known bitmap format"},
-    {KESTRANE_WORDS(BitmapSizeEmpty), "its size of {1}x{2} pixels is empty"},
-    {KESTRANE_WORDS(BitmapSizeTooLarge), "its size of {1}x{2} pixels is larger than this program reads"},
-    {KESTRANE_WORDS(BitmapDepthUnknown), "its {1} bits per pixel is not a bitmap format"},
-    {KESTRANE_WORDS(BitmapOs2Compression),
-     "it uses an OS/2 compression method (Huffman or RLE24) this program does not read"},
-    {KESTRANE_WORDS(BitmapRle8Depth), "it is RLE8 compressed with {1} bits per pixel instead of 8"},
-    {KESTRANE_WORDS(BitmapRle4Depth), "it is RLE4 compressed with {1} bits per pixel instead of 4"},
-    {KESTRANE_WORDS(BitmapBitFieldsDepth),
-     "it has bit-field masks with {1} bits per pixel instead of 16 or 32"},
-    {KESTRANE_WORDS(BitmapEmbeddedPicture),
-     "its pixels are JPEG or PNG data, which this program does not read inside a bitmap"},
-    {KESTRANE_WORDS(BitmapCompressionUnknown), "its compression method {1} is unknown"},
-    {KESTRANE_WORDS(BitmapTooManyColours), "it claims {1} colours, more than {2}-bit pixels can use"},
-    {KESTRANE_WORDS(BitmapPixelsPastEnd),
-     "its pixel data runs past the end of the file ({1} {1:byte|bytes} from offset {2}, {3} there)"},
-    {KESTRANE_WORDS(BitmapPixelsCutShort), "its pixel data runs past the end of the file"},
-    {KESTRANE_WORDS(BitmapDataOffsetOutside),
-     "its pixel data offset {1} lies outside the pixel data area of the file"},
-    {KESTRANE_WORDS(BitmapRleOffPicture), "its compressed pixel data runs off the picture"},
-    {KESTRANE_WORDS(BitmapRleNoEnd), "its compressed pixel data ends before the end-of-picture mark"},
-    {KESTRANE_WORDS(BitmapRleCutMove), "its compressed pixel data ends inside a move"},
-    {KESTRANE_WORDS(BitmapRleCutRun), "its compressed pixel data ends inside a literal run"},
-    {KESTRANE_WORDS(PictureTooLarge), "{file} is too large: {text}."},
-    {KESTRANE_WORDS(PictureDamaged), "{file} is a damaged {other} picture: {text}."},
-    {KESTRANE_WORDS(PictureUnknown), "{file} is not a picture file that can be read."},
-    {KESTRANE_WORDS(PngFailed), "Cannot make the PNG file: {text}."},
-    {KESTRANE_WORDS(PictureNotAsDrawn),
-     "The picture {file} cannot be taken as drawn: its 8x8 tile in column {1}, row {2} (counted from 0; colours "
-     "{text}) {cause}."},
-    {KESTRANE_WORDS(TileTooManyColours), "has more than 16 colours"},
-    {KESTRANE_WORDS(TileColourOffLevel), "has a colour that is not one of the console's 512"},
-    {KESTRANE_WORDS(TileLinesMixed), "takes its colours from more than one palette line"},
-    {KESTRANE_WORDS(TileFifthLine), "would need a fifth palette line"},
-    {KESTRANE_WORDS(TileBackdropNotShared), "needs entry 0 of its line for another colour than line 0's entry 0, the backdrop"},
-    {KESTRANE_WORDS(TileLineSearchLimit),
-     "would need a fifth palette line as far as the search went: it stopped at its limit of {3} steps, and "
-     "the picture may fit in four all the same"},
-    {KESTRANE_WORDS(NotANumber), "'{text}' is not a valid integer value."},
-    {KESTRANE_WORDS(Internal), "{text}"},
-}};
-
 constexpr std::array<FileRoleWords, static_cast<size_t>(FileRole::Count)> RoleTable{{
     {KESTRANE_WORDS(None), "file", "a file"},
     {KESTRANE_WORDS(RomImage), "ROM image", "a ROM image"},
@@ -210,7 +54,6 @@ constexpr std::array<ErrorWords, static_cast<size_t>(FilePart::Count)> PartTable
 }};
 #undef KESTRANE_WORDS
 
-static_assert(ReasonTable.back().name == std::string_view("Internal"), "the reasons must follow ErrorReason");
 static_assert(PartTable.back().name == std::string_view("BlueMask"), "the parts must follow FilePart");
 static_assert(ActionTable.back().name == std::string_view("ReadBitmap"),
               "the actions must follow ErrorAction");
@@ -320,7 +163,7 @@ std::string_view EnglishAction(ErrorAction action) {
     return ActionTable.at(static_cast<size_t>(action)).english;
 }
 std::string_view EnglishReason(ErrorReason reason) {
-    return ReasonTable.at(static_cast<size_t>(reason)).english;
+    return reason.Words().english;
 }
 std::string_view EnglishRole(FileRole role, bool withArticle) {
     const FileRoleWords& words = RoleTable.at(static_cast<size_t>(role));
@@ -343,9 +186,6 @@ const ErrorLanguage& EnglishErrorLanguage() {
 
 std::span<const ErrorWords> ErrorActionWords() {
     return ActionTable;
-}
-std::span<const ErrorWords> ErrorReasonWords() {
-    return ReasonTable;
 }
 std::span<const FileRoleWords> FileRoleTable() {
     return RoleTable;
@@ -443,10 +283,10 @@ ErrorFacts FactsByFileName(ErrorAction action, ErrorReason reason, const ErrorFa
         return last.empty() ? name : std::string(last.begin(), last.end());
     };
     ErrorFacts named = facts;
-    if (action != ErrorAction::Start && reason != ErrorReason::EmulatorNotFound) {
+    if (action != ErrorAction::Start && reason != UtilReason::EmulatorNotFound) {
         named.file = lastComponent(facts.file);
     }
-    if (reason == ErrorReason::SameAsInput || reason == ErrorReason::SameAsOutput) {
+    if (reason == UtilReason::SameAsInput || reason == UtilReason::SameAsOutput) {
         named.other = lastComponent(facts.other);
     }
     return named;
@@ -473,8 +313,14 @@ Error Error::Within(ErrorAction action, const std::string& file) const {
     return Error(kind_, action, reason_, std::move(facts));
 }
 
+ErrorReason::ErrorReason() noexcept : ErrorReason(UtilReason::Internal) {}
+
+void PrintTo(const ErrorReason& reason, std::ostream* out) {
+    *out << reason.Domain().name << "::" << reason.Name();
+}
+
 void ThrowInternal(const std::string& rule) {
-    throw Error(ErrorKind::Assertion, ErrorReason::Internal, ErrorFacts{.text = rule});
+    throw Error(ErrorKind::Assertion, UtilReason::Internal, ErrorFacts{.text = rule});
 }
 
 }  // namespace kestrane

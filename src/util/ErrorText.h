@@ -10,7 +10,8 @@
 namespace kestrane {
 
 // The words of errors. Each action, reason, role and common system reason has a name (the
-// key of its translation) and an English template; the window takes the other language's
+// key of its translation) and an English template (a reason's beside it, in its layer's
+// table of ReasonWords: ErrorReason.h); the window takes the other language's
 // templates from its translation file and fills them in with FillErrorText, the command
 // line shows ErrorText (English).
 //
@@ -26,7 +27,6 @@ struct ErrorWords {
 };
 
 std::span<const ErrorWords> ErrorActionWords();  // by ErrorAction
-std::span<const ErrorWords> ErrorReasonWords();  // by ErrorReason
 
 // A file role's noun alone ("palette file") and with its article ("a palette file").
 struct FileRoleWords {

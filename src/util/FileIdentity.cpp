@@ -38,7 +38,7 @@ fs::path ResolveTarget(const fs::path& target) {
         if (ec) return resolved;
         resolved = next.is_absolute() ? next : resolved.parent_path() / next;
     }
-    FailWrite(target, ErrorReason::SystemFailure,
+    FailWrite(target, UtilReason::SystemFailure,
               std::make_error_code(std::errc::too_many_symbolic_link_levels));
 }
 

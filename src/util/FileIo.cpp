@@ -21,7 +21,7 @@ Bytes ReadWholeFile(const fs::path& path, uint64_t maxSize) {
 void RequireWritableFile(const fs::path& path) {
     platform::FileFacts facts;
     if (platform::StatPath(path, facts) || facts.kind == platform::FileKind::Missing) {
-        throw Error(ErrorKind::Io, ErrorAction::Write, ErrorReason::FileMissing, {.file = PathText(path)});
+        throw Error(ErrorKind::Io, ErrorAction::Write, UtilReason::FileMissing, {.file = PathText(path)});
     }
     WritePlan plan;
     plan.AddOutput(path);
@@ -32,7 +32,7 @@ void RequireRegularFile(const fs::path& path, ErrorAction action) {
     platform::FileFacts facts;
     const std::error_code error = platform::StatPath(path, facts);
     if (!error && facts.kind == platform::FileKind::Regular) return;
-    const ErrorReason reason = error ? ErrorReason::SystemFailure : KindReason(facts.kind);
+    const ErrorReason reason = error ? UtilReason::SystemFailure : KindReason(facts.kind);
     throw Error(ErrorKind::Io, action, reason, {.file = PathText(path), .system = error});
 }
 

@@ -9,17 +9,17 @@ namespace kestrane {
 inline ErrorReason KindReason(platform::FileKind kind) {
     switch (kind) {
         case platform::FileKind::Folder:
-            return ErrorReason::IsFolder;
+            return UtilReason::IsFolder;
         case platform::FileKind::Device:
-            return ErrorReason::IsDevice;
+            return UtilReason::IsDevice;
         case platform::FileKind::Fifo:
-            return ErrorReason::IsFifo;
+            return UtilReason::IsFifo;
         case platform::FileKind::Socket:
-            return ErrorReason::IsSocket;
+            return UtilReason::IsSocket;
         case platform::FileKind::Missing:
-            return ErrorReason::FileMissing;
+            return UtilReason::FileMissing;
         default:
-            return ErrorReason::NotRegularFile;
+            return UtilReason::NotRegularFile;
     }
 }
 

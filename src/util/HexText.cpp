@@ -71,7 +71,7 @@ int32_t ColorTextToInt(std::string_view text) {
         if (value > 0xFFFFFFFFu) break;
     }
     if (value > 0xFFFFFFFFu) {
-        throw Error(ErrorKind::Convert, ErrorReason::NotANumber, {.text = copy});
+        throw Error(ErrorKind::Convert, UtilReason::NotANumber, {.text = copy});
     }
     return static_cast<int32_t>(static_cast<uint32_t>(value));
 }

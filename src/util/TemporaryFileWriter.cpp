@@ -65,14 +65,14 @@ fs::path WriteTemporaryFile(const fs::path& name, const fs::path& real, std::opt
     std::FILE* raw = nullptr;
     // An existing name is never reused.
     for (int attempt = 0; attempt < 16 && !raw; ++attempt) {
-        if (fault()) fail(ErrorReason::TemporaryNotCreated, InjectedFault());
+        if (fault()) fail(UtilReason::TemporaryNotCreated, InjectedFault());
         temporary = TemporaryNameBeside(real);
         raw = platform::CreatePrivateFile(temporary);
         if (!raw && errno != EEXIST) {
-            fail(ErrorReason::TemporaryNotCreated, ErrnoError());
+            fail(UtilReason::TemporaryNotCreated, ErrnoError());
         }
     }
-    if (!raw) fail(ErrorReason::TemporaryNameTaken, {});
+    if (!raw) fail(UtilReason::TemporaryNameTaken, {});
     CFile file(raw);
     auto failAndClean = [&](ErrorReason reason, std::error_code system) {
         if (file.get()) file.Close();
@@ -87,37 +87,37 @@ fs::path WriteTemporaryFile(const fs::path& name, const fs::path& real, std::opt
         if (!error) error = lock->Facts(facts);
         if (!error) error = lock->TryLock(locked);
         if (!error && !locked) error = std::make_error_code(std::errc::resource_unavailable_try_again);
-        if (error) failAndClean(ErrorReason::TemporaryNotCreated, error);
+        if (error) failAndClean(UtilReason::TemporaryNotCreated, error);
         if (identity) *identity = IdentityOf(facts);
     }
 
     size_t written = 0;
     do {
         const size_t chunk = std::min(WriteChunkSize, bytes.size() - written);
-        if (fault()) failAndClean(ErrorReason::WritingFailed, InjectedFault());
+        if (fault()) failAndClean(UtilReason::WritingFailed, InjectedFault());
         if (chunk > 0 && std::fwrite(bytes.data() + written, 1, chunk, file.get()) != chunk) {
-            failAndClean(ErrorReason::WritingFailed, ErrnoError());
+            failAndClean(UtilReason::WritingFailed, ErrnoError());
         }
         written += chunk;
     } while (written < bytes.size());
 
-    if (fault()) failAndClean(ErrorReason::FlushingFailed, InjectedFault());
-    if (std::fflush(file.get()) != 0) failAndClean(ErrorReason::FlushingFailed, ErrnoError());
+    if (fault()) failAndClean(UtilReason::FlushingFailed, InjectedFault());
+    if (std::fflush(file.get()) != 0) failAndClean(UtilReason::FlushingFailed, ErrnoError());
     // The rename must not reach the disk before the data does.
     if (const std::error_code error = platform::SyncFile(file.get()))
-        failAndClean(ErrorReason::SyncingFailed, error);
-    if (fault()) failAndClean(ErrorReason::ClosingFailed, InjectedFault());
-    if (!file.Close()) failAndClean(ErrorReason::ClosingFailed, ErrnoError());
+        failAndClean(UtilReason::SyncingFailed, error);
+    if (fault()) failAndClean(UtilReason::ClosingFailed, InjectedFault());
+    if (!file.Close()) failAndClean(UtilReason::ClosingFailed, ErrnoError());
 
     const bool exists = perms.has_value();
     if (!perms) perms = platform::NewFilePermissions();
     if (perms) {
-        if (fault()) failAndClean(ErrorReason::PermissionsNotKept, InjectedFault());
+        if (fault()) failAndClean(UtilReason::PermissionsNotKept, InjectedFault());
         // The owner before the mode, since a change of owner clears set-id bits.
         if (exists) platform::KeepOwner(real, temporary);
         std::error_code ec;
         fs::permissions(temporary, *perms, ec);
-        if (ec) failAndClean(ErrorReason::PermissionsNotKept, ec);
+        if (ec) failAndClean(UtilReason::PermissionsNotKept, ec);
     }
     return temporary;
 }

@@ -172,7 +172,7 @@ void WritePlan::State::Resolve() {
         }
         // What is wrong with an input is told after what is wrong with an output: a ROM
         // image that may not be written comes first.
-        const ErrorReason problem = error ? ErrorReason::SystemFailure : KindReason(facts.kind);
+        const ErrorReason problem = error ? UtilReason::SystemFailure : KindReason(facts.kind);
         inputProblems[k] = Error(ErrorKind::Io, ErrorAction::Read, problem,
                                  ErrorFacts{.file = PathText(input.path), .system = error});
         if (!inputProblem) inputProblem = inputProblems[k];
@@ -193,7 +193,7 @@ void WritePlan::State::Resolve() {
         if (output.edits && inputProblems.at(*output.edits)) throw *inputProblems[*output.edits];
         FileFacts facts;
         if (const std::error_code error = platform::StatPath(output.path, facts)) {
-            FailWrite(output.path, ErrorReason::SystemFailure, error);
+            FailWrite(output.path, UtilReason::SystemFailure, error);
         }
         output.real = ResolveTarget(output.path);
         output.exists = facts.kind != FileKind::Missing;
@@ -206,13 +206,13 @@ void WritePlan::State::Resolve() {
         const fs::path folder = FolderOf(output.real);
         FileFacts folderFacts;
         if (const std::error_code error = platform::StatPath(folder, folderFacts)) {
-            FailWrite(output.path, ErrorReason::FolderUnusable, error);
+            FailWrite(output.path, UtilReason::FolderUnusable, error);
         }
         if (folderFacts.kind == FileKind::Missing) {
-            FailWrite(output.path, ErrorReason::FolderMissing, {});
+            FailWrite(output.path, UtilReason::FolderMissing, {});
         }
         if (folderFacts.kind != FileKind::Folder) {
-            FailWrite(output.path, ErrorReason::FolderNotFolder, {});
+            FailWrite(output.path, UtilReason::FolderNotFolder, {});
         }
         output.identity = NewFileIdentity(folderFacts, output.real);
     }
@@ -226,18 +226,18 @@ void WritePlan::State::Resolve() {
                 continue;
             }
             const auto& input = inputs[k];
-            FailFile(ErrorKind::Usage, ErrorAction::Write, output.path, ErrorReason::SameAsInput,
+            FailFile(ErrorKind::Usage, ErrorAction::Write, output.path, UtilReason::SameAsInput,
                      ErrorFacts{.other = PathText(input.path), .role = input.role.role});
         }
         for (const auto& file : protectedFiles) {
             if (file.identity && output.identity == *file.identity) {
-                FailFile(ErrorKind::Usage, ErrorAction::Write, output.path, ErrorReason::SameAsInput,
+                FailFile(ErrorKind::Usage, ErrorAction::Write, output.path, UtilReason::SameAsInput,
                          ErrorFacts{.other = PathText(file.path), .role = file.role});
             }
         }
         for (size_t j = 0; j < i; ++j) {
             if (output.identity == outputs[j].identity) {
-                FailFile(ErrorKind::Usage, ErrorAction::Write, output.path, ErrorReason::SameAsOutput,
+                FailFile(ErrorKind::Usage, ErrorAction::Write, output.path, UtilReason::SameAsOutput,
                          ErrorFacts{.other = PathText(outputs[j].path)});
             }
         }
@@ -280,7 +280,7 @@ WritePlan::State::Locks WritePlan::State::LockAll(fs::path& blocking) {
         if (!inputs[k].resolved || !EditedInPlace(k)) continue;
         bool locked = false;
         if (const std::error_code error = inputs[k].file.TryLock(locked)) {
-            FailFile(ErrorKind::Io, ErrorAction::Lock, inputs[k].path, ErrorReason::SystemFailure,
+            FailFile(ErrorKind::Io, ErrorAction::Lock, inputs[k].path, UtilReason::SystemFailure,
                      {.system = error});
         }
         if (!locked) return busy(inputs[k].path);
@@ -300,7 +300,7 @@ WritePlan::State::Locks WritePlan::State::LockAll(fs::path& blocking) {
         bool locked = false;
         if (!error) error = output.lock.TryLock(locked);
         if (error)
-            FailFile(ErrorKind::Io, ErrorAction::Lock, output.path, ErrorReason::SystemFailure,
+            FailFile(ErrorKind::Io, ErrorAction::Lock, output.path, UtilReason::SystemFailure,
                      {.system = error});
         if (!locked) return busy(output.path);
         taken.push_back(&output.lock);
@@ -339,25 +339,25 @@ void WritePlan::State::CheckWritable() {
         if (output.exists) {
             FileFacts facts;
             if (const std::error_code error = platform::StatPath(output.path, facts)) {
-                FailWrite(output.path, ErrorReason::SystemFailure, error);
+                FailWrite(output.path, UtilReason::SystemFailure, error);
             }
             // Checked even for root, who could write anyway: a file the user marked
             // read-only is meant to stay as it is.
-            if (!facts.ownerWritable) FailWrite(output.path, ErrorReason::ReadOnly, {});
+            if (!facts.ownerWritable) FailWrite(output.path, UtilReason::ReadOnly, {});
             if (const std::error_code error = platform::FileAllowsWriting(output.real)) {
-                FailWrite(output.path, ErrorReason::SystemFailure, error);
+                FailWrite(output.path, UtilReason::SystemFailure, error);
             }
             // The write replaces the file by a rename, which a sticky folder refuses to all but
             // the file's owner (and the folder's): found here, before an old file gets a second
             // name that this run could then not remove.
             if (platform::FolderAllowsReplacing(folder, output.real)) {
-                FailWrite(output.path, ErrorReason::FolderKeepsOwnersFiles, {});
+                FailWrite(output.path, UtilReason::FolderKeepsOwnersFiles, {});
             }
         }
         std::error_code error = platform::FolderAllowsNewFiles(folder);
         if (!error && FolderDenied(folder)) error = std::make_error_code(std::errc::permission_denied);
         if (error) {
-            FailWrite(output.path, ErrorReason::FolderRefusesNewFiles, error);
+            FailWrite(output.path, UtilReason::FolderRefusesNewFiles, error);
         }
     }
 }
@@ -365,10 +365,10 @@ void WritePlan::State::CheckWritable() {
 void WritePlan::Check() {
     State& s = *state_;
     for (const auto& input : s.inputs) {
-        if (input.path.empty()) throw Error(ErrorKind::Usage, ErrorReason::EmptyName);
+        if (input.path.empty()) throw Error(ErrorKind::Usage, UtilReason::EmptyName);
     }
     for (const auto& output : s.outputs) {
-        if (output.path.empty()) throw Error(ErrorKind::Usage, ErrorReason::EmptyName);
+        if (output.path.empty()) throw Error(ErrorKind::Usage, UtilReason::EmptyName);
     }
     const std::chrono::milliseconds wait = LockWait();
     const auto deadline = restartDeadline.value_or(std::chrono::steady_clock::now() + wait);
@@ -400,10 +400,10 @@ void WritePlan::Check() {
         if (std::chrono::steady_clock::now() >= deadline) {
             s.ReleaseAll();
             if (locks == State::Locks::Busy) {
-                FailFile(ErrorKind::Io, ErrorAction::Change, blocking, ErrorReason::LockHeld,
+                FailFile(ErrorKind::Io, ErrorAction::Change, blocking, UtilReason::LockHeld,
                          {.number1 = static_cast<int64_t>(wait.count() / 1000)});
             }
-            FailFile(ErrorKind::Io, ErrorAction::Write, blocking, ErrorReason::NameMoved);
+            FailFile(ErrorKind::Io, ErrorAction::Write, blocking, UtilReason::NameMoved);
         }
         waitEnd.waited = true;
         if (lockWaitHook) lockWaitHook(true);
@@ -429,7 +429,7 @@ void WritePlan::State::ReadInput(Input index, size_t room) {
         ThrowInternal("\"" + FileNameText(input.path) + "\" is read after its plan ended");
     FileFacts facts;
     if (const std::error_code error = input.file.Facts(facts)) {
-        FailFile(ErrorKind::Io, ErrorAction::Read, input.path, ErrorReason::SystemFailure, {.system = error});
+        FailFile(ErrorKind::Io, ErrorAction::Read, input.path, UtilReason::SystemFailure, {.system = error});
     }
     Bytes bytes;
     // One buffer, sized once: the file (and the byte that shows it grew) and the room asked for.
@@ -439,16 +439,16 @@ void WritePlan::State::ReadInput(Input index, size_t room) {
     // A file edited in place keeps its handle, which holds the lock, until the commit.
     if (!EditedInPlace(index)) input.file.Close();
     if (readError) {
-        FailFile(ErrorKind::Io, ErrorAction::Read, input.path, ErrorReason::SystemFailure,
+        FailFile(ErrorKind::Io, ErrorAction::Read, input.path, UtilReason::SystemFailure,
                  {.system = readError});
     }
     if (tooBig) {
         const auto limit = static_cast<int64_t>(input.role.maxSize);
         if (input.role.role == FileRole::None) {
-            FailFile(ErrorKind::TooBig, ErrorAction::Read, input.path, ErrorReason::TooLarge,
+            FailFile(ErrorKind::TooBig, ErrorAction::Read, input.path, UtilReason::TooLarge,
                      {.number1 = limit});
         }
-        FailFile(ErrorKind::TooBig, ErrorAction::UseAs, input.path, ErrorReason::TooLargeForRole,
+        FailFile(ErrorKind::TooBig, ErrorAction::UseAs, input.path, UtilReason::TooLargeForRole,
                  {.role = input.role.role, .number1 = limit});
     }
     input.bytes = std::move(bytes);
@@ -549,18 +549,18 @@ void WritePlan::Commit() {
             // The name must still lead to the file that was locked and read: bytes made from
             // one file are never written over another.
             if (!s.StillThere(*output))
-                FailFile(ErrorKind::Io, ErrorAction::Write, output->path, ErrorReason::NameMoved);
+                FailFile(ErrorKind::Io, ErrorAction::Write, output->path, UtilReason::NameMoved);
             // The result keeps the mode the file has now, and a read-only mark set since the
             // check is honoured.
             std::optional<fs::perms> perms;
             if (output->exists) {
                 FileFacts facts;
                 const std::error_code error = platform::StatPath(output->path, facts);
-                if (error) FailWrite(output->path, ErrorReason::SystemFailure, error);
-                if (!facts.ownerWritable) FailWrite(output->path, ErrorReason::ReadOnly, {});
+                if (error) FailWrite(output->path, UtilReason::SystemFailure, error);
+                if (!facts.ownerWritable) FailWrite(output->path, UtilReason::ReadOnly, {});
                 std::error_code ec;
                 perms = fs::status(output->real, ec).permissions() & fs::perms::mask;
-                if (ec) FailWrite(output->path, ErrorReason::SystemFailure, ec);
+                if (ec) FailWrite(output->path, UtilReason::SystemFailure, ec);
             }
             RemoveStaleTemporaries(output->real);
             Written& w = written.emplace_back();
@@ -574,7 +574,7 @@ void WritePlan::Commit() {
             for (Written& w : written) {
                 if (!w.output->exists) continue;
                 if (WriteFaultInjected()) {
-                    FailWrite(w.output->path, ErrorReason::OldFileNotKept, InjectedFault());
+                    FailWrite(w.output->path, UtilReason::OldFileNotKept, InjectedFault());
                 }
                 const fs::path backup = TemporaryNameBeside(w.output->real);
                 if (!platform::LinkFile(w.output->real, backup)) {
@@ -589,7 +589,7 @@ void WritePlan::Commit() {
                 std::error_code error = file.Open(w.output->real);
                 if (!error) error = file.Facts(facts);
                 if (!error) error = file.ReadAll(old, facts.size, UINT64_MAX, tooBig);
-                if (error) FailWrite(w.output->path, ErrorReason::OldFileNotKept, error);
+                if (error) FailWrite(w.output->path, UtilReason::OldFileNotKept, error);
                 std::error_code ec;
                 const fs::perms perms = fs::status(w.output->real, ec).permissions() & fs::perms::mask;
                 w.backup = WriteTemporaryFile(w.output->path, w.output->real, perms, old, false);
@@ -597,12 +597,12 @@ void WritePlan::Commit() {
         }
         for (Written& w : written) {
             std::error_code cause;
-            ErrorReason reason = ErrorReason::RenameFailed;
+            ErrorReason reason = UtilReason::RenameFailed;
             BeforeRename(w.output->path);
             if (WriteFaultInjected()) {
                 cause = InjectedFault();
             } else if (!s.StillThere(*w.output)) {
-                reason = ErrorReason::NameMoved;  // moved by another program this moment
+                reason = UtilReason::NameMoved;  // moved by another program this moment
             } else if (w.output->exists) {
                 cause = platform::RenameOver(w.temporary, w.output->real);
             } else {
@@ -611,10 +611,10 @@ void WritePlan::Commit() {
                 cause = platform::RenameToNewName(w.temporary, w.output->real);
                 if (cause == std::errc::file_exists) {
                     cause.clear();
-                    reason = ErrorReason::NameMoved;
+                    reason = UtilReason::NameMoved;
                 }
             }
-            if (cause || reason != ErrorReason::RenameFailed) {
+            if (cause || reason != UtilReason::RenameFailed) {
                 // Put back what the renames before this one replaced, newest first: only where
                 // the name still leads to this run's new file.
                 for (auto back = written.rbegin(); back != written.rend(); ++back) {
@@ -628,10 +628,10 @@ void WritePlan::Commit() {
                         TakeBackNewFile(back->output->real, back->identity);
                     }
                 }
-                if (reason == ErrorReason::NameMoved) {
-                    FailFile(ErrorKind::Io, ErrorAction::Write, w.output->path, ErrorReason::NameMoved);
+                if (reason == UtilReason::NameMoved) {
+                    FailFile(ErrorKind::Io, ErrorAction::Write, w.output->path, UtilReason::NameMoved);
                 }
-                FailWrite(w.output->path, ErrorReason::RenameFailed, cause);
+                FailWrite(w.output->path, UtilReason::RenameFailed, cause);
             }
             w.renamed = true;
         }
@@ -660,7 +660,7 @@ int RestartWhileNamesMove(const std::function<int()>& attempt) {
         try {
             return attempt();
         } catch (const Error& e) {
-            if (e.reason() != ErrorReason::NameMoved || !outermost ||
+            if (e.reason() != UtilReason::NameMoved || !outermost ||
                 std::chrono::steady_clock::now() >= *restartDeadline) {
                 throw;
             }

@@ -55,7 +55,7 @@ struct KeptFile {
 // - Commit writes each output to a private temporary file beside it and syncs it, locked
 //   from its first byte until the plan ends; only when all are written are they renamed into
 //   place, the files edited in place last, each just after its name is found to lead where
-//   the check found it (ErrorReason::NameMoved otherwise: nothing is written over another
+//   the check found it (UtilReason::NameMoved otherwise: nothing is written over another
 //   file). A new name is claimed, not replaced (platform::RenameToNewName): when another run
 //   took it meanwhile, that is NameMoved too and its file stays. If a rename fails, the
 //   outputs already renamed are put back, each only while its name still leads to this
@@ -115,7 +115,7 @@ inline constexpr std::chrono::milliseconds DefaultLockWait{15000};
 void SetLockWaitHook(std::function<void(bool waiting)> hook);
 
 // Runs attempt, and runs it again from the start when a commit found a name moved to
-// another file (ErrorReason::NameMoved), until the lock wait is spent: the plans it makes
+// another file (UtilReason::NameMoved), until the lock wait is spent: the plans it makes
 // share that one wait. attempt must write nothing before its commit.
 int RestartWhileNamesMove(const std::function<int()>& attempt);
 // The same with a wait of its own, even inside another's: one of several writes of a command

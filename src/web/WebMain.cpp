@@ -31,6 +31,7 @@
 #include "imageio/ImageDecoders.h"
 #include "imageio/PngEncoder.h"
 #include "ops/IntroOperations.h"
+#include "ops/OpsReasons.h"
 #include "ops/IntroPicture.h"
 #include "ops/RomDescription.h"
 #include "palette/ColorWord.h"
@@ -39,11 +40,13 @@
 #include "picture/ExactPicture.h"
 #include "picture/Picture.h"
 #include "rom/RomInputs.h"
+#include "rom/RomReasons.h"
 #include "rom/intro/InstalledIntro.h"
 #include "rom/intro/IntroChanges.h"
 #include "rom/intro/IntroLayout.h"
 #include "util/AppPaths.h"
 #include "util/Digests.h"
+#include "util/ErrorOfFile.h"
 #include "util/ErrorText.h"
 #include "util/FileIo.h"
 #include "util/HexText.h"
@@ -200,9 +203,7 @@ struct StepError {
 };
 
 std::string ReasonName(ErrorReason reason) {
-    const auto index = static_cast<size_t>(reason);
-    const std::span<const ErrorWords> words = ErrorReasonWords();
-    return index < words.size() ? words[index].name : "";
+    return std::string(reason.Name());
 }
 
 std::string MessageJson(const char* kind, Step step, const std::string& reason, const std::string& text) {
@@ -250,7 +251,7 @@ std::string IntroJson(const std::optional<IntroDescription>& intro) {
 const Bytes& Payload() {
     static const Bytes payload = [] {
         const std::optional<std::filesystem::path> found = FindPayload();
-        if (!found) throw Error(ErrorKind::Io, ErrorReason::PayloadNotFound);
+        if (!found) throw Error(ErrorKind::Io, RomReason::PayloadNotFound);
         return ReadWholeFile(*found);
     }();
     return payload;
@@ -263,7 +264,7 @@ std::string Describe(i18n::Language language) {
     try {
         facts = DescribeRom(rom.bytes);
     } catch (const Error& error) {
-        return ErrorJson({Step::Rom, NamingFile(error, ErrorAction::ReadIntro, rom.name)}, language);
+        return ErrorJson({Step::Rom, ErrorOfFile(error, ErrorAction::ReadIntro, rom.name)}, language);
     }
     std::string checks;
     bool refused = false;
@@ -425,10 +426,10 @@ std::string Make(const Request& request, i18n::Language language) {
     } catch (const Error& error) {
         // A refusal of the ROM checks is the describe's error finding, already told beside
         // the ROM image: it is not said twice.
-        if (error.reason() == ErrorReason::RomCheckRefused) return "{\"errors\":[]}";
+        if (error.reason() == OpsReason::RomCheckRefused) return "{\"errors\":[]}";
         // A patch the format cannot hold belongs to the download; the rest to the ROM image.
-        const bool patch = error.reason() == ErrorReason::IpsTooLarge || error.reason() == ErrorReason::IpsCannotCut;
-        return ErrorJson({patch ? Step::Save : Step::Rom, NamingFile(error, ErrorAction::Change, rom.name)}, language);
+        const bool patch = error.reason() == RomReason::IpsTooLarge || error.reason() == RomReason::IpsCannotCut;
+        return ErrorJson({patch ? Step::Save : Step::Rom, ErrorOfFile(error, ErrorAction::Change, rom.name)}, language);
     }
     // An edit that changes no byte makes no patch either: the form says why there is none.
     if (editing && changing && done.image == rom.bytes) {
@@ -441,7 +442,7 @@ std::string Make(const Request& request, i18n::Language language) {
         shown = PreviewIntro(done.image, {.scale = 2});
         facts = DescribeRom(done.image);
     } catch (const Error& error) {
-        return ErrorJson({Step::Save, NamingFile(error, ErrorAction::Preview, rom.name)}, language);
+        return ErrorJson({Step::Save, ErrorOfFile(error, ErrorAction::Preview, rom.name)}, language);
     }
     std::string notes;
     if (noChange && patches.Any()) notes = MessageJson("notice", Step::Save, "", std::string(i18n::Text(i18n::TextId::WebNoChangeNoPatch, language)));
@@ -476,7 +477,7 @@ std::string ExportPalette(i18n::Language language) {
         made.emplace_back("palette", Bytes(area.begin(), area.end()));
         return "{}";
     } catch (const Error& error) {
-        return ErrorJson({Step::Palette, NamingFile(error, ErrorAction::ReadIntro, rom.name)}, language);
+        return ErrorJson({Step::Palette, ErrorOfFile(error, ErrorAction::ReadIntro, rom.name)}, language);
     }
 }
 

@@ -389,7 +389,7 @@ class RomLockTest : public RomGuardTest {
         ErrorFacts facts;
         facts.file = PathText(rom);
         facts.number1 = wait.count() / 1000;
-        const Error error(ErrorKind::Io, ErrorAction::Change, ErrorReason::LockHeld, facts);
+        const Error error(ErrorKind::Io, ErrorAction::Change, UtilReason::LockHeld, facts);
         return QStringLiteral("error: ") + QString::fromStdString(i18n::ErrorText(error, language));
     }
 };

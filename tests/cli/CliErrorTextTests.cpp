@@ -7,6 +7,12 @@
 #include "CliRun.h"
 #include "RomFixtures.h"
 #include "cli/CliErrorText.h"
+#include "cli/CliReasons.h"
+#include "imageio/ImageIoReasons.h"
+#include "ops/OpsReasons.h"
+#include "picture/PictureReasons.h"
+#include "rom/RomReasons.h"
+#include "rom/intro/IntroReasons.h"
 #include "util/ErrorText.h"
 
 namespace kestrane::cli {
@@ -18,10 +24,14 @@ using fixtures::TempFolder;
 using fixtures::WriteTestFile;
 
 TEST(CliErrorText, TheCoreNamesNoOptionOrCommandOfTheCommandLine) {
-    for (const ErrorWords& words : ErrorReasonWords()) {
-        SCOPED_TRACE(words.name);
-        EXPECT_EQ(words.english.find("--"), std::string::npos) << words.english;
-        EXPECT_EQ(words.english.find("kestrane-cli"), std::string::npos) << words.english;
+    const ErrorDomain* const domains[] = {&UtilErrors,    &RomErrors, &IntroErrors, &PictureErrors,
+                                          &ImageIoErrors, &OpsErrors, &CliErrors};
+    for (const ErrorDomain* domain : domains) {
+        for (const ReasonWords& words : domain->words) {
+            SCOPED_TRACE(words.name);
+            EXPECT_EQ(words.english.find("--"), std::string::npos) << words.english;
+            EXPECT_EQ(words.english.find("kestrane-cli"), std::string::npos) << words.english;
+        }
     }
 }
 
@@ -34,32 +44,32 @@ TEST(CliErrorText, TheCommandLineNamesItsWayOut) {
     };
     const Case cases[] = {
         {ErrorAction::None,
-         ErrorReason::NoEmulator,
+         UtilReason::NoEmulator,
          {},
          "No emulator found: install blastem or mednafen (on PATH or in /usr/games), or name one with "
          "--emulator PATH."},
         {ErrorAction::None,
-         ErrorReason::PayloadNotFound,
+         RomReason::PayloadNotFound,
          {},
          "The intro payload \"int.dll\" was not found beside kestrane-cli or in the installed data folder; "
          "give one with --payload FILE."},
         {ErrorAction::Change,
-         ErrorReason::IntroAlreadyThere,
+         OpsReason::IntroAlreadyThere,
          {.file = "game.bin", .number1 = 0x80000},
          "Cannot change \"game.bin\": it already carries the intro at 0x80000 (use --force to add another)."},
         {ErrorAction::None,
-         ErrorReason::NoIntroInstalled,
+         OpsReason::NoIntroInstalled,
          {.file = "roms/game.bin"},
          "No intro installed in \"roms/game.bin\": its reset vector does not point at a Kestrane intro. "
          "Install one with \"kestrane-cli install\"."},
         {ErrorAction::None,
-         ErrorReason::NoIntroFound,
+         OpsReason::NoIntroFound,
          {.file = "game.bin"},
          "No intro found in \"game.bin\": its reset vector does not point at one; give its position with "
          "--intro-at OFFSET."},
         // Any other reason in the core's words.
         {ErrorAction::Read,
-         ErrorReason::FileMissing,
+         UtilReason::FileMissing,
          {.file = "game.bin"},
          "Cannot read \"game.bin\": the file does not exist."},
     };

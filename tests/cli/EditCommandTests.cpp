@@ -219,7 +219,7 @@ TEST_F(EditCommand, ReopeningARomWithoutTheIntroGivesNothing) {
     EXPECT_EQ(OpenInstalledIntro(plain, ReadWholeFile(plain)), std::nullopt);
     // Inserted but not yet pointed at: the game still starts first, so it is no installed intro.
     Bytes inserted = fixtures::MakeTestRom();
-    ApplyInsertIntro(inserted, fixtures::TestRomSize, fixtures::MakeTestPayload());
+    InsertIntroBlock(inserted, fixtures::TestRomSize, fixtures::MakeTestPayload());
     WriteTestFile(plain, inserted);
     EXPECT_EQ(OpenInstalledIntro(plain, ReadWholeFile(plain)), std::nullopt);
     EXPECT_THROW(OpenInstalledIntro(temp_ / "missing.bin", ReadWholeFile(temp_ / "missing.bin")), Error);

@@ -105,7 +105,7 @@ TEST_F(InstalledRom, InfoAsJson) {
 TEST_F(InstalledRom, InfoAtAGivenOffset) {
     // Inserted without the pointer: found only where it is said to be.
     Bytes image = MakeTestRom();
-    ApplyInsertIntro(image, 0x80000, MakeTestPayload());
+    InsertIntroBlock(image, 0x80000, MakeTestPayload());
     WriteTestFile(path("nopointer.bin"), image);
     EXPECT_NE(RunCommandLine({"info", path("nopointer.bin")}).out.find("not installed"), std::string::npos);
     const CliResult result = RunCommandLine({"info", path("nopointer.bin"), "--intro-at", "0x80000"});

@@ -27,7 +27,7 @@ class PreviewCommand : public ::testing::Test {
   protected:
     void SetUp() override {
         Bytes image = fixtures::MakeTestRom();
-        ApplyInsertIntro(image, fixtures::TestRomSize, fixtures::MakeTestPayload());
+        InsertIntroBlock(image, fixtures::TestRomSize, fixtures::MakeTestPayload());
         ApplyIntroPointer(image, fixtures::TestRomSize);
         ApplyPicture(image, fixtures::TestRomSize, TilePatternPixelMap());
         WriteTestFile(rom_, image);

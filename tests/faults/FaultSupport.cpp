@@ -51,7 +51,7 @@ Bitmap TestPicture(uint32_t seed) {
 Bytes RomWithIntro() {
     Bytes image = fixtures::MakeTestRom();
     const int64_t at = static_cast<int64_t>(image.size());
-    ApplyInsertIntro(image, at, fixtures::MakeTestPayload());
+    InsertIntroBlock(image, at, fixtures::MakeTestPayload());
     ApplyIntroPointer(image, at);
     return image;
 }

@@ -263,7 +263,7 @@ TEST(ParallelEdits, EveryReportedSuccessIsInTheResult) {
     fixtures::TempFolder folder;
     Bytes rom = fixtures::MakeTestRom(4 * 1024 * 1024 - 40 * 1024);
     const auto at = static_cast<int64_t>(rom.size());
-    ApplyInsertIntro(rom, at, fixtures::MakeTestPayload());
+    InsertIntroBlock(rom, at, fixtures::MakeTestPayload());
     ApplyIntroPointer(rom, at);
     WriteTestFile(folder / "game.bin", rom);
     for (int round = 0; round < 4; ++round) {

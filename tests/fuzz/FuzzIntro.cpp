@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "FuzzSupport.h"
+#include "rom/RomReasons.h"
 #include "rom/intro/InstalledIntro.h"
 #include "rom/intro/IntroLayout.h"
 #include "rom/ReopenIntro.h"
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (opened.has_value() != at.has_value() || (opened && opened->RomSize != *at)) std::abort();
     } catch (const Error& error) {
         // Only an intro of ours cut short is refused.
-        if (error.reason() != ErrorReason::IntroCutShort || !at || !CutShortIntro(image, *at)) std::abort();
+        if (error.reason() != RomReason::IntroCutShort || !at || !CutShortIntro(image, *at)) std::abort();
     }
     return 0;
 }

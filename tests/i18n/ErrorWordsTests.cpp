@@ -5,8 +5,14 @@
 #include <system_error>
 
 #include "GuiFixture.h"
+#include "cli/CliReasons.h"
 #include "i18n/Texts.h"
+#include "imageio/ImageIoReasons.h"
+#include "ops/OpsReasons.h"
+#include "picture/PictureReasons.h"
 #include "rom/RomChecks.h"
+#include "rom/RomReasons.h"
+#include "rom/intro/IntroReasons.h"
 #include "util/ErrorText.h"
 
 namespace kestrane::test {
@@ -26,7 +32,7 @@ ErrorFacts SampleFacts() {
     facts.number3 = 12291;
     facts.part = FilePart::ColourTable;
     facts.system = std::make_error_code(std::errc::no_space_on_device);
-    facts.cause = ErrorReason::MissingSega;
+    facts.cause = RomReason::MissingSega;
     return facts;
 }
 
@@ -65,11 +71,27 @@ const std::vector<std::string> Fields = {"{file}", "{other}",  "{text}", "{1}", 
                                          "{3}",    "{x1}",     "{x2}",   "{h1}",     "{h2}",
                                          "{role}", "{a role}", "{part}", "{system}", "{cause}"};
 
+// Every layer's reasons.
+std::vector<ErrorReason> AllReasons() {
+    const ErrorDomain* const domains[] = {&UtilErrors,    &RomErrors, &IntroErrors,   &PictureErrors,
+                                          &ImageIoErrors, &OpsErrors, &cli::CliErrors};
+    std::vector<ErrorReason> reasons;
+    for (const ErrorDomain* domain : domains) {
+        for (const ReasonWords& words : domain->words) reasons.emplace_back(*domain, words);
+    }
+    return reasons;
+}
+
 TEST(ErrorWords, EveryReasonInEveryActionIsWordedInBothLanguagesWithItsFacts) {
-    for (size_t r = 0; r < static_cast<size_t>(ErrorReason::Count); ++r) {
-        const auto reason = static_cast<ErrorReason>(r);
-        const std::string_view english = ErrorReasonWords()[r].english;
-        SCOPED_TRACE(ErrorReasonWords()[r].name);
+    for (const ErrorReason reason : AllReasons()) {
+        const std::string_view english = reason.Words().english;
+        SCOPED_TRACE(reason.Name());
+        // The translation file keys a reason's words by its name alone.
+        for (const ErrorReason other : AllReasons()) {
+            if (other != reason) EXPECT_NE(other.Name(), reason.Name()) << other.Domain().name;
+        }
+        // A reason declares whether its words name the file, for a front end that names it.
+        EXPECT_EQ(reason.Words().namesFile, english.find("{file}") != std::string_view::npos);
         // Templates that are only facts ("{system}", "{file}: {text}") read alike in both.
         std::string words(english);
         for (const std::string& field : Fields) {
@@ -111,12 +133,12 @@ TEST(ErrorWords, EveryReasonInEveryActionIsWordedInBothLanguagesWithItsFacts) {
 TEST(ErrorWords, ExamplesReadAsSentences) {
     ErrorFacts facts;
     facts.file = "game.bin";
-    EXPECT_EQ(i18n::ErrorText(Error(ErrorKind::Io, ErrorAction::Read, ErrorReason::FileMissing, facts),
+    EXPECT_EQ(i18n::ErrorText(Error(ErrorKind::Io, ErrorAction::Read, UtilReason::FileMissing, facts),
                               Language::Russian),
               "Не удаётся прочитать «game.bin»: файл не существует.");
     facts.other = "pal.kstpal";
     facts.role = FileRole::PaletteFile;
-    const Error same(ErrorKind::Usage, ErrorAction::Write, ErrorReason::SameAsInput, facts);
+    const Error same(ErrorKind::Usage, ErrorAction::Write, UtilReason::SameAsInput, facts);
     EXPECT_STREQ(
         same.what(),
         "Cannot write \"game.bin\": it is the same file as the palette file \"pal.kstpal\"; give it a "
@@ -127,7 +149,7 @@ TEST(ErrorWords, ExamplesReadAsSentences) {
     // A fact is put in as it is: a name that looks like a field stays a name.
     facts.file = "{text}{1}.bin";
     facts.text = "no";
-    EXPECT_STREQ(Error(ErrorKind::Io, ErrorAction::Read, ErrorReason::IsFolder, facts).what(),
+    EXPECT_STREQ(Error(ErrorKind::Io, ErrorAction::Read, UtilReason::IsFolder, facts).what(),
                  "Cannot read \"{text}{1}.bin\": it is a folder, not a file.");
 }
 
@@ -145,7 +167,7 @@ TEST(ErrorWords, ACountTakesTheFormOfItsNumberInBothLanguages) {
         ErrorFacts facts;
         facts.file = "game.bin";
         facts.number1 = c.count;
-        const Error error(ErrorKind::WrongInput, ErrorAction::Change, ErrorReason::NoResetVector, facts);
+        const Error error(ErrorKind::WrongInput, ErrorAction::Change, IntroReason::NoResetVector, facts);
         EXPECT_EQ(error.what(), "Cannot change \"game.bin\": it is " + c.english +
                                     ", too short to hold the 68000 reset vector.");
         const std::string russian = i18n::ErrorText(error, Language::Russian);
@@ -165,7 +187,7 @@ TEST(ErrorWords, TheRomChecksFindingsAreWordedInBothLanguagesAndARefusalCarriesI
     ErrorFacts facts = FactsOfFinding(saveRam);
     facts.cause = ReasonOfFinding(saveRam.kind);
     facts.file = "/roms/game.bin";
-    const Error refusal(ErrorKind::WrongInput, ErrorReason::RomCheckRefused, facts);
+    const Error refusal(ErrorKind::WrongInput, OpsReason::RomCheckRefused, facts);
     EXPECT_EQ(refusal.what(), "/roms/game.bin: " + RomFindingText(saveRam));
     EXPECT_EQ(i18n::ErrorText(refusal, Language::Russian), "game.bin: " + russian);
 }
@@ -178,15 +200,15 @@ TEST(ErrorWords, TheWindowNamesFilesByTheirNamesTheCommandLineWhole) {
         std::string windowFile, windowOther;  // what the window says of them
     };
     const Case cases[] = {
-        {ErrorAction::Read, ErrorReason::FileMissing, "/home/ann/roms/game.bin", "", "game.bin", ""},
-        {ErrorAction::Write, ErrorReason::SameAsInput, "roms/./out.bin", "../roms/game.bin", "out.bin",
+        {ErrorAction::Read, UtilReason::FileMissing, "/home/ann/roms/game.bin", "", "game.bin", ""},
+        {ErrorAction::Write, UtilReason::SameAsInput, "roms/./out.bin", "../roms/game.bin", "out.bin",
          "game.bin"},
-        {ErrorAction::Write, ErrorReason::SameAsOutput, "/tmp/a.bps", "/tmp/b.ips", "a.bps", "b.ips"},
+        {ErrorAction::Write, UtilReason::SameAsOutput, "/tmp/a.bps", "/tmp/b.ips", "a.bps", "b.ips"},
         // A name without a last component stays whole; so does a program's and a picture format.
-        {ErrorAction::Write, ErrorReason::IsFolder, "sub/", "", "sub/", ""},
-        {ErrorAction::Start, ErrorReason::NotExecutable, "/opt/emu/blastem", "", "/opt/emu/blastem", ""},
-        {ErrorAction::None, ErrorReason::EmulatorNotFound, "bin/emu", "", "bin/emu", ""},
-        {ErrorAction::None, ErrorReason::PictureDamaged, "/pics/title.png", "PNG", "title.png", "PNG"},
+        {ErrorAction::Write, UtilReason::IsFolder, "sub/", "", "sub/", ""},
+        {ErrorAction::Start, UtilReason::NotExecutable, "/opt/emu/blastem", "", "/opt/emu/blastem", ""},
+        {ErrorAction::None, UtilReason::EmulatorNotFound, "bin/emu", "", "bin/emu", ""},
+        {ErrorAction::None, PictureReason::PictureDamaged, "/pics/title.png", "PNG", "title.png", "PNG"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -216,7 +238,7 @@ TEST(ErrorWords, CommonSystemReasonsAreWordedAndOthersKeepTheSystemsText) {
         facts.file = "game.bin";
         facts.system =
             words.value < 0 ? InjectedFault() : std::error_code(words.value, std::generic_category());
-        const Error error(ErrorKind::Io, ErrorAction::Write, ErrorReason::SystemFailure, facts);
+        const Error error(ErrorKind::Io, ErrorAction::Write, UtilReason::SystemFailure, facts);
         EXPECT_EQ(error.what(), "Cannot write \"game.bin\": " + std::string(words.english) + ".");
         const std::string russian = i18n::ErrorText(error, Language::Russian);
         EXPECT_EQ(russian.find(words.english), std::string::npos) << russian;
@@ -226,7 +248,7 @@ TEST(ErrorWords, CommonSystemReasonsAreWordedAndOthersKeepTheSystemsText) {
     ErrorFacts facts;
     facts.file = "game.bin";
     facts.system = std::error_code(EDOM, std::generic_category());
-    const Error error(ErrorKind::Io, ErrorAction::Read, ErrorReason::SystemFailure, facts);
+    const Error error(ErrorKind::Io, ErrorAction::Read, UtilReason::SystemFailure, facts);
     EXPECT_EQ(FindSystemReason(facts.system), nullptr);
     const std::string system = SystemText(facts.system);
     ASSERT_FALSE(system.empty());
@@ -240,7 +262,7 @@ TEST(ErrorWords, AWrappedErrorKeepsItsFactsAndTheFirstFileItNames) {
     ErrorFacts facts;
     facts.number1 = 0x20000;
     facts.number2 = 0x100;
-    const Error inner(ErrorKind::WrongInput, ErrorReason::NoIntroBlockAt, facts);
+    const Error inner(ErrorKind::WrongInput, IntroReason::NoIntroBlockAt, facts);
     const Error outer = inner.Within(ErrorAction::ReadIntro, "game.bin");
     EXPECT_EQ(outer.kind(), ErrorKind::WrongInput);
     EXPECT_STREQ(

@@ -11,13 +11,18 @@
 #include "PatchAppliers.h"
 #include "RomFixtures.h"
 #include "ops/IntroOperations.h"
+#include "ops/OpsReasons.h"
 #include "ops/RomDescription.h"
+#include "rom/RomReasons.h"
+#include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroReasons.h"
 #include "rom/intro/LineExtension.h"
 #include "picture/PixelMap.h"
 #include "rom/intro/IntroLayout.h"
 #include "rom/Patch.h"
 #include "rom/intro/Preview.h"
 #include "util/ByteAccess.h"
+#include "util/ErrorOfFile.h"
 #include "util/ErrorText.h"
 
 namespace kestrane {
@@ -38,7 +43,7 @@ Error ErrorOf(const std::function<void()>& operation) {
         return error;
     }
     ADD_FAILURE() << "no error";
-    return Error(ErrorKind::Assertion, ErrorReason::Internal);
+    return Error(ErrorKind::Assertion, UtilReason::Internal);
 }
 
 // Save RAM declared in the header over [start, end].
@@ -163,7 +168,7 @@ TEST(InstallIntro, InTwoStepsAtAStartMeasuredBefore) {
     EXPECT_EQ(ReadBE32(inserted.image, ResetVectorPosition), TestResetVector);
     EXPECT_EQ(ReadBE32(inserted.image, TestRomSize + VectorCopyOffset), TestResetVector);
     EXPECT_EQ(ErrorOf([&] { EditIntro(inserted.image, {.changes = {.playback = {.speed = 0}}}); }).reason(),
-              ErrorReason::NoIntroInstalled);
+              OpsReason::NoIntroInstalled);
     const Bytes pointed = PointAtIntro(inserted.image, TestRomSize);
     EXPECT_EQ(pointed, Installed(rom));
 
@@ -172,9 +177,9 @@ TEST(InstallIntro, InTwoStepsAtAStartMeasuredBefore) {
         SCOPED_TRACE(length);
         const Error error =
             ErrorOf([&] { InstallIntro(MakeTestRom(length), MakeTestPayload(), {.introAt = TestRomSize}); });
-        EXPECT_EQ(error.reason(), ErrorReason::RomLengthChanged);
+        EXPECT_EQ(error.reason(), IntroReason::RomLengthChanged);
     }
-    EXPECT_EQ(ErrorOf([&] { PointAtIntro(rom, TestRomSize); }).reason(), ErrorReason::NoIntroBlockAt);
+    EXPECT_EQ(ErrorOf([&] { PointAtIntro(rom, TestRomSize); }).reason(), IntroReason::NoIntroBlockAt);
 }
 
 TEST(InstallIntro, RefusesWhatCannotBeInstalled) {
@@ -192,49 +197,49 @@ TEST(InstallIntro, RefusesWhatCannotBeInstalled) {
          MakeTestPayload(),
          {},
          ErrorKind::AlreadyApplied,
-         ErrorReason::IntroAlreadyThere},
+         OpsReason::IntroAlreadyThere},
         {"save RAM over the intro",
          WithSaveRam(MakeTestRom(), TestRomSize, TestRomSize + 0xFFFF),
          MakeTestPayload(),
          {},
          ErrorKind::WrongInput,
-         ErrorReason::RomCheckRefused},
+         OpsReason::RomCheckRefused},
         {"past the cartridge window",
          MakeTestRom(CartridgeWindow - 0x1000),
          MakeTestPayload(),
          {},
          ErrorKind::TooBig,
-         ErrorReason::RomCheckRefused},
+         OpsReason::RomCheckRefused},
         {"payload too short",
          MakeTestRom(),
          MakeTestPayload(MinPayloadSize - 1),
          {},
          ErrorKind::WrongInput,
-         ErrorReason::PayloadTooShort},
+         IntroReason::PayloadTooShort},
         {"no reset vector",
          Bytes{0xFF, 0xFF},
          MakeTestPayload(),
          {},
          ErrorKind::WrongInput,
-         ErrorReason::NoResetVector},
+         IntroReason::NoResetVector},
         {"speed not a step",
          MakeTestRom(),
          MakeTestPayload(),
          {.changes = {.playback = {.speed = 17}}},
          ErrorKind::WrongInput,
-         ErrorReason::SpeedInvalid},
+         IntroReason::SpeedInvalid},
         {"pixel map too large",
          MakeTestRom(),
          MakeTestPayload(),
          {.changes = {.picture = {.pixelMap = Bytes(PictureAreaLimit + 1)}}},
          ErrorKind::TooBig,
-         ErrorReason::PixelMapTooLarge},
+         IntroReason::PixelMapTooLarge},
         {"palette file too large",
          MakeTestRom(),
          MakeTestPayload(),
          {.changes = {.palette = {.file = Bytes(PaletteAreaSize + 2)}}},
          ErrorKind::TooBig,
-         ErrorReason::PaletteFileTooLarge},
+         IntroReason::PaletteFileTooLarge},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -263,8 +268,8 @@ TEST(InstallIntro, RefusalSaysTheFindingAndWarningsComeBack) {
     const Bytes window = MakeTestRom(CartridgeWindow - 0x1000);
     const Error error = ErrorOf([&] { InstallIntro(window, MakeTestPayload(), {}); });
     // The refusal carries the finding, for each front end to word.
-    EXPECT_EQ(error.facts().cause, ErrorReason::PastCartridgeWindow);
-    EXPECT_EQ(ErrorText(NamingFile(error, ErrorAction::Change, "game.bin")),
+    EXPECT_EQ(error.facts().cause, RomReason::PastCartridgeWindow);
+    EXPECT_EQ(ErrorText(ErrorOfFile(error, ErrorAction::Change, "game.bin")),
               "game.bin: " +
                   RomFindingText({RomCheckKind::PastCartridgeWindow, RomCheckSeverity::Error,
                                   CartridgeWindow - 0x1000, CartridgeWindow - 0x1000 + IntroBlockSpan - 1}));
@@ -320,9 +325,9 @@ TEST(EditIntro, ChangesOnlyWhatWasAskedInTheInstalledIntro) {
 TEST(EditIntro, FindsTheIntroAtAGivenStartWithoutItsPointer) {
     // Inserted, not yet pointed at: the window's road between Insert Intro and the pointer.
     Bytes image = MakeTestRom();
-    ApplyInsertIntro(image, TestRomSize, MakeTestPayload());
+    InsertIntroBlock(image, TestRomSize, MakeTestPayload());
     EXPECT_EQ(ErrorOf([&] { EditIntro(image, {.changes = {.playback = {.speed = 0}}}); }).reason(),
-              ErrorReason::NoIntroInstalled);
+              OpsReason::NoIntroInstalled);
     const IntroWriteResult result = EditIntro(image, {.changes = {.playback = {.speed = 0}}, .introAt = TestRomSize});
     EXPECT_EQ(result.introStart, TestRomSize);
     EXPECT_EQ(result.image[TestRomSize + SpeedOffset], 0x00);
@@ -341,22 +346,22 @@ TEST(EditIntro, RefusesWhatCannotBeEdited) {
          MakeTestRom(),
          {.changes = {.playback = {.speed = 16}}},
          ErrorKind::WrongInput,
-         ErrorReason::NoIntroInstalled},
+         OpsReason::NoIntroInstalled},
         {"no block at the start given",
          Installed(),
          {.changes = {.playback = {.speed = 16}}, .introAt = TestRomSize + 0x1000},
          ErrorKind::WrongInput,
-         ErrorReason::NoIntroBlockAt},
+         IntroReason::NoIntroBlockAt},
         {"a negative start",
          Installed(),
          {.introAt = -2},
          ErrorKind::WrongInput,
-         ErrorReason::NoIntroBlockAt},
+         IntroReason::NoIntroBlockAt},
         {"speed out of range",
          Installed(),
          {.changes = {.playback = {.speed = 272}}},
          ErrorKind::WrongInput,
-         ErrorReason::SpeedInvalid},
+         IntroReason::SpeedInvalid},
         {"pixel map with its lines cut",
          Installed(),
          {.changes = {.picture = {.pixelMap =
@@ -367,7 +372,7 @@ TEST(EditIntro, RefusesWhatCannotBeEdited) {
                               return map;
                           }()}}},
          ErrorKind::WrongInput,
-         ErrorReason::PixelMapLinesCut},
+         IntroReason::PixelMapLinesCut},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -392,7 +397,7 @@ TEST(EditIntro, RefusesAnOwnIntroThatTheFileEndsInside) {
             ADD_FAILURE() << "not refused";
         } catch (const Error& error) {
             EXPECT_EQ(error.kind(), ErrorKind::Corrupt);
-            EXPECT_EQ(error.reason(), ErrorReason::IntroCutShort);
+            EXPECT_EQ(error.reason(), RomReason::IntroCutShort);
             EXPECT_EQ(error.facts().number1, TestRomSize);
             EXPECT_EQ(error.facts().number2, 19148);
             EXPECT_EQ(error.facts().number3, IntroBlockSpan);
@@ -416,8 +421,8 @@ TEST(InstallIntro, RefusesAnIntroOverASerialEepromAndWarnsOfALostDefaultSaveRam)
     const std::string field = "GM T-50176 -00";  // Rings of Power
     std::copy(field.begin(), field.end(), eepromGame.begin() + 0x180);
     const Error refused = ErrorOf([&] { InstallIntro(eepromGame, MakeTestPayload(), {.force = true}); });
-    EXPECT_EQ(refused.reason(), ErrorReason::RomCheckRefused);
-    EXPECT_EQ(refused.facts().cause, ErrorReason::EepromOverIntro);
+    EXPECT_EQ(refused.reason(), OpsReason::RomCheckRefused);
+    EXPECT_EQ(refused.facts().cause, RomReason::EepromOverIntro);
     EXPECT_EQ(refused.facts().number1, 0x200000);
     EXPECT_EQ(refused.facts().number2, 0x3FFFFF);
 
@@ -469,17 +474,17 @@ TEST(PreviewIntro, RefusesWhatCannotBeShown) {
         ErrorReason reason;
     };
     const std::vector<Case> cases = {
-        {"no intro", MakeTestRom(), {}, ErrorReason::NoIntroFound},
+        {"no intro", MakeTestRom(), {}, OpsReason::NoIntroFound},
         {"no block at the start given",
          MakeTestRom(),
          {.introAt = TestRomSize - 4},
-         ErrorReason::NoIntroBlockInFile},
-        {"scale 0", Installed(), {.scale = 0}, ErrorReason::ScaleInvalid},
-        {"scale 9", Installed(), {.scale = 9}, ErrorReason::ScaleInvalid},
+         OpsReason::NoIntroBlockInFile},
+        {"scale 0", Installed(), {.scale = 0}, IntroReason::ScaleInvalid},
+        {"scale 9", Installed(), {.scale = 9}, IntroReason::ScaleInvalid},
         {"pixel map too large",
          Installed(),
          {.changes = {.picture = {.pixelMap = Bytes(PictureAreaLimit + 2)}}},
-         ErrorReason::PixelMapTooLarge},
+         IntroReason::PixelMapTooLarge},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -498,12 +503,12 @@ TEST(ImportPaletteFile, ChangesOnlyTheFilesOwnBytesOfThePaletteArea) {
     EXPECT_EQ(result.palette[1], TestPayloadPalette()[1]);
 
     EXPECT_EQ(ErrorOf([&] { ImportPaletteFile(before, TestRomSize, Bytes(65)); }).reason(),
-              ErrorReason::PaletteFileTooLarge);
+              IntroReason::PaletteFileTooLarge);
     EXPECT_EQ(ErrorOf([&] { ImportPaletteFile(before, TestRomSize + 0x2000, Bytes(2)); }).reason(),
-              ErrorReason::NoIntroBlockAt);
+              IntroReason::NoIntroBlockAt);
 }
 
-TEST(NamingFile, NamesTheFileAsEachReasonSaysIt) {
+TEST(ErrorOfFile, NamesTheFileAsEachReasonSaysIt) {
     struct Case {
         const char* name;
         Error error;
@@ -511,29 +516,29 @@ TEST(NamingFile, NamesTheFileAsEachReasonSaysIt) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"a whole sentence about the image", Error(ErrorKind::WrongInput, ErrorReason::NoIntroInstalled),
+        {"a whole sentence about the image", Error(ErrorKind::WrongInput, OpsReason::NoIntroInstalled),
          ErrorAction::Change,
          "No intro installed in \"game.bin\": its reset vector does not point at a Kestrane intro."},
         {"a refusal of the checks",
-         Error(ErrorKind::WrongInput, ErrorReason::RomCheckRefused,
-               {.number1 = 0x200001, .number2 = 0x20FFFF, .cause = ErrorReason::SaveRamOverIntro}),
+         Error(ErrorKind::WrongInput, OpsReason::RomCheckRefused,
+               {.number1 = 0x200001, .number2 = 0x20FFFF, .cause = RomReason::SaveRamOverIntro}),
          ErrorAction::Change,
          "game.bin: The header declares save RAM at 200001-20FFFF, over the intro block: on a cartridge the "
          "save RAM would hide the intro, and the console would start in the middle of save data."},
-        {"the end of a sentence", Error(ErrorKind::WrongInput, ErrorReason::SpeedInvalid, {.number1 = 3}),
+        {"the end of a sentence", Error(ErrorKind::WrongInput, IntroReason::SpeedInvalid, {.number1 = 3}),
          ErrorAction::Change, "Cannot change \"game.bin\": the speed 3 is not one of 0, 16, 32, ..., 256."},
-        {"said of a preview", Error(ErrorKind::TooBig, ErrorReason::PixelMapTooLarge, {.number1 = 40000}),
+        {"said of a preview", Error(ErrorKind::TooBig, IntroReason::PixelMapTooLarge, {.number1 = 40000}),
          ErrorAction::Preview,
          "Cannot preview \"game.bin\": the pixel map is 40000 bytes long; the picture area holds at most "
          "36352 "
          "bytes."},
         {"one that names its own file",
-         Error(ErrorKind::Io, ErrorAction::Read, ErrorReason::FileMissing, {.file = "title.png"}),
+         Error(ErrorKind::Io, ErrorAction::Read, UtilReason::FileMissing, {.file = "title.png"}),
          ErrorAction::Change, "Cannot read \"title.png\": the file does not exist."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Error named = NamingFile(c.error, c.action, "game.bin");
+        const Error named = ErrorOfFile(c.error, c.action, "game.bin");
         EXPECT_EQ(ErrorText(named), c.text);
         EXPECT_STREQ(named.what(), c.text.c_str());
         EXPECT_EQ(named.kind(), c.error.kind());
@@ -556,7 +561,7 @@ TEST(StudyInstall, FindsWhatAnInstallWouldMeetAndApplyActsOnIt) {
     EXPECT_FALSE(second.payloadTooShort);
     EXPECT_FALSE(second.noRoom);
     EXPECT_EQ(ErrorOf([&] { ApplyInstall(installed, MakeTestPayload(), second, {}); }).reason(),
-              ErrorReason::IntroAlreadyThere);
+              OpsReason::IntroAlreadyThere);
     const InstallResult forced = ApplyInstall(installed, MakeTestPayload(), second, {.force = true});
     EXPECT_EQ(FindInstalledIntro(forced.image), static_cast<int64_t>(installed.size()));
 
@@ -569,7 +574,7 @@ TEST(StudyInstall, FindsWhatAnInstallWouldMeetAndApplyActsOnIt) {
 
     const InstallStudy moved = StudyInstall(MakeTestRom(), MinPayloadSize, TestRomSize + 2);
     ASSERT_TRUE(moved.noRoom);
-    EXPECT_EQ(moved.noRoom->reason(), ErrorReason::RomLengthChanged);
+    EXPECT_EQ(moved.noRoom->reason(), IntroReason::RomLengthChanged);
 
     // A study is of the bytes it was made of.
     const InstallStudy plain = StudyInstall(MakeTestRom(), static_cast<int64_t>(MakeTestPayload().size()), {});

@@ -5,6 +5,7 @@
 
 #include "TestPictures.h"
 #include "ops/IntroPicture.h"
+#include "picture/PictureReasons.h"
 #include "rom/intro/LineExtension.h"
 #include "picture/PixelMap.h"
 #include "util/Error.h"
@@ -23,7 +24,7 @@ TEST(PrepareIntroPicture, RefusesAnyOtherSizeThan320x224) {
                 ADD_FAILURE() << "no error";
             } catch (const Error& error) {
                 EXPECT_EQ(error.kind(), ErrorKind::WrongInput);
-                EXPECT_EQ(error.reason(), ErrorReason::PictureSizeWrong);
+                EXPECT_EQ(error.reason(), PictureReason::PictureSizeWrong);
                 EXPECT_EQ(error.facts().number1, width);
                 EXPECT_EQ(error.facts().number2, height);
                 EXPECT_TRUE(error.facts().file.empty());

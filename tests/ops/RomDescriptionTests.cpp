@@ -7,6 +7,7 @@
 
 #include "RomFixtures.h"
 #include "ops/IntroOperations.h"
+#include "ops/OpsReasons.h"
 #include "ops/RomDescription.h"
 #include "rom/intro/LineExtension.h"
 #include "picture/PixelMap.h"
@@ -88,13 +89,13 @@ TEST(LocateIntro, FindsTheIntroOrSaysWhyNot) {
     const std::vector<Case> cases = {
         {"where the reset vector points", installed, {}, TestRomSize, {}},
         {"at the place given", installed, 0x200, 0x200, {}},
-        {"no intro", MakeTestRom(), {}, {}, ErrorReason::NoIntroFound},
+        {"no intro", MakeTestRom(), {}, {}, OpsReason::NoIntroFound},
         {"no room for a block at the place given",
          installed,
          static_cast<int64_t>(installed.size()) - 4,
          {},
-         ErrorReason::NoIntroBlockInFile},
-        {"a place before the file", installed, -2, {}, ErrorReason::NoIntroBlockInFile},
+         OpsReason::NoIntroBlockInFile},
+        {"a place before the file", installed, -2, {}, OpsReason::NoIntroBlockInFile},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ops/IntroPicture.h"
+#include "picture/PictureReasons.h"
 #include "rom/intro/LineExtension.h"
 #include "picture/BmpFile.h"
 #include "picture/ExactPicture.h"
@@ -141,7 +142,7 @@ TEST(FitAsDrawn, APictureTheGreedyPackingMissesIsSearchedIntoFourLines) {
           std::tuple{"another backdrop", SharedColourPicture(), SharedColour()}}) {
         SCOPED_TRACE(name);
         const ExactFit fit = FitAsDrawn(picture);
-        ASSERT_TRUE(fit.picture) << ErrorReasonWords()[static_cast<size_t>(fit.misfit->why)].name;
+        ASSERT_TRUE(fit.picture) << fit.misfit->why.Name();
         const AutoPalettePicture& p = *fit.picture;
         EXPECT_EQ(p.extraLines.size(), 3u);
         EXPECT_EQ(ConsoleColorOfWord(p.words[0]), backdrop);
@@ -183,7 +184,7 @@ TEST(FitAsDrawn, TheSearchForFourLinesStopsAtItsLimitAndSaysSo) {
     const Bitmap picture = KnottedPicture();
     const ExactFit fit = FitAsDrawn(picture);
     ASSERT_FALSE(fit.picture);
-    EXPECT_EQ(fit.misfit->why, ErrorReason::TileLineSearchLimit);
+    EXPECT_EQ(fit.misfit->why, PictureReason::TileLineSearchLimit);
     const std::string text = MisfitError(*fit.misfit).what();
     EXPECT_NE(text.find("would need a fifth palette line as far as the search went: it stopped at its limit of " +
                         std::to_string(ExactPackingSteps) + " steps"),
@@ -260,7 +261,7 @@ std::vector<MisfitCase> MisfitCases() {
     const std::vector<Rgb> plain = {{0, 0, 0}, {255, 255, 255}};
     cases.push_back({"a 17th colour in a tile",
                      TiledPicture([&](int column, int row) { return column == 5 && row == 3 ? Colors(0, 16) : plain; }),
-                     ErrorReason::TileTooManyColours, 5, 3, ""});
+                     PictureReason::TileTooManyColours, 5, 3, ""});
     cases.push_back({"an off-level colour",
                      TiledPicture([&](int column, int row) {
                          if (column == 2 && row == 1) return std::vector<Rgb>{{0, 0, 0}, {100, 0, 0}};
@@ -268,17 +269,17 @@ std::vector<MisfitCase> MisfitCases() {
                          if (column == 9 && row == 20) return std::vector<Rgb>{{1, 1, 1}};
                          return plain;
                      }),
-                     ErrorReason::TileColourOffLevel, 2, 1, "#640000 #000000"});
+                     PictureReason::TileColourOffLevel, 2, 1, "#640000 #000000"});
     cases.push_back({"a fifth line",
                      TiledPicture([&](int column, int row) { return row == 0 && column < 5 ? Colors(column * 15, 15) : plain; }),
-                     ErrorReason::TileFifthLine, 4, 0, ""});
+                     PictureReason::TileFifthLine, 4, 0, ""});
     cases.push_back({"tiles of 16 colours without a common backdrop",
                      TiledPicture([&](int column, int row) {
                          if (row == 6 && column == 0) return Colors(0, 16, false);
                          if (row == 6 && column == 1) return Colors(20, 16, false);
                          return plain;
                      }),
-                     ErrorReason::TileBackdropNotShared, 1, 6, ""});
+                     PictureReason::TileBackdropNotShared, 1, 6, ""});
 
     Bitmap fifth = IndexedFourLines();
     std::vector<Rgb> table = fifth.ColorTable();
@@ -286,7 +287,7 @@ std::vector<MisfitCase> MisfitCases() {
     Bitmap wide(PictureWidth, PictureHeight, PixelFormat::Bpp8, table);
     for (int y = 0; y < PictureHeight; ++y)
         for (int x = 0; x < PictureWidth; ++x) wide.SetRawPixel(x, y, x / 8 == 7 && y / 8 == 9 ? 70 : fifth.RawPixel(x, y));
-    cases.push_back({"an index of a fifth line", wide, ErrorReason::TileFifthLine, 7, 9, ColorsText({NthColor(5)})});
+    cases.push_back({"an index of a fifth line", wide, PictureReason::TileFifthLine, 7, 9, ColorsText({NthColor(5)})});
 
     // An indexed picture is held to the console's levels as a true-colour one is.
     const Bitmap fourLines = IndexedFourLines();
@@ -295,18 +296,18 @@ std::vector<MisfitCase> MisfitCases() {
     Bitmap offLevel(PictureWidth, PictureHeight, PixelFormat::Bpp8, offTable);
     for (int y = 0; y < PictureHeight; ++y)
         for (int x = 0; x < PictureWidth; ++x) offLevel.SetRawPixel(x, y, fourLines.RawPixel(x, y));
-    cases.push_back({"an indexed off-level colour", offLevel, ErrorReason::TileColourOffLevel, 1, 0, ""});
+    cases.push_back({"an indexed off-level colour", offLevel, PictureReason::TileColourOffLevel, 1, 0, ""});
 
     Bitmap mixed = fourLines;
     mixed.SetRawPixel(3 * 8 + 1, 3 * 8, 17 + 16 * ((3 + 3 * 3 + 1) % 4));
-    cases.push_back({"an indexed tile of two lines", mixed, ErrorReason::TileLinesMixed, 3, 3, ""});
+    cases.push_back({"an indexed tile of two lines", mixed, PictureReason::TileLinesMixed, 3, 3, ""});
 
     std::vector<Rgb> backdropTable = fourLines.ColorTable();
     backdropTable[32] = NthColor(40);  // line 2's entry 0, shown by the tile in column 2, row 0
     Bitmap backdrop(PictureWidth, PictureHeight, PixelFormat::Bpp8, backdropTable);
     for (int y = 0; y < PictureHeight; ++y)
         for (int x = 0; x < PictureWidth; ++x) backdrop.SetRawPixel(x, y, fourLines.RawPixel(x, y));
-    cases.push_back({"entry 0 of a line not shared", backdrop, ErrorReason::TileBackdropNotShared, 2, 0, ""});
+    cases.push_back({"entry 0 of a line not shared", backdrop, PictureReason::TileBackdropNotShared, 2, 0, ""});
     return cases;
 }
 
@@ -324,7 +325,7 @@ TEST(FitAsDrawn, ExactRefusesAPictureThatDoesNotFitNamingTheFirstTileThatDoesNot
             ADD_FAILURE() << "no error";
         } catch (const Error& error) {
             EXPECT_EQ(error.kind(), ErrorKind::WrongInput);
-            EXPECT_EQ(error.reason(), ErrorReason::PictureNotAsDrawn);
+            EXPECT_EQ(error.reason(), PictureReason::PictureNotAsDrawn);
             EXPECT_EQ(error.facts().cause, c.why);
             const std::string text = error.what();
             EXPECT_NE(text.find("column " + std::to_string(c.column) + ", row " + std::to_string(c.row)),

@@ -4,6 +4,7 @@
 #include "TestErrors.h"
 #include "picture/BmpFile.h"
 #include "picture/Picture.h"
+#include "picture/PictureReasons.h"
 #include "picture/PixelMap.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
@@ -363,7 +364,7 @@ TEST_F(PictureLoaderTest, TheScreenIsRefusedAtAnyOtherSize) {
             FAIL();
         } catch (const Error& e) {
             EXPECT_EQ(e.kind(), ErrorKind::WrongInput);
-            EXPECT_EQ(e.reason(), ErrorReason::PictureSizeWrong);
+            EXPECT_EQ(e.reason(), PictureReason::PictureSizeWrong);
             EXPECT_EQ(e.facts().file, other.string());
             EXPECT_EQ(e.facts().number1, width);
             EXPECT_EQ(e.facts().number2, height);

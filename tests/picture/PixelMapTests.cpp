@@ -4,6 +4,7 @@
 
 #include "PictureTestSupport.h"
 #include "picture/BmpFile.h"
+#include "picture/PictureReasons.h"
 #include "picture/PixelMap.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
@@ -95,7 +96,7 @@ TEST(PixelMapTest, OnlyA4Bit320By224PictureIsCutIntoTiles) {
                 ADD_FAILURE() << "converted";
             } catch (const Error& e) {
                 EXPECT_EQ(e.kind(), ErrorKind::WrongInput);
-                EXPECT_EQ(e.reason(), ErrorReason::NoPixelMap);
+                EXPECT_EQ(e.reason(), PictureReason::NoPixelMap);
             }
         }
     }

@@ -30,7 +30,7 @@ ByteVector Random(size_t size, uint32_t seed) {
 ByteVector Installed(const ByteVector& rom) {
     ByteVector image = rom;
     const auto at = static_cast<int64_t>(rom.size() + rom.size() % 2);
-    ApplyInsertIntro(image, at, fixtures::MakeTestPayload(40000));
+    InsertIntroBlock(image, at, fixtures::MakeTestPayload(40000));
     ApplyIntroPointer(image, at);
     return image;
 }

@@ -24,7 +24,7 @@ using fixtures::TestRomSize;
 // A ROM image with the intro pointed at; its whole picture area is there.
 Bytes WithIntro() {
     Bytes image = MakeTestRom();
-    ApplyInsertIntro(image, TestRomSize, MakeTestPayload(static_cast<size_t>(IntroBlockSpan)));
+    InsertIntroBlock(image, TestRomSize, MakeTestPayload(static_cast<size_t>(IntroBlockSpan)));
     ApplyIntroPointer(image, TestRomSize);
     return image;
 }

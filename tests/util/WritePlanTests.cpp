@@ -455,7 +455,7 @@ TEST_F(Hooks, WhatIsReplacedIsWhatWasRead) {
             auto once = edit;
             const auto error = ErrorOf([&] { once(); });
             ASSERT_TRUE(error);
-            EXPECT_EQ(error->reason(), ErrorReason::NameMoved) << error->what();
+            EXPECT_EQ(error->reason(), UtilReason::NameMoved) << error->what();
             EXPECT_EQ(ReadTestFile(folder / "a.bin"), MakePattern(32, 1));
             EXPECT_EQ(ReadTestFile(folder / "b.bin"), MakePattern(32, 2));
         }
@@ -521,7 +521,7 @@ TEST_F(Hooks, ANameMovedJustBeforeItsRenameIsNeverWrittenOver) {
         testing::SetBeforeRenameHook({});
         ASSERT_TRUE(moved);
         ASSERT_TRUE(error);
-        EXPECT_EQ(error->reason(), ErrorReason::NameMoved) << error->what();
+        EXPECT_EQ(error->reason(), UtilReason::NameMoved) << error->what();
         EXPECT_EQ(ReadTestFile(folder / "a.bin"), MakePattern(30, 2));
         EXPECT_EQ(ReadTestFile(folder / "b.bin"), MakePattern(30, 3));
         if (c.symlink) {
@@ -601,7 +601,7 @@ TEST_F(Hooks, ModesAreThoseOfTheFileAtTheCommit) {
         holder.Commit();  // sets nothing: only lets go of the lock
         second.join();
         ASSERT_TRUE(error);
-        EXPECT_EQ(error->reason(), ErrorReason::ReadOnly) << error->what();
+        EXPECT_EQ(error->reason(), UtilReason::ReadOnly) << error->what();
         EXPECT_EQ(ReadTestFile(rom), Bytes(16, 0));
         EXPECT_EQ(fs::status(rom).permissions() & fs::perms::mask, fs::perms(0440));
     }
@@ -617,7 +617,7 @@ TEST_F(Hooks, ModesAreThoseOfTheFileAtTheCommit) {
         plan.Set(out, std::move(bytes));
         const auto error = ErrorOf([&] { plan.Commit(); });
         ASSERT_TRUE(error);
-        EXPECT_EQ(error->reason(), ErrorReason::ReadOnly) << error->what();
+        EXPECT_EQ(error->reason(), UtilReason::ReadOnly) << error->what();
         EXPECT_EQ(ReadTestFile(rom), Bytes(16, 0));
     }
     // Owner-only from its first byte; the owner, then the mode of the file at the commit.
@@ -799,7 +799,7 @@ TEST(WritePlan, ASharedStickyFolderIsLookedAtBeforeAnythingIsWritten) {
                 plan.Set(patch, MakePattern(10, 2));
                 plan.Commit();
             } catch (const Error& e) {
-                ::_exit(e.reason() == ErrorReason::FolderKeepsOwnersFiles ? 3 : 4);
+                ::_exit(e.reason() == UtilReason::FolderKeepsOwnersFiles ? 3 : 4);
             }
             ::_exit(0);
         }

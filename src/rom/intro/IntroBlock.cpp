@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "rom/intro/IntroReasons.h"
 #include "util/ByteAccess.h"
 #include "util/HexText.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 std::optional<Error> NoResetVector(std::span<const uint8_t> image) {
     if (FitsIn(ResetVectorPosition, 4, image.size())) return std::nullopt;
-    return Error(ErrorKind::WrongInput, ErrorReason::NoResetVector,
+    return Error(ErrorKind::WrongInput, IntroReason::NoResetVector,
                  {.number1 = static_cast<int64_t>(image.size())});
 }
 
@@ -31,7 +32,7 @@ void RequireIntroPosition(int64_t introStart) {
 void RequireIntroBlock(std::span<const uint8_t> image, int64_t introStart) {
     RequireIntroPosition(introStart);
     if (!FitsIn(introStart, MinPayloadSize, image.size())) {
-        throw Error(ErrorKind::WrongInput, ErrorReason::NoIntroBlockAt,
+        throw Error(ErrorKind::WrongInput, IntroReason::NoIntroBlockAt,
                     {.number1 = introStart, .number2 = static_cast<int64_t>(image.size())});
     }
 }
@@ -41,11 +42,11 @@ std::optional<Error> InsertRefusal(std::span<const uint8_t> image, int64_t intro
     if (std::optional<Error> refusal = NoResetVector(image)) return refusal;
     const auto size = static_cast<int64_t>(image.size());
     if (size != introStart && size + 1 != introStart) {
-        return Error(ErrorKind::WrongInput, ErrorReason::RomLengthChanged, {.number1 = size, .number2 = introStart});
+        return Error(ErrorKind::WrongInput, IntroReason::RomLengthChanged, {.number1 = size, .number2 = introStart});
     }
     const int64_t blockEnd = introStart + std::max(payloadSize, IntroBlockSpan);
     if (blockEnd > CartridgeWindow) {
-        return Error(ErrorKind::TooBig, ErrorReason::IntroEndsPastWindow, {.number1 = blockEnd});
+        return Error(ErrorKind::TooBig, IntroReason::IntroEndsPastWindow, {.number1 = blockEnd});
     }
     return std::nullopt;
 }
@@ -55,7 +56,7 @@ bool PayloadTooShort(int64_t payloadSize) {
 }
 
 Error ShortPayloadError(int64_t payloadSize) {
-    return Error(ErrorKind::WrongInput, ErrorReason::PayloadTooShort,
+    return Error(ErrorKind::WrongInput, IntroReason::PayloadTooShort,
                  {.number1 = payloadSize, .number2 = MinPayloadSize});
 }
 
@@ -67,27 +68,11 @@ void InsertIntroBlock(Bytes& image, int64_t introStart, std::span<const uint8_t>
     WriteBE32(image, introStart + VectorCopyOffset, resetVector);
 }
 
-void ApplyInsertIntro(Bytes& image, int64_t introStart, std::span<const uint8_t> payload) {
-    RequireIntroPosition(introStart);
-    if (std::optional<Error> refusal = NoResetVector(image)) throw *refusal;
-    const auto size = static_cast<int64_t>(image.size());
-    if (size != introStart && size + 1 != introStart) {
-        throw Error(ErrorKind::WrongInput, ErrorReason::RomLengthChanged, {.number1 = size, .number2 = introStart});
-    }
-    if (PayloadTooShort(static_cast<int64_t>(payload.size()))) {
-        throw ShortPayloadError(static_cast<int64_t>(payload.size()));
-    }
-    if (std::optional<Error> refusal = InsertRefusal(image, introStart, static_cast<int64_t>(payload.size()))) {
-        throw *refusal;
-    }
-    InsertIntroBlock(image, introStart, payload);
-}
-
 void ApplyIntroPointer(Bytes& image, int64_t introStart) {
     if (std::optional<Error> refusal = NoResetVector(image)) throw *refusal;
     RequireIntroBlock(image, introStart);
     if (introStart + MinPayloadSize > CartridgeWindow) {
-        throw Error(ErrorKind::TooBig, ErrorReason::IntroPastWindow, {.number1 = introStart});
+        throw Error(ErrorKind::TooBig, IntroReason::IntroPastWindow, {.number1 = introStart});
     }
     WriteBE32(image, ResetVectorPosition, static_cast<uint32_t>(introStart));
 }

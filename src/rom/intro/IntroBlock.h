@@ -40,10 +40,6 @@ bool PayloadTooShort(int64_t payloadSize);
 // The error that says so of a payload with no file (PayloadTooShort).
 Error ShortPayloadError(int64_t payloadSize);
 
-// The same, refusing first a short payload and what InsertRefusal refuses: for a caller
-// that made no study.
-void ApplyInsertIntro(Bytes& image, int64_t introStart, std::span<const uint8_t> payload);
-
 // Reset vector (positions 4 to 7) := introStart, big-endian.
 void ApplyIntroPointer(Bytes& image, int64_t introStart);
 // The same from the size as Open Rom keeps it twice: introStartSwapped's four bytes, lowest

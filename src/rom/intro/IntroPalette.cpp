@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroReasons.h"
 #include "util/ByteAccess.h"
 #include "util/HexText.h"
 
@@ -26,7 +27,7 @@ PaletteArea ReadPaletteArea(std::span<const uint8_t> image, int64_t introStart) 
 
 void PaletteChange::Check(std::span<const uint8_t> image, int64_t introStart) const {
     if (file && static_cast<int64_t>(file->size()) > PaletteAreaSize) {
-        throw Error(ErrorKind::TooBig, ErrorReason::PaletteFileTooLarge,
+        throw Error(ErrorKind::TooBig, IntroReason::PaletteFileTooLarge,
                     {.number1 = static_cast<int64_t>(file->size())});
     }
     if (file || line0) RequireIntroBlock(image, introStart);

@@ -1,6 +1,7 @@
 #include "rom/intro/IntroPlayback.h"
 
 #include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroReasons.h"
 #include "util/ByteAccess.h"
 
 namespace kestrane {
@@ -16,7 +17,7 @@ IntroParameters ReadPlayback(std::span<const uint8_t> image, int64_t introStart)
 
 void PlaybackChange::Check(std::span<const uint8_t> image, int64_t introStart) const {
     if (speed && (*speed < 0 || *speed > 256 || *speed % 16 != 0)) {
-        throw Error(ErrorKind::WrongInput, ErrorReason::SpeedInvalid, {.number1 = *speed});
+        throw Error(ErrorKind::WrongInput, IntroReason::SpeedInvalid, {.number1 = *speed});
     }
     if (speed || autoRewind) RequireIntroBlock(image, introStart);
 }

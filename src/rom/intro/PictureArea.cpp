@@ -4,6 +4,7 @@
 
 #include "picture/PixelMap.h"
 #include "rom/intro/IntroBlock.h"
+#include "rom/intro/IntroReasons.h"
 #include "rom/intro/LineExtension.h"
 #include "util/ByteAccess.h"
 
@@ -22,17 +23,17 @@ void PictureChange::Check(std::span<const uint8_t> image, int64_t introStart) co
     if (!pixelMap) return;
     const auto length = static_cast<int64_t>(pixelMap->size());
     if (length > PictureAreaLimit) {
-        throw Error(ErrorKind::TooBig, ErrorReason::PixelMapTooLarge, {.number1 = length});
+        throw Error(ErrorKind::TooBig, IntroReason::PixelMapTooLarge, {.number1 = length});
     }
     // A map that carries the lines' mark but stops short of the whole extension would show its
     // tiles with the rest of the old picture's lines.
     if (HasLineExtensionMark(*pixelMap, LineExtensionOffset) && length != LinePixelMapSize) {
-        throw Error(ErrorKind::WrongInput, ErrorReason::PixelMapLinesCut, {.number1 = length});
+        throw Error(ErrorKind::WrongInput, IntroReason::PixelMapLinesCut, {.number1 = length});
     }
     RequireIntroBlock(image, introStart);
     const int64_t end = introStart + PictureOffset + length;
     if (end > CartridgeWindow) {
-        throw Error(ErrorKind::TooBig, ErrorReason::PictureEndsPastWindow, {.number1 = end});
+        throw Error(ErrorKind::TooBig, IntroReason::PictureEndsPastWindow, {.number1 = end});
     }
 }
 

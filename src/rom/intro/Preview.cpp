@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "rom/intro/IntroReasons.h"
 #include "rom/intro/LineExtension.h"
 #include "rom/intro/PictureArea.h"
 #include "util/ByteAccess.h"
@@ -53,7 +54,7 @@ Bitmap RenderIntroScreen(std::span<const uint8_t> pixelMap, const PaletteLine& p
 
 Bitmap RenderInstalledIntro(std::span<const uint8_t> image, int64_t introStart, const ColorSteps& steps) {
     if (!FitsIn(introStart + PaletteOffset, PaletteSize, image.size())) {
-        throw Error(ErrorKind::WrongInput, ErrorReason::PaletteCutShort, {.number1 = introStart});
+        throw Error(ErrorKind::WrongInput, IntroReason::PaletteCutShort, {.number1 = introStart});
     }
     const PaletteLine palette = PaletteLineOfBytes(SliceOf(image, introStart + PaletteOffset, PaletteSize));
     const std::span<const uint8_t> pixelMap = ReadPictureArea(image, introStart);
@@ -62,7 +63,7 @@ Bitmap RenderInstalledIntro(std::span<const uint8_t> image, int64_t introStart, 
 
 Bitmap ScaleBitmap(const Bitmap& bitmap, int factor) {
     if (factor < 1 || factor > 8) {
-        throw Error(ErrorKind::WrongInput, ErrorReason::ScaleInvalid, {.number1 = factor});
+        throw Error(ErrorKind::WrongInput, IntroReason::ScaleInvalid, {.number1 = factor});
     }
     Bitmap scaled(bitmap.Width() * factor, bitmap.Height() * factor, bitmap.Format(), bitmap.ColorTable());
     for (int y = 0; y < scaled.Height(); ++y) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RomFixtures.h"
+#include "rom/RomReasons.h"
 #include "rom/intro/InstalledIntro.h"
 #include "rom/intro/IntroLayout.h"
 #include "rom/ReopenIntro.h"
@@ -22,7 +23,7 @@ using fixtures::TestRomSize;
 TEST(FindInstalledIntro, FollowsTheResetVectorToTheMark) {
     Bytes image = MakeTestRom();
     EXPECT_FALSE(FindInstalledIntro(std::span<const uint8_t>(image)));
-    ApplyInsertIntro(image, TestRomSize, MakeTestPayload());
+    InsertIntroBlock(image, TestRomSize, MakeTestPayload());
     // Inserted, but the console still starts the game.
     EXPECT_FALSE(FindInstalledIntro(std::span<const uint8_t>(image)));
     EXPECT_TRUE(HasIntroMark(image, TestRomSize));
@@ -33,7 +34,7 @@ TEST(FindInstalledIntro, FollowsTheResetVectorToTheMark) {
 
 TEST(FindInstalledIntro, IgnoresVectorsThatLeadNowhere) {
     Bytes installed = MakeTestRom();
-    ApplyInsertIntro(installed, TestRomSize, MakeTestPayload());
+    InsertIntroBlock(installed, TestRomSize, MakeTestPayload());
     ApplyIntroPointer(installed, TestRomSize);
     const struct {
         const char* what;
@@ -64,7 +65,7 @@ Bytes InstalledWithVersion(size_t size, uint8_t major, uint8_t minor) {
     payload[static_cast<size_t>(IntroVersionOffset)] = major;
     payload[static_cast<size_t>(IntroVersionOffset) + 1] = minor;
     Bytes image = MakeTestRom();
-    ApplyInsertIntro(image, TestRomSize, payload);
+    InsertIntroBlock(image, TestRomSize, payload);
     ApplyIntroPointer(image, TestRomSize);
     return image;
 }
@@ -111,7 +112,7 @@ TEST(OpenInstalledIntro, RefusesACutShortIntroNamingTheFile) {
         OpenInstalledIntro("/roms/cut.bin", image);
         FAIL() << "opened";
     } catch (const Error& error) {
-        EXPECT_EQ(error.reason(), ErrorReason::IntroCutShort);
+        EXPECT_EQ(error.reason(), RomReason::IntroCutShort);
         EXPECT_STREQ(error.what(),
                      "The intro at 0x80000 in \"/roms/cut.bin\" is damaged: the file ends after 19148 of its 37344 "
                      "bytes, so it cannot be edited.");

@@ -38,21 +38,30 @@ std::vector<std::pair<size_t, size_t>> ChangedRanges(const Bytes& a, const Bytes
     return ranges;
 }
 
+// The insert as an install studies and applies it: a short payload refused, then what
+// InsertRefusal refuses, else the block put in.
+void StudiedInsert(Bytes& image, int64_t introStart, std::span<const uint8_t> payload) {
+    const auto payloadSize = static_cast<int64_t>(payload.size());
+    if (PayloadTooShort(payloadSize)) throw ShortPayloadError(payloadSize);
+    if (std::optional<Error> refusal = InsertRefusal(image, introStart, payloadSize)) throw *refusal;
+    InsertIntroBlock(image, introStart, payload);
+}
+
 // A 0x80000-byte ROM image with the test payload inserted.
 class InsertedRom : public ::testing::Test {
   protected:
     void SetUp() override {
         image = MakeTestRom();
-        ApplyInsertIntro(image, TestRomSize, MakeTestPayload());
+        InsertIntroBlock(image, TestRomSize, MakeTestPayload());
     }
     Bytes image;
 };
 
-TEST(ApplyInsertIntro, AppendsThePayloadAndCopiesTheResetVector) {
+TEST(InsertIntroBlock, AppendsThePayloadAndCopiesTheResetVector) {
     const Bytes rom = MakeTestRom();
     const Bytes payload = MakeTestPayload();
     Bytes image = rom;
-    ApplyInsertIntro(image, TestRomSize, payload);
+    InsertIntroBlock(image, TestRomSize, payload);
 
     ASSERT_EQ(image.size(), TestRomSize + payload.size());
     EXPECT_EQ(image[0], 0x00);
@@ -68,18 +77,18 @@ TEST(ApplyInsertIntro, AppendsThePayloadAndCopiesTheResetVector) {
     EXPECT_EQ(ReadPaletteLine(image, TestRomSize)[1], 0x0EEE);
 }
 
-TEST(ApplyInsertIntro, KeepsAZeroFirstByte) {
+TEST(InsertIntroBlock, KeepsAZeroFirstByte) {
     Bytes image = MakeTestRom();
     image[0] = 0x00;
-    ApplyInsertIntro(image, TestRomSize, MakeTestPayload());
+    InsertIntroBlock(image, TestRomSize, MakeTestPayload());
     EXPECT_EQ(image[0], 0x00);
 }
 
-TEST(ApplyInsertIntro, PutsTheBlockOfAnOddSizedRomAtTheNextEvenPosition) {
+TEST(InsertIntroBlock, PutsTheBlockOfAnOddSizedRomAtTheNextEvenPosition) {
     const Bytes rom = MakeTestRom(0x80001);
     Bytes image = rom;
     const int64_t introStart = 0x80002;  // what OpenRom measures for 0x80001 bytes
-    ApplyInsertIntro(image, introStart, MakeTestPayload());
+    InsertIntroBlock(image, introStart, MakeTestPayload());
     ASSERT_EQ(image.size(), 0x80002 + fixtures::TestPayloadSize);
     EXPECT_EQ(image[0x80001], 0xFF);
     const Bytes payload = MakeTestPayload();
@@ -89,7 +98,7 @@ TEST(ApplyInsertIntro, PutsTheBlockOfAnOddSizedRomAtTheNextEvenPosition) {
     EXPECT_EQ(Bytes(image.begin() + 4, image.begin() + 8), (Bytes{0x00, 0x08, 0x00, 0x02}));
 }
 
-TEST(ApplyInsertIntro, RefusesWithoutChangingTheImage) {
+TEST(InsertIntroBlock, RefusesWithoutChangingTheImage) {
     const struct {
         const char* what;
         size_t romLength;
@@ -111,13 +120,13 @@ TEST(ApplyInsertIntro, RefusesWithoutChangingTheImage) {
         SCOPED_TRACE(c.what);
         const Bytes before = MakeTestRom(c.romLength);
         Bytes image = before;
-        EXPECT_EQ(KindOf([&] { ApplyInsertIntro(image, c.romSize, MakeTestPayload(c.payloadLength)); }),
+        EXPECT_EQ(KindOf([&] { StudiedInsert(image, c.romSize, MakeTestPayload(c.payloadLength)); }),
                   c.kind);
         EXPECT_TRUE(image == before);
     }
 }
 
-TEST(ApplyInsertIntro, AcceptsTheEdgesOfItsLimits) {
+TEST(InsertIntroBlock, AcceptsTheEdgesOfItsLimits) {
     const struct {
         const char* what;
         size_t romLength;
@@ -132,7 +141,7 @@ TEST(ApplyInsertIntro, AcceptsTheEdgesOfItsLimits) {
         SCOPED_TRACE(c.what);
         Bytes image = MakeTestRom(c.romLength);
         EXPECT_NO_THROW(
-            ApplyInsertIntro(image, static_cast<int64_t>(c.romLength), MakeTestPayload(c.payloadLength)));
+            StudiedInsert(image, static_cast<int64_t>(c.romLength), MakeTestPayload(c.payloadLength)));
         EXPECT_EQ(image.size(), c.romLength + c.payloadLength);
     }
 }
@@ -150,7 +159,7 @@ TEST(ApplyIntroPointer, WritesTheBlockPositionBigEndian) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.romSize);
         Bytes image = MakeTestRom(static_cast<size_t>(c.romSize));
-        ApplyInsertIntro(image, c.romSize, MakeTestPayload());
+        InsertIntroBlock(image, c.romSize, MakeTestPayload());
         const Bytes before = image;
         ApplyIntroPointer(image, c.romSize);
         EXPECT_EQ(Bytes(image.begin() + 4, image.begin() + 8), c.vector);
@@ -177,7 +186,7 @@ TEST(ApplyIntroPointer, RefusesAPositionWithoutAnIntroBlock) {
 // A swapped size that is not the size's own (a stale copy) writes nothing.
 TEST(ApplyIntroPointer, RefusesASwappedSizeThatIsNotTheSize) {
     Bytes image = MakeTestRom();
-    ApplyInsertIntro(image, TestRomSize, MakeTestPayload());
+    InsertIntroBlock(image, TestRomSize, MakeTestPayload());
     const Bytes before = image;
     for (const uint64_t swapped : {uint64_t{TestRomSize}, uint64_t{Swap32(TestRomSize + 2)},
                                    uint64_t{Swap32(TestRomSize)} | (uint64_t{1} << 32)}) {

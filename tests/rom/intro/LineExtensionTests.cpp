@@ -8,6 +8,7 @@
 
 #include "RomFixtures.h"
 #include "TestErrors.h"
+#include "rom/intro/IntroReasons.h"
 #include "rom/intro/LineExtension.h"
 #include "rom/RomInputs.h"
 #include "rom/intro/IntroBlock.h"
@@ -107,7 +108,7 @@ class LinedIntro : public ::testing::Test {
   protected:
     void SetUp() override {
         image = MakeTestRom();
-        ApplyInsertIntro(image, TestRomSize, MakeTestPayload());
+        InsertIntroBlock(image, TestRomSize, MakeTestPayload());
     }
     Bytes image;
     static constexpr size_t Mark = TestRomSize + 992 + 35840;
@@ -157,7 +158,7 @@ TEST_F(LinedIntro, AMarkedMapMustHoldTheWholeExtension) {
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
             EXPECT_EQ(e.kind(), ErrorKind::WrongInput);
-            EXPECT_EQ(e.reason(), ErrorReason::PixelMapLinesCut);
+            EXPECT_EQ(e.reason(), IntroReason::PixelMapLinesCut);
             EXPECT_NE(std::string(e.what()).find(std::to_string(length) + " bytes"), std::string::npos)
                 << e.what();
             EXPECT_NE(std::string(e.what()).find("36352"), std::string::npos) << e.what();

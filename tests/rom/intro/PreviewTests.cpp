@@ -115,7 +115,7 @@ TEST(RenderInstalledIntro, ShowsTheLinesOfAnInstalledFourLinePicture) {
 TEST(RenderInstalledIntro, ReadsThePaletteAndTilesOfTheBlockAtItsPosition) {
     Bytes image = fixtures::MakeTestRom(0x8001);
     const int64_t at = 0x8002;
-    ApplyInsertIntro(image, at, fixtures::MakeTestPayload());
+    InsertIntroBlock(image, at, fixtures::MakeTestPayload());
     ApplyPicture(image, at, TilePatternPixelMap());
     const PaletteLine palette = DistinctPalette();
     ApplyPaletteWords(image, at, palette);
