@@ -35,6 +35,12 @@ class Bitmap {
         pixels_[Index(x, y)] = value;
     }
 
+    // Row y's Width() stored values, for a reader to fill in place.
+    uint32_t* MutableRow(int y) {
+        DropFileIndices();
+        return pixels_.data() + Index(0, y);
+    }
+
     // The colour a pixel shows: table lookup, or 5/6-bit components widened by bit
     // replication (31 -> 255). An index past the table's end reads as black.
     Rgb GetPixel(int x, int y) const;
