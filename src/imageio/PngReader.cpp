@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <cstring>
 #include <string>
@@ -48,12 +49,21 @@ bool ReadHeader(png_structp png, png_infop info) {
 
 // 8 bits per channel, RGB or RGBA: palettes and low-depth greys expanded, a transparent
 // colour made an alpha channel, 16-bit channels rounded to 8, greys made RGB. No gamma
-// correction: the stored values are the picture, as Qt's reader takes them.
+// correction: the stored values are the picture, as Qt's reader takes them. Each pixel
+// takes four bytes laid out as the bitmap's 0x00RRGGBB in memory (RGB given a zero filler,
+// alpha in the top byte, cleared after), so that rows are read straight into the bitmap.
 bool ChooseOutput(png_structp png, png_infop info) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_expand(png);
     png_set_scale_16(png);
     png_set_gray_to_rgb(png);
+    if constexpr (std::endian::native == std::endian::little) {
+        png_set_bgr(png);
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
+    } else {
+        png_set_filler(png, 0, PNG_FILLER_BEFORE);
+        png_set_swap_alpha(png);
+    }
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     return true;
@@ -98,16 +108,18 @@ class PngReader {
         if (!ChooseOutput(png_, info_)) Fail();
         const int width = static_cast<int>(png_get_image_width(png_, info_));
         const int height = static_cast<int>(png_get_image_height(png_, info_));
-        const int channels = png_get_channels(png_, info_);
-        if (channels != 3 && channels != 4)
+        const bool alpha = (png_get_color_type(png_, info_) & PNG_COLOR_MASK_ALPHA) != 0;
+        if (png_get_channels(png_, info_) != 4 || png_get_rowbytes(png_, info_) != static_cast<size_t>(width) * 4)
             throw DecodeError(DecodeError::Cause::Damaged, "PNG", "its pixel layout cannot be read");
-        const std::vector<uint8_t> pixels = ReadPixels(static_cast<size_t>(width) * channels, height);
-
-        Bitmap bitmap(width, height, channels == 4 ? PixelFormat::Bpp32 : PixelFormat::Bpp24);
-        const uint8_t* p = pixels.data();
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x, p += channels)
-                bitmap.SetRawPixel(x, y, (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]);
+        Bitmap bitmap(width, height, alpha ? PixelFormat::Bpp32 : PixelFormat::Bpp24);
+        std::vector<png_bytep> rows(height);
+        for (int y = 0; y < height; ++y) rows[y] = reinterpret_cast<png_bytep>(bitmap.MutableRow(y));
+        if (!ReadRows(png_, rows.data())) Fail();
+        if (alpha) {
+            for (int y = 0; y < height; ++y) {
+                uint32_t* row = bitmap.MutableRow(y);
+                for (int x = 0; x < width; ++x) row[x] &= 0xFFFFFFu;
+            }
         }
         return bitmap;
     }

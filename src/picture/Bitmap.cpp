@@ -1,5 +1,9 @@
 #include "picture/Bitmap.h"
 
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -21,6 +25,15 @@ uint8_t Widen6(uint32_t c) {
 uint32_t Packed(Rgb c) {
     return (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
 }
+
+int SquaredDistance(Rgb a, Rgb b) {
+    const int dr = int{a.r} - b.r;
+    const int dg = int{a.g} - b.g;
+    const int db = int{a.b} - b.b;
+    return dr * dr + dg * dg + db * db;
+}
+
+constexpr int CellSide = 16;  // values of a component in one cell of the nearest-colour finder
 
 }  // namespace
 
@@ -128,6 +141,66 @@ int NearestColorIndex(const std::vector<Rgb>& table, Rgb color) {
     return best;
 }
 
+NearestColorFinder::NearestColorFinder(std::vector<Rgb> table) : table_(std::move(table)) {
+    if (!table_.empty() && table_.size() <= 16) cells_.assign(size_t{256 / CellSide} * 256 / CellSide * 256 / CellSide, 0);
+}
+
+int NearestColorFinder::operator()(Rgb color) {
+    if (cells_.empty()) return NearestColorIndex(table_, color);
+    const size_t cell = (size_t{color.r} / CellSide * (256 / CellSide) + color.g / CellSide) * (256 / CellSide) +
+                        color.b / CellSide;
+    uint16_t& known = cells_[cell];
+    if (known == 0) known = Candidates(cell);
+    unsigned mask = known;
+    int best = std::countr_zero(mask);
+    mask &= mask - 1;
+    if (mask == 0) return best;
+    int bestDistance = SquaredDistance(table_[best], color);
+    // Lowest index first, strictly nearer to win: ties keep the lower index, as the full search.
+    for (; mask != 0; mask &= mask - 1) {
+        const int i = std::countr_zero(mask);
+        const int distance = SquaredDistance(table_[i], color);
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// An entry is nearest to a colour of the cell only if its least distance to the cell is at
+// most the greatest distance of some entry to the whole cell, since that entry is at least as
+// near to every colour of it. The entries that tie for nearest anywhere pass too, so the
+// search among those left gives the lowest index of the full search.
+uint16_t NearestColorFinder::Candidates(size_t cell) const {
+    constexpr size_t PerSide = 256 / CellSide;
+    const int low[3] = {static_cast<int>(cell / (PerSide * PerSide)) * CellSide,
+                        static_cast<int>(cell / PerSide % PerSide) * CellSide,
+                        static_cast<int>(cell % PerSide) * CellSide};
+    int least[16];
+    int bound = INT_MAX;
+    for (size_t i = 0; i < table_.size(); ++i) {
+        const int value[3] = {table_[i].r, table_[i].g, table_[i].b};
+        int nearest = 0;
+        int farthest = 0;
+        for (int k = 0; k < 3; ++k) {
+            const int lo = low[k];
+            const int hi = low[k] + CellSide - 1;
+            const int in = value[k] < lo ? lo - value[k] : value[k] > hi ? value[k] - hi : 0;
+            const int out = std::max(std::abs(value[k] - lo), std::abs(value[k] - hi));
+            nearest += in * in;
+            farthest += out * out;
+        }
+        least[i] = nearest;
+        bound = std::min(bound, farthest);
+    }
+    uint16_t mask = 0;
+    for (size_t i = 0; i < table_.size(); ++i) {
+        if (least[i] <= bound) mask = static_cast<uint16_t>(mask | (1u << i));
+    }
+    return mask;
+}
+
 // 216 colours of the 6x6x6 cube, red slowest, then grey i of 40 at round(255 * i / 39).
 // The cube's own greys (0, 51, ... 255) repeat among the 40; ties go to the cube's entry.
 const std::vector<Rgb>& HalftonePalette() {
@@ -192,32 +265,32 @@ Bitmap ConvertFormat(const Bitmap& source, PixelFormat target) {
             break;
     }
     Bitmap result(source.Width(), source.Height(), target, std::move(table));
+    if (!IsIndexed(target)) {
+        for (int y = 0; y < source.Height(); ++y)
+            for (int x = 0; x < source.Width(); ++x) result.SetPixel(x, y, source.GetPixel(x, y));
+        return result;
+    }
+    if (target != PixelFormat::Bpp8) {
+        NearestColorFinder nearest(result.ColorTable());
+        for (int y = 0; y < source.Height(); ++y)
+            for (int x = 0; x < source.Width(); ++x)
+                result.SetRawPixel(x, y, static_cast<uint32_t>(nearest(source.GetPixel(x, y))));
+        return result;
+    }
     // Neighbouring pixels often share a colour: a small direct-mapped cache of each colour's
-    // stored value spares most of the nearest-colour searches of the indexed targets.
+    // stored value spares most of the halftone searches.
     struct Slot {
         uint32_t color = 0xFFFFFFFFu;  // no 24-bit colour
         uint32_t stored = 0;
     };
-    std::vector<Slot> cache(IsIndexed(target) ? 4096 : 0);
+    std::vector<Slot> cache(4096);
     for (int y = 0; y < source.Height(); ++y) {
         for (int x = 0; x < source.Width(); ++x) {
             const Rgb c = source.GetPixel(x, y);
-            if (!IsIndexed(target)) {
-                result.SetPixel(x, y, c);
-                continue;
-            }
             const uint32_t packed = Packed(c);
             Slot& slot = cache[(packed * 2654435761u) >> 20];
-            if (slot.color != packed) {
-                if (target == PixelFormat::Bpp8) {
-                    result.SetRawPixel(x, y, static_cast<uint32_t>(NearestHalftoneIndex(c)));
-                } else {
-                    result.SetPixel(x, y, c);
-                }
-                slot = {packed, result.RawPixel(x, y)};
-            } else {
-                result.SetRawPixel(x, y, slot.stored);
-            }
+            if (slot.color != packed) slot = {packed, static_cast<uint32_t>(NearestHalftoneIndex(c))};
+            result.SetRawPixel(x, y, slot.stored);
         }
     }
     return result;

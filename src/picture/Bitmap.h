@@ -35,6 +35,12 @@ class Bitmap {
         pixels_[Index(x, y)] = value;
     }
 
+    // Row y's Width() stored values, for a reader to fill in place.
+    uint32_t* MutableRow(int y) {
+        DropFileIndices();
+        return pixels_.data() + Index(0, y);
+    }
+
     // The colour a pixel shows: table lookup, or 5/6-bit components widened by bit
     // replication (31 -> 255). An index past the table's end reads as black.
     Rgb GetPixel(int x, int y) const;
@@ -77,6 +83,22 @@ class Bitmap {
 
 // Nearest colour of a table: smallest squared Euclidean RGB distance, ties to the lowest index.
 int NearestColorIndex(const std::vector<Rgb>& table, Rgb color);
+
+// NearestColorIndex over one table of at most 16 colours, answering alike for every colour
+// while searching only the entries that can be nearest anywhere in the colour's cell of
+// 16x16x16 values (each cell's entries found on its first use). A longer table is searched
+// whole.
+class NearestColorFinder {
+  public:
+    explicit NearestColorFinder(std::vector<Rgb> table);
+    int operator()(Rgb color);
+
+  private:
+    uint16_t Candidates(size_t cell) const;
+
+    std::vector<Rgb> table_;
+    std::vector<uint16_t> cells_;  // bit i: entry i can be nearest in the cell; 0 not yet known
+};
 
 // The 256-colour halftone palette: the 6x6x6 cube of the levels 0, 51, 102, 153, 204, 255
 // (red slowest, blue fastest), then 40 evenly spaced greys from 0 to 255.

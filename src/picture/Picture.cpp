@@ -16,7 +16,7 @@ namespace {
 // A 4-bit picture that kept a shorter table of its own is given 16 entries, the missing
 // ones black (what its pixels past the table show), so that its bitmap file has the
 // fixed layout the conversion relies on.
-Bitmap WithFullTable(const Bitmap& picture) {
+Bitmap WithFullTable(Bitmap picture) {
     if (picture.Format() != PixelFormat::Bpp4 || picture.ColorTable().size() >= 16) return picture;
     std::vector<Rgb> table = picture.ColorTable();
     table.resize(16);
@@ -51,49 +51,74 @@ PreparedPicture PreparePicture(const Bitmap& source, const PictureOptions& optio
     if (source.Width() <= 0 || source.Height() <= 0) {
         throw Error(ErrorKind::Convert, PictureReason::NoPixels);
     }
-    Bitmap bitmap = source;
+    // The source itself is read until a step changes the picture: no copy of it before.
+    Bitmap changed;
+    const Bitmap* current = &source;
     const std::pair<bool, PixelFormat> chain[] = {
         {options.depth32, PixelFormat::Bpp32}, {options.depth24, PixelFormat::Bpp24},
         {options.depth16, PixelFormat::Bpp16}, {options.depth15, PixelFormat::Bpp15},
         {options.depth8, PixelFormat::Bpp8},
     };
     for (const auto& [checked, format] : chain) {
-        if (checked) bitmap = ConvertFormat(bitmap, format);
+        if (checked && current->Format() != format) {
+            changed = ConvertFormat(*current, format);
+            current = &changed;
+        }
     }
 
     if (options.greyscale) {
+        if (current == &source) {
+            changed = source;
+            current = &changed;
+        }
         // Each of the 256 greys is stored the same way every time: look each up once.
         std::array<int64_t, 256> storedGrey;
         storedGrey.fill(-1);
-        for (int y = 0; y < bitmap.Height(); ++y) {
-            for (int x = 0; x < bitmap.Width(); ++x) {
-                const uint8_t g = GreyLevel(bitmap.GetPixel(x, y));
+        for (int y = 0; y < changed.Height(); ++y) {
+            for (int x = 0; x < changed.Width(); ++x) {
+                const uint8_t g = GreyLevel(changed.GetPixel(x, y));
                 if (storedGrey[g] < 0) {
-                    bitmap.SetPixel(x, y, {g, g, g});
-                    storedGrey[g] = bitmap.RawPixel(x, y);
+                    changed.SetPixel(x, y, {g, g, g});
+                    storedGrey[g] = changed.RawPixel(x, y);
                 } else {
-                    bitmap.SetRawPixel(x, y, static_cast<uint32_t>(storedGrey[g]));
+                    changed.SetRawPixel(x, y, static_cast<uint32_t>(storedGrey[g]));
                 }
             }
         }
     }
 
     // A 4-bit picture at this point keeps its own table and pixel values.
-    bitmap = WithFullTable(ConvertFormat(bitmap, PixelFormat::Bpp4));
+    Bitmap bitmap = WithFullTable(current->Format() == PixelFormat::Bpp4 && current == &changed
+                                      ? std::move(changed)
+                                      : ConvertFormat(*current, PixelFormat::Bpp4));
 
     PreparedPicture prepared;
     const std::vector<Rgb>& standard = Standard16Colors();
+    const std::vector<Rgb>& table = bitmap.ColorTable();
     const Rgb white{255, 255, 255};
-    const Rgb whiteBecomes = standard[16 - options.transparentNumber];
+    // Each of the 16 pixel values shows one colour (past the table black, as any larger
+    // value): which standard colour it is, and whether it is white, is looked up once.
+    constexpr uint32_t PastTable = 16;
+    std::array<int, PastTable + 1> knownOf;
+    std::array<bool, PastTable + 1> whiteOf;
+    for (uint32_t v = 0; v <= PastTable; ++v) {
+        const Rgb c = v < table.size() ? table[v] : Rgb{};
+        knownOf[v] = static_cast<int>(std::find(standard.begin(), standard.end(), c) - standard.begin());
+        whiteOf[v] = c == white;
+    }
+    const auto whiteBecomes = static_cast<uint32_t>(NearestColorIndex(table, standard[16 - options.transparentNumber]));
+    std::array<int64_t, PastTable + 1> seen{};
     // Every pixel is counted as it was before any recolouring; the order of visits
     // changes nothing, since each pixel is read and written once.
     for (int y = 0; y < bitmap.Height(); ++y) {
         for (int x = 0; x < bitmap.Width(); ++x) {
-            const Rgb c = bitmap.GetPixel(x, y);
-            const auto known = std::find(standard.begin(), standard.end(), c);
-            if (known != standard.end()) ++prepared.counts[known - standard.begin()];
-            if (c == white) bitmap.SetPixel(x, y, whiteBecomes);
+            const uint32_t v = std::min(bitmap.RawPixel(x, y), PastTable);
+            ++seen[v];
+            if (whiteOf[v]) bitmap.SetRawPixel(x, y, whiteBecomes);
         }
+    }
+    for (uint32_t v = 0; v <= PastTable; ++v) {
+        if (knownOf[v] < 16) prepared.counts[knownOf[v]] += seen[v];
     }
     prepared.bitmap = std::move(bitmap);
     return prepared;

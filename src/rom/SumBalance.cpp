@@ -14,11 +14,11 @@ constexpr int64_t FirstSummedByte = 0x200;
 }  // namespace
 
 uint16_t RomWordSum(std::span<const uint8_t> image) {
-    const auto size = static_cast<int64_t>(image.size());
+    // Every word of the image, twice an install: read in place, the loop bounds its reads.
     uint32_t sum = 0;
-    int64_t at = FirstSummedByte;
-    for (; at + 1 < size; at += 2) sum += ReadBE16(image, at);
-    if (at < size) sum += uint32_t{ReadU8(image, at)} << 8;
+    size_t at = FirstSummedByte;
+    for (; at + 1 < image.size(); at += 2) sum += (uint32_t{image[at]} << 8) | image[at + 1];
+    if (at < image.size()) sum += uint32_t{image[at]} << 8;
     return static_cast<uint16_t>(sum);
 }
 

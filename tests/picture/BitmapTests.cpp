@@ -75,6 +75,48 @@ TEST(NearestColorTest, SmallestSquaredDistanceWinsAndTiesGoToTheLowestIndex) {
     EXPECT_EQ(NearestColorIndex({{12, 0, 0}, {7, 7, 0}}, {0, 0, 0}), 1);
 }
 
+TEST(NearestColorTest, TheFinderAnswersAsTheFullSearchForEveryTable) {
+    std::mt19937 random(11);
+    auto randomTable = [&](size_t size) {
+        std::vector<Rgb> table(size);
+        for (Rgb& c : table) {
+            const uint32_t v = random();
+            c = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16)};
+        }
+        return table;
+    };
+    const std::vector<std::vector<Rgb>> tables = {
+        Standard16Colors(),
+        {{0, 0, 0}, {255, 255, 255}},
+        // Several entries in one cell, one twice, and points halfway between them: ties.
+        {{10, 10, 10}, {12, 12, 12}, {200, 0, 0}, {10, 10, 10}, {11, 13, 9}, {14, 10, 12}, {16, 16, 16}},
+        {{40, 40, 40}},
+        randomTable(16),
+        randomTable(5),
+        randomTable(17),  // longer than the cells' marks hold: searched whole
+        {},
+    };
+    for (size_t t = 0; t < tables.size(); ++t) {
+        NearestColorFinder nearest(tables[t]);
+        auto check = [&](int r, int g, int b) {
+            const Rgb c{static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)};
+            ASSERT_EQ(nearest(c), NearestColorIndex(tables[t], c)) << "table " << t << " at " << r << "," << g << "," << b;
+        };
+        // A lattice through the whole cube, every colour of the cells the close entries share,
+        // and random colours.
+        for (int r = 0; r < 256; r += 5)
+            for (int g = 0; g < 256; g += 3)
+                for (int b = 0; b < 256; b += 2) check(r, g, b);
+        for (int r = 0; r < 32; ++r)
+            for (int g = 0; g < 32; ++g)
+                for (int b = 0; b < 32; ++b) check(r, g, b);
+        for (int i = 0; i < 200000; ++i) {
+            const uint32_t v = random();
+            check(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+        }
+    }
+}
+
 TEST(HalftonePaletteTest, IsTheSixLevelCubeThenFortyGreys) {
     const std::vector<Rgb>& p = HalftonePalette();
     ASSERT_EQ(p.size(), 256u);
