@@ -52,7 +52,7 @@ Names Plus(Names names, const Names& more);
 Names Cells();
 
 // A window with scripted dialogs, a payload and a temporary folder of its own.
-class GuiTest : public ::testing::Test {
+class GuiFixture : public ::testing::Test {
   public:
     void SetUp() override;
     void TearDown() override;

@@ -12,7 +12,7 @@ namespace kestrane::test {
 namespace {
 
 // The window's layout: where its controls sit, whether their captions fit.
-using Layout = GuiTest;
+using Layout = GuiFixture;
 
 // Every placed control of a group box, by name, with its place.
 std::vector<std::pair<QString, QRect>> ControlsIn(const QWidget* group) {

@@ -70,7 +70,7 @@ const std::vector<std::pair<std::string, QString>>& Untranslated() {
     return captions;
 }
 
-class LanguageTest : public GuiTest {
+class LanguageSwitch : public GuiFixture {
   protected:
     void ExpectCaptions(Language language) {
         for (const auto& [name, id] : FixedCaptions()) EXPECT_EQ(TextOf(name), T(id, language)) << name;
@@ -86,7 +86,7 @@ class LanguageTest : public GuiTest {
     }
 };
 
-TEST_F(LanguageTest, PlaceholdersStayPlaceholdersBeforeARomIsOpened) {
+TEST_F(LanguageSwitch, PlaceholdersStayPlaceholdersBeforeARomIsOpened) {
     ExpectCaptions(Language::English);
     Click("BitBtn5");
     ExpectCaptions(Language::Russian);
@@ -101,7 +101,7 @@ TEST_F(LanguageTest, PlaceholdersStayPlaceholdersBeforeARomIsOpened) {
     EXPECT_EQ(TextOf("StaticText1"), QStringLiteral("The transparent color = 1 palette color"));
 }
 
-TEST_F(LanguageTest, AddressesAreRebuiltAfterTheIntroIsInserted) {
+TEST_F(LanguageSwitch, AddressesAreRebuiltAfterTheIntroIsInserted) {
     const auto rom = WriteFile("game.bin", MakeRom(0x80000));
     OpenRom(rom);
     InsertIntro();
@@ -117,7 +117,7 @@ TEST_F(LanguageTest, AddressesAreRebuiltAfterTheIntroIsInserted) {
     EXPECT_EQ(TextOf("StaticText1"), QStringLiteral("The transparent color = 7 palette color"));
 }
 
-TEST_F(LanguageTest, OpenRomInRussianSetsRussianPlaceholders) {
+TEST_F(LanguageSwitch, OpenRomInRussianSetsRussianPlaceholders) {
     const auto rom = WriteFile("game.bin", MakeRom(0x80000));
     Click("BitBtn5");
     OpenRom(rom);
@@ -134,7 +134,7 @@ TEST_F(LanguageTest, OpenRomInRussianSetsRussianPlaceholders) {
                      QStringLiteral("Logo address: hex"), QStringLiteral("Palette address: hex"));
 }
 
-TEST_F(LanguageTest, MessagesFollowTheLanguageButPictureErrorsStayEnglish) {
+TEST_F(LanguageSwitch, MessagesFollowTheLanguageButPictureErrorsStayEnglish) {
     const auto rom = WriteFile("game.bin", MakeRom(0x20000));
     Click("BitBtn5");
     OpenRom(rom);
