@@ -33,10 +33,6 @@ using i18n::TextId;
 
 constexpr size_t RomBytes = 0x80000;
 
-QString T(TextId id, Language language) {
-    return QString::fromUtf8(i18n::Text(id, language));
-}
-
 Names PointerSetEnabled() {
     return Plus(
         Plus(AlwaysEnabled(), {"BitBtn5", "BitBtn7", "Button1", "Button2", "Button5", "Button6", "Button9"}),

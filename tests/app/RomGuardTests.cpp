@@ -39,10 +39,6 @@ using i18n::TextId;
 
 constexpr size_t RomBytes = 0x80000;
 
-QString T(TextId id, Language language) {
-    return QString::fromUtf8(i18n::Text(id, language));
-}
-
 class RomGuard : public GuiFixture {};
 
 // Another program's edit of the ROM image: read, changed, replaced as a whole.
