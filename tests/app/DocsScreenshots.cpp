@@ -11,7 +11,7 @@
 namespace kestrane::test {
 namespace {
 
-class DocsScreenshots : public GuiTest {};
+class DocsScreenshots : public GuiFixture {};
 
 TEST_F(DocsScreenshots, WindowInEnglishAndRussianAfterTheWorkflow) {
     const QString folder = qEnvironmentVariable("KESTRANE_SCREENSHOT_DIR");

@@ -53,7 +53,7 @@ Bitmap FourHues() {
     return picture;
 }
 
-class ExactPictureTest : public GuiTest {
+class ExactPicture : public GuiFixture {
   protected:
     void OpenRomWithIntro() {
         OpenRom(WriteFile("game.bin", MakeRom(0x80000)));
@@ -63,7 +63,7 @@ class ExactPictureTest : public GuiTest {
     }
 };
 
-TEST_F(ExactPictureTest, AutoPaletteTakesAPictureThatFitsAsDrawnAndSaysSoInBothLanguages) {
+TEST_F(ExactPicture, AutoPaletteTakesAPictureThatFitsAsDrawnAndSaysSoInBothLanguages) {
     const struct {
         bool russian;
         const char* message;
@@ -93,7 +93,7 @@ TEST_F(ExactPictureTest, AutoPaletteTakesAPictureThatFitsAsDrawnAndSaysSoInBothL
 
 // A picture taken as drawn keeps its lines whatever the choice, and the choice then shows
 // them: the next Auto palette takes that many, unless the user picks another number.
-TEST_F(ExactPictureTest, TheLinesChoiceShowsTheLinesOfAPictureTakenAsDrawn) {
+TEST_F(ExactPicture, TheLinesChoiceShowsTheLinesOfAPictureTakenAsDrawn) {
     auto* choice = Find<QComboBox>("AutoPaletteLines");
     auto reduced = [](int lines) {
         PictureChoices choices;
@@ -121,13 +121,13 @@ TEST_F(ExactPictureTest, TheLinesChoiceShowsTheLinesOfAPictureTakenAsDrawn) {
     EXPECT_EQ(choice->currentText(), QStringLiteral("1"));
 }
 
-TEST_F(ExactPictureTest, APictureThatDoesNotFitIsReducedWithoutAWord) {
+TEST_F(ExactPicture, APictureThatDoesNotFitIsReducedWithoutAWord) {
     OpenBitmap(WriteBitmap("plain.bmp", Plain({100, 100, 100})));
     Click("AutoPaletteButton");
     EXPECT_EQ(dialogs.TakeLog(), QStringList());
 }
 
-TEST_F(ExactPictureTest, PreviewShowsThePreparedPictureBeforeItIsPutIn) {
+TEST_F(ExactPicture, PreviewShowsThePreparedPictureBeforeItIsPutIn) {
     OpenRomWithIntro();
     Click("PreviewButton");
     const Bitmap installed = form->PreviewPicture();
@@ -146,7 +146,7 @@ TEST_F(ExactPictureTest, PreviewShowsThePreparedPictureBeforeItIsPutIn) {
     EXPECT_EQ(form->PreviewPicture(), DrawnPicture());
 }
 
-TEST_F(ExactPictureTest, SaveBmpWritesTheLinesAsAnIndexedPngForAPngName) {
+TEST_F(ExactPicture, SaveBmpWritesTheLinesAsAnIndexedPngForAPngName) {
     OpenBitmap(WriteBitmap("drawn.bmp", DrawnPicture()));
     Click("AutoPaletteButton");
     dialogs.ExpectSave(QStringLiteral("SaveDialog3"), QPathOf("drawn.PNG"));

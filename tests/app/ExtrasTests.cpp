@@ -33,10 +33,6 @@ using i18n::TextId;
 
 constexpr size_t RomBytes = 0x80000;
 
-QString T(TextId id, Language language) {
-    return QString::fromUtf8(i18n::Text(id, language));
-}
-
 Names PointerSetEnabled() {
     return Plus(
         Plus(AlwaysEnabled(), {"BitBtn5", "BitBtn7", "Button1", "Button2", "Button5", "Button6", "Button9"}),
@@ -57,7 +53,7 @@ Bitmap Gradient() {
     return picture;
 }
 
-class ExtrasTest : public GuiTest {
+class Extras : public GuiFixture {
   public:
     void EditIntro(const fs::path& rom) {
         dialogs.ExpectOpen(QStringLiteral("OpenDialog1"), app::FromPath(rom));
@@ -82,7 +78,7 @@ class ExtrasTest : public GuiTest {
 
 // ---- Edit installed intro.
 
-TEST_F(ExtrasTest, EditInstalledIntroOpensAtTheIntroInThePointerSetState) {
+TEST_F(Extras, EditInstalledIntroOpensAtTheIntroInThePointerSetState) {
     const auto rom = PatchedRom("game.gen");
     const Bytes before = ReadFile(rom);
     EditIntro(rom);
@@ -108,22 +104,22 @@ TEST_F(ExtrasTest, EditInstalledIntroOpensAtTheIntroInThePointerSetState) {
     EXPECT_EQ(form->Tracks().Rom(), RomTrack::RomOpen);
 }
 
-TEST_F(ExtrasTest, EditInstalledIntroRefusesImagesWithoutOne) {
+TEST_F(Extras, EditInstalledIntroRefusesImagesWithoutOne) {
     struct Case {
         const char* name;
-        std::function<fs::path(ExtrasTest&)> make;
+        std::function<fs::path(Extras&)> make;
     };
     const std::vector<Case> cases = {
-        {"plain game", [](ExtrasTest& t) { return t.WriteFile("plain.bin", MakeRom(RomBytes)); }},
+        {"plain game", [](Extras& t) { return t.WriteFile("plain.bin", MakeRom(RomBytes)); }},
         {"intro inserted but not pointed at",
-         [](ExtrasTest& t) {
+         [](Extras& t) {
              const auto rom = t.WriteFile("half.bin", MakeRom(RomBytes));
              t.OpenRom(rom);
              t.InsertIntro();
              t.MakeForm();
              return rom;
          }},
-        {"tiny file", [](ExtrasTest& t) { return t.WriteFile("tiny.bin", Bytes(3, 0)); }},
+        {"tiny file", [](Extras& t) { return t.WriteFile("tiny.bin", Bytes(3, 0)); }},
     };
     for (Language language : {Language::English, Language::Russian}) {
         for (const Case& c : cases) {
@@ -161,7 +157,7 @@ TEST_F(ExtrasTest, EditInstalledIntroRefusesImagesWithoutOne) {
 // An intro of Kestrane's own that the file ends inside of (a ROM image cut short in its
 // picture) is refused as damaged in the window's language, saying how much of it is there;
 // the window stays as it was.
-TEST_F(ExtrasTest, EditInstalledIntroRefusesACutShortIntroInEitherLanguage) {
+TEST_F(Extras, EditInstalledIntroRefusesACutShortIntroInEitherLanguage) {
     const fs::path rom = PatchedRom("game.gen");
     Bytes cut = ReadFile(rom);
     cut.resize(RomBytes + 19148);
@@ -192,7 +188,7 @@ TEST_F(ExtrasTest, EditInstalledIntroRefusesACutShortIntroInEitherLanguage) {
 
 // The commands after Edit installed intro, run on a ROM image patched the day before,
 // give the bytes of the same commands run straight after the insert.
-TEST_F(ExtrasTest, EditingAfterReopeningGivesTheBytesOfOneRun) {
+TEST_F(Extras, EditingAfterReopeningGivesTheBytesOfOneRun) {
     WriteFile("map.bin", [] {
         Bytes map(static_cast<size_t>(PixelMapSize));
         for (size_t i = 0; i < map.size(); ++i) map[i] = static_cast<uint8_t>(i * 31 + 7);
@@ -229,7 +225,7 @@ TEST_F(ExtrasTest, EditingAfterReopeningGivesTheBytesOfOneRun) {
     EXPECT_EQ(ReadFile(twoRuns).size(), RomBytes + 37344);  // no second intro behind the first
 }
 
-TEST_F(ExtrasTest, EditInstalledIntroShowsItsPlaybackBytesAndSaveKeepsThem) {
+TEST_F(Extras, EditInstalledIntroShowsItsPlaybackBytesAndSaveKeepsThem) {
     struct Case {
         uint8_t speedByte, rewindByte;
         const char* shownSpeed;
@@ -266,7 +262,7 @@ TEST_F(ExtrasTest, EditInstalledIntroShowsItsPlaybackBytesAndSaveKeepsThem) {
 
 // ---- Preview.
 
-TEST_F(ExtrasTest, PreviewShowsTheInstalledIntroAndFollowsEveryChange) {
+TEST_F(Extras, PreviewShowsTheInstalledIntroAndFollowsEveryChange) {
     const auto rom = WriteFile("game.bin", MakeRom(RomBytes));
     EXPECT_FALSE(Find<QWidget>("PreviewButton")->isEnabled());
     OpenRom(rom);
@@ -331,7 +327,7 @@ TEST_F(ExtrasTest, PreviewShowsTheInstalledIntroAndFollowsEveryChange) {
 // The prepared picture shows only while Convert bmp to bin can use it, as Convert would
 // make its map: Invert colors redraws the preview, and a cancelled Open 320x224 bmp leaves
 // the intro's own tiles.
-TEST_F(ExtrasTest, PreviewShowsThePictureConvertWouldUse) {
+TEST_F(Extras, PreviewShowsThePictureConvertWouldUse) {
     OpenRom(WriteFile("game.bin", MakeRom(RomBytes)));
     InsertIntro();
     Click("PreviewButton");
@@ -357,7 +353,7 @@ TEST_F(ExtrasTest, PreviewShowsThePictureConvertWouldUse) {
     EXPECT_EQ(dialogs.TakeLog(), QStringList());
 }
 
-TEST_F(ExtrasTest, PreviewOfARomThatCannotBeReadIsAnErrorAndShowsNoWindow) {
+TEST_F(Extras, PreviewOfARomThatCannotBeReadIsAnErrorAndShowsNoWindow) {
     const auto rom = WriteFile("game.bin", MakeRom(0x20000));
     OpenRom(rom);
     InsertIntro();
@@ -374,7 +370,7 @@ TEST_F(ExtrasTest, PreviewOfARomThatCannotBeReadIsAnErrorAndShowsNoWindow) {
 
 // ---- Export patch.
 
-TEST_F(ExtrasTest, ExportedPatchesRebuildThePatchedRom) {
+TEST_F(Extras, ExportedPatchesRebuildThePatchedRom) {
     struct Case {
         const char* file;
         std::function<Bytes(const Bytes&, const Bytes&)> apply;
@@ -422,7 +418,7 @@ TEST_F(ExtrasTest, ExportedPatchesRebuildThePatchedRom) {
     EXPECT_EQ(extras::ApplyBps(ReadFile(PathOf("edit.bps")), patched), ReadFile(PathOf("game.bin")));
 }
 
-TEST_F(ExtrasTest, ExportPatchRefusals) {
+TEST_F(Extras, ExportPatchRefusals) {
     EXPECT_FALSE(Find<QWidget>("ExportPatchButton")->isEnabled());
     const auto rom = WriteFile("game.bin", MakeRom(0x20000));
     OpenRom(rom);
@@ -481,7 +477,7 @@ TEST_F(ExtrasTest, ExportPatchRefusals) {
 
 // ---- Run in emulator.
 
-TEST_F(ExtrasTest, RunInEmulatorStartsTheFoundEmulatorOnTheRom) {
+TEST_F(Extras, RunInEmulatorStartsTheFoundEmulatorOnTheRom) {
     const auto rom = WriteFile("game.bin", MakeRom(0x20000));
     EXPECT_FALSE(Find<QWidget>("RunEmulatorButton")->isEnabled());
     OpenRom(rom);
@@ -505,7 +501,7 @@ TEST_F(ExtrasTest, RunInEmulatorStartsTheFoundEmulatorOnTheRom) {
     EXPECT_EQ(std::string(ran.begin(), ran.end()), fs::absolute(rom).string());
 }
 
-TEST_F(ExtrasTest, RunInEmulatorWithoutOneSaysSoInTheCurrentLanguage) {
+TEST_F(Extras, RunInEmulatorWithoutOneSaysSoInTheCurrentLanguage) {
     OpenRom(WriteFile("game.bin", MakeRom(0x20000)));
     emulator.reset();
     for (Language language : {Language::English, Language::Russian}) {
@@ -526,7 +522,7 @@ TEST_F(ExtrasTest, RunInEmulatorWithoutOneSaysSoInTheCurrentLanguage) {
 
 // ---- ROM checks before Insert Intro.
 
-TEST_F(ExtrasTest, RomChecksBeforeInsertIntro) {
+TEST_F(Extras, RomChecksBeforeInsertIntro) {
     struct Case {
         const char* name;
         size_t size;
@@ -596,7 +592,7 @@ TEST_F(ExtrasTest, RomChecksBeforeInsertIntro) {
 // A palette cell takes Enter, the keypad's Enter or F2 as a double-click: the colour dialog
 // for that cell. Other keys, and a disabled cell, ask for nothing (the fake fails on a
 // colour prompt it did not expect).
-TEST_F(ExtrasTest, EnterOrF2OnAPaletteCellOpensTheColourDialog) {
+TEST_F(Extras, EnterOrF2OnAPaletteCellOpensTheColourDialog) {
     struct Key {
         const char* name;
         int key;
@@ -649,7 +645,7 @@ TEST_F(ExtrasTest, EnterOrF2OnAPaletteCellOpensTheColourDialog) {
 
 // ---- Auto palette.
 
-TEST_F(ExtrasTest, AutoPaletteShowsConvertsAndInstallsWhatTheConsoleShows) {
+TEST_F(Extras, AutoPaletteShowsConvertsAndInstallsWhatTheConsoleShows) {
     const Bitmap source = Gradient();
     const auto rom = WriteFile("game.bin", MakeRom(RomBytes));
     OpenRom(rom);
@@ -691,7 +687,7 @@ TEST_F(ExtrasTest, AutoPaletteShowsConvertsAndInstallsWhatTheConsoleShows) {
 
 // With Greyscale checked, Auto palette chooses greys for the picture in greys, as
 // kestrane-cli's --greyscale --auto-palette does.
-TEST_F(ExtrasTest, AutoPaletteOfAGreyscalePictureChoosesGreys) {
+TEST_F(Extras, AutoPaletteOfAGreyscalePictureChoosesGreys) {
     const Bitmap source = Gradient();
     OpenBitmap(WriteBitmap("photo.bmp", source));
     Find<QCheckBox>("CheckBox9")->setChecked(true);
@@ -710,7 +706,7 @@ TEST_F(ExtrasTest, AutoPaletteOfAGreyscalePictureChoosesGreys) {
     }
 }
 
-TEST_F(ExtrasTest, FourLinesByDefaultGoThroughConvertAndOwnPictureAndStayWhenReopened) {
+TEST_F(Extras, FourLinesByDefaultGoThroughConvertAndOwnPictureAndStayWhenReopened) {
     const Bitmap source = Gradient();
     const auto rom = WriteFile("game.bin", MakeRom(RomBytes));
     OpenRom(rom);
@@ -764,7 +760,7 @@ TEST_F(ExtrasTest, FourLinesByDefaultGoThroughConvertAndOwnPictureAndStayWhenReo
     dialogs.TakeLog();
 }
 
-TEST_F(ExtrasTest, AutoPaletteLeavesTheStandardConversionToTheOtherCommands) {
+TEST_F(Extras, AutoPaletteLeavesTheStandardConversionToTheOtherCommands) {
     const Bitmap source = Gradient();
     const auto bitmap = WriteBitmap("photo.bmp", source);
     // The conversion to the 16 standard colours alone, for comparison.
@@ -788,7 +784,7 @@ TEST_F(ExtrasTest, AutoPaletteLeavesTheStandardConversionToTheOtherCommands) {
     dialogs.TakeLog();
 }
 
-TEST_F(ExtrasTest, AutoPaletteOfAPictureThatChangedOrVanishedKeepsTheWindow) {
+TEST_F(Extras, AutoPaletteOfAPictureThatChangedOrVanishedKeepsTheWindow) {
     const auto bitmap = WriteBitmap("photo.bmp", Gradient());
     OpenBitmap(bitmap);
     const Bitmap shown = form->Image1Picture();

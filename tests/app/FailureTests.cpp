@@ -27,7 +27,7 @@ struct WindowLook {
 
 struct FailureCase;
 
-class FailureTest : public GuiTest {
+class Failure : public GuiFixture {
   public:
     WindowLook Look() const {
         WindowLook look;
@@ -54,124 +54,124 @@ struct FailureCase {
     size_t romSize;
     int stage;  // 0: ROM opened, 1: intro inserted, 2: pointer set, 3: picture opened (no ROM),
                 // 4: ROM opened and picture opened, 5: intro inserted and picture opened
-    std::function<void(FailureTest&)> breakIt;
-    std::function<void(FailureTest&)> act;
+    std::function<void(Failure&)> breakIt;
+    std::function<void(Failure&)> act;
     const char* errorPart;  // a part of the core's message
 };
 
 // Failures of every handler that reads or writes a file, each at the stage it needs.
 const std::vector<FailureCase>& FailureCases() {
     static const std::vector<FailureCase> cases = {
-        {"payload missing", 0x20000, 0, [](FailureTest& t) { t.payload.reset(); },
-         [](FailureTest& t) { t.Click("BitBtn2"); }, "int.dll"},
+        {"payload missing", 0x20000, 0, [](Failure& t) { t.payload.reset(); },
+         [](Failure& t) { t.Click("BitBtn2"); }, "int.dll"},
         {"payload too short", 0x20000, 0,
-         [](FailureTest& t) { t.payload = t.WriteFile("short.dll", MakePayload(900)); },
-         [](FailureTest& t) { t.Click("BitBtn2"); }, ""},
-        {"read-only ROM on insert", 0x20000, 0, [](FailureTest& t) { t.MakeReadOnly(t.PathOf("game.bin")); },
-         [](FailureTest& t) { t.Click("BitBtn2"); }, "game.bin"},
-        {"intro past the cartridge window", 0x3FC000, 0, [](FailureTest&) {},
-         [](FailureTest& t) { t.Click("BitBtn2"); }, ""},
-        {"read-only ROM on pointer", 0x20000, 1, [](FailureTest& t) { t.MakeReadOnly(t.PathOf("game.bin")); },
-         [](FailureTest& t) { t.Click("BitBtn4"); }, "game.bin"},
+         [](Failure& t) { t.payload = t.WriteFile("short.dll", MakePayload(900)); },
+         [](Failure& t) { t.Click("BitBtn2"); }, ""},
+        {"read-only ROM on insert", 0x20000, 0, [](Failure& t) { t.MakeReadOnly(t.PathOf("game.bin")); },
+         [](Failure& t) { t.Click("BitBtn2"); }, "game.bin"},
+        {"intro past the cartridge window", 0x3FC000, 0, [](Failure&) {},
+         [](Failure& t) { t.Click("BitBtn2"); }, ""},
+        {"read-only ROM on pointer", 0x20000, 1, [](Failure& t) { t.MakeReadOnly(t.PathOf("game.bin")); },
+         [](Failure& t) { t.Click("BitBtn4"); }, "game.bin"},
         {"palette file over 64 bytes", 0x20000, 1,
-         [](FailureTest& t) { t.WriteFile("big.kstpal", Bytes(65, 1)); },
-         [](FailureTest& t) {
+         [](Failure& t) { t.WriteFile("big.kstpal", Bytes(65, 1)); },
+         [](Failure& t) {
              t.dialogs.ExpectOpen(QStringLiteral("OpenDialog2"), t.QPathOf("big.kstpal"));
              t.Click("Button5");
          },
          "big.kstpal"},
-        {"palette file missing", 0x20000, 1, [](FailureTest&) {},
-         [](FailureTest& t) {
+        {"palette file missing", 0x20000, 1, [](Failure&) {},
+         [](Failure& t) {
              t.dialogs.ExpectOpen(QStringLiteral("OpenDialog2"), t.QPathOf("none.kstpal"));
              t.Click("Button5");
          },
          "none.kstpal"},
-        {"export into a missing folder", 0x20000, 1, [](FailureTest&) {},
-         [](FailureTest& t) {
+        {"export into a missing folder", 0x20000, 1, [](Failure&) {},
+         [](Failure& t) {
              t.dialogs.ExpectSave(QStringLiteral("SaveDialog1"), t.QPathOf("no/such/p.kstpal"));
              t.Click("Button6");
          },
          "p.kstpal"},
         {"read-only ROM on parameters", 0x20000, 1,
-         [](FailureTest& t) { t.MakeReadOnly(t.PathOf("game.bin")); },
-         [](FailureTest& t) { t.Click("Button9"); }, "game.bin"},
+         [](Failure& t) { t.MakeReadOnly(t.PathOf("game.bin")); },
+         [](Failure& t) { t.Click("Button9"); }, "game.bin"},
         {"read-only ROM on own picture", 0x20000, 2,
-         [](FailureTest& t) {
+         [](Failure& t) {
              t.WriteFile("map.bin", Bytes(35840, 0x11));
              t.MakeReadOnly(t.PathOf("game.bin"));
          },
-         [](FailureTest& t) {
+         [](Failure& t) {
              t.dialogs.ExpectOpen(QStringLiteral("OpenDialog3"), t.QPathOf("map.bin"));
              t.Click("BitBtn7");
          },
          "game.bin"},
         // A mark and half an extension: the new tiles would show with the old picture's lines.
         {"own picture with part of its palette lines", 0x20000, 2,
-         [](FailureTest& t) {
+         [](Failure& t) {
              Bytes map(36000, 0x11);
              std::copy_n("KPL4", 4, map.begin() + 35840);
              t.WriteFile("cut.bin", map);
          },
-         [](FailureTest& t) {
+         [](Failure& t) {
              t.dialogs.ExpectOpen(QStringLiteral("OpenDialog3"), t.QPathOf("cut.bin"));
              t.Click("BitBtn7");
          },
          "36352"},
-        {"own picture that does not exist", 0x20000, 2, [](FailureTest&) {},
-         [](FailureTest& t) {
+        {"own picture that does not exist", 0x20000, 2, [](Failure&) {},
+         [](Failure& t) {
              t.dialogs.ExpectOpen(QStringLiteral("OpenDialog3"), t.QPathOf("typed.bin"));
              t.Click("BitBtn7");
          },
          "typed.bin"},
-        {"convert into a missing folder", 0, 3, [](FailureTest&) {},
-         [](FailureTest& t) {
+        {"convert into a missing folder", 0, 3, [](Failure&) {},
+         [](Failure& t) {
              t.dialogs.ExpectSave(QStringLiteral("SaveDialog2"), t.QPathOf("no/such/x.bin"));
              t.Click("Button4");
          },
          "x.bin"},
         {"convert after the working copy vanished", 0, 3,
-         [](FailureTest& t) { fs::remove(WorkingCopyPath(t.PathOf("pic.bmp"))); },
-         [](FailureTest& t) {
+         [](Failure& t) { fs::remove(WorkingCopyPath(t.PathOf("pic.bmp"))); },
+         [](Failure& t) {
              t.dialogs.ExpectSave(QStringLiteral("SaveDialog2"), t.QPathOf("x.bin"));
              t.Click("Button4");
          },
          "pic.bmp"},
-        {"save bmp into a missing folder", 0, 3, [](FailureTest&) {},
-         [](FailureTest& t) {
+        {"save bmp into a missing folder", 0, 3, [](Failure&) {},
+         [](Failure& t) {
              t.dialogs.ExpectSave(QStringLiteral("SaveDialog3"), t.QPathOf("no/such/s.bmp"));
              t.Click("BitBtn9");
          },
          "s.bmp"},
         // The working copy is what the next Convert reads: no output may replace it.
-        {"convert onto its own working copy", 0, 3, [](FailureTest&) {},
-         [](FailureTest& t) {
+        {"convert onto its own working copy", 0, 3, [](Failure&) {},
+         [](Failure& t) {
              t.dialogs.ExpectSave(QStringLiteral("SaveDialog2"),
                                   app::FromPath(WorkingCopyPath(t.PathOf("pic.bmp"))));
              t.Click("Button4");
          },
          "working copy"},
-        {"save bmp onto the working copy", 0, 3, [](FailureTest&) {},
-         [](FailureTest& t) {
+        {"save bmp onto the working copy", 0, 3, [](Failure&) {},
+         [](Failure& t) {
              t.dialogs.ExpectSave(QStringLiteral("SaveDialog3"),
                                   app::FromPath(WorkingCopyPath(t.PathOf("pic.bmp"))));
              t.Click("BitBtn9");
          },
          "working copy"},
-        {"save bmp onto the open ROM image", 0x20000, 4, [](FailureTest&) {},
-         [](FailureTest& t) {
+        {"save bmp onto the open ROM image", 0x20000, 4, [](Failure&) {},
+         [](Failure& t) {
              t.dialogs.ExpectSave(QStringLiteral("SaveDialog3"), t.QPathOf("game.bin"));
              t.Click("BitBtn9");
          },
          "ROM image"},
-        {"export palette onto the working copy", 0x20000, 5, [](FailureTest&) {},
-         [](FailureTest& t) {
+        {"export palette onto the working copy", 0x20000, 5, [](Failure&) {},
+         [](Failure& t) {
              t.dialogs.ExpectSave(QStringLiteral("SaveDialog1"),
                                   app::FromPath(WorkingCopyPath(t.PathOf("pic.bmp"))));
              t.Click("Button6");
          },
          "working copy"},
-        {"convert onto the open ROM image", 0x20000, 4, [](FailureTest&) {},
-         [](FailureTest& t) {
+        {"convert onto the open ROM image", 0x20000, 4, [](Failure&) {},
+         [](Failure& t) {
              t.dialogs.ExpectSave(QStringLiteral("SaveDialog2"), t.QPathOf("./game.bin"));
              t.Click("Button4");
          },
@@ -182,7 +182,7 @@ const std::vector<FailureCase>& FailureCases() {
 
 // A fresh window at the case's stage, in Russian when asked, with the fault in place; the
 // ROM image, if the stage has one.
-fs::path FailureTest::Prepare(const FailureCase& c, bool russian) {
+fs::path Failure::Prepare(const FailureCase& c, bool russian) {
     payload = WriteFile("int.dll", MakePayload());
     MakeForm();
     if (russian) Click("BitBtn5");
@@ -200,7 +200,7 @@ fs::path FailureTest::Prepare(const FailureCase& c, bool russian) {
     return rom;
 }
 
-TEST_F(FailureTest, FailedHandlersLeaveWindowAndFilesAsTheyWere) {
+TEST_F(Failure, FailedHandlersLeaveWindowAndFilesAsTheyWere) {
     for (const FailureCase& c : FailureCases()) {
         SCOPED_TRACE(c.name);
         const fs::path rom = Prepare(c, false);
@@ -230,7 +230,7 @@ TEST_F(FailureTest, FailedHandlersLeaveWindowAndFilesAsTheyWere) {
     fs::permissions(PathOf("game.bin"), fs::perms::owner_all);
 }
 
-TEST_F(FailureTest, InRussianTheErrorsNameTheirFilesWithNoEnglishSentence) {
+TEST_F(Failure, InRussianTheErrorsNameTheirFilesWithNoEnglishSentence) {
     // The parts that are words, in Russian; file names stay as they are.
     const std::map<std::string, std::string> russianPart = {{"working copy", "рабочая копия"},
                                                             {"ROM image", "ROM-образ"}};
@@ -255,7 +255,7 @@ TEST_F(FailureTest, InRussianTheErrorsNameTheirFilesWithNoEnglishSentence) {
     fs::permissions(PathOf("game.bin"), fs::perms::owner_all);
 }
 
-TEST_F(FailureTest, InRussianThePictureLoaderSaysWhyAfterItsFixedPrefix) {
+TEST_F(Failure, InRussianThePictureLoaderSaysWhyAfterItsFixedPrefix) {
     Click("BitBtn5");
     const auto picture = WriteBitmap("pic.bmp", Plain({0, 0, 255}));
     OpenBitmap(picture);
@@ -282,7 +282,7 @@ class OnPress : public QObject {
     std::function<void()> action_;
 };
 
-TEST_F(FailureTest, ReloadFailingInsideInsertIntroRestoresTheWholeWindow) {
+TEST_F(Failure, ReloadFailingInsideInsertIntroRestoresTheWholeWindow) {
     const auto rom = WriteFile("game.bin", MakeRom(0x20000));
     OpenRom(rom);
     const WindowLook before = Look();
@@ -305,7 +305,7 @@ TEST_F(FailureTest, ReloadFailingInsideInsertIntroRestoresTheWholeWindow) {
     EXPECT_EQ(form->Tracks().Rom(), app::RomTrack::IntroInserted);
 }
 
-TEST_F(FailureTest, WorkingCopyThatCannotBeWrittenLeavesThePictureButtonsOff) {
+TEST_F(Failure, WorkingCopyThatCannotBeWrittenLeavesThePictureButtonsOff) {
     OpenBitmap(WriteBitmap("first.bmp", Plain({255, 0, 0})));
     ASSERT_EQ(form->Tracks().Picture(), app::PictureTrack::PictureLoaded);
     // A folder stands where the second picture's working copy would go.
@@ -321,7 +321,7 @@ TEST_F(FailureTest, WorkingCopyThatCannotBeWrittenLeavesThePictureButtonsOff) {
     EXPECT_EQ(Enabled(), Plus(AlwaysEnabled(), {"BitBtn5"}));
 }
 
-TEST_F(FailureTest, DamagedPicturesGiveLoadErrorAndKeepThePictureShown) {
+TEST_F(Failure, DamagedPicturesGiveLoadErrorAndKeepThePictureShown) {
     OpenBitmap(WriteBitmap("first.bmp", Plain({255, 0, 0})));
     ASSERT_EQ(dialogs.TakeLog(), QStringList());
     const Bitmap shown = form->Image1Picture();
@@ -340,7 +340,7 @@ TEST_F(FailureTest, DamagedPicturesGiveLoadErrorAndKeepThePictureShown) {
 }
 
 // The colour-use marks: the background of StaticText4 to StaticText19.
-std::vector<QColor> Marks(const FailureTest& t) {
+std::vector<QColor> Marks(const Failure& t) {
     std::vector<QColor> marks;
     for (int i = 4; i <= 19; ++i)
         marks.push_back(t.Find<QLabel>("StaticText" + std::to_string(i))->palette().color(QPalette::Window));
@@ -351,29 +351,29 @@ std::vector<QColor> Marks(const FailureTest& t) {
 // working copy before it went when the dialog opened, and a file beside it is not touched),
 // the picture and the marks shown stay, and only Reload bmp is offered, to try the same
 // file again; once the file loads, the reload takes it as Open would have.
-TEST_F(FailureTest, APictureThatDoesNotLoadWritesNothingAndOffersOnlyReload) {
+TEST_F(Failure, APictureThatDoesNotLoadWritesNothingAndOffersOnlyReload) {
     struct LoadFailure {
         const char* name;
         const char* file;
-        std::function<void(FailureTest&, const fs::path&)> make;  // the file that does not load
+        std::function<void(Failure&, const fs::path&)> make;  // the file that does not load
         QString message;                                          // the start of the one message
     };
     const std::vector<LoadFailure> cases = {
         {"not a bitmap", "notes.bmp",
-         [](FailureTest& t, const fs::path& p) {
+         [](Failure& t, const fs::path& p) {
              t.WriteFile(p.filename().string(), Bytes{'h', 'i'});
          },
          QStringLiteral("message: Load Error!")},
         {"a bitmap cut short", "cut.bmp",
-         [](FailureTest& t, const fs::path& p) {
-             Bytes bmp = WriteBmp(FailureTest::Plain({0, 0, 255}));
+         [](Failure& t, const fs::path& p) {
+             Bytes bmp = WriteBmp(Failure::Plain({0, 0, 255}));
              bmp.resize(bmp.size() / 2);
              t.WriteFile(p.filename().string(), bmp);
          },
          QStringLiteral("message: Load Error!")},
-        {"a name that does not exist", "typed.bmp", [](FailureTest&, const fs::path&) {},
+        {"a name that does not exist", "typed.bmp", [](Failure&, const fs::path&) {},
          QStringLiteral("message: Errors: \r")},
-        {"a folder", "folder.bmp", [](FailureTest&, const fs::path& p) { fs::create_directory(p); },
+        {"a folder", "folder.bmp", [](Failure&, const fs::path& p) { fs::create_directory(p); },
          QStringLiteral("message: Errors: \r")},
     };
     const fs::path first = WriteBitmap("first.bmp", Plain({255, 0, 0}));
@@ -435,7 +435,7 @@ TEST_F(FailureTest, APictureThatDoesNotLoadWritesNothingAndOffersOnlyReload) {
     }
 }
 
-TEST_F(FailureTest, TheWindowGoesOnAfterAFailure) {
+TEST_F(Failure, TheWindowGoesOnAfterAFailure) {
     const auto rom = WriteFile("game.bin", MakeRom(0x20000));
     OpenRom(rom);
     payload.reset();

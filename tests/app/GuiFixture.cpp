@@ -60,13 +60,13 @@ Names Cells() {
     return cells;
 }
 
-void GuiTest::SetUp() {
+void GuiFixture::SetUp() {
     ASSERT_TRUE(tempDir.isValid());
     payload = WriteFile("int.dll", MakePayload());
     MakeForm();
 }
 
-void GuiTest::MakeForm() {
+void GuiFixture::MakeForm() {
     app::TForm1Options options;
     options.Dialogs = &dialogs;
     options.Pictures = FilePictureLoader();
@@ -75,30 +75,30 @@ void GuiTest::MakeForm() {
     form = std::make_unique<app::TForm1>(options);
 }
 
-void GuiTest::TearDown() {
+void GuiFixture::TearDown() {
     EXPECT_TRUE(dialogs.ScriptDone()) << "a scripted prompt was never shown";
     form.reset();
 }
 
-std::filesystem::path GuiTest::PathOf(const std::string& name) const {
+std::filesystem::path GuiFixture::PathOf(const std::string& name) const {
     return app::ToPath(tempDir.path()) / name;
 }
 
-QString GuiTest::QPathOf(const std::string& name) const {
+QString GuiFixture::QPathOf(const std::string& name) const {
     return app::FromPath(PathOf(name));
 }
 
-std::filesystem::path GuiTest::WriteFile(const std::string& name, const Bytes& bytes) {
+std::filesystem::path GuiFixture::WriteFile(const std::string& name, const Bytes& bytes) {
     const auto path = PathOf(name);
     WriteFileAtomically(path, bytes);
     return path;
 }
 
-std::filesystem::path GuiTest::WriteBitmap(const std::string& name, const Bitmap& bitmap) {
+std::filesystem::path GuiFixture::WriteBitmap(const std::string& name, const Bitmap& bitmap) {
     return WriteFile(name, WriteBmp(bitmap));
 }
 
-Bitmap GuiTest::Plain(Rgb color, int width, int height) {
+Bitmap GuiFixture::Plain(Rgb color, int width, int height) {
     Bitmap bitmap(width, height, PixelFormat::Bpp24);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) bitmap.SetPixel(x, y, color);
@@ -106,7 +106,7 @@ Bitmap GuiTest::Plain(Rgb color, int width, int height) {
     return bitmap;
 }
 
-QString GuiTest::TextOf(const std::string& name) const {
+QString GuiFixture::TextOf(const std::string& name) const {
     QWidget* widget = Find<QWidget>(name);
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text();
     if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
@@ -116,14 +116,14 @@ QString GuiTest::TextOf(const std::string& name) const {
     return {};
 }
 
-void GuiTest::Click(const std::string& name) {
+void GuiFixture::Click(const std::string& name) {
     auto* button = Find<QAbstractButton>(name);
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(button->isEnabled()) << name << " is disabled";
     button->click();
 }
 
-Names GuiTest::Enabled() const {
+Names GuiFixture::Enabled() const {
     static const QRegularExpression controlName(QStringLiteral("^(BitBtn|Button|Edit|Pallet|CheckBox)\\d+$"));
     Names names;
     for (QWidget* widget : form->findChildren<QWidget*>()) {
@@ -134,7 +134,7 @@ Names GuiTest::Enabled() const {
     return names;
 }
 
-void GuiTest::DoubleClickCell(int number) {
+void GuiFixture::DoubleClickCell(int number) {
     const QPointF at(5, 5);
     QMouseEvent press(QEvent::MouseButtonPress, at, Cell(number)->mapToGlobal(at), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
@@ -147,20 +147,20 @@ void GuiTest::DoubleClickCell(int number) {
     QCoreApplication::sendEvent(Cell(number), &dbl);
 }
 
-void GuiTest::MoveOverCell(int number) {
+void GuiFixture::MoveOverCell(int number) {
     const QPointF at(6, 6);
     QMouseEvent move(QEvent::MouseMove, at, Cell(number)->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QCoreApplication::sendEvent(Cell(number), &move);
 }
 
-void GuiTest::OpenRom(const std::filesystem::path& rom) {
+void GuiFixture::OpenRom(const std::filesystem::path& rom) {
     dialogs.ExpectOpen(QStringLiteral("OpenDialog1"), app::FromPath(rom));
     Click("BitBtn1");
     EXPECT_EQ(dialogs.TakeLog(), QStringList());
 }
 
-void GuiTest::InsertIntro() {
+void GuiFixture::InsertIntro() {
     Click("BitBtn2");
     const QStringList log = dialogs.TakeLog();
     ASSERT_EQ(log.size(), 2) << log.join(QLatin1Char('\n')).toStdString();
@@ -168,19 +168,19 @@ void GuiTest::InsertIntro() {
     EXPECT_TRUE(log[1].startsWith(QStringLiteral("message: "))) << log[1].toStdString();
 }
 
-void GuiTest::InsertPointer() {
+void GuiFixture::InsertPointer() {
     Click("BitBtn4");
     const QStringList log = dialogs.TakeLog();
     ASSERT_EQ(log.size(), 1) << log.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(log[0].startsWith(QStringLiteral("message: ")));
 }
 
-void GuiTest::OpenBitmap(const std::filesystem::path& bitmap) {
+void GuiFixture::OpenBitmap(const std::filesystem::path& bitmap) {
     dialogs.ExpectOpen(QStringLiteral("OpenDialog4"), app::FromPath(bitmap));
     Click("Button3");
 }
 
-std::filesystem::path GuiTest::PatchedRom(const std::string& name) {
+std::filesystem::path GuiFixture::PatchedRom(const std::string& name) {
     const auto rom = WriteFile(name, MakeRom(0x80000));
     OpenRom(rom);
     InsertIntro();

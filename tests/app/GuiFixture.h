@@ -15,6 +15,7 @@
 #include "FakeDialogs.h"
 #include "app/PaletteCell.h"
 #include "app/TForm1.h"
+#include "i18n/Texts.h"
 #include "picture/Bitmap.h"
 #include "util/FileIo.h"
 
@@ -40,6 +41,11 @@ Bytes MakePayload(size_t size = 37344);
 // A ROM image: byte 0 is 0xFF, the reset vector 0x00000200, "SEGA" at 0x100, the rest a pattern.
 Bytes MakeRom(size_t size);
 
+// The program's text id in language, as the window shows it.
+inline QString T(i18n::TextId id, i18n::Language language) {
+    return QString::fromUtf8(i18n::Text(id, language));
+}
+
 // The first run of three or more Latin words in a text (an English phrase left in a
 // translated one), or an empty text when there is none. File names and option names
 // ("game.bin", "--force") are single words and pass.
@@ -52,7 +58,7 @@ Names Plus(Names names, const Names& more);
 Names Cells();
 
 // A window with scripted dialogs, a payload and a temporary folder of its own.
-class GuiTest : public ::testing::Test {
+class GuiFixture : public ::testing::Test {
   public:
     void SetUp() override;
     void TearDown() override;

@@ -78,7 +78,7 @@ Bitmap Bands(int width = 320, int height = 224) {
     return picture;
 }
 
-TEST(IntroDocumentTest, SpeedAndAutoRewindStayAsTheUserChoseThemUntilAnIntroIsReopened) {
+TEST(IntroDocument, SpeedAndAutoRewindStayAsTheUserChoseThemUntilAnIntroIsReopened) {
     WithIntro w = OpenedWithIntro();
     IntroDocument& doc = w.doc;
     doc.StepSpeed(2);
@@ -109,7 +109,7 @@ TEST(IntroDocumentTest, SpeedAndAutoRewindStayAsTheUserChoseThemUntilAnIntroIsRe
     EXPECT_EQ(doc.ShownIntroPointer(), TestRomSize);
 }
 
-TEST(IntroDocumentTest, TheGuardComparesTheBytesTheCommandRead) {
+TEST(IntroDocument, TheGuardComparesTheBytesTheCommandRead) {
     struct Case {
         const char* name;
         std::function<void(Bytes&)> change;
@@ -159,7 +159,7 @@ TEST(IntroDocumentTest, TheGuardComparesTheBytesTheCommandRead) {
     EXPECT_EQ(*w.doc.RomBytes(), edited);
 }
 
-TEST(IntroDocumentTest, AFailedCommandLeavesTheDocumentAsItWas) {
+TEST(IntroDocument, AFailedCommandLeavesTheDocumentAsItWas) {
     struct Case {
         const char* name;
         std::function<void(IntroDocument&, const Bytes&)> command;
@@ -198,7 +198,7 @@ TEST(IntroDocumentTest, AFailedCommandLeavesTheDocumentAsItWas) {
     }
 }
 
-TEST(IntroDocumentTest, ConvertBmpToBinConvertsThePictureTheDocumentHolds) {
+TEST(IntroDocument, ConvertBmpToBinConvertsThePictureTheDocumentHolds) {
     IntroDocument doc;
     doc.PictureOpening();
     doc.PictureChosen("/pictures/title.bmp");
@@ -234,7 +234,7 @@ TEST(IntroDocumentTest, ConvertBmpToBinConvertsThePictureTheDocumentHolds) {
     EXPECT_EQ(doc.CellWords(), words);
 }
 
-TEST(IntroDocumentTest, ACommandWritesOnlyTheFileWhoseBytesItRead) {
+TEST(IntroDocument, ACommandWritesOnlyTheFileWhoseBytesItRead) {
     fixtures::TempFolder folder;
     const fs::path rom = folder / "game.bin";
     const Bytes original = MakeTestRom(0x20000);

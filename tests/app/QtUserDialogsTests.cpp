@@ -21,7 +21,7 @@ namespace kestrane::test {
 namespace {
 
 // The Qt dialogs as the window opens them.
-using QtUserDialogsInWindow = GuiTest;
+using QtUserDialogsInWindow = GuiFixture;
 
 TEST(QtUserDialogs, NameBarPatternFiltersBecomeQtNameFilters) {
     struct Case {

@@ -132,19 +132,6 @@ class RomFolder : public ::testing::Test {
     TempFolder folder;
 };
 
-TEST(MeasureRom, MeasuresWithoutOpening) {
-    TempFolder folder;
-    WriteTestFile(folder / "game.bin", MakeTestRom());
-    WriteTestFile(folder / "odd.bin", MakeTestRom(0x80001));
-    const MeasuredRom rom = MeasureRom(folder / "game.bin");
-    EXPECT_EQ(rom.RomFileName, "game.bin");
-    EXPECT_TRUE(rom.RomPath.is_absolute());
-    EXPECT_EQ(rom.RomSize, 0x80000);
-    EXPECT_EQ(rom.RomSizeSwapped, 0x00000800u);
-    EXPECT_EQ(MeasureRom(folder / "odd.bin").RomSize, 0x80002);
-    EXPECT_EQ(MeasureRom(folder / "none.bin").RomSize, -1);
-}
-
 TEST_F(RomFolder, InsertIntroWritesTheBlockAndReturnsItsPalette) {
     const std::array<uint8_t, PaletteLineSize> palette = InsertIntro(rom(), TestRomSize, payload());
     const Bytes image = ReadTestFile(rom());

@@ -39,11 +39,7 @@ using i18n::TextId;
 
 constexpr size_t RomBytes = 0x80000;
 
-QString T(TextId id, Language language) {
-    return QString::fromUtf8(i18n::Text(id, language));
-}
-
-class RomGuardTest : public GuiTest {};
+class RomGuard : public GuiFixture {};
 
 // Another program's edit of the ROM image: read, changed, replaced as a whole.
 void EditOutside(const fs::path& rom, const std::function<void(Bytes&)>& edit) {
@@ -52,7 +48,7 @@ void EditOutside(const fs::path& rom, const std::function<void(Bytes&)>& edit) {
     WriteFileAtomically(rom, image);
 }
 
-TEST_F(RomGuardTest, InsertIntroAsksBeforeAddingASecondIntro) {
+TEST_F(RomGuard, InsertIntroAsksBeforeAddingASecondIntro) {
     for (Language language : {Language::English, Language::Russian}) {
         SCOPED_TRACE(language == Language::Russian ? "Russian" : "English");
         const auto rom = PatchedRom("game.bin");
@@ -85,7 +81,7 @@ TEST_F(RomGuardTest, InsertIntroAsksBeforeAddingASecondIntro) {
     }
 }
 
-TEST_F(RomGuardTest, AnIntroNotYetPointedAtAsksNothing) {
+TEST_F(RomGuard, AnIntroNotYetPointedAtAsksNothing) {
     // As on the command line, only an intro the reset vector points at counts as installed.
     const auto rom = WriteFile("half.bin", MakeRom(RomBytes));
     OpenRom(rom);
@@ -108,7 +104,7 @@ struct Command {
 
 struct Replacement {
     const char* name;
-    std::function<void(RomGuardTest&, const fs::path&)> replace;
+    std::function<void(RomGuard&, const fs::path&)> replace;
     bool gone;
     int fromStage = 0;  // the first stage with what it changes (1: an intro block)
 };
@@ -116,7 +112,7 @@ struct Replacement {
 // Each command on the ROM image, after its file was replaced, cut short or removed:
 // nothing is written, the window says why and returns to the state after Open Rom on the
 // file now there (or to its start state). The language alternates through the table.
-TEST_F(RomGuardTest, AReplacedRomIsNotWrittenAndTheWindowSaysWhy) {
+TEST_F(RomGuard, AReplacedRomIsNotWrittenAndTheWindowSaysWhy) {
     constexpr size_t Size = 0x20000;
     const std::vector<Command> commands = {
         {"Insert Intro", 0, "BitBtn2"},
@@ -132,31 +128,31 @@ TEST_F(RomGuardTest, AReplacedRomIsNotWrittenAndTheWindowSaysWhy) {
     };
     const std::vector<Replacement> replacements = {
         {"a picture saved under its name",
-         [](RomGuardTest& t, const fs::path& rom) {
+         [](RomGuard& t, const fs::path& rom) {
              WriteFileAtomically(rom, WriteBmp(t.Plain({0, 0, 255})));
          },
          false},
         {"cut short",
-         [](RomGuardTest& t, const fs::path& rom) {
+         [](RomGuard& t, const fs::path& rom) {
              // Inside the intro's program once there is an intro, else by two bytes.
              fs::resize_file(rom, t.form->Tracks().Rom() == RomTrack::RomOpen ? Size - 2 : Size + 100);
          },
          false},
-        {"removed", [](RomGuardTest&, const fs::path& rom) { fs::remove(rom); }, true},
+        {"removed", [](RomGuard&, const fs::path& rom) { fs::remove(rom); }, true},
         {"grown by a byte",
-         [](RomGuardTest&, const fs::path& rom) { fs::resize_file(rom, fs::file_size(rom) + 1); }, false},
+         [](RomGuard&, const fs::path& rom) { fs::resize_file(rom, fs::file_size(rom) + 1); }, false},
         // What the intro shows besides its values: a write into it would mix two intros.
         {"cut short inside the picture",
-         [](RomGuardTest&, const fs::path& rom) { fs::resize_file(rom, Size + PictureOffset + 1000); }, false,
+         [](RomGuard&, const fs::path& rom) { fs::resize_file(rom, Size + PictureOffset + 1000); }, false,
          1},
         {"a byte of the picture changed",
-         [](RomGuardTest&, const fs::path& rom) {
+         [](RomGuard&, const fs::path& rom) {
              EditOutside(
                  rom, [](Bytes& image) { image[static_cast<size_t>(Size + PictureOffset + 500)] ^= 0xFF; });
          },
          false, 1},
         {"the picture's extension changed",
-         [](RomGuardTest&, const fs::path& rom) {
+         [](RomGuard&, const fs::path& rom) {
              EditOutside(rom, [](Bytes& image) {
                  image[static_cast<size_t>(Size + PictureOffset + PixelMapSize + 10)] ^= 0x01;
              });
@@ -237,7 +233,7 @@ TEST_F(RomGuardTest, AReplacedRomIsNotWrittenAndTheWindowSaysWhy) {
 // What another program changed in the intro (here as kestrane-cli edit would) shows in the
 // window before its next command, which then does not run; the user's unsaved changes stay,
 // and the repeated command never writes the window's older values.
-TEST_F(RomGuardTest, AnOutsideEditIsShownBeforeTheNextCommandAndNeverUndone) {
+TEST_F(RomGuard, AnOutsideEditIsShownBeforeTheNextCommandAndNeverUndone) {
     for (Language language : {Language::English, Language::Russian}) {
         SCOPED_TRACE(language == Language::Russian ? "Russian" : "English");
         MakeForm();
@@ -301,7 +297,7 @@ TEST_F(RomGuardTest, AnOutsideEditIsShownBeforeTheNextCommandAndNeverUndone) {
 // When the window follows another program's change of the intro's values, the palette
 // lines choice beside Auto palette takes the lines of the intro's picture, as Edit installed
 // intro sets it; a number the user chose stays.
-TEST_F(RomGuardTest, ThePaletteLinesChoiceFollowsAnOutsideEditUnlessTheUserChoseIt) {
+TEST_F(RomGuard, ThePaletteLinesChoiceFollowsAnOutsideEditUnlessTheUserChoseIt) {
     const auto rom = WriteFile("game.bin", MakeRom(RomBytes));
     OpenRom(rom);
     InsertIntro();
@@ -376,13 +372,13 @@ class OutsideWriter {
     bool finished_ = false;
 };
 
-class RomLockTest : public RomGuardTest {
+class RomLock : public RomGuard {
   protected:
     void TearDown() override {
         kestrane::testing::SetLockWait(DefaultLockWait);
         kestrane::testing::SetAfterResolveHook(nullptr);
         dialogs.whileOpen = nullptr;
-        RomGuardTest::TearDown();
+        RomGuard::TearDown();
     }
     // The error a command gives when the lock is still held after a wait of wait.
     static QString LockError(const fs::path& rom, Language language, std::chrono::milliseconds wait) {
@@ -397,7 +393,7 @@ class RomLockTest : public RomGuardTest {
 // Every writing command while another program holds the ROM image's lock longer than the
 // window waits: refused once its one wait is spent, with nothing written, even when the
 // other program lets go a moment later. Its change then shows before the next command.
-TEST_F(RomLockTest, AWriteThatWaitsOutTheLockIsRefusedAndWritesNothing) {
+TEST_F(RomLock, AWriteThatWaitsOutTheLockIsRefusedAndWritesNothing) {
     constexpr std::chrono::milliseconds Wait{300};
     const std::vector<Command> commands = {
         {"Insert Intro", 0, "BitBtn2"},
@@ -466,7 +462,7 @@ TEST_F(RomLockTest, AWriteThatWaitsOutTheLockIsRefusedAndWritesNothing) {
 
 // While the command waits, the window keeps repainting under a busy cursor, for one wait;
 // what would run another handler meanwhile (a click, closing the window) does nothing.
-TEST_F(RomLockTest, WhileACommandWaitsTheWindowIsBusyAndRunsNothingElse) {
+TEST_F(RomLock, WhileACommandWaitsTheWindowIsBusyAndRunsNothingElse) {
     constexpr std::chrono::milliseconds Wait{1000};
     const auto rom = WriteFile("game.bin", MakeRom(RomBytes));
     OpenRom(rom);
@@ -509,7 +505,7 @@ TEST_F(RomLockTest, WhileACommandWaitsTheWindowIsBusyAndRunsNothingElse) {
 // The dialogs of Import palette and Own picture come before the ROM image is locked: another
 // writer may work on it while the user chooses a file. A cancelled dialog reads nothing: a
 // change made meanwhile shows before the next command.
-TEST_F(RomLockTest, TheOpenDialogsComeBeforeTheLock) {
+TEST_F(RomLock, TheOpenDialogsComeBeforeTheLock) {
     const auto rom = WriteFile("game.bin", MakeRom(RomBytes));
     OpenRom(rom);
     InsertIntro();
@@ -569,7 +565,7 @@ TEST_F(RomLockTest, TheOpenDialogsComeBeforeTheLock) {
 // Export palette and Export patch read the ROM image once their save dialog answered: a
 // change made while it is open is in what they write, or, when it changes what the window
 // shows, shows first and nothing is exported.
-TEST_F(RomLockTest, ExportsReadTheRomImageAfterTheirDialog) {
+TEST_F(RomLock, ExportsReadTheRomImageAfterTheirDialog) {
     const Bytes original = MakeRom(RomBytes);
     const auto rom = WriteFile("game.bin", original);
     OpenRom(rom);

@@ -15,7 +15,7 @@ namespace kestrane::test {
 namespace {
 
 // The window's states as its controls show them, step by step.
-using StateTrack = GuiTest;
+using StateTrack = GuiFixture;
 
 using app::PictureTrack;
 using app::RomTrack;

@@ -11,7 +11,7 @@ namespace kestrane::test {
 namespace {
 
 // Whole sessions of the window, from opening a ROM image to writing it.
-using Workflow = GuiTest;
+using Workflow = GuiFixture;
 
 constexpr size_t RomBytes = 0x80000;
 constexpr size_t Block = RomBytes;  // the intro block starts at the ROM's size

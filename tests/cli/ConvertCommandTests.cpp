@@ -25,7 +25,7 @@ struct Outcome {
     std::string err;
 };
 
-class ConvertCommandTest : public ::testing::Test {
+class ConvertCommand : public ::testing::Test {
   protected:
     Outcome Run(std::vector<std::string> args) {
         std::ostringstream out, err;
@@ -49,7 +49,7 @@ class ConvertCommandTest : public ::testing::Test {
     test::TempFolder folder_;
 };
 
-TEST_F(ConvertCommandTest, WritesThePixelMapWithTheComplementByDefault) {
+TEST_F(ConvertCommand, WritesThePixelMapWithTheComplementByDefault) {
     const std::string picture = RedPicture();
     Outcome o = Run({picture, "--output", Path("map.bin")});
     ASSERT_EQ(o.status, cli::ExitOk) << o.err;
@@ -63,7 +63,7 @@ TEST_F(ConvertCommandTest, WritesThePixelMapWithTheComplementByDefault) {
     EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"map.bin", "red.bmp"}));
 }
 
-TEST_F(ConvertCommandTest, TransparentNumberRecoloursWhite) {
+TEST_F(ConvertCommand, TransparentNumberRecoloursWhite) {
     const std::string picture = WriteBitmap(
         "white.bmp", test::MakeBitmap(PictureWidth, PictureHeight, PixelFormat::Bpp24, [](int, int) {
             return Rgb{255, 255, 255};
@@ -76,7 +76,7 @@ TEST_F(ConvertCommandTest, TransparentNumberRecoloursWhite) {
     }
 }
 
-TEST_F(ConvertCommandTest, DepthOptionsApplyInTheFixedOrderWhateverTheirOrderHere) {
+TEST_F(ConvertCommand, DepthOptionsApplyInTheFixedOrderWhateverTheirOrderHere) {
     const Bitmap source = test::NoisyPicture();
     const std::string picture = WriteBitmap("noise.bmp", source);
     PictureOptions options;
@@ -92,7 +92,7 @@ TEST_F(ConvertCommandTest, DepthOptionsApplyInTheFixedOrderWhateverTheirOrderHer
     }
 }
 
-TEST_F(ConvertCommandTest, WritesTheWorkingCopyAndTheReducedBitmapOnRequest) {
+TEST_F(ConvertCommand, WritesTheWorkingCopyAndTheReducedBitmapOnRequest) {
     const std::string picture = RedPicture();
     const Outcome o = Run({picture, "--output", Path("map.bin"), "--working-copy", Path("copy"), "--save-bmp",
                            Path("small.bmp")});
@@ -102,7 +102,7 @@ TEST_F(ConvertCommandTest, WritesTheWorkingCopyAndTheReducedBitmapOnRequest) {
     EXPECT_EQ(test::ReadBytes(Path("small.bmp")), EncodeSavedPicture(prepared));
 }
 
-TEST_F(ConvertCommandTest, ReadsOtherFormats) {
+TEST_F(ConvertCommand, ReadsOtherFormats) {
     Bitmap blue(PictureWidth, PictureHeight, PixelFormat::Bpp24);
     for (int y = 0; y < PictureHeight; ++y)
         for (int x = 0; x < PictureWidth; ++x) blue.SetPixel(x, y, Rgb{0, 0, 255});
@@ -112,7 +112,7 @@ TEST_F(ConvertCommandTest, ReadsOtherFormats) {
     EXPECT_EQ(test::ReadBytes(Path("map.bin")), std::vector<uint8_t>(PixelMapSize, 0xCC));
 }
 
-TEST_F(ConvertCommandTest, UsageErrorsExitWithTwoAndWriteNothing) {
+TEST_F(ConvertCommand, UsageErrorsExitWithTwoAndWriteNothing) {
     const std::string picture = RedPicture();
     const std::string map = Path("map.bin");
     struct Case {
@@ -142,7 +142,7 @@ TEST_F(ConvertCommandTest, UsageErrorsExitWithTwoAndWriteNothing) {
     EXPECT_FALSE(std::filesystem::exists(map));
 }
 
-TEST_F(ConvertCommandTest, HelpListsThePictureOptions) {
+TEST_F(ConvertCommand, HelpListsThePictureOptions) {
     const Outcome o = Run({"--help"});
     EXPECT_EQ(o.status, cli::ExitOk);
     for (const char* option : {"--output", "--working-copy", "--save-bmp", "--transparent", "--greyscale",
@@ -151,7 +151,7 @@ TEST_F(ConvertCommandTest, HelpListsThePictureOptions) {
     }
 }
 
-TEST_F(ConvertCommandTest, FailuresExitWithOneAndOneLineAndWriteNothing) {
+TEST_F(ConvertCommand, FailuresExitWithOneAndOneLineAndWriteNothing) {
     const std::string map = Path("map.bin");
     const std::string wrongSize = WriteBitmap("wide.bmp", Bitmap(320, 240, PixelFormat::Bpp24));
     test::WriteBytes(folder_ / "broken.bmp",
@@ -178,7 +178,7 @@ TEST_F(ConvertCommandTest, FailuresExitWithOneAndOneLineAndWriteNothing) {
     }
 }
 
-TEST_F(ConvertCommandTest, AReadOnlyOutputStopsTheCommandBeforeAnythingIsWritten) {
+TEST_F(ConvertCommand, AReadOnlyOutputStopsTheCommandBeforeAnythingIsWritten) {
     const std::string picture = RedPicture();
     test::WriteBytes(folder_ / "copy", {5});
     std::filesystem::permissions(folder_ / "copy", std::filesystem::perms::owner_read);
@@ -192,7 +192,7 @@ TEST_F(ConvertCommandTest, AReadOnlyOutputStopsTheCommandBeforeAnythingIsWritten
 // Another run writes the same new files while this one is about to rename its own into
 // place (before its first rename, or between two): this run takes back only what it put
 // there, starts again on top of the other run's files, and ends with all of its own.
-TEST_F(ConvertCommandTest, AnotherRunsFilesAtTheSameNewNamesStartItAgain) {
+TEST_F(ConvertCommand, AnotherRunsFilesAtTheSameNewNamesStartItAgain) {
     const std::string picture = WriteBitmap("noise.bmp", test::NoisyPicture());
     const std::vector<std::string> names = {"m.bin", "p.kstpal", "s.png"};
     const std::vector<std::string> args = {picture, "--output", Path("m.bin"), "--auto-palette",
@@ -231,7 +231,7 @@ TEST_F(ConvertCommandTest, AnotherRunsFilesAtTheSameNewNamesStartItAgain) {
     }
 }
 
-TEST_F(ConvertCommandTest, IsReachedThroughTheCommandLine) {
+TEST_F(ConvertCommand, IsReachedThroughTheCommandLine) {
     const std::string picture = RedPicture();
     std::ostringstream out, err;
     cli::Streams streams{out, err};
@@ -250,7 +250,7 @@ cli::PictureArgs ParsePictureOptions(const std::vector<std::string>& args) {
     return picture;
 }
 
-TEST(PictureArgsTest, TakesEveryPictureOptionInBothSpellings) {
+TEST(PictureArgs, TakesEveryPictureOptionInBothSpellings) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--depth", "15", "--greyscale", "--transparent", "16", "--invert",
                                    "--depth", "32"},
@@ -270,7 +270,7 @@ TEST(PictureArgsTest, TakesEveryPictureOptionInBothSpellings) {
     EXPECT_THROW(ParsePictureOptions({"--invert=1"}), cli::UsageError);
 }
 
-TEST(PictureArgsTest, APictureFileOfAnotherSizeGivesNoPixelMap) {
+TEST(PictureArgs, APictureFileOfAnotherSizeGivesNoPixelMap) {
     const std::vector<uint8_t> small = WriteBmp(Bitmap(32, 32, PixelFormat::Bpp24));
     EXPECT_THROW(cli::IntroPictureOfLoaded(small, "small.bmp", {}, {}), Error);
     const std::vector<uint8_t> ok = WriteBmp(Bitmap(320, 224, PixelFormat::Bpp24));

@@ -20,7 +20,7 @@ namespace {
 
 using cli::RunCommandLine;
 
-class ExactPictureCommandTest : public ::testing::Test {
+class ExactPictureCommand : public ::testing::Test {
   protected:
     std::string Path(const std::string& name) { return (folder_ / name).string(); }
     std::string NoisyBitmap() {
@@ -30,7 +30,7 @@ class ExactPictureCommandTest : public ::testing::Test {
     test::TempFolder folder_;
 };
 
-TEST_F(ExactPictureCommandTest, APngWrittenByConvertComesBackByteForByte) {
+TEST_F(ExactPictureCommand, APngWrittenByConvertComesBackByteForByte) {
     const std::string picture = NoisyBitmap();
     for (const auto& [lines, dither] : {std::pair{"1", "none"}, std::pair{"4", "floyd-steinberg"}}) {
         SCOPED_TRACE(std::string(lines) + " lines");
@@ -66,7 +66,7 @@ TEST_F(ExactPictureCommandTest, APngWrittenByConvertComesBackByteForByte) {
 
 // Four lines asked for, one in use: a picture of one line, its map the tiles alone, both
 // times.
-TEST_F(ExactPictureCommandTest, APictureOfFourLinesAskedForAndOneUsedComesBackTheSame) {
+TEST_F(ExactPictureCommand, APictureOfFourLinesAskedForAndOneUsedComesBackTheSame) {
     const Bitmap twoColours = test::MakeBitmap(PictureWidth, PictureHeight, PixelFormat::Bpp24, [](int x, int) {
         return x < 160 ? Rgb{10, 10, 10} : Rgb{200, 30, 30};
     });
@@ -86,7 +86,7 @@ TEST_F(ExactPictureCommandTest, APictureOfFourLinesAskedForAndOneUsedComesBackTh
 
 // More lines asked for than the tiles take: the map carries the lines in use alone, as the
 // PNG does, so that the PNG read back as drawn gives the same map.
-TEST_F(ExactPictureCommandTest, APictureUsingFewerLinesThanAskedComesBackByteForByte) {
+TEST_F(ExactPictureCommand, APictureUsingFewerLinesThanAskedComesBackByteForByte) {
     for (const char* name : {"title.png", "title.gif"}) {
         SCOPED_TRACE(name);
         const std::string picture = std::string(KESTRANE_PICTURE_FIXTURES) + "/" + name;
@@ -111,7 +111,7 @@ TEST_F(ExactPictureCommandTest, APictureUsingFewerLinesThanAskedComesBackByteFor
     }
 }
 
-TEST_F(ExactPictureCommandTest, ExactRefusesAPictureThatDoesNotFitAndWritesNothing) {
+TEST_F(ExactPictureCommand, ExactRefusesAPictureThatDoesNotFitAndWritesNothing) {
     const std::string picture = NoisyBitmap();
     const cli::CliResult o = RunCommandLine(
         {"convert", picture, "--auto-palette", Path("p.kstpal"), "--exact", "--output", Path("map.bin")});
@@ -123,7 +123,7 @@ TEST_F(ExactPictureCommandTest, ExactRefusesAPictureThatDoesNotFitAndWritesNothi
 
 // An indexed picture with a colour off the console's levels is not drawn for the console,
 // however near a level it lies: --exact refuses it, and without it it is reduced.
-TEST_F(ExactPictureCommandTest, AnIndexedPictureWithAnOffLevelColourIsRefusedOrReduced) {
+TEST_F(ExactPictureCommand, AnIndexedPictureWithAnOffLevelColourIsRefusedOrReduced) {
     const std::vector<Rgb> table = {{0, 0, 0}, {90, 90, 90}, {255, 255, 255}};
     Bitmap indexed(PictureWidth, PictureHeight, PixelFormat::Bpp8, table);
     for (int y = 0; y < PictureHeight; ++y)
@@ -155,7 +155,7 @@ TEST_F(ExactPictureCommandTest, AnIndexedPictureWithAnOffLevelColourIsRefusedOrR
     }
 }
 
-TEST_F(ExactPictureCommandTest, OneLineFilesAreRefusedForAPictureDrawnInSeveral) {
+TEST_F(ExactPictureCommand, OneLineFilesAreRefusedForAPictureDrawnInSeveral) {
     // Two tiles of 16 colours, no colour shared but black: two lines as drawn.
     const Bitmap drawn = test::MakeBitmap(PictureWidth, PictureHeight, PixelFormat::Bpp24, [](int x, int y) {
         const int n = (y % 8 * 8 + x % 8) % 16;
@@ -170,7 +170,7 @@ TEST_F(ExactPictureCommandTest, OneLineFilesAreRefusedForAPictureDrawnInSeveral)
     EXPECT_EQ(folder_.Names(), std::vector<std::string>{"drawn.bmp"});
 }
 
-TEST_F(ExactPictureCommandTest, TheFixedTablesPngHoldsItsSixteenColours) {
+TEST_F(ExactPictureCommand, TheFixedTablesPngHoldsItsSixteenColours) {
     const std::string picture = NoisyBitmap();
     const cli::CliResult o =
         RunCommandLine({"convert", picture, "--output", Path("map.bin"), "--save-png", Path("small.png")});
@@ -181,7 +181,7 @@ TEST_F(ExactPictureCommandTest, TheFixedTablesPngHoldsItsSixteenColours) {
     EXPECT_EQ(ConvertFormat(png, PixelFormat::Bpp24), ConvertFormat(prepared, PixelFormat::Bpp24));
 }
 
-TEST_F(ExactPictureCommandTest, ExactNeedsTheAutoPalette) {
+TEST_F(ExactPictureCommand, ExactNeedsTheAutoPalette) {
     const std::string picture = NoisyBitmap();
     const std::vector<std::vector<std::string>> commands = {
         {"convert", picture, "--output", Path("map.bin")},

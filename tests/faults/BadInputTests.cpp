@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using fixtures::WriteTestFile;
 
-struct BadInput {
+struct BadInputCase {
     std::string name;
     std::vector<std::string> args;
     std::function<void(const fs::path&)> setup;  // beyond the common files
@@ -51,8 +51,8 @@ std::function<void(const fs::path&)> ReadOnly(const std::string& name) {
     return [=](const fs::path& folder) { fixtures::SetReadOnly(folder / Utf8Path(name), true); };
 }
 
-std::vector<BadInput> Table() {
-    std::vector<BadInput> table = {
+std::vector<BadInputCase> Table() {
+    std::vector<BadInputCase> table = {
         {"RomMissing", {"install", "missing.bin", "--payload", "payload.bin"}, {}},
         {"RomIsFolder", {"install", "a folder.bin", "--payload", "payload.bin"}, {}},
         {"RomEmpty", {"install", "empty.bin", "--payload", "payload.bin"}, File("empty.bin", {})},
@@ -163,10 +163,10 @@ std::vector<BadInput> Table() {
     return table;
 }
 
-class BadInputTest : public ::testing::TestWithParam<BadInput> {};
+class BadInput : public ::testing::TestWithParam<BadInputCase> {};
 
-TEST_P(BadInputTest, RefusedWithOneLine) {
-    const BadInput& c = GetParam();
+TEST_P(BadInput, RefusedWithOneLine) {
+    const BadInputCase& c = GetParam();
     fixtures::TempFolder folder;
     CommonFiles(folder.Path());
     if (c.setup) c.setup(folder.Path());
@@ -181,7 +181,7 @@ TEST_P(BadInputTest, RefusedWithOneLine) {
     EXPECT_EQ(ReadFolder(folder.Path()), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cli, BadInputTest, ::testing::ValuesIn(Table()),
+INSTANTIATE_TEST_SUITE_P(Cli, BadInput, ::testing::ValuesIn(Table()),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

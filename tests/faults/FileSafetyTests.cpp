@@ -228,9 +228,9 @@ ChildResult RunInProcess(const std::vector<std::string>& args, const fs::path& f
     return result;
 }
 
-class FileSafetyTest : public ::testing::TestWithParam<FileCase> {};
+class FileSafety : public ::testing::TestWithParam<FileCase> {};
 
-TEST_P(FileSafetyTest, RefusedAndEveryFileKept) {
+TEST_P(FileSafety, RefusedAndEveryFileKept) {
     const FileCase& c = GetParam();
     fixtures::TempFolder folder;
     Files(folder.Path());
@@ -254,7 +254,7 @@ TEST_P(FileSafetyTest, RefusedAndEveryFileKept) {
     EXPECT_TRUE(fs::is_fifo(folder / "fifo"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cli, FileSafetyTest, ::testing::ValuesIn(Table()),
+INSTANTIATE_TEST_SUITE_P(Cli, FileSafety, ::testing::ValuesIn(Table()),
                          [](const auto& info) { return info.param.name; });
 
 // Edits of different fields run at once on one ROM image, round after round: every run
@@ -313,7 +313,7 @@ void PrintTo(const RaceCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class RaceTest : public ::testing::TestWithParam<RaceCase> {};
+class Race : public ::testing::TestWithParam<RaceCase> {};
 
 // The intro ROM image with one byte of its intro block's palette set, told apart by mark.
 Bytes MarkedRom(uint8_t mark) {
@@ -392,7 +392,7 @@ std::vector<RaceCase> Races() {
     };
 }
 
-TEST_P(RaceTest, WhatIsReplacedIsWhatTheNamesLeadToOnceLocked) {
+TEST_P(Race, WhatIsReplacedIsWhatTheNamesLeadToOnceLocked) {
     const RaceCase& c = GetParam();
     fixtures::TempFolder folder;
     WriteTestFile(folder / "a.bin", MarkedRom(1));
@@ -425,7 +425,7 @@ TEST_P(RaceTest, WhatIsReplacedIsWhatTheNamesLeadToOnceLocked) {
     for (const auto& [name, bytes] : ReadFolder(folder.Path())) EXPECT_FALSE(IsWriterTemporary(name)) << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cli, RaceTest, ::testing::ValuesIn(Races()),
+INSTANTIATE_TEST_SUITE_P(Cli, Race, ::testing::ValuesIn(Races()),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

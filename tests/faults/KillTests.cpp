@@ -32,9 +32,9 @@ void WriteKillInputs(const fs::path& folder, const Bytes& rom) {
     WriteTestFile(folder / Utf8Path("игра rom.bin"), rom);
 }
 
-class KillTest : public ::testing::TestWithParam<KillCase> {};
+class Kill : public ::testing::TestWithParam<KillCase> {};
 
-TEST_P(KillTest, TargetIsOldOrNewAfterEveryKill) {
+TEST_P(Kill, TargetIsOldOrNewAfterEveryKill) {
     const KillCase& c = GetParam();
     // A ROM image as large as a cartridge allows with room for the intro, so that the
     // write takes long enough to be hit.
@@ -98,7 +98,7 @@ TEST_P(KillTest, TargetIsOldOrNewAfterEveryKill) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Commands, KillTest,
+    Commands, Kill,
     ::testing::Values(KillCase{"InstallInPlace",
                                "игра rom.bin",
                                {},

@@ -44,7 +44,7 @@ std::vector<std::vector<std::string>> CommandsWith(const std::string& picture) {
             {"install", "game.bin", "--payload", "payload.bin", "--output", "out.bin", "--picture", picture}};
 }
 
-TEST(PictureInputTest, WholePicturesOfEachFormatAreReadWithoutAWord) {
+TEST(PictureInput, WholePicturesOfEachFormatAreReadWithoutAWord) {
     fixtures::TempFolder folder;
     CommonFiles(folder.Path());
     for (const char* picture : {"title.png", "title.jpg", "title.gif"}) {
@@ -57,7 +57,7 @@ TEST(PictureInputTest, WholePicturesOfEachFormatAreReadWithoutAWord) {
     }
 }
 
-TEST(PictureInputTest, DamagedAndTooLargePicturesAreRefusedWithOurOneLine) {
+TEST(PictureInput, DamagedAndTooLargePicturesAreRefusedWithOurOneLine) {
     const std::vector<std::pair<std::string, std::string>> table = {
         {"cut.png", "cut.png is a damaged PNG picture: it ends early."},
         {"cut.jpg", "cut.jpg is a damaged JPEG picture: it ends early."},

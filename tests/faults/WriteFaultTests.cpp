@@ -266,12 +266,12 @@ const std::vector<Names> NameTable = {
     {"Игра — тест.bin", "вывод файл.bin"},
 };
 
-class WriteFaultTest : public ::testing::TestWithParam<FaultCase> {
+class WriteFault : public ::testing::TestWithParam<FaultCase> {
   protected:
     void TearDown() override { testing::SetWriteFaultHook({}); }
 };
 
-TEST_P(WriteFaultTest, EveryStepFailsCleanly) {
+TEST_P(WriteFault, EveryStepFailsCleanly) {
     const FaultCase& c = GetParam();
     for (const Names& names : NameTable) {
         SCOPED_TRACE(names.rom);
@@ -315,7 +315,7 @@ TEST_P(WriteFaultTest, EveryStepFailsCleanly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Writes, WriteFaultTest, ::testing::ValuesIn(Cases()),
+INSTANTIATE_TEST_SUITE_P(Writes, WriteFault, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return info.param.name; });
 
 // What a writer killed before its rename leaves is removed by the next write of the same

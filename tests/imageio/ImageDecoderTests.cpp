@@ -17,7 +17,7 @@ std::filesystem::path PictureFixture(const std::string& name) {
     return std::filesystem::path(KESTRANE_PICTURE_FIXTURES) / name;
 }
 
-class ImageDecoderTest : public ::testing::Test {
+class ImageDecoder : public ::testing::Test {
   protected:
     const PictureLoader loader_ = FilePictureLoader();
 
@@ -61,7 +61,7 @@ QImage PaletteWithClearEntry() {
 
 // Every layout a PNG, JPEG or GIF file may hold gives the pixels Qt's reader gives, and
 // 32 bits exactly where Qt sees an alpha channel.
-TEST_F(ImageDecoderTest, ReadsEveryLayoutAsQtsReadersDo) {
+TEST_F(ImageDecoder, ReadsEveryLayoutAsQtsReadersDo) {
     const std::vector<std::filesystem::path> files = {
         Save(Gradient(QImage::Format_RGB32), "rgb.png"),
         Save(Gradient(QImage::Format_ARGB32), "rgba.png"),
@@ -105,7 +105,7 @@ TEST_F(ImageDecoderTest, ReadsEveryLayoutAsQtsReadersDo) {
 
 // A palette PNG keeps its file's indices and palette beside its colours, as Qt reads them;
 // other pictures have none.
-TEST_F(ImageDecoderTest, APalettePngKeepsItsIndices) {
+TEST_F(ImageDecoder, APalettePngKeepsItsIndices) {
     for (const auto& [image, name] : {std::pair{PaletteWithClearEntry(), "palette.png"},
                                       std::pair{Gradient(QImage::Format_Mono), "mono.png"}}) {
         SCOPED_TRACE(name);
@@ -128,7 +128,7 @@ TEST_F(ImageDecoderTest, APalettePngKeepsItsIndices) {
 
 // An indexed bitmap makes a palette PNG of its table and indices, which Qt reads as one and
 // our reader takes back whole.
-TEST_F(ImageDecoderTest, AnIndexedBitmapMakesAPalettePng) {
+TEST_F(ImageDecoder, AnIndexedBitmapMakesAPalettePng) {
     std::vector<Rgb> table;
     for (int i = 0; i < 40; ++i) table.push_back({static_cast<uint8_t>(i * 6), static_cast<uint8_t>(255 - i), 7});
     const Bitmap indexed = test::MakeBitmap(37, 11, PixelFormat::Bpp8, [&](int x, int y) {
@@ -151,7 +151,7 @@ TEST_F(ImageDecoderTest, AnIndexedBitmapMakesAPalettePng) {
 
 // A file cut anywhere, or with its data damaged, is refused with the cause: never a
 // picture whose missing part is filled in.
-TEST_F(ImageDecoderTest, DamagedPicturesAreRefusedWithTheirCause) {
+TEST_F(ImageDecoder, DamagedPicturesAreRefusedWithTheirCause) {
     struct Damage {
         std::string file;
         std::function<void(std::vector<uint8_t>&)> damage;
@@ -191,7 +191,7 @@ TEST_F(ImageDecoderTest, DamagedPicturesAreRefusedWithTheirCause) {
     }
 }
 
-TEST_F(ImageDecoderTest, PicturesOverTheSizeLimitAreTooLarge) {
+TEST_F(ImageDecoder, PicturesOverTheSizeLimitAreTooLarge) {
     for (const char* file : {"huge.png", "huge.jpg", "huge.gif"}) {
         EXPECT_EQ(Refusal(PictureFixture(file)),
                   PictureFixture(file).string() +
@@ -199,7 +199,7 @@ TEST_F(ImageDecoderTest, PicturesOverTheSizeLimitAreTooLarge) {
     }
 }
 
-TEST_F(ImageDecoderTest, BytesThatAreNoPictureAreRefused) {
+TEST_F(ImageDecoder, BytesThatAreNoPictureAreRefused) {
     EXPECT_EQ(Refusal(Write("notes.png", {'n', 'o', 't', 'e', 's'})),
               (folder_ / "notes.png").string() + " is not a picture file that can be read.");
     // A signature alone is a picture that ends at once.

@@ -11,7 +11,7 @@
 namespace kestrane {
 namespace {
 
-TEST(BitmapTest, FifteenAndSixteenBitComponentsWidenByBitReplication) {
+TEST(Bitmap, FifteenAndSixteenBitComponentsWidenByBitReplication) {
     struct Case {
         PixelFormat format;
         uint32_t raw;
@@ -36,7 +36,7 @@ TEST(BitmapTest, FifteenAndSixteenBitComponentsWidenByBitReplication) {
     }
 }
 
-TEST(BitmapTest, SetPixelKeepsTheTopBitsAndReadsBackTheWidenedColour) {
+TEST(Bitmap, SetPixelKeepsTheTopBitsAndReadsBackTheWidenedColour) {
     Bitmap b15(1, 1, PixelFormat::Bpp15);
     b15.SetPixel(0, 0, {255, 7, 200});
     EXPECT_EQ(b15.RawPixel(0, 0), 31u << 10 | 0u << 5 | 25u);
@@ -49,7 +49,7 @@ TEST(BitmapTest, SetPixelKeepsTheTopBitsAndReadsBackTheWidenedColour) {
     EXPECT_EQ(b32.RawPixel(0, 0), 0x010203u);
 }
 
-TEST(BitmapTest, IndexedPixelsLookUpTheTableAndReadPastItsEndAsBlack) {
+TEST(Bitmap, IndexedPixelsLookUpTheTableAndReadPastItsEndAsBlack) {
     Bitmap bitmap(2, 1, PixelFormat::Bpp4, {{10, 20, 30}, {40, 50, 60}});
     bitmap.SetRawPixel(0, 0, 1);
     bitmap.SetRawPixel(1, 0, 9);
@@ -59,13 +59,13 @@ TEST(BitmapTest, IndexedPixelsLookUpTheTableAndReadPastItsEndAsBlack) {
     EXPECT_EQ(bitmap.RawPixel(1, 0), 1u);
 }
 
-TEST(BitmapTest, ATableTooLargeForThePixelsOrANegativeSizeIsRefused) {
+TEST(Bitmap, ATableTooLargeForThePixelsOrANegativeSizeIsRefused) {
     EXPECT_THROW(Bitmap(1, 1, PixelFormat::Bpp1, std::vector<Rgb>(3)), Error);
     EXPECT_THROW(Bitmap(-1, 1, PixelFormat::Bpp24), Error);
     EXPECT_NO_THROW(Bitmap(0, 0, PixelFormat::Bpp8, std::vector<Rgb>(256)));
 }
 
-TEST(NearestColorTest, SmallestSquaredDistanceWinsAndTiesGoToTheLowestIndex) {
+TEST(NearestColor, SmallestSquaredDistanceWinsAndTiesGoToTheLowestIndex) {
     const std::vector<Rgb> table = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 0, 0}};
     EXPECT_EQ(NearestColorIndex(table, {5, 0, 0}), 0);   // 0 and 1 at 25: the lower
     EXPECT_EQ(NearestColorIndex(table, {10, 1, 0}), 1);  // 1 and 3 equal: the lower
@@ -75,7 +75,7 @@ TEST(NearestColorTest, SmallestSquaredDistanceWinsAndTiesGoToTheLowestIndex) {
     EXPECT_EQ(NearestColorIndex({{12, 0, 0}, {7, 7, 0}}, {0, 0, 0}), 1);
 }
 
-TEST(NearestColorTest, TheFinderAnswersAsTheFullSearchForEveryTable) {
+TEST(NearestColor, TheFinderAnswersAsTheFullSearchForEveryTable) {
     std::mt19937 random(11);
     auto randomTable = [&](size_t size) {
         std::vector<Rgb> table(size);
@@ -117,7 +117,7 @@ TEST(NearestColorTest, TheFinderAnswersAsTheFullSearchForEveryTable) {
     }
 }
 
-TEST(HalftonePaletteTest, IsTheSixLevelCubeThenFortyGreys) {
+TEST(HalftonePalette, IsTheSixLevelCubeThenFortyGreys) {
     const std::vector<Rgb>& p = HalftonePalette();
     ASSERT_EQ(p.size(), 256u);
     EXPECT_EQ(p[0], (Rgb{0, 0, 0}));
@@ -132,7 +132,7 @@ TEST(HalftonePaletteTest, IsTheSixLevelCubeThenFortyGreys) {
     for (int i = 217; i < 256; ++i) EXPECT_GT(p[i].r, p[i - 1].r) << i;
 }
 
-TEST(HalftonePaletteTest, TheQuickNearestColourIsTheFullSearch) {
+TEST(HalftonePalette, TheQuickNearestColourIsTheFullSearch) {
     auto check = [](Rgb c) {
         ASSERT_EQ(NearestHalftoneIndex(c), NearestColorIndex(HalftonePalette(), c))
             << int{c.r} << "," << int{c.g} << "," << int{c.b};
@@ -156,14 +156,14 @@ TEST(HalftonePaletteTest, TheQuickNearestColourIsTheFullSearch) {
     }
 }
 
-TEST(ConvertFormatTest, TheSameFormatChangesNothingNotEvenTheTable) {
+TEST(ConvertFormat, TheSameFormatChangesNothingNotEvenTheTable) {
     const std::vector<Rgb> own = {{1, 2, 3}, {200, 100, 50}, {9, 9, 9}};
     Bitmap bitmap(3, 2, PixelFormat::Bpp8, own);
     bitmap.SetRawPixel(2, 1, 2);
     EXPECT_EQ(ConvertFormat(bitmap, PixelFormat::Bpp8), bitmap);
 }
 
-TEST(ConvertFormatTest, IndexedTargetsTakeTheirFixedTables) {
+TEST(ConvertFormat, IndexedTargetsTakeTheirFixedTables) {
     const Bitmap source = test::MakeBitmap(4, 1, PixelFormat::Bpp24, [](int x, int) {
         const Rgb colours[] = {{250, 10, 10}, {100, 100, 100}, {130, 200, 20}, {255, 255, 255}};
         return colours[x];
@@ -186,7 +186,7 @@ TEST(ConvertFormatTest, IndexedTargetsTakeTheirFixedTables) {
     EXPECT_EQ(one.RawPixel(3, 0), 1u);
 }
 
-TEST(ConvertFormatTest, RepeatedColoursConvertLikeTheFirstOfThem) {
+TEST(ConvertFormat, RepeatedColoursConvertLikeTheFirstOfThem) {
     // The conversion remembers each colour's result; a picture of a few repeated colours must
     // come out exactly as converting pixel by pixel would.
     const Bitmap source = test::MakeBitmap(64, 8, PixelFormat::Bpp24, [](int x, int y) {

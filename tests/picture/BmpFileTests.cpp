@@ -24,9 +24,9 @@ std::ostream& operator<<(std::ostream& out, const GoodFixture& f) {
     return out << f.name;
 }
 
-class BmpVariantTest : public ::testing::TestWithParam<GoodFixture> {};
+class BmpVariant : public ::testing::TestWithParam<GoodFixture> {};
 
-TEST_P(BmpVariantTest, ReadsThePixelsImageMagickReads) {
+TEST_P(BmpVariant, ReadsThePixelsImageMagickReads) {
     const GoodFixture& f = GetParam();
     const Bitmap bitmap = ReadBmp(ReadBytes(FixturePath(std::string(f.name) + ".bmp")));
     const test::Ppm expected = test::ReadPpm(FixturePath(std::string(f.name) + ".ppm"));
@@ -52,7 +52,7 @@ TEST_P(BmpVariantTest, ReadsThePixelsImageMagickReads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Fixtures, BmpVariantTest,
+    Fixtures, BmpVariant,
     ::testing::Values(
         GoodFixture{"core-1", PixelFormat::Bpp1, 8}, GoodFixture{"core-4", PixelFormat::Bpp4, 8},
         GoodFixture{"core-8", PixelFormat::Bpp8, 8}, GoodFixture{"core-24", PixelFormat::Bpp24, 8},
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(BmpReadTest, IndexedFilesKeepTheirTableAndIndexes) {
+TEST(BmpRead, IndexedFilesKeepTheirTableAndIndexes) {
     const Bitmap bitmap = ReadBmp(ReadBytes(FixturePath("info-4-short-table.bmp")));
     EXPECT_EQ(bitmap.ColorTable().size(), 12u);
     const Bitmap full = ReadBmp(ReadBytes(FixturePath("info-4.bmp")));
@@ -87,7 +87,7 @@ TEST(BmpReadTest, IndexedFilesKeepTheirTableAndIndexes) {
 
 // A 4x3 RLE8 picture built by hand: a run, a literal, a move that leaves pixels unset (0),
 // and rows that end early.
-TEST(BmpReadTest, RunLengthMovesLeaveSkippedPixelsAtIndexZero) {
+TEST(BmpRead, RunLengthMovesLeaveSkippedPixelsAtIndexZero) {
     std::vector<uint8_t> file = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     const uint32_t header[] = {40, 4, 3, 0x00080001, 1, 0, 0, 0, 4, 0};
     for (uint32_t v : header)
@@ -104,7 +104,7 @@ TEST(BmpReadTest, RunLengthMovesLeaveSkippedPixelsAtIndexZero) {
         for (int x = 0; x < 4; ++x) EXPECT_EQ(bitmap.RawPixel(x, y), expected[y][x]) << x << "," << y;
 }
 
-TEST(BmpReadTest, RunsPastTheEndOfARowAreCutThere) {
+TEST(BmpRead, RunsPastTheEndOfARowAreCutThere) {
     const Bitmap bitmap = ReadBmp(ReadBytes(FixturePath("hand-rle8-run-past-row.bmp")));
     const uint32_t expected[2][4] = {{2, 2, 0, 0}, {1, 1, 1, 1}};
     for (int y = 0; y < 2; ++y)
@@ -120,9 +120,9 @@ std::ostream& operator<<(std::ostream& out, const BadFixture& f) {
     return out << f.name;
 }
 
-class MalformedBmpTest : public ::testing::TestWithParam<BadFixture> {};
+class MalformedBmp : public ::testing::TestWithParam<BadFixture> {};
 
-TEST_P(MalformedBmpTest, IsRefusedWithItsReason) {
+TEST_P(MalformedBmp, IsRefusedWithItsReason) {
     const BadFixture& f = GetParam();
     const std::vector<uint8_t> bytes = ReadBytes(FixturePath(std::string(f.name) + ".bmp"));
     ASSERT_FALSE(bytes.empty());
@@ -136,7 +136,7 @@ TEST_P(MalformedBmpTest, IsRefusedWithItsReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Fixtures, MalformedBmpTest,
+    Fixtures, MalformedBmp,
     ::testing::Values(BadFixture{"bad-truncated-header", "the file ends inside the bitmap header"},
                       BadFixture{"bad-truncated-pixels", "pixel data runs past the end of the file"},
                       BadFixture{"bad-signature", "signature \"BM\""},
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(MalformedBmpTest, EveryCutOfAValidFileIsRefusedOrReadNeverCrashes) {
+TEST(MalformedBmp, EveryCutOfAValidFileIsRefusedOrReadNeverCrashes) {
     for (const char* name : {"info-24.bmp", "rle8.bmp", "rle4.bmp", "core-8.bmp", "v5-32-bitfields.bmp"}) {
         const std::vector<uint8_t> whole = ReadBytes(FixturePath(name));
         for (size_t length = 0; length < whole.size(); ++length) {
@@ -189,9 +189,9 @@ TEST(MalformedBmpTest, EveryCutOfAValidFileIsRefusedOrReadNeverCrashes) {
     }
 }
 
-class BmpRoundTripTest : public ::testing::TestWithParam<PixelFormat> {};
+class BmpRoundTrip : public ::testing::TestWithParam<PixelFormat> {};
 
-TEST_P(BmpRoundTripTest, WhatIsWrittenReadsBackTheSame) {
+TEST_P(BmpRoundTrip, WhatIsWrittenReadsBackTheSame) {
     const PixelFormat format = GetParam();
     std::vector<Rgb> table;
     if (format == PixelFormat::Bpp1) table = {{0, 0, 0}, {255, 255, 255}};
@@ -212,7 +212,7 @@ TEST_P(BmpRoundTripTest, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(ReadBmp(file), bitmap);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllFormats, BmpRoundTripTest,
+INSTANTIATE_TEST_SUITE_P(AllFormats, BmpRoundTrip,
                          ::testing::Values(PixelFormat::Bpp1, PixelFormat::Bpp4, PixelFormat::Bpp8,
                                            PixelFormat::Bpp15, PixelFormat::Bpp16, PixelFormat::Bpp24,
                                            PixelFormat::Bpp32),

@@ -32,7 +32,7 @@ uint32_t U32At(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
-TEST(PreparePictureTest, AnAllRedPictureGivesIndexNineEverywhere) {
+TEST(PreparePicture, AnAllRedPictureGivesIndexNineEverywhere) {
     const PreparedPicture prepared = PreparePicture(Filled(Red), {});
     EXPECT_EQ(prepared.bitmap.Format(), PixelFormat::Bpp4);
     EXPECT_EQ(prepared.bitmap.ColorTable(), Standard16Colors());
@@ -52,7 +52,7 @@ Bitmap WhiteWithRedBlock() {
     });
 }
 
-TEST(PreparePictureTest, WhiteTakesTheColourOfTheTransparentNumberAndIsCountedBeforehand) {
+TEST(PreparePicture, WhiteTakesTheColourOfTheTransparentNumberAndIsCountedBeforehand) {
     const int whiteCount = PictureWidth * PictureHeight - 100 * 100 - 3;
     struct Case {
         int number;
@@ -78,7 +78,7 @@ TEST(PreparePictureTest, WhiteTakesTheColourOfTheTransparentNumberAndIsCountedBe
     }
 }
 
-TEST(PreparePictureTest, WhiteBecomesBlackBytesWhereBothPixelsWereWhite) {
+TEST(PreparePicture, WhiteBecomesBlackBytesWhereBothPixelsWereWhite) {
     PictureOptions options;
     options.transparentNumber = 16;
     const Bitmap source = MakeBitmap(PictureWidth, PictureHeight, PixelFormat::Bpp24,
@@ -91,7 +91,7 @@ TEST(PreparePictureTest, WhiteBecomesBlackBytesWhereBothPixelsWereWhite) {
     EXPECT_FALSE(prepared.unusedMarks()[15]);
 }
 
-TEST(PreparePictureTest, GreyscaleRoundsToTheNearestThird) {
+TEST(PreparePicture, GreyscaleRoundsToTheNearestThird) {
     // The grey is only seen through the 16-colour reduction, so the cases sit on its borders:
     // 64 | 65 between black and gray, 160 | 161 between gray and silver, 223 | 224 silver and white.
     struct Case {
@@ -113,7 +113,7 @@ TEST(PreparePictureTest, GreyscaleRoundsToTheNearestThird) {
     }
 }
 
-TEST(PreparePictureTest, GreyscaleIsStoredAsTheCurrentFormatStoresIt) {
+TEST(PreparePicture, GreyscaleIsStoredAsTheCurrentFormatStoresIt) {
     // 193 / 3 rounds to the grey 64, black's side of the border; in 15 bits it is kept as
     // 8 << 3, which reads back as 66 and lands on gray.
     PictureOptions options;
@@ -123,7 +123,7 @@ TEST(PreparePictureTest, GreyscaleIsStoredAsTheCurrentFormatStoresIt) {
     EXPECT_EQ(PreparePicture(Filled({64, 64, 65}), options).bitmap.RawPixel(0, 0), 7u);
 }
 
-TEST(PreparePictureTest, DepthOptionsApplyInTheOrderOfTheBoxes) {
+TEST(PreparePicture, DepthOptionsApplyInTheOrderOfTheBoxes) {
     // (0, 0, 77): 16 bits keep 74, which the halftone palette takes to 51 and the reduction to
     // black. Taken the other way round, 77 would become 102, then 99, and navy.
     const Bitmap source = Filled({0, 0, 77});
@@ -138,7 +138,7 @@ TEST(PreparePictureTest, DepthOptionsApplyInTheOrderOfTheBoxes) {
     EXPECT_EQ(PreparePicture(source, options).bitmap.RawPixel(0, 0), 4u);
 }
 
-TEST(PreparePictureTest, EveryDepthOptionGivesTheStandardTable) {
+TEST(PreparePicture, EveryDepthOptionGivesTheStandardTable) {
     const Bitmap source = test::NoisyPicture();
     for (int option = 0; option < 5; ++option) {
         SCOPED_TRACE(option);
@@ -162,7 +162,7 @@ Bitmap OwnFourBitPicture(std::vector<Rgb> table) {
     return bitmap;
 }
 
-TEST(PreparePictureTest, AFourBitSourceKeepsItsTableAndIndexesWithoutDepthOptions) {
+TEST(PreparePicture, AFourBitSourceKeepsItsTableAndIndexesWithoutDepthOptions) {
     std::vector<Rgb> table = {{10, 10, 10}, {255, 0, 0}, White, {250, 250, 0}};
     table.resize(16, {1, 2, 3});
     PictureOptions options;
@@ -185,7 +185,7 @@ TEST(PreparePictureTest, AFourBitSourceKeepsItsTableAndIndexesWithoutDepthOption
     EXPECT_EQ(reduced.bitmap.RawPixel(3, 0), 11u);  // (250, 250, 0) is nearest yellow
 }
 
-TEST(PreparePictureTest, AShortOwnTableIsFilledWithBlackSoTheWorkingCopyKeepsItsLayout) {
+TEST(PreparePicture, AShortOwnTableIsFilledWithBlackSoTheWorkingCopyKeepsItsLayout) {
     const PreparedPicture prepared = PreparePicture(OwnFourBitPicture({{9, 9, 9}, Red, White, Black}), {});
     ASSERT_EQ(prepared.bitmap.ColorTable().size(), 16u);
     EXPECT_EQ(prepared.bitmap.ColorTable()[4], Black);
@@ -194,7 +194,7 @@ TEST(PreparePictureTest, AShortOwnTableIsFilledWithBlackSoTheWorkingCopyKeepsIts
     EXPECT_EQ(U32At(file, 10), 118u);
 }
 
-TEST(PreparePictureTest, RefusesWhatTheWindowCannotHold) {
+TEST(PreparePicture, RefusesWhatTheWindowCannotHold) {
     PictureOptions options;
     for (int bad : {0, 17, -1}) {
         options.transparentNumber = bad;
@@ -208,14 +208,14 @@ TEST(PreparePictureTest, RefusesWhatTheWindowCannotHold) {
     }
 }
 
-TEST(PictureSizeTest, OnlyExactly320By224) {
+TEST(PictureSize, OnlyExactly320By224) {
     EXPECT_TRUE(HasPictureSize(Bitmap(320, 224, PixelFormat::Bpp1)));
     for (auto [w, h] : {std::pair{320, 240}, {321, 224}, {224, 320}, {319, 224}, {320, 223}}) {
         EXPECT_FALSE(HasPictureSize(Bitmap(w, h, PixelFormat::Bpp1))) << w << "x" << h;
     }
 }
 
-TEST(WorkingCopyTest, NameEndsWithTheCyrillicSuffix) {
+TEST(WorkingCopy, NameEndsWithTheCyrillicSuffix) {
     const std::filesystem::path copy = WorkingCopyPath(std::filesystem::path("/pictures/logo.bmp"));
     EXPECT_EQ(copy.parent_path(), std::filesystem::path("/pictures"));
     const std::u8string name = copy.filename().u8string();
@@ -223,7 +223,7 @@ TEST(WorkingCopyTest, NameEndsWithTheCyrillicSuffix) {
     EXPECT_EQ(std::string(name.begin(), name.end()), "logo.bmp_\xD1\x81opy");
 }
 
-TEST(WorkingCopyTest, HasTheFixedHeaderAndThePictureUpsideDown) {
+TEST(WorkingCopy, HasTheFixedHeaderAndThePictureUpsideDown) {
     Bitmap picture = PreparePicture(Filled(Red), {}).bitmap;
     for (int x = 0; x < PictureWidth; ++x) picture.SetRawPixel(x, 0, 1);    // top row maroon
     for (int x = 0; x < PictureWidth; ++x) picture.SetRawPixel(x, 223, 2);  // bottom row green
@@ -263,7 +263,7 @@ TEST(WorkingCopyTest, HasTheFixedHeaderAndThePictureUpsideDown) {
     EXPECT_EQ(back.RawPixel(13, 223 - 18), 14u);
 }
 
-TEST(SavedPictureTest, IsUpright) {
+TEST(SavedPicture, IsUpright) {
     Bitmap picture = PreparePicture(Filled(Red), {}).bitmap;
     for (int x = 0; x < PictureWidth; ++x) picture.SetRawPixel(x, 223, 2);
     const std::vector<uint8_t> file = EncodeSavedPicture(picture);
@@ -273,13 +273,13 @@ TEST(SavedPictureTest, IsUpright) {
     EXPECT_EQ(ReadBmp(file), picture);
 }
 
-class WorkingCopyFileTest : public ::testing::Test {
+class WorkingCopyFile : public ::testing::Test {
   protected:
     void TearDown() override { kestrane::testing::SetWriteFaultHook({}); }
     test::TempFolder folder_;
 };
 
-TEST_F(WorkingCopyFileTest, AFailedWriteLeavesTheOldCopyWholeAndNoTemporaryFile) {
+TEST_F(WorkingCopyFile, AFailedWriteLeavesTheOldCopyWholeAndNoTemporaryFile) {
     const auto path = WorkingCopyPath(folder_ / "logo.bmp");
     const Bitmap first = PreparePicture(Filled(Red), {}).bitmap;
     WriteWorkingCopy(first, path);
@@ -297,7 +297,7 @@ TEST_F(WorkingCopyFileTest, AFailedWriteLeavesTheOldCopyWholeAndNoTemporaryFile)
     EXPECT_EQ(test::ReadBytes(path), EncodeWorkingCopy(second));
 }
 
-TEST_F(WorkingCopyFileTest, AReadOnlyCopyIsNotReplaced) {
+TEST_F(WorkingCopyFile, AReadOnlyCopyIsNotReplaced) {
     const auto path = WorkingCopyPath(folder_ / "logo.bmp");
     test::WriteBytes(path, {1, 2, 3});
     std::filesystem::permissions(path, std::filesystem::perms::owner_read);
@@ -306,12 +306,12 @@ TEST_F(WorkingCopyFileTest, AReadOnlyCopyIsNotReplaced) {
     EXPECT_EQ(test::ReadBytes(path), (std::vector<uint8_t>{1, 2, 3}));
 }
 
-class PictureLoaderTest : public ::testing::Test {
+class PictureLoading : public ::testing::Test {
   protected:
     test::TempFolder folder_;
 };
 
-TEST_F(PictureLoaderTest, ReadsBitmapsWithOurOwnReaderAndNamesTheFileWhenItCannot) {
+TEST_F(PictureLoading, ReadsBitmapsWithOurOwnReaderAndNamesTheFileWhenItCannot) {
     const PictureLoader loader([](std::span<const uint8_t>) -> std::optional<Bitmap> {
         ADD_FAILURE() << "a bitmap went to the other decoder";
         return std::nullopt;
@@ -332,7 +332,7 @@ TEST_F(PictureLoaderTest, ReadsBitmapsWithOurOwnReaderAndNamesTheFileWhenItCanno
     }
 }
 
-TEST_F(PictureLoaderTest, OtherFilesGoToTheDecoderItWasGiven) {
+TEST_F(PictureLoading, OtherFilesGoToTheDecoderItWasGiven) {
     const auto other = folder_ / "picture.xyz";
     test::WriteBytes(other, {'X', 'Y', 'Z'});
     EXPECT_EQ(KindOf([&] { PictureLoader().Load(other); }), ErrorKind::InvalidGraphic);
@@ -345,12 +345,12 @@ TEST_F(PictureLoaderTest, OtherFilesGoToTheDecoderItWasGiven) {
     EXPECT_EQ(KindOf([&] { PictureLoader().Load(other); }), ErrorKind::InvalidGraphic);
 }
 
-TEST_F(PictureLoaderTest, AMissingFileIsAnInputOutputError) {
+TEST_F(PictureLoading, AMissingFileIsAnInputOutputError) {
     EXPECT_EQ(KindOf([&] { PictureLoader().Load(folder_ / "missing.bmp"); }), ErrorKind::Io);
 }
 
 // The intro's screen is 320x224 and nothing else; the refusal carries the size found.
-TEST_F(PictureLoaderTest, TheScreenIsRefusedAtAnyOtherSize) {
+TEST_F(PictureLoading, TheScreenIsRefusedAtAnyOtherSize) {
     const PictureLoader loader;
     const auto screen = folder_ / "screen.bmp";
     test::WriteBytes(screen, WriteBmp(Bitmap(PictureWidth, PictureHeight, PixelFormat::Bpp24)));
@@ -374,7 +374,7 @@ TEST_F(PictureLoaderTest, TheScreenIsRefusedAtAnyOtherSize) {
 
 // Greyscale gives each pixel the rounded mean of its channels, in 24 bits a pixel,
 // whatever the picture's own format.
-TEST(GreyscaleTest, EachPixelIsTheRoundedMeanOfItsChannels) {
+TEST(Greyscale, EachPixelIsTheRoundedMeanOfItsChannels) {
     Bitmap picture(3, 1, PixelFormat::Bpp32);
     picture.SetPixel(0, 0, {255, 0, 0});
     picture.SetPixel(1, 0, {1, 1, 2});

@@ -19,7 +19,7 @@ std::vector<uint8_t> TracedPixelData() {
     return data;
 }
 
-TEST(PixelMapTest, FileOffsetsLandWhereTheTilesPutThem) {
+TEST(PixelMap, FileOffsetsLandWhereTheTilesPutThem) {
     std::vector<uint8_t> data(PixelDataSize, 0);
     struct Case {
         int fileOffset;
@@ -37,7 +37,7 @@ TEST(PixelMapTest, FileOffsetsLandWhereTheTilesPutThem) {
     EXPECT_EQ(std::count(map.begin(), map.end(), 0), PixelMapSize - static_cast<int64_t>(std::size(cases)));
 }
 
-TEST(PixelMapTest, EveryByteMovesWholeToTheOffsetOfItsTile) {
+TEST(PixelMap, EveryByteMovesWholeToTheOffsetOfItsTile) {
     const std::vector<uint8_t> data = TracedPixelData();
     const std::vector<uint8_t> map = PixelDataToPixelMap(data, true);
     for (int s = 0; s < 224; ++s) {
@@ -48,7 +48,7 @@ TEST(PixelMapTest, EveryByteMovesWholeToTheOffsetOfItsTile) {
     }
 }
 
-TEST(PixelMapTest, TheUncheckedBoxComplementsAndTheCheckedOneKeeps) {
+TEST(PixelMap, TheUncheckedBoxComplementsAndTheCheckedOneKeeps) {
     const std::vector<uint8_t> zeros(PixelDataSize, 0);
     const std::vector<uint8_t> unchecked = PixelDataToPixelMap(zeros, false);
     EXPECT_EQ(std::count(unchecked.begin(), unchecked.end(), 0xFF), PixelMapSize);
@@ -60,12 +60,12 @@ TEST(PixelMapTest, TheUncheckedBoxComplementsAndTheCheckedOneKeeps) {
     EXPECT_EQ(PixelDataToPixelMap(data, true)[100], 0x1E);
 }
 
-TEST(PixelMapTest, ShortPixelDataIsRefused) {
+TEST(PixelMap, ShortPixelDataIsRefused) {
     const std::vector<uint8_t> data(PixelDataSize - 1, 0);
     EXPECT_THROW(PixelDataToPixelMap(data, false), Error);
 }
 
-TEST(PixelMapTest, APictureGivesWhatItsWorkingCopyGives) {
+TEST(PixelMap, APictureGivesWhatItsWorkingCopyGives) {
     const Bitmap picture = PreparePicture(test::NoisyPicture(), {}).bitmap;
     const std::vector<uint8_t> copy = EncodeWorkingCopy(picture);
     for (bool invert : {false, true}) {
@@ -78,7 +78,7 @@ TEST(PixelMapTest, APictureGivesWhatItsWorkingCopyGives) {
 
 // Only a prepared 4-bit 320x224 picture has a pixel map; Convert bmp to bin takes it from
 // the picture the window holds, never from the working copy's bytes.
-TEST(PixelMapTest, OnlyA4Bit320By224PictureIsCutIntoTiles) {
+TEST(PixelMap, OnlyA4Bit320By224PictureIsCutIntoTiles) {
     const struct {
         const char* what;
         Bitmap picture;

@@ -10,7 +10,6 @@
 #include "RomFixtures.h"
 #include "rom/intro/IntroLayout.h"
 #include "rom/Patch.h"
-#include "util/Crc32.h"
 #include "rom/RomInputs.h"
 #include "rom/intro/IntroBlock.h"
 #include "rom/intro/IntroChanges.h"
@@ -19,13 +18,6 @@
 
 namespace kestrane::extras {
 namespace {
-
-ByteVector Random(size_t size, uint32_t seed) {
-    std::mt19937 generator(seed);
-    ByteVector bytes(size);
-    for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(generator());
-    return bytes;
-}
 
 ByteVector Installed(const ByteVector& rom) {
     ByteVector image = rom;
@@ -97,14 +89,6 @@ TEST_P(PatchRoundTrip, IpsRebuildsTheTarget) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PatchRoundTrip, ::testing::ValuesIn(PatchCases()),
                          [](const auto& info) { return info.param.name; });
-
-TEST(Crc32, MatchesTheCheckValueAndTheBitwiseReference) {
-    const std::string check = "123456789";
-    EXPECT_EQ(Crc32(ByteVector(check.begin(), check.end())), 0xCBF43926u);
-    EXPECT_EQ(Crc32({}), 0u);
-    const ByteVector noise = Random(4097, 11);
-    EXPECT_EQ(Crc32(noise), ReferenceCrc32(noise));
-}
 
 TEST(BpsPatch, HeaderCarriesSizesAndMetadataAndTheFooterItsThreeChecksums) {
     const ByteVector source = Random(300, 4);

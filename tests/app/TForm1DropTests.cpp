@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 using i18n::Language;
 using i18n::TextId;
 
-class DropTest : public GuiTest {
+class TForm1Drop : public GuiFixture {
   public:
     // Drags the file over the window and drops it, as a file manager does; false when the
     // window did not take the drag.
@@ -34,7 +34,7 @@ class DropTest : public GuiTest {
     }
 };
 
-TEST_F(DropTest, ARomImageOpensAsOpenRomOpensIt) {
+TEST_F(TForm1Drop, ARomImageOpensAsOpenRomOpensIt) {
     // By its name, by "SEGA" at 0x100, or both.
     Bytes unmarked = MakeRom(0x40000);
     unmarked[0x100] = 'X';
@@ -57,7 +57,7 @@ TEST_F(DropTest, ARomImageOpensAsOpenRomOpensIt) {
     EXPECT_EQ(ReadFile(roms.back().first).size(), 0x20002u + 37344u);
 }
 
-TEST_F(DropTest, ARomImageWithTheIntroOpensAsEditInstalledIntro) {
+TEST_F(TForm1Drop, ARomImageWithTheIntroOpensAsEditInstalledIntro) {
     const fs::path rom = PatchedRom("game.gen");
     const Bytes before = ReadFile(rom);
     ASSERT_TRUE(Drop(rom));
@@ -68,7 +68,7 @@ TEST_F(DropTest, ARomImageWithTheIntroOpensAsEditInstalledIntro) {
     EXPECT_EQ(ReadFile(rom), before);  // opening writes nothing
 }
 
-TEST_F(DropTest, ARomImageWithACutShortIntroIsRefusedAsDamaged) {
+TEST_F(TForm1Drop, ARomImageWithACutShortIntroIsRefusedAsDamaged) {
     const fs::path rom = PatchedRom("game.gen");
     Bytes cut = ReadFile(rom);
     cut.resize(0x80000 + 19148);
@@ -81,7 +81,7 @@ TEST_F(DropTest, ARomImageWithACutShortIntroIsRefusedAsDamaged) {
     EXPECT_EQ(ReadFile(rom), cut);
 }
 
-TEST_F(DropTest, APictureOpensAsOpen320x224BmpOpensIt) {
+TEST_F(TForm1Drop, APictureOpensAsOpen320x224BmpOpensIt) {
     const fs::path dropped = WriteBitmap("dropped.bmp", Plain({255, 0, 0}));
     const fs::path clicked = WriteBitmap("clicked.bmp", Plain({255, 0, 0}));
     OpenBitmap(clicked);
@@ -103,7 +103,7 @@ TEST_F(DropTest, APictureOpensAsOpen320x224BmpOpensIt) {
     EXPECT_EQ(form->Tracks().Rom(), app::RomTrack::NoRom);
 }
 
-TEST_F(DropTest, AnyOtherFileIsRefusedInTheWindowsLanguage) {
+TEST_F(TForm1Drop, AnyOtherFileIsRefusedInTheWindowsLanguage) {
     const fs::path notes = WriteFile("notes.txt", Bytes(0x200, 'a'));
     ASSERT_TRUE(Drop(notes));
     EXPECT_EQ(dialogs.TakeLog(),

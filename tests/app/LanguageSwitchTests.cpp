@@ -12,10 +12,6 @@ namespace {
 using i18n::Language;
 using i18n::TextId;
 
-QString T(TextId id, Language language) {
-    return QString::fromUtf8(i18n::Text(id, language));
-}
-
 // Every control with a fixed caption, and where its caption comes from.
 const std::vector<std::pair<std::string, TextId>>& FixedCaptions() {
     static const std::vector<std::pair<std::string, TextId>> captions = {
@@ -70,7 +66,7 @@ const std::vector<std::pair<std::string, QString>>& Untranslated() {
     return captions;
 }
 
-class LanguageTest : public GuiTest {
+class LanguageSwitch : public GuiFixture {
   protected:
     void ExpectCaptions(Language language) {
         for (const auto& [name, id] : FixedCaptions()) EXPECT_EQ(TextOf(name), T(id, language)) << name;
@@ -86,7 +82,7 @@ class LanguageTest : public GuiTest {
     }
 };
 
-TEST_F(LanguageTest, PlaceholdersStayPlaceholdersBeforeARomIsOpened) {
+TEST_F(LanguageSwitch, PlaceholdersStayPlaceholdersBeforeARomIsOpened) {
     ExpectCaptions(Language::English);
     Click("BitBtn5");
     ExpectCaptions(Language::Russian);
@@ -101,7 +97,7 @@ TEST_F(LanguageTest, PlaceholdersStayPlaceholdersBeforeARomIsOpened) {
     EXPECT_EQ(TextOf("StaticText1"), QStringLiteral("The transparent color = 1 palette color"));
 }
 
-TEST_F(LanguageTest, AddressesAreRebuiltAfterTheIntroIsInserted) {
+TEST_F(LanguageSwitch, AddressesAreRebuiltAfterTheIntroIsInserted) {
     const auto rom = WriteFile("game.bin", MakeRom(0x80000));
     OpenRom(rom);
     InsertIntro();
@@ -117,7 +113,7 @@ TEST_F(LanguageTest, AddressesAreRebuiltAfterTheIntroIsInserted) {
     EXPECT_EQ(TextOf("StaticText1"), QStringLiteral("The transparent color = 7 palette color"));
 }
 
-TEST_F(LanguageTest, OpenRomInRussianSetsRussianPlaceholders) {
+TEST_F(LanguageSwitch, OpenRomInRussianSetsRussianPlaceholders) {
     const auto rom = WriteFile("game.bin", MakeRom(0x80000));
     Click("BitBtn5");
     OpenRom(rom);
@@ -134,7 +130,7 @@ TEST_F(LanguageTest, OpenRomInRussianSetsRussianPlaceholders) {
                      QStringLiteral("Logo address: hex"), QStringLiteral("Palette address: hex"));
 }
 
-TEST_F(LanguageTest, MessagesFollowTheLanguageButPictureErrorsStayEnglish) {
+TEST_F(LanguageSwitch, MessagesFollowTheLanguageButPictureErrorsStayEnglish) {
     const auto rom = WriteFile("game.bin", MakeRom(0x20000));
     Click("BitBtn5");
     OpenRom(rom);
@@ -176,49 +172,6 @@ TEST_F(LanguageTest, MessagesFollowTheLanguageButPictureErrorsStayEnglish) {
     const QStringList about = dialogs.TakeLog();
     ASSERT_EQ(about.size(), 1);
     EXPECT_EQ(about[0], QStringLiteral("message: ") + T(TextId::AboutText, Language::Russian));
-}
-
-TEST(Texts, AboutTextHasItsSixLines) {
-    for (Language language : {Language::English, Language::Russian}) {
-        const QStringList lines = T(TextId::AboutText, language).split(QStringLiteral("\r\n"));
-        ASSERT_EQ(lines.size(), 6);
-        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Kestrane  ")));  // two blanks
-        EXPECT_TRUE(lines[1].isEmpty());
-        EXPECT_TRUE(lines[2].endsWith(QString::fromUtf8(i18n::WebSiteAddress)));
-        EXPECT_TRUE(lines[3].endsWith(QString::fromUtf8(i18n::ForumAddress)));
-        EXPECT_TRUE(lines[4].isEmpty());
-        EXPECT_FALSE(lines[5].isEmpty());
-    }
-    EXPECT_EQ(i18n::TextWith(TextId::PaletteExported, Language::English, "a%1b.kstpal"),
-              "Palette file a%1b.kstpal exported!");
-}
-
-TEST(Texts, EveryTextExistsAndOnlyTheFixedEnglishOnesReadTheSameInRussian) {
-    // The captions and messages that stay English in the Russian window; every other text
-    // must come from the translation file.
-    const std::set<TextId> sameInBoth = {TextId::TransparentStartCaption,
-                                         TextId::CheckBox1,
-                                         TextId::CheckBox2,
-                                         TextId::CheckBox3,
-                                         TextId::CheckBox4,
-                                         TextId::CheckBox5,
-                                         TextId::CheckBox6,
-                                         TextId::CheckBox7,
-                                         TextId::CheckBox9,
-                                         TextId::ArrowLeft,
-                                         TextId::ArrowRight,
-                                         TextId::LoadError,
-                                         TextId::CopyError,
-                                         TextId::ErrorsPrefix,
-                                         TextId::ApplicationTitle,
-                                         TextId::WebClosenessRgb};
-    for (int i = 0; i < static_cast<int>(TextId::Count); ++i) {
-        const auto id = static_cast<TextId>(i);
-        SCOPED_TRACE(i);
-        EXPECT_FALSE(i18n::Text(id, Language::English).empty());
-        EXPECT_EQ(i18n::Text(id, Language::English) == i18n::Text(id, Language::Russian),
-                  sameInBoth.contains(id));
-    }
 }
 
 }  // namespace
