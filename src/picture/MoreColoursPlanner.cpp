@@ -17,6 +17,7 @@
 #include <limits>
 #include <numeric>
 #include <string>
+#include <unordered_map>
 
 #include "picture/ColorSpace.h"
 #include "picture/LineSearch.h"
@@ -255,6 +256,9 @@ struct Plan {
     std::array<Lines, ScreenTileRows> linesAt{};
     std::array<uint8_t, RowBoundaryCount> written{};
     std::vector<Choice> choice = std::vector<Choice>(ScreenTileCount);
+    // Where known, each tile's whole error with every palette (line * 2 + shadow) under
+    // its row's lines, the palettes not allowed there included.
+    std::vector<std::array<double, 8>> errors;
 };
 
 unsigned AllowedInRow(const Plan& plan, int row) {
@@ -309,23 +313,16 @@ Plan PlanShadow(const TiledPixels& tiled, const Lines& start, const TileScore& s
     return best;
 }
 
-// Each tile's error with every palette (line * 2 + shadow) for a run of tile rows.
+// Each tile's error with every palette (line * 2 + shadow), tiles row by row.
 struct ViewErrors {
-    int first = 0, last = -1;
-    std::vector<std::array<double, 8>> of;  // tiles of rows first..last, row by row
-    std::array<double, 8>& At(int row, int x) { return of[(row - first) * ScreenTilesAcross + x]; }
-    const std::array<double, 8>& At(int row, int x) const { return of[(row - first) * ScreenTilesAcross + x]; }
+    std::vector<std::array<double, 8>> of = std::vector<std::array<double, 8>>(ScreenTileCount);
+    std::array<double, 8>& At(int row, int x) { return of[row * ScreenTilesAcross + x]; }
+    const std::array<double, 8>& At(int row, int x) const { return of[row * ScreenTilesAcross + x]; }
 };
 
 // The errors of one line's palettes (or all, for line 4) for the rows first..last.
 void FillViewErrors(const TiledPixels& tiled, const Lines& lines, int first, int last, int onlyLine, bool shadow,
                     const TileScore& score, ViewErrors& errors) {
-    if (errors.first != first || errors.last != last) {
-        errors.first = first;
-        errors.last = last;
-        errors.of.assign(static_cast<size_t>(last - first + 1) * ScreenTilesAcross, {});
-        errors.of.shrink_to_fit();
-    }
     const LinesLabs labs(lines);
     for (int row = first; row <= last; ++row) {
         for (int x = 0; x < ScreenTilesAcross; ++x) {
@@ -446,17 +443,21 @@ Line DesignLine(const TiledPixels& tiled, const Lines& lines, const ViewErrors& 
     return line;
 }
 
-// Row palettes from the top down on the lines given.
+// Row palettes from the top down on the lines given. The tiles' errors are worked out once
+// for each row and line as it stands there: a boundary adds the row that comes into its
+// lookahead, and the change it keeps brings the errors it was weighed with.
 Plan PlanRows(const TiledPixels& tiled, const Lines& start, bool shadow, const TileScore& score) {
     Plan plan;
     Lines lines = start;
-    ViewErrors errors, trialErrors;
+    ViewErrors errors, trialErrors, bestErrors;
+    int filled = 0;  // rows whose errors stand for `lines`, from the current row on
     for (int row = 0; row < ScreenTileRows; ++row) {
         plan.linesAt[row] = lines;
         if (row == RowBoundaryCount) break;
         const int last = std::min(ScreenTileRows - 1, row + LookaheadRows);
         const int near = std::min(last, row + FitRows);
-        FillViewErrors(tiled, lines, row, last, 4, shadow, score, errors);
+        FillViewErrors(tiled, lines, filled, last, 4, shadow, score, errors);
+        filled = last + 1;
         double bestCost = 0;
         for (int r = row; r <= last; ++r) bestCost += RowErrorOf(errors, r, 0xF);
         uint8_t bestLine = 0;
@@ -468,18 +469,30 @@ Plan PlanRows(const TiledPixels& tiled, const Lines& start, bool shadow, const T
             trial[k] = DesignLine(tiled, lines, errors, k, row + 1, near, last, shadow, score);
             if (trial[k] == lines[k]) continue;
             trialErrors = errors;
-            FillViewErrors(tiled, trial, row, last, k, shadow, score, trialErrors);
+            FillViewErrors(tiled, trial, row + 1, last, k, shadow, score, trialErrors);
             for (int r = row + 1; r <= last; ++r) cost += RowErrorOf(trialErrors, r, 0xF);
             if (cost < bestCost) {
                 bestCost = cost;
                 bestLine = k;
                 bestLines = trial;
+                std::swap(bestErrors, trialErrors);
             }
         }
         plan.written[row] = bestLine;
         lines = bestLines;
+        // Row `row` keeps the errors of the lines it shows; the rows below take the change's.
+        if (bestLine != 0) {
+            std::copy(bestErrors.of.begin() + (row + 1) * ScreenTilesAcross,
+                      bestErrors.of.begin() + filled * ScreenTilesAcross,
+                      errors.of.begin() + (row + 1) * ScreenTilesAcross);
+        }
     }
-    AssignAll(tiled, plan, shadow, score);
+    // Every tile's best palette, the first of equals, as AssignAll chooses it.
+    for (int row = 0; row < ScreenTileRows; ++row) {
+        const unsigned allowed = AllowedInRow(plan, row);
+        for (int x = 0; x < ScreenTilesAcross; ++x) plan.choice[row * ScreenTilesAcross + x] = BestOf(errors.At(row, x), allowed).choice;
+    }
+    plan.errors = std::move(errors.of);
     return plan;
 }
 
@@ -504,7 +517,10 @@ void WeighSeams(const TiledPixels& tiled, Plan& plan, bool shadow, const TileSco
                 for (uint8_t v = 0; v <= (shadow ? 1 : 0); ++v) {
                     const std::vector<Lab>& colors = labs({k, v});
                     const size_t view = static_cast<size_t>(t) * Views + k * 2 + v;
-                    if (rgbWeight <= 0) tileError[view] = TileError(tiled, t, colors, score);
+                    if (rgbWeight <= 0) {
+                        tileError[view] = plan.errors.empty() ? TileError(tiled, t, colors, score)
+                                                              : plan.errors[t][k * 2 + v];
+                    }
                     std::array<Plain, PaletteEntries> plain{};
                     if (rgbWeight > 0) {
                         const Line& line = plan.linesAt[row][k];
@@ -625,6 +641,39 @@ MoreColoursPicture PictureOf(const Bitmap& source, const Plan& plan, const Dithe
     return picture;
 }
 
+// ShownErrorCie76 against one source, worked out alike (the same sum in the same order)
+// with the source's colours converted once and each colour of a screen once.
+class ShownErrorAgainst {
+  public:
+    explicit ShownErrorAgainst(const Bitmap& source) : width_(source.Width()), height_(source.Height()) {
+        source_.reserve(static_cast<size_t>(width_) * height_);
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) source_.push_back(CieLabOf(source.GetPixel(x, y)));
+        }
+    }
+
+    double Of(const Bitmap& screen) {
+        double sum = 0;
+        size_t i = 0;
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x, ++i) {
+                const Rgb c = screen.GetPixel(x, y);
+                const uint32_t key = uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+                auto found = screenLabs_.find(key);
+                if (found == screenLabs_.end()) found = screenLabs_.emplace(key, CieLabOf(c)).first;
+                sum += std::sqrt(SquaredDistance(found->second, source_[i]));
+            }
+        }
+        const double count = static_cast<double>(width_) * height_;
+        return count > 0 ? sum / count : 0;
+    }
+
+  private:
+    int width_, height_;
+    std::vector<Lab> source_;
+    std::unordered_map<uint32_t, Lab> screenLabs_;
+};
+
 Lines LinesOf(const AutoPalettePicture& four) {
     Lines lines{};
     const int backdrop = ConsoleIndexOfWord(four.words[0]);
@@ -657,11 +706,12 @@ MoreColoursPicture PrepareMoreColours(const Bitmap& source, const MoreColoursOpt
         score.noiseWeight = MixNoiseWeight(options.dither.strength / 100.0f);
     }
     const TiledPixels tiled = TilesOf(source);
-    double bestError = ShownErrorCie76(DrawMoreColoursScreen(best), source);
+    ShownErrorAgainst shownError(source);
+    double bestError = shownError.Of(DrawMoreColoursScreen(best));
     auto consider = [&](Plan plan, bool shadow) {
         WeighSeams(tiled, plan, shadow, score, options.dither.rgbWeight);
         MoreColoursPicture picture = PictureOf(source, plan, options.dither);
-        const double error = ShownErrorCie76(DrawMoreColoursScreen(picture), source);
+        const double error = shownError.Of(DrawMoreColoursScreen(picture));
         if (error < bestError) {
             bestError = error;
             best = std::move(picture);
