@@ -411,33 +411,36 @@ Line DesignLine(const TiledPixels& tiled, const Lines& lines, const ViewErrors& 
             RefitLine(samples, seeded, free, RefitIterations);
             RefitLine(samples, line, free, RefitIterations);
             // Each tile's best palette with the candidate: line k's two views against the
-            // others' errors as they stand.
-            auto errorWith = [&](const Line& candidate) {
+            // others' errors as they stand (the first of equals, as BestChoice takes it).
+            auto bestsWith = [&](const Line& candidate, std::vector<Best>& out) {
                 Lines trial = lines;
                 trial[k] = candidate;
                 const LinesLabs trialLabs(trial);
                 double total = 0;
+                out.clear();
                 for (int t : tiles) {
                     std::array<double, 8> e = errors.At(t / ScreenTilesAcross, t % ScreenTilesAcross);
                     for (uint8_t v = 0; v < 2; ++v) {
                         e[k * 2 + v] = v == 1 && !shadow ? std::numeric_limits<double>::max()
                                                          : TileError(tiled, t, trialLabs({k, v}), score);
                     }
-                    total += BestOf(e, 0xF).error;
+                    out.push_back(BestOf(e, 0xF));
+                    total += out.back().error;
                 }
                 return total;
             };
-            if (errorWith(seeded) < errorWith(line)) line = seeded;
+            std::vector<Best> seededBests, movedBests;
+            const double seededError = bestsWith(seeded, seededBests);
+            const double movedError = bestsWith(line, movedBests);
+            if (seededError < movedError) {
+                line = seeded;
+                bests = std::move(seededBests);
+            } else {
+                bests = std::move(movedBests);
+            }
+            for (size_t n = 0; n < tiles.size(); ++n) serve[n] = bests[n].choice.line == k;
         } else {
             RefitLine(samples, line, free, RefitIterations);
-        }
-        if (round == 1) break;
-        Lines trial = lines;
-        trial[k] = line;
-        const LinesLabs trialLabs(trial);
-        for (size_t n = 0; n < tiles.size(); ++n) {
-            bests[n] = BestChoice(tiled, tiles[n], trialLabs, 0xF, shadow, score);
-            serve[n] = bests[n].choice.line == k;
         }
     }
     return line;
