@@ -150,20 +150,25 @@ void RefitLine(const std::vector<ViewSample>& samples, Line& line, const std::ar
                int iterations) {
     if (samples.empty()) return;
     const ConsoleViews& views = Views();
+    std::vector<std::pair<float, size_t>> worst;
+    worst.reserve(samples.size());
     for (int iteration = 0; iteration < iterations; ++iteration) {
         struct Sums {
             double w = 0, L = 0, a = 0, b = 0;
         };
         std::array<std::array<Sums, 2>, PaletteEntries> sums{};
-        std::vector<std::pair<float, size_t>> worst;
-        worst.reserve(samples.size());
+        worst.clear();
+        std::array<std::array<Lab, PaletteEntries>, 2> entries{};
+        for (int v = 0; v < 2; ++v) {
+            for (int e = 0; e < PaletteEntries; ++e) entries[v][e] = views.lab[v][line[e]];
+        }
         for (size_t i = 0; i < samples.size(); ++i) {
             const ViewSample& s = samples[i];
-            const auto& labs = views.lab[s.view];
+            const auto& labs = entries[s.view];
             int best = 0;
             float bestDistance = std::numeric_limits<float>::max();
             for (int e = 0; e < PaletteEntries; ++e) {
-                const float d = SquaredDistance(labs[line[e]], s.lab);
+                const float d = SquaredDistance(labs[e], s.lab);
                 if (d < bestDistance) {
                     bestDistance = d;
                     best = e;
@@ -531,12 +536,32 @@ void WeighSeams(const TiledPixels& tiled, Plan& plan, bool shadow, const TileSco
                     }
                     Lab* out = &shown[view * PixelsPerTile];
                     double both = 0;
-                    for (size_t i = tiled.start[t], n = 0; i < tiled.start[t + 1]; ++i, ++n) {
+                    if (rgbWeight <= 0) {
+                        // The perceptual distances to all sixteen colours worked out together.
+                        std::array<float, PaletteEntries> L{}, A{}, B{}, d{};
+                        for (int j = 0; j < PaletteEntries; ++j) {
+                            L[j] = colors[j].L;
+                            A[j] = colors[j].a;
+                            B[j] = colors[j].b;
+                        }
+                        for (size_t i = tiled.start[t], n = 0; i < tiled.start[t + 1]; ++i, ++n) {
+                            const Lab& p = tiled.lab[i];
+                            for (int j = 0; j < PaletteEntries; ++j) {
+                                const float dL = L[j] - p.L, da = A[j] - p.a, db = B[j] - p.b;
+                                d[j] = dL * dL + da * da + db * db;
+                            }
+                            int e = 0;
+                            for (int j = 1; j < PaletteEntries; ++j) {
+                                if (d[j] < d[e]) e = j;
+                            }
+                            out[n] = {colors[e].L - p.L, colors[e].a - p.a, colors[e].b - p.b};
+                        }
+                    }
+                    for (size_t i = tiled.start[t], n = 0; rgbWeight > 0 && i < tiled.start[t + 1]; ++i, ++n) {
                         const Lab& p = tiled.lab[i];
-                        const Plain q = rgbWeight > 0 ? PlainOf(tiled.rgb[i]) : Plain{};
+                        const Plain q = PlainOf(tiled.rgb[i]);
                         auto distance = [&](int j) {
-                            const float d = SquaredDistance(colors[j], p);
-                            return rgbWeight > 0 ? d + rgbWeight * SquaredDistance(plain[j], q) : d;
+                            return SquaredDistance(colors[j], p) + rgbWeight * SquaredDistance(plain[j], q);
                         };
                         int e = 0;
                         float d = distance(0);
