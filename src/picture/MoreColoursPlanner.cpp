@@ -17,6 +17,7 @@
 #include <limits>
 #include <numeric>
 #include <string>
+#include <unordered_map>
 
 #include "picture/ColorSpace.h"
 #include "picture/LineSearch.h"
@@ -149,20 +150,25 @@ void RefitLine(const std::vector<ViewSample>& samples, Line& line, const std::ar
                int iterations) {
     if (samples.empty()) return;
     const ConsoleViews& views = Views();
+    std::vector<std::pair<float, size_t>> worst;
+    worst.reserve(samples.size());
     for (int iteration = 0; iteration < iterations; ++iteration) {
         struct Sums {
             double w = 0, L = 0, a = 0, b = 0;
         };
         std::array<std::array<Sums, 2>, PaletteEntries> sums{};
-        std::vector<std::pair<float, size_t>> worst;
-        worst.reserve(samples.size());
+        worst.clear();
+        std::array<std::array<Lab, PaletteEntries>, 2> entries{};
+        for (int v = 0; v < 2; ++v) {
+            for (int e = 0; e < PaletteEntries; ++e) entries[v][e] = views.lab[v][line[e]];
+        }
         for (size_t i = 0; i < samples.size(); ++i) {
             const ViewSample& s = samples[i];
-            const auto& labs = views.lab[s.view];
+            const auto& labs = entries[s.view];
             int best = 0;
             float bestDistance = std::numeric_limits<float>::max();
             for (int e = 0; e < PaletteEntries; ++e) {
-                const float d = SquaredDistance(labs[line[e]], s.lab);
+                const float d = SquaredDistance(labs[e], s.lab);
                 if (d < bestDistance) {
                     bestDistance = d;
                     best = e;
@@ -255,6 +261,9 @@ struct Plan {
     std::array<Lines, ScreenTileRows> linesAt{};
     std::array<uint8_t, RowBoundaryCount> written{};
     std::vector<Choice> choice = std::vector<Choice>(ScreenTileCount);
+    // Where known, each tile's whole error with every palette (line * 2 + shadow) under
+    // its row's lines, the palettes not allowed there included.
+    std::vector<std::array<double, 8>> errors;
 };
 
 unsigned AllowedInRow(const Plan& plan, int row) {
@@ -309,23 +318,16 @@ Plan PlanShadow(const TiledPixels& tiled, const Lines& start, const TileScore& s
     return best;
 }
 
-// Each tile's error with every palette (line * 2 + shadow) for a run of tile rows.
+// Each tile's error with every palette (line * 2 + shadow), tiles row by row.
 struct ViewErrors {
-    int first = 0, last = -1;
-    std::vector<std::array<double, 8>> of;  // tiles of rows first..last, row by row
-    std::array<double, 8>& At(int row, int x) { return of[(row - first) * ScreenTilesAcross + x]; }
-    const std::array<double, 8>& At(int row, int x) const { return of[(row - first) * ScreenTilesAcross + x]; }
+    std::vector<std::array<double, 8>> of = std::vector<std::array<double, 8>>(ScreenTileCount);
+    std::array<double, 8>& At(int row, int x) { return of[row * ScreenTilesAcross + x]; }
+    const std::array<double, 8>& At(int row, int x) const { return of[row * ScreenTilesAcross + x]; }
 };
 
 // The errors of one line's palettes (or all, for line 4) for the rows first..last.
 void FillViewErrors(const TiledPixels& tiled, const Lines& lines, int first, int last, int onlyLine, bool shadow,
                     const TileScore& score, ViewErrors& errors) {
-    if (errors.first != first || errors.last != last) {
-        errors.first = first;
-        errors.last = last;
-        errors.of.assign(static_cast<size_t>(last - first + 1) * ScreenTilesAcross, {});
-        errors.of.shrink_to_fit();
-    }
     const LinesLabs labs(lines);
     for (int row = first; row <= last; ++row) {
         for (int x = 0; x < ScreenTilesAcross; ++x) {
@@ -414,49 +416,56 @@ Line DesignLine(const TiledPixels& tiled, const Lines& lines, const ViewErrors& 
             RefitLine(samples, seeded, free, RefitIterations);
             RefitLine(samples, line, free, RefitIterations);
             // Each tile's best palette with the candidate: line k's two views against the
-            // others' errors as they stand.
-            auto errorWith = [&](const Line& candidate) {
+            // others' errors as they stand (the first of equals, as BestChoice takes it).
+            auto bestsWith = [&](const Line& candidate, std::vector<Best>& out) {
                 Lines trial = lines;
                 trial[k] = candidate;
                 const LinesLabs trialLabs(trial);
                 double total = 0;
+                out.clear();
                 for (int t : tiles) {
                     std::array<double, 8> e = errors.At(t / ScreenTilesAcross, t % ScreenTilesAcross);
                     for (uint8_t v = 0; v < 2; ++v) {
                         e[k * 2 + v] = v == 1 && !shadow ? std::numeric_limits<double>::max()
                                                          : TileError(tiled, t, trialLabs({k, v}), score);
                     }
-                    total += BestOf(e, 0xF).error;
+                    out.push_back(BestOf(e, 0xF));
+                    total += out.back().error;
                 }
                 return total;
             };
-            if (errorWith(seeded) < errorWith(line)) line = seeded;
+            std::vector<Best> seededBests, movedBests;
+            const double seededError = bestsWith(seeded, seededBests);
+            const double movedError = bestsWith(line, movedBests);
+            if (seededError < movedError) {
+                line = seeded;
+                bests = std::move(seededBests);
+            } else {
+                bests = std::move(movedBests);
+            }
+            for (size_t n = 0; n < tiles.size(); ++n) serve[n] = bests[n].choice.line == k;
         } else {
             RefitLine(samples, line, free, RefitIterations);
-        }
-        if (round == 1) break;
-        Lines trial = lines;
-        trial[k] = line;
-        const LinesLabs trialLabs(trial);
-        for (size_t n = 0; n < tiles.size(); ++n) {
-            bests[n] = BestChoice(tiled, tiles[n], trialLabs, 0xF, shadow, score);
-            serve[n] = bests[n].choice.line == k;
         }
     }
     return line;
 }
 
-// Row palettes from the top down on the lines given.
+// Row palettes from the top down on the lines given. The tiles' errors are worked out once
+// for each row and line as it stands there: a boundary adds the row that comes into its
+// lookahead, and the change it keeps brings the errors it was weighed with.
 Plan PlanRows(const TiledPixels& tiled, const Lines& start, bool shadow, const TileScore& score) {
     Plan plan;
     Lines lines = start;
-    ViewErrors errors, trialErrors;
+    ViewErrors errors, trialErrors, bestErrors;
+    int filled = 0;  // rows whose errors stand for `lines`, from the current row on
     for (int row = 0; row < ScreenTileRows; ++row) {
         plan.linesAt[row] = lines;
         if (row == RowBoundaryCount) break;
         const int last = std::min(ScreenTileRows - 1, row + LookaheadRows);
         const int near = std::min(last, row + FitRows);
-        FillViewErrors(tiled, lines, row, last, 4, shadow, score, errors);
+        FillViewErrors(tiled, lines, filled, last, 4, shadow, score, errors);
+        filled = last + 1;
         double bestCost = 0;
         for (int r = row; r <= last; ++r) bestCost += RowErrorOf(errors, r, 0xF);
         uint8_t bestLine = 0;
@@ -468,18 +477,30 @@ Plan PlanRows(const TiledPixels& tiled, const Lines& start, bool shadow, const T
             trial[k] = DesignLine(tiled, lines, errors, k, row + 1, near, last, shadow, score);
             if (trial[k] == lines[k]) continue;
             trialErrors = errors;
-            FillViewErrors(tiled, trial, row, last, k, shadow, score, trialErrors);
+            FillViewErrors(tiled, trial, row + 1, last, k, shadow, score, trialErrors);
             for (int r = row + 1; r <= last; ++r) cost += RowErrorOf(trialErrors, r, 0xF);
             if (cost < bestCost) {
                 bestCost = cost;
                 bestLine = k;
                 bestLines = trial;
+                std::swap(bestErrors, trialErrors);
             }
         }
         plan.written[row] = bestLine;
         lines = bestLines;
+        // Row `row` keeps the errors of the lines it shows; the rows below take the change's.
+        if (bestLine != 0) {
+            std::copy(bestErrors.of.begin() + (row + 1) * ScreenTilesAcross,
+                      bestErrors.of.begin() + filled * ScreenTilesAcross,
+                      errors.of.begin() + (row + 1) * ScreenTilesAcross);
+        }
     }
-    AssignAll(tiled, plan, shadow, score);
+    // Every tile's best palette, the first of equals, as AssignAll chooses it.
+    for (int row = 0; row < ScreenTileRows; ++row) {
+        const unsigned allowed = AllowedInRow(plan, row);
+        for (int x = 0; x < ScreenTilesAcross; ++x) plan.choice[row * ScreenTilesAcross + x] = BestOf(errors.At(row, x), allowed).choice;
+    }
+    plan.errors = std::move(errors.of);
     return plan;
 }
 
@@ -504,7 +525,10 @@ void WeighSeams(const TiledPixels& tiled, Plan& plan, bool shadow, const TileSco
                 for (uint8_t v = 0; v <= (shadow ? 1 : 0); ++v) {
                     const std::vector<Lab>& colors = labs({k, v});
                     const size_t view = static_cast<size_t>(t) * Views + k * 2 + v;
-                    if (rgbWeight <= 0) tileError[view] = TileError(tiled, t, colors, score);
+                    if (rgbWeight <= 0) {
+                        tileError[view] = plan.errors.empty() ? TileError(tiled, t, colors, score)
+                                                              : plan.errors[t][k * 2 + v];
+                    }
                     std::array<Plain, PaletteEntries> plain{};
                     if (rgbWeight > 0) {
                         const Line& line = plan.linesAt[row][k];
@@ -512,12 +536,32 @@ void WeighSeams(const TiledPixels& tiled, Plan& plan, bool shadow, const TileSco
                     }
                     Lab* out = &shown[view * PixelsPerTile];
                     double both = 0;
-                    for (size_t i = tiled.start[t], n = 0; i < tiled.start[t + 1]; ++i, ++n) {
+                    if (rgbWeight <= 0) {
+                        // The perceptual distances to all sixteen colours worked out together.
+                        std::array<float, PaletteEntries> L{}, A{}, B{}, d{};
+                        for (int j = 0; j < PaletteEntries; ++j) {
+                            L[j] = colors[j].L;
+                            A[j] = colors[j].a;
+                            B[j] = colors[j].b;
+                        }
+                        for (size_t i = tiled.start[t], n = 0; i < tiled.start[t + 1]; ++i, ++n) {
+                            const Lab& p = tiled.lab[i];
+                            for (int j = 0; j < PaletteEntries; ++j) {
+                                const float dL = L[j] - p.L, da = A[j] - p.a, db = B[j] - p.b;
+                                d[j] = dL * dL + da * da + db * db;
+                            }
+                            int e = 0;
+                            for (int j = 1; j < PaletteEntries; ++j) {
+                                if (d[j] < d[e]) e = j;
+                            }
+                            out[n] = {colors[e].L - p.L, colors[e].a - p.a, colors[e].b - p.b};
+                        }
+                    }
+                    for (size_t i = tiled.start[t], n = 0; rgbWeight > 0 && i < tiled.start[t + 1]; ++i, ++n) {
                         const Lab& p = tiled.lab[i];
-                        const Plain q = rgbWeight > 0 ? PlainOf(tiled.rgb[i]) : Plain{};
+                        const Plain q = PlainOf(tiled.rgb[i]);
                         auto distance = [&](int j) {
-                            const float d = SquaredDistance(colors[j], p);
-                            return rgbWeight > 0 ? d + rgbWeight * SquaredDistance(plain[j], q) : d;
+                            return SquaredDistance(colors[j], p) + rgbWeight * SquaredDistance(plain[j], q);
                         };
                         int e = 0;
                         float d = distance(0);
@@ -625,6 +669,39 @@ MoreColoursPicture PictureOf(const Bitmap& source, const Plan& plan, const Dithe
     return picture;
 }
 
+// ShownErrorCie76 against one source, worked out alike (the same sum in the same order)
+// with the source's colours converted once and each colour of a screen once.
+class ShownErrorAgainst {
+  public:
+    explicit ShownErrorAgainst(const Bitmap& source) : width_(source.Width()), height_(source.Height()) {
+        source_.reserve(static_cast<size_t>(width_) * height_);
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) source_.push_back(CieLabOf(source.GetPixel(x, y)));
+        }
+    }
+
+    double Of(const Bitmap& screen) {
+        double sum = 0;
+        size_t i = 0;
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x, ++i) {
+                const Rgb c = screen.GetPixel(x, y);
+                const uint32_t key = uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+                auto found = screenLabs_.find(key);
+                if (found == screenLabs_.end()) found = screenLabs_.emplace(key, CieLabOf(c)).first;
+                sum += std::sqrt(SquaredDistance(found->second, source_[i]));
+            }
+        }
+        const double count = static_cast<double>(width_) * height_;
+        return count > 0 ? sum / count : 0;
+    }
+
+  private:
+    int width_, height_;
+    std::vector<Lab> source_;
+    std::unordered_map<uint32_t, Lab> screenLabs_;
+};
+
 Lines LinesOf(const AutoPalettePicture& four) {
     Lines lines{};
     const int backdrop = ConsoleIndexOfWord(four.words[0]);
@@ -657,11 +734,12 @@ MoreColoursPicture PrepareMoreColours(const Bitmap& source, const MoreColoursOpt
         score.noiseWeight = MixNoiseWeight(options.dither.strength / 100.0f);
     }
     const TiledPixels tiled = TilesOf(source);
-    double bestError = ShownErrorCie76(DrawMoreColoursScreen(best), source);
+    ShownErrorAgainst shownError(source);
+    double bestError = shownError.Of(DrawMoreColoursScreen(best));
     auto consider = [&](Plan plan, bool shadow) {
         WeighSeams(tiled, plan, shadow, score, options.dither.rgbWeight);
         MoreColoursPicture picture = PictureOf(source, plan, options.dither);
-        const double error = ShownErrorCie76(DrawMoreColoursScreen(picture), source);
+        const double error = shownError.Of(DrawMoreColoursScreen(picture));
         if (error < bestError) {
             bestError = error;
             best = std::move(picture);
