@@ -112,6 +112,18 @@ std::error_code LinkFile(const std::filesystem::path& existing, const std::files
 // Renames from over to, replacing to if it exists, in one step: a reader sees the old file
 // or the new one, never a mix. On Windows the rename is written through to the disk.
 std::error_code RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+// A file that RenameOver replaces on Windows steps aside under a name of its own first
+// (".NAME.kstPID-START-N-aside.old", named after the process that replaces it); a run
+// killed before the new file moves in leaves it there. The files of that form beside target
+// (whose name may be missing), with their process: none on POSIX systems, where a rename
+// replaces a file in one step.
+struct SteppedAsideFile {
+    std::filesystem::path path;   // the file that stepped aside
+    std::filesystem::path name;   // the name it stepped aside from, as it was spelt
+    int64_t process = 0;
+    uint64_t started = 0;         // the process's start time; 0 in names that lack it
+};
+std::vector<SteppedAsideFile> FilesSteppedAside(const std::filesystem::path& target);
 // Renames from to the name to only while to names nothing, so that a name another program
 // took meanwhile is never replaced (EEXIST, and both files stay as they are). How the name is
 // claimed: on Linux by renameat2 with RENAME_NOREPLACE, or where the file system lacks it, by

@@ -231,6 +231,10 @@ std::error_code RenameOver(const std::filesystem::path& from, const std::filesys
     return {};
 }
 
+std::vector<SteppedAsideFile> FilesSteppedAside(const std::filesystem::path&) {
+    return {};  // rename replaces a file in one step: nothing ever steps aside
+}
+
 std::error_code RenameToNewName(const std::filesystem::path& from, const std::filesystem::path& to) {
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "util/PlatformFiles.h"
@@ -97,9 +99,51 @@ std::error_code FactsOfHandle(HANDLE handle, FileFacts& facts) {
 }
 
 // The name a file steps aside under while a new file takes its place (see RenameOver); tag
-// tells the process and which step aside of it.
+// tells the process ("PID-START", its id and start time, which together name one process
+// even after its id is reused) and which step aside of it ("-N").
+const std::wstring AsideTag = L".kst";
+const std::wstring AsideEnd = L"-aside.old";
+
 std::filesystem::path AsideName(const std::filesystem::path& path, const std::wstring& tag) {
-    return path.parent_path() / (L"." + path.filename().wstring() + L".kst" + tag + L"-aside.old");
+    return path.parent_path() / (L"." + path.filename().wstring() + AsideTag + tag + AsideEnd);
+}
+
+// Decimal digits without a leading zero, at most maxDigits of them, as a number.
+std::optional<uint64_t> NumberIn(std::wstring_view text, size_t maxDigits) {
+    if (text.empty() || text.size() > maxDigits || (text.size() > 1 && text[0] == L'0')) return std::nullopt;
+    uint64_t value = 0;
+    for (const wchar_t c : text) {
+        if (c < L'0' || c > L'9') return std::nullopt;
+        value = value * 10 + static_cast<uint64_t>(c - L'0');
+    }
+    return value;
+}
+
+// The file that stepped aside from target under name, found in target's folder: of exactly
+// the form AsideName gives, "PID-START-N" or, as older runs named it, "PID-N".
+std::optional<SteppedAsideFile> SteppedAsideOf(const std::filesystem::path& target, std::wstring_view name) {
+    const size_t tag = name.rfind(AsideTag);
+    if (name.size() < 1 + AsideTag.size() + AsideEnd.size() || name[0] != L'.' || tag == name.npos ||
+        tag < 2 || name.substr(name.size() - AsideEnd.size()) != AsideEnd ||
+        tag + AsideTag.size() > name.size() - AsideEnd.size()) {
+        return std::nullopt;
+    }
+    const std::filesystem::path original(std::wstring(name.substr(1, tag - 1)));
+    if (NameKey(original) != NameKey(target.filename())) return std::nullopt;
+    std::wstring_view rest = name.substr(tag + AsideTag.size(), name.size() - tag - AsideTag.size() - AsideEnd.size());
+    std::vector<std::wstring_view> numbers;
+    for (size_t dash; (dash = rest.find(L'-')) != rest.npos; rest.remove_prefix(dash + 1)) {
+        numbers.push_back(rest.substr(0, dash));
+    }
+    numbers.push_back(rest);
+    if (numbers.size() != 2 && numbers.size() != 3) return std::nullopt;
+    const auto process = NumberIn(numbers.front(), 10);
+    const auto started = numbers.size() == 3 ? NumberIn(numbers[1], 20) : std::optional<uint64_t>(0);
+    if (!process || *process == 0 || *process > 0xFFFFFFFFu || !started || !NumberIn(numbers.back(), 20)) {
+        return std::nullopt;
+    }
+    return SteppedAsideFile{target.parent_path() / std::wstring(name), target.parent_path() / original,
+                            static_cast<int64_t>(*process), *started};
 }
 
 // Whether a replacement of path is under way: its old file has stepped aside, so the name
@@ -312,9 +356,12 @@ std::error_code RenameOver(const std::filesystem::path& from, const std::filesys
     // waits for the new file (OpenPastStepAside).
     // The step-aside name is new each time: one that stepped aside before may still be
     // there, deleted but held open (a roll-back puts an old file back over the new one).
+    // A run killed before the new file moves in leaves the old one aside, named after its
+    // process: the next run puts it back (FilesSteppedAside).
     static std::atomic<uint64_t> count = 0;
-    const std::filesystem::path aside =
-        AsideName(to, std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++count));
+    static const std::wstring process = std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                                        std::to_wstring(ProcessStartTime(::GetCurrentProcessId()));
+    const std::filesystem::path aside = AsideName(to, process + L"-" + std::to_wstring(++count));
     if (!::MoveFileExW(to.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) return ErrorOf(code);
     if (!::MoveFileExW(from.c_str(), to.c_str(), Flags)) {
         const std::error_code error = LastError();
@@ -323,6 +370,20 @@ std::error_code RenameOver(const std::filesystem::path& from, const std::filesys
     }
     ::DeleteFileW(aside.c_str());
     return {};
+}
+
+std::vector<SteppedAsideFile> FilesSteppedAside(const std::filesystem::path& target) {
+    std::vector<SteppedAsideFile> files;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = ::FindFirstFileW(AsideName(target, L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return files;
+    do {
+        // Only a file: never a folder or a link of that name.
+        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+        if (auto file = SteppedAsideOf(target, found.cFileName)) files.push_back(std::move(*file));
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return files;
 }
 
 std::error_code RenameToNewName(const std::filesystem::path& from, const std::filesystem::path& to) {

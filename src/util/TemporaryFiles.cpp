@@ -90,7 +90,19 @@ fs::path TemporaryNameBeside(const fs::path& target) {
     return target.parent_path() / fs::path(std::u8string(name.begin(), name.end()));
 }
 
+void PutBackSteppedAside(const fs::path& target) {
+    for (const platform::SteppedAsideFile& file : platform::FilesSteppedAside(target)) {
+        if (!ProcessEnded(file.process, file.started)) continue;
+        // Claimed, never replaced: when the name holds a file, the new one moved in and what
+        // is aside is the old file its run was about to delete.
+        if (platform::RenameToNewName(file.path, file.name) == std::errc::file_exists) {
+            RemoveFileQuietly(file.path);
+        }
+    }
+}
+
 void RemoveStaleTemporaries(const fs::path& target) {
+    PutBackSteppedAside(target);
     const std::string targetName = FileNameText(target);
     std::error_code ec;
     for (fs::directory_iterator it(FolderOf(target), ec), end; !ec && it != end; it.increment(ec)) {

@@ -370,6 +370,17 @@ void WritePlan::Check() {
     for (const auto& output : s.outputs) {
         if (output.path.empty()) throw Error(ErrorKind::Usage, UtilReason::EmptyName);
     }
+    // A run killed while a file it replaced was stepped aside left the name missing: the old
+    // file is put back before any name is looked at.
+    auto putBack = [](const fs::path& path) {
+        try {
+            PutBackSteppedAside(ResolveTarget(path));
+        } catch (const Error&) {
+            // A link loop: the look below reports it.
+        }
+    };
+    for (const auto& input : s.inputs) putBack(input.path);
+    for (const auto& output : s.outputs) putBack(output.path);
     const std::chrono::milliseconds wait = LockWait();
     const auto deadline = restartDeadline.value_or(std::chrono::steady_clock::now() + wait);
     // Another run that held a lock renames its new file into place before it lets go, and

@@ -21,6 +21,7 @@
 #include "rom/intro/InstalledIntro.h"
 #include "rom/intro/IntroLayout.h"
 #include "rom/intro/IntroPlayback.h"
+#include "util/PlatformFiles.h"
 #include "util/WideText.h"
 
 namespace kestrane {
@@ -451,6 +452,71 @@ TEST_F(WindowsFileSafety, ParallelEditsKeepEveryReportedChange) {
             EXPECT_EQ(name.string().find(".tmp"), std::string::npos) << "left behind: " << name.string();
         }
     }
+}
+
+// A run killed while the file it replaced had stepped aside (".NAME.kstPID-START-N-aside.old")
+// left the name missing: the next run on that file, of any command, puts the old file back
+// under its name first, or removes what is aside once the name holds the new file again. The
+// folder is then as a finished run leaves it. What a run still at work set aside stays.
+TEST_F(WindowsFileSafety, WhatAKilledRunSetAsideIsPutBack) {
+    // A process that has ended; its handle, kept open, keeps its id from another process.
+    StartedCli ended = StartCli({"--version"}, folder_);
+    ASSERT_TRUE(ended.started);
+    WaitForSingleObject(ended.process.hProcess, INFINITE);
+    const DWORD endedId = GetProcessId(ended.process.hProcess);
+    const std::string endedTag =
+        std::to_string(endedId) + "-" + std::to_string(platform::ProcessStartTime(endedId));
+    const DWORD ourId = GetCurrentProcessId();
+    const std::string liveTag = std::to_string(ourId) + "-" + std::to_string(platform::ProcessStartTime(ourId));
+    const Bytes old = ReadTestFile(folder_ / "intro.bin");
+    const Bytes replaced = ReadTestFile(folder_ / "game.bin");
+    // The old file as the edit below leaves it.
+    fs::copy_file(folder_ / "intro.bin", folder_ / "edited.bin");
+    ASSERT_EQ(RunCli({"edit", "edited.bin", "--speed", "64"}, folder_).status, 0u);
+    const Bytes edited = ReadTestFile(folder_ / "edited.bin");
+    fs::remove(folder_ / "edited.bin");
+    ASSERT_NE(edited, old);
+
+    struct Case {
+        const char* name;
+        std::string aside;
+        std::optional<Bytes> holds;  // what the name holds; nothing: it is missing
+        std::vector<std::string> args;
+        DWORD status;
+        std::optional<Bytes> after;  // what "rom.bin" holds after the run
+        bool asideStays;
+    };
+    const std::string aside = ".rom.bin.kst" + endedTag + "-1-aside.old";
+    const std::vector<Case> cases = {
+        {"the name missing", aside, std::nullopt, {"info", "rom.bin"}, 0, old, false},
+        {"the name missing, the file edited", aside, std::nullopt, {"edit", "rom.bin", "--speed", "64"}, 0, edited,
+         false},
+        {"the name missing, the file named in capitals", aside, std::nullopt, {"info", "ROM.BIN"}, 0, old, false},
+        {"the name missing, an aside name without the start time",
+         ".rom.bin.kst" + std::to_string(endedId) + "-7-aside.old", std::nullopt, {"info", "rom.bin"}, 0, old, false},
+        {"the new file moved in", aside, replaced, {"info", "rom.bin"}, 0, replaced, false},
+        {"the new file moved in, the file edited", aside, old, {"edit", "rom.bin", "--speed", "64"}, 0, edited,
+         false},
+        {"a run at work, its new file in place", ".rom.bin.kst" + liveTag + "-1-aside.old", replaced,
+         {"info", "rom.bin"}, 0, replaced, true},
+        {"a run at work, the name missing", ".rom.bin.kst" + liveTag + "-2-aside.old", std::nullopt,
+         {"info", "rom.bin"}, 1, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto expected = FolderState(folder_);
+        WriteTestFile(folder_ / c.aside, old);
+        if (c.holds) WriteTestFile(folder_ / "rom.bin", *c.holds);
+        const CliRun run = RunCli(c.args, folder_);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        if (c.after) expected["rom.bin"] = *c.after;
+        if (c.asideStays) expected[c.aside] = old;
+        EXPECT_TRUE(FolderState(folder_) == expected) << "a file is missing, changed or left behind";
+        fs::remove(folder_ / "rom.bin");
+        fs::remove(folder_ / c.aside);
+    }
+    CloseHandle(ended.process.hThread);
+    CloseHandle(ended.process.hProcess);
 }
 
 }  // namespace
