@@ -691,6 +691,11 @@ Drop a Rom (.bin, .gen, .md) or a picture here.</extracomment>
         <translation>Интро по адресу {x1} в «{file}» повреждено: файл кончается после {2} из его {3} {3:байта|байт|байт}, поэтому его нельзя изменить.</translation>
     </message>
     <message>
+        <source>ErrorReason.IntroCutShortUnder</source>
+        <extracomment>The intro at {x1} in &quot;{file}&quot; is damaged: the file ends after {2} of its {3} bytes, so a second intro would start a damaged one; install into the game's own ROM image instead.</extracomment>
+        <translation>Интро по адресу {x1} в «{file}» повреждено: файл кончается после {2} из его {3} {3:байта|байт|байт}, поэтому второе интро запускало бы повреждённое; установите интро в собственный образ ROM игры.</translation>
+    </message>
+    <message>
         <source>ErrorReason.RomCheckRefused</source>
         <extracomment>{file}: {cause}</extracomment>
         <translation>{file}: {cause}</translation>

@@ -105,6 +105,14 @@ InstallResult ApplyInstall(Bytes&& rom, std::span<const uint8_t> payload, const 
     if (!choices.force && study.installedIntro) {
         throw Error(ErrorKind::AlreadyApplied, OpsReason::IntroAlreadyThere, {.number1 = *study.installedIntro});
     }
+    // A second intro hands over to the one already there, through the vector it keeps: one
+    // that the file ends inside of would start a damaged program.
+    if (study.installedIntro) {
+        if (const std::optional<CutIntro> cut = CutShortIntro(rom, *study.installedIntro)) {
+            throw Error(ErrorKind::Corrupt, RomReason::IntroCutShortUnder,
+                        {.number1 = *study.installedIntro, .number2 = cut->held, .number3 = cut->length});
+        }
+    }
     if (study.payloadTooShort) throw ShortPayloadError(study.payloadSize);
     if (study.noRoom) throw *study.noRoom;
     // The patches run from the image as it was: kept aside only when they are asked for.

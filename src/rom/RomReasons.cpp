@@ -22,6 +22,10 @@ constexpr ReasonWords Words[] = {
      "The intro at {x1} in \"{file}\" is damaged: the file ends after {2} of its {3} bytes, so it cannot be "
      "edited.",
      NamesFile},
+    {KESTRANE_WORDS(IntroCutShortUnder),
+     "The intro at {x1} in \"{file}\" is damaged: the file ends after {2} of its {3} bytes, so a second intro "
+     "would start a damaged one; install into the game's own ROM image instead.",
+     NamesFile},
     {KESTRANE_WORDS(InterleavedSmd),
      "This is an interleaved SMD dump (512-byte header, 16 KiB blocks), not a "
      "plain ROM image. Convert it to a plain .bin or .gen image first."},

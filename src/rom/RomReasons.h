@@ -16,6 +16,7 @@ enum class RomReason : uint16_t {
     IpsTooLarge,          // 1: the ROM image's length
     IpsCannotCut,         // 1: the ROM image's length
     IntroCutShort,        // file: the ROM image, 1: the block's start, 2: its bytes held, 3: its length
+    IntroCutShortUnder,   // as IntroCutShort: the damaged intro a second one would start
     // The ROM checks' findings (RomChecks.h), whole sentences; h-numbers are positions in
     // hex without "0x". A warning is worded alone, a refusal as the cause of RomCheckRefused.
     InterleavedSmd,

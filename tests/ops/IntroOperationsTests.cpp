@@ -406,6 +406,19 @@ TEST(EditIntro, RefusesAnOwnIntroThatTheFileEndsInside) {
     expectCut([&] { EditIntro(cut, {.changes = {.playback = {.speed = 32}}}); });
     expectCut([&] { EditIntro(cut, {.changes = {.playback = {.speed = 32}}, .introAt = TestRomSize}); });
     expectCut([&] { ImportPaletteFile(cut, TestRomSize, MakePattern(32, 1)); });
+    // A second intro, forced, would hand over to the damaged one.
+    try {
+        InstallIntro(cut, payload, {.force = true});
+        ADD_FAILURE() << "a second intro over a cut-short one was not refused";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::Corrupt);
+        EXPECT_EQ(error.reason(), RomReason::IntroCutShortUnder);
+        EXPECT_EQ(error.facts().number1, TestRomSize);
+        EXPECT_EQ(error.facts().number2, 19148);
+    }
+    // Over a whole intro, forced, a second one goes in as before.
+    const Bytes whole = InstallIntro(MakeTestRom(), payload, {}).image;
+    EXPECT_GT(InstallIntro(whole, payload, {.force = true}).image.size(), whole.size());
     const RomDescription described = DescribeRom(cut);
     ASSERT_TRUE(described.intro);
     EXPECT_EQ(described.intro->cut, (CutIntro{19148, IntroBlockSpan}));
