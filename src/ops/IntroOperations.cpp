@@ -36,11 +36,11 @@ std::vector<RomFinding> WarningsOrRefusal(const std::vector<RomFinding>& finding
 }
 
 // An intro of one of Kestrane's own versions that the file ends inside of cannot be edited:
-// what is changed would lie in a block the program does not wholly have.
-void RefuseCutIntro(std::span<const uint8_t> image, int64_t at) {
+// what is changed would lie in a block the program does not wholly have. why says what the
+// refusal stops (an edit by default).
+void RefuseCutIntro(std::span<const uint8_t> image, int64_t at, RomReason why = RomReason::IntroCutShort) {
     if (const std::optional<CutIntro> cut = CutShortIntro(image, at)) {
-        throw Error(ErrorKind::Corrupt, RomReason::IntroCutShort,
-                    {.number1 = at, .number2 = cut->held, .number3 = cut->length});
+        throw Error(ErrorKind::Corrupt, why, {.number1 = at, .number2 = cut->held, .number3 = cut->length});
     }
 }
 
@@ -107,12 +107,7 @@ InstallResult ApplyInstall(Bytes&& rom, std::span<const uint8_t> payload, const 
     }
     // A second intro hands over to the one already there, through the vector it keeps: one
     // that the file ends inside of would start a damaged program.
-    if (study.installedIntro) {
-        if (const std::optional<CutIntro> cut = CutShortIntro(rom, *study.installedIntro)) {
-            throw Error(ErrorKind::Corrupt, RomReason::IntroCutShortUnder,
-                        {.number1 = *study.installedIntro, .number2 = cut->held, .number3 = cut->length});
-        }
-    }
+    if (study.installedIntro) RefuseCutIntro(rom, *study.installedIntro, RomReason::IntroCutShortUnder);
     if (study.payloadTooShort) throw ShortPayloadError(study.payloadSize);
     if (study.noRoom) throw *study.noRoom;
     // The patches run from the image as it was: kept aside only when they are asked for.

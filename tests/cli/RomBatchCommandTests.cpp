@@ -90,6 +90,14 @@ std::vector<std::string> Args(std::vector<std::string> args, const std::vector<s
     return args;
 }
 
+// A batch command of the refusal tables, with what each needs beside its ROM images: the
+// payload for install, a change for edit.
+CliResult RunBatchCase(const std::vector<std::string>& args) {
+    const bool install = args.front() == "install";
+    return RunCommandLine(Args(args, install ? std::vector<std::string>{"--payload", "test.dll"}
+                                             : std::vector<std::string>{"--speed", "16"}));
+}
+
 TEST_F(RomBatch, EachRomImageGetsWhatASingleRunGivesIt) {
     std::map<std::string, Bytes> expected;
     for (const char* rom : {"a.bin", "b.bin", "c.md"}) expected[rom] = SingleRun("install", rom, Picture);
@@ -189,10 +197,7 @@ TEST_F(RomBatch, OutputsThatAreOneFileAreRefusedBeforeAnythingIsWritten) {
     }
     for (const auto& [args, complaint] : cases) {
         SCOPED_TRACE(complaint);
-        const bool install = args.front() == "install";
-        const CliResult result =
-            RunCommandLine(Args(args, install ? std::vector<std::string>{"--payload", "test.dll"}
-                                              : std::vector<std::string>{"--speed", "16"}));
+        const CliResult result = RunBatchCase(args);
         EXPECT_EQ(result.status, ExitUsage) << result.out;
         EXPECT_NE(result.err.find(complaint), std::string::npos) << result.err;
         EXPECT_TRUE(result.out.empty()) << result.out;
@@ -216,10 +221,7 @@ TEST_F(RomBatch, AMissingFolderIsAnErrorNamingTheFileForAnyNumberOfImages) {
     };
     for (const auto& [args, complaint] : cases) {
         SCOPED_TRACE(complaint);
-        const bool install = args.front() == "install";
-        const CliResult result =
-            RunCommandLine(Args(args, install ? std::vector<std::string>{"--payload", "test.dll"}
-                                              : std::vector<std::string>{"--speed", "16"}));
+        const CliResult result = RunBatchCase(args);
         EXPECT_EQ(result.status, ExitError) << result.err;
         EXPECT_EQ(result.err, "kestrane-cli: " + complaint + "\n");
         EXPECT_TRUE(result.out.empty()) << result.out;
