@@ -11,6 +11,7 @@
 
 #include "rom/intro/IntroLayout.h"
 #include "rom/intro/LineExtension.h"
+#include "rom/intro/MoreColoursPart.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -29,6 +30,13 @@ int main(int argc, char** argv) {
     equ("PictureTiles", PictureTileCount);
     equ("ExtensionLines", LineExtensionLinesOffset);
     equ("ExtensionTileLines", LineExtensionTilesOffset);
+    equ("MoreColoursExtension", MoreColoursExtensionVersion);
+    equ("MoreColoursVersion", MoreColoursPartVersion);
+    equ("MoreColoursFlags", MoreColoursFlagsOffset);
+    equ("MoreColoursPriorities", MoreColoursPriorityOffset);
+    equ("MoreColoursRows", MoreColoursRowsOffset);
+    equ("MoreColoursRowSize", MoreColoursRowSize);
+    equ("MoreColoursBlockLength", MoreColoursBlockLength);
     std::ofstream out(argv[1], std::ios::binary);
     out << text;
     out.close();

@@ -24,6 +24,7 @@ enum class IntroField {
     Balance,        // a word kept for Kestrane behind the mark; the program never reads it
     Picture,        // the picture area: 1136 tiles of 32 bytes, the picture uses 1120
     LineExtension,  // the picture area behind the 1120 tiles: palette lines 1 to 3
+    MoreColours,    // behind the picture area (2.0 on): shadowed tiles and the words between rows
 };
 
 struct IntroFieldRow {
@@ -34,7 +35,9 @@ struct IntroFieldRow {
 };
 
 // In block order. The gaps between rows (0-320, 324-691, 692-698, 699-864, 946-992) hold the
-// program's code; the line extension lies inside the picture area.
+// program's code; the line extension lies inside the picture area. From version 2.0 the block
+// goes on behind the picture area: the more-colours part, then more of the program's code, up
+// to MoreColoursBlockLength.
 inline constexpr IntroFieldRow IntroLayout[] = {
     {IntroField::Entry, "", 0, 0},
     {IntroField::VectorCopy, "VectorCopyOffset", 320, 4},
@@ -46,6 +49,7 @@ inline constexpr IntroFieldRow IntroLayout[] = {
     {IntroField::Balance, "BalanceOffset", 944, 2},
     {IntroField::Picture, "PictureOffset", 992, 36352},
     {IntroField::LineExtension, "ExtensionOffset", 36832, 512},
+    {IntroField::MoreColours, "MoreColoursOffset", 37344, 640},
 };
 
 constexpr const IntroFieldRow& IntroFieldOf(IntroField field) {
@@ -76,12 +80,17 @@ inline constexpr int64_t LogoOffset = 34336;  // shown to the user only
 
 // A payload must hold at least the palette area for every operation to work.
 inline constexpr int64_t MinPayloadSize = PaletteOffset + PaletteAreaSize;  // 928
-// The intro block's extent once a picture is in place.
+// The intro block's extent once a picture is in place (versions 1.1 to 1.4).
 inline constexpr int64_t IntroBlockSpan = PictureOffset + PictureAreaLimit;  // 37344
+inline constexpr int64_t MoreColoursOffset = IntroFieldOf(IntroField::MoreColours).offset;
+inline constexpr int64_t MoreColoursPartSize = IntroFieldOf(IntroField::MoreColours).size;
+// The block of version 2.0: the 1.x block, the more-colours part, then code, padded to 38 KiB.
+inline constexpr int64_t MoreColoursBlockLength = 38912;
 
 static_assert(IntroMark.size() == IntroFieldOf(IntroField::Mark).size);
 static_assert(LineExtensionOffset + LineExtensionSize == PictureAreaLimit,
               "the extension ends the picture area");
+static_assert(MoreColoursOffset == IntroBlockSpan, "the more-colours part lies right behind the picture area");
 
 // Kestrane's own intro programs by the version their mark gives, and the length of the block
 // each one makes: a block of one of them that the file ends inside is cut short, not an intro

@@ -18,7 +18,7 @@ TEST(IntroLayout, FieldsFollowEachOtherInsideTheBlock) {
     for (const IntroFieldRow& row : IntroLayout) {
         SCOPED_TRACE(std::string(row.equName));
         EXPECT_GE(row.size, 0);
-        EXPECT_LE(row.offset + row.size, IntroBlockSpan);
+        EXPECT_LE(row.offset + row.size, MoreColoursBlockLength);
         if (row.field == IntroField::LineExtension) {
             const IntroFieldRow& picture = IntroFieldOf(IntroField::Picture);
             EXPECT_EQ(row.offset + row.size, picture.offset + picture.size);
@@ -27,7 +27,8 @@ TEST(IntroLayout, FieldsFollowEachOtherInsideTheBlock) {
         EXPECT_GE(row.offset, end);
         end = row.offset + row.size;
     }
-    EXPECT_EQ(end, IntroBlockSpan);
+    EXPECT_EQ(end, MoreColoursOffset + MoreColoursPartSize);
+    EXPECT_LT(end, MoreColoursBlockLength);  // room for the code behind the part
 }
 
 // The program Windows and the page ship as it is committed: its mark gives one of Kestrane's
