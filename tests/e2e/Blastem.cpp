@@ -17,6 +17,9 @@ namespace {
 
 constexpr int ActiveLeft = 13;  // where the 320x224 picture sits in blastem's 347x243 frame
 constexpr int ActiveTop = 11;
+// A PAL console's frame is 347x294 there, its picture 38 lines down.
+constexpr int PalFrameHeight = 294;
+constexpr int PalActiveTop = 38;
 
 bool IsExecutable(const char* path) {
     return path[0] != '\0' && QFileInfo(path).isExecutable();
@@ -217,7 +220,8 @@ QImage BlastemSession::TryScreenshot() {
         5000, 50);
     for (const QString& shot : folder.entryList({"*.png"}, QDir::Files)) QFile::remove(folder.filePath(shot));
     if (frame.isNull()) return {};
-    return frame.convertToFormat(QImage::Format_RGB32).copy(ActiveLeft, ActiveTop, 320, 224);
+    const int top = frame.height() == PalFrameHeight ? PalActiveTop : ActiveTop;
+    return frame.convertToFormat(QImage::Format_RGB32).copy(ActiveLeft, top, 320, 224);
 }
 
 void BlastemSession::PressStart(int holdMilliseconds) {

@@ -148,7 +148,7 @@ class SumThroughIntro : public IntroInEmulator, public ::testing::WithParamInter
 TEST_P(SumThroughIntro, AGameAddingItsWordsThroughTheIntroFindsItsOwnSum) {
     Bytes game = ReadBytes(GamePath("checksum", GetParam()));
     const auto introStart = static_cast<uint32_t>(game.size() + game.size() % 2);
-    const uint32_t end = introStart + 37344 - 1;
+    const auto end = static_cast<uint32_t>(introStart + std::filesystem::file_size(KESTRANE_PAYLOAD) - 1);
     for (int i = 0; i < 4; ++i) game.at(0x1A4 + i) = static_cast<uint8_t>(end >> (24 - 8 * i));
     const uint16_t sum = WordSumFrom200(game);
     game.at(0x18E) = static_cast<uint8_t>(sum >> 8);

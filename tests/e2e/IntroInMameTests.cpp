@@ -209,7 +209,7 @@ TEST_P(ResetInMame, DuringTheIntroShowsItAgainAndTheGameStartsCold) {
 
 INSTANTIATE_TEST_SUITE_P(
     Phases, ResetInMame,
-    ::testing::Values(ResetCase{"InTheSetUp", {}, 3, 37}, ResetCase{"InTheFadeIn", {}, FadeInFrame, 52},
+    ::testing::Values(ResetCase{"InTheSetUp", {}, 3, 38}, ResetCase{"InTheFadeIn", {}, FadeInFrame, 52},
                       ResetCase{"InTheHold", {}, Hold, 77},
                       ResetCase{"InTheFadeOut", {Start(1, Hold, Hold + 3)}, Hold + 15, 92},
                       // The intro's last frame: the game would start in the next.

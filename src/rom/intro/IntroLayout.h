@@ -96,7 +96,8 @@ static_assert(MoreColoursOffset == IntroBlockSpan, "the more-colours part lies r
 // each one makes: a block of one of them that the file ends inside is cut short, not an intro
 // of another length. A new version adds its row. Payloads of other versions (a user's own)
 // may have any length, and so may 1.0, the mark of the first program and of the test
-// payloads of every length. 1.4 reserves the balance word.
+// payloads of every length. 1.4 reserves the balance word; 2.0 adds the more-colours part and
+// its code behind the picture area.
 struct OwnIntroVersion {
     int major;
     int minor;
@@ -107,6 +108,7 @@ inline constexpr OwnIntroVersion OwnIntroVersions[] = {
     {1, 2, IntroBlockSpan},
     {1, 3, IntroBlockSpan},
     {1, 4, IntroBlockSpan},
+    {2, 0, MoreColoursBlockLength},
 };
 
 }  // namespace kestrane
