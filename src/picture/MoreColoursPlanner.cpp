@@ -8,6 +8,9 @@
 // chooses the other eight for the two rows below (moved on from the colours they hold, and
 // seeded afresh from the pixels shown worst, the better kept); it keeps the change only where the row
 // above, without that line, and the two rows below show less error than with no change.
+// The row plan is then refined as k-means: every colour (an entry from one write to the
+// next) chosen again from the pixels that show it and every tile's palette after them, a
+// few rounds; the plan as it came is weighed too, as dithered it may show the source better.
 // Then every tile takes its palette once more, weighing the seams with its neighbours, the
 // pixels are mapped with the dithering asked for, and the screen is measured against the
 // source: the best of the four-line picture and the pictures made is returned.
@@ -47,6 +50,10 @@ constexpr int FreeEntries = MaxRowWrites;
 constexpr float SeamWeight = 2.0f;
 // Sweeps of the tiles' last choice with the seams.
 constexpr int SeamSweeps = 2;
+// Rounds of the whole plan's colours chosen again from its tiles and its tiles' palettes.
+constexpr int RefineRounds = 6;
+// The share of the tiles' error a round must take off for another to follow.
+constexpr double RefineEnough = 0.002;
 
 // Console colours (red + 8 green + 64 blue steps) in both views.
 struct ConsoleViews {
@@ -260,6 +267,8 @@ void SeedFarthest(const std::vector<ViewSample>& samples, Line& line, const std:
 struct Plan {
     std::array<Lines, ScreenTileRows> linesAt{};
     std::array<uint8_t, RowBoundaryCount> written{};
+    // The entries each boundary may rewrite (a bit an entry).
+    std::array<uint16_t, RowBoundaryCount> freed{};
     std::vector<Choice> choice = std::vector<Choice>(ScreenTileCount);
     // Where known, each tile's whole error with every palette (line * 2 + shadow) under
     // its row's lines, the palettes not allowed there included.
@@ -364,7 +373,7 @@ double RowErrorOf(const ViewErrors& errors, int row, unsigned allowed) {
 // `first` to `last` take most from it and fits the other eight to the tiles of the rows from
 // `first` to `near` that it serves and the quarter of them shown worst.
 Line DesignLine(const TiledPixels& tiled, const Lines& lines, const ViewErrors& errors, uint8_t k, int first,
-                int near, int last, bool shadow, const TileScore& score) {
+                int near, int last, bool shadow, const TileScore& score, uint16_t& freed) {
     const LinesLabs labs(lines);
     std::array<double, PaletteEntries> used{};
     for (int row = first; row <= last; ++row) {
@@ -386,7 +395,11 @@ Line DesignLine(const TiledPixels& tiled, const Lines& lines, const ViewErrors& 
     std::iota(order.begin(), order.end(), 1);
     std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return used[x] > used[y]; });
     std::array<bool, PaletteEntries> free{};
-    for (int n = PaletteEntries - 1 - FreeEntries; n < PaletteEntries - 1; ++n) free[order[n]] = true;
+    freed = 0;
+    for (int n = PaletteEntries - 1 - FreeEntries; n < PaletteEntries - 1; ++n) {
+        free[order[n]] = true;
+        freed |= static_cast<uint16_t>(1u << order[n]);
+    }
 
     std::vector<int> tiles;
     std::vector<Best> bests;
@@ -469,12 +482,14 @@ Plan PlanRows(const TiledPixels& tiled, const Lines& start, bool shadow, const T
         double bestCost = 0;
         for (int r = row; r <= last; ++r) bestCost += RowErrorOf(errors, r, 0xF);
         uint8_t bestLine = 0;
+        uint16_t bestFreed = 0;
         Lines bestLines = lines;
         for (uint8_t k = 1; k <= 3; ++k) {
             double cost = RowErrorOf(errors, row, 0xFu & ~(1u << k));
             if (cost >= bestCost) continue;
             Lines trial = lines;
-            trial[k] = DesignLine(tiled, lines, errors, k, row + 1, near, last, shadow, score);
+            uint16_t freed = 0;
+            trial[k] = DesignLine(tiled, lines, errors, k, row + 1, near, last, shadow, score, freed);
             if (trial[k] == lines[k]) continue;
             trialErrors = errors;
             FillViewErrors(tiled, trial, row + 1, last, k, shadow, score, trialErrors);
@@ -482,11 +497,13 @@ Plan PlanRows(const TiledPixels& tiled, const Lines& start, bool shadow, const T
             if (cost < bestCost) {
                 bestCost = cost;
                 bestLine = k;
+                bestFreed = freed;
                 bestLines = trial;
                 std::swap(bestErrors, trialErrors);
             }
         }
         plan.written[row] = bestLine;
+        plan.freed[row] = bestFreed;
         lines = bestLines;
         // Row `row` keeps the errors of the lines it shows; the rows below take the change's.
         if (bestLine != 0) {
@@ -502,6 +519,199 @@ Plan PlanRows(const TiledPixels& tiled, const Lines& start, bool shadow, const T
     }
     plan.errors = std::move(errors.of);
     return plan;
+}
+
+// The colours of the plan chosen again from the tiles that take them, as k-means does:
+// every entry of a line holds one colour from the top (or the boundary that writes it) to
+// the next boundary that writes it, and that colour moves to the console colour whose two
+// views come nearest the means of the pixels that show it, each in its tile's view. Entry
+// 0 (the backdrop) never moves; a colour no pixel takes moves to the pixel of its rows that
+// its line shows worst. With an RGB weight, the pixels' nearest colours and the colours'
+// choice count the plain RGB error beside the perceptual one. A boundary left with nothing
+// to write gives its line back to the row above it.
+void RefitSegments(const TiledPixels& tiled, Plan& plan, float rgbWeight) {
+    const ConsoleViews& views = Views();
+    static const std::array<std::array<Plain, ConsoleColorCount>, 2> plains = [] {
+        std::array<std::array<Plain, ConsoleColorCount>, 2> p{};
+        for (int v = 0; v < 2; ++v) {
+            for (int c = 0; c < ConsoleColorCount; ++c) p[v][c] = PlainOf(Views().rgb[v][c]);
+        }
+        return p;
+    }();
+    // Each entry's segment at each row, and each segment's colour.
+    std::array<std::array<std::array<int, ScreenTileRows>, PaletteEntries>, 4> segment{};
+    std::vector<int> colour;
+    for (int k = 0; k < 4; ++k) {
+        for (int e = 1; e < PaletteEntries; ++e) {
+            for (int row = 0; row < ScreenTileRows; ++row) {
+                const bool starts = row == 0 || (plan.written[row - 1] == k && (plan.freed[row - 1] >> e & 1));
+                if (starts) colour.push_back(plan.linesAt[row][k][e]);
+                segment[k][e][row] = static_cast<int>(colour.size()) - 1;
+            }
+        }
+    }
+    struct Sums {
+        double w = 0, L = 0, a = 0, b = 0, r = 0, g = 0, bl = 0;
+    };
+    std::vector<std::array<Sums, 2>> sums(colour.size());
+    // The pixels each line shows at each row, by their error (the worst first), to seed
+    // the colours no pixel takes.
+    struct Shown {
+        float distance;
+        uint32_t pixel;
+        uint8_t view;
+    };
+    std::array<std::array<std::vector<Shown>, ScreenTileRows>, 4> shown;
+    for (int row = 0; row < ScreenTileRows; ++row) {
+        for (int x = 0; x < ScreenTilesAcross; ++x) {
+            const int t = row * ScreenTilesAcross + x;
+            const Choice c = plan.choice[t];
+            const Line& line = plan.linesAt[row][c.line];
+            std::array<float, PaletteEntries> L{}, A{}, B{}, R{}, G{}, Bl{};
+            for (int j = 0; j < PaletteEntries; ++j) {
+                const Lab& q = views.lab[c.shadow][line[j]];
+                L[j] = q.L;
+                A[j] = q.a;
+                B[j] = q.b;
+                const Plain& pq = plains[c.shadow][line[j]];
+                R[j] = pq.r;
+                G[j] = pq.g;
+                Bl[j] = pq.b;
+            }
+            for (size_t i = tiled.start[t]; i < tiled.start[t + 1]; ++i) {
+                const Lab& p = tiled.lab[i];
+                const Plain q = PlainOf(tiled.rgb[i]);
+                int e = 0;
+                float best = std::numeric_limits<float>::max();
+                for (int j = 0; j < PaletteEntries; ++j) {
+                    const float dL = L[j] - p.L, da = A[j] - p.a, db = B[j] - p.b;
+                    float d = dL * dL + da * da + db * db;
+                    if (rgbWeight > 0) {
+                        const float dr = R[j] - q.r, dg = G[j] - q.g, dbl = Bl[j] - q.b;
+                        d += rgbWeight * (dr * dr + dg * dg + dbl * dbl);
+                    }
+                    if (d < best) {
+                        best = d;
+                        e = j;
+                    }
+                }
+                shown[c.line][row].push_back({best, static_cast<uint32_t>(i), c.shadow});
+                if (e == 0) continue;
+                Sums& m = sums[segment[c.line][e][row]][c.shadow];
+                m.w += 1;
+                m.L += p.L;
+                m.a += p.a;
+                m.b += p.b;
+                m.r += q.r;
+                m.g += q.g;
+                m.bl += q.b;
+            }
+        }
+    }
+    for (auto& line : shown) {
+        for (auto& pixels : line) {
+            std::sort(pixels.begin(), pixels.end(), [](const Shown& x, const Shown& y) {
+                return x.distance != y.distance ? x.distance > y.distance : x.pixel < y.pixel;
+            });
+        }
+    }
+    // Each segment's line, entry and rows.
+    struct Span {
+        int line = 0, entry = 0, first = ScreenTileRows, last = -1;
+    };
+    std::vector<Span> spans(colour.size());
+    for (int k = 0; k < 4; ++k) {
+        for (int e = 1; e < PaletteEntries; ++e) {
+            for (int row = 0; row < ScreenTileRows; ++row) {
+                Span& span = spans[segment[k][e][row]];
+                span.line = k;
+                span.entry = e;
+                span.first = std::min(span.first, row);
+                span.last = std::max(span.last, row);
+            }
+        }
+    }
+    std::array<std::array<size_t, ScreenTileRows>, 4> nextShown{};
+    for (size_t s = 0; s < colour.size(); ++s) {
+        std::array<Lab, 2> mean{};
+        std::array<Plain, 2> plainMean{};
+        bool any = false;
+        for (int v = 0; v < 2; ++v) {
+            const Sums& m = sums[s][v];
+            if (m.w > 0) {
+                mean[v] = {static_cast<float>(m.L / m.w), static_cast<float>(m.a / m.w), static_cast<float>(m.b / m.w)};
+                plainMean[v] = {static_cast<float>(m.r / m.w), static_cast<float>(m.g / m.w),
+                                static_cast<float>(m.bl / m.w)};
+                any = true;
+            }
+        }
+        if (!any) {
+            // The pixel of the segment's rows that its line shows worst, of those not
+            // taken yet, gives the colour its view comes nearest.
+            const Span& span = spans[s];
+            int bestRow = -1;
+            for (int row = span.first; row <= span.last; ++row) {
+                const auto& pixels = shown[span.line][row];
+                const size_t n = nextShown[span.line][row];
+                if (n < pixels.size() && pixels[n].distance > 0 &&
+                    (bestRow < 0 || pixels[n].distance > shown[span.line][bestRow][nextShown[span.line][bestRow]].distance))
+                    bestRow = row;
+            }
+            if (bestRow >= 0) {
+                const Shown& p = shown[span.line][bestRow][nextShown[span.line][bestRow]++];
+                colour[s] = NearestInView(tiled.lab[p.pixel], p.view);
+            }
+            continue;
+        }
+        double bestCost = std::numeric_limits<double>::max();
+        for (int c = 0; c < ConsoleColorCount; ++c) {
+            double cost = 0;
+            for (int v = 0; v < 2; ++v) {
+                if (sums[s][v].w <= 0) continue;
+                double d = SquaredDistance(views.lab[v][c], mean[v]);
+                if (rgbWeight > 0) d += rgbWeight * SquaredDistance(plains[v][c], plainMean[v]);
+                cost += sums[s][v].w * d;
+            }
+            if (cost < bestCost) {
+                bestCost = cost;
+                colour[s] = c;
+            }
+        }
+    }
+    for (int row = 0; row < ScreenTileRows; ++row) {
+        for (int k = 0; k < 4; ++k) {
+            for (int e = 1; e < PaletteEntries; ++e) plan.linesAt[row][k][e] = colour[segment[k][e][row]];
+        }
+    }
+    for (int row = 0; row < RowBoundaryCount; ++row) {
+        const int k = plan.written[row];
+        if (k != 0 && plan.linesAt[row][k] == plan.linesAt[row + 1][k]) {
+            plan.written[row] = 0;
+            plan.freed[row] = 0;
+        }
+    }
+}
+
+// Rounds of the plan's colours chosen again and its tiles' palettes after them, while the
+// tiles' error falls; the best plan kept. Whether it moved.
+bool RefinePlan(const TiledPixels& tiled, Plan& plan, bool shadow, const TileScore& score, float rgbWeight) {
+    double bestTotal = AssignAll(tiled, plan, shadow, score);
+    Plan best = plan;
+    bool refined = false;
+    for (int round = 0; round < RefineRounds; ++round) {
+        RefitSegments(tiled, plan, rgbWeight);
+        const double total = AssignAll(tiled, plan, shadow, score);
+        if (!(total < bestTotal)) break;
+        const bool little = total > bestTotal * (1 - RefineEnough);
+        bestTotal = total;
+        best = plan;
+        refined = true;
+        if (little) break;
+    }
+    plan = std::move(best);
+    // The tiles' errors kept from before stand for other lines now.
+    if (refined) plan.errors.clear();
+    return refined;
 }
 
 // The tiles' last choice, each in turn taking the palette that shows it best with the
@@ -736,7 +946,7 @@ MoreColoursPicture PrepareMoreColours(const Bitmap& source, const MoreColoursOpt
     const TiledPixels tiled = TilesOf(source);
     ShownErrorAgainst shownError(source);
     double bestError = shownError.Of(DrawMoreColoursScreen(best));
-    auto consider = [&](Plan plan, bool shadow) {
+    auto measure = [&](Plan plan, bool shadow) {
         WeighSeams(tiled, plan, shadow, score, options.dither.rgbWeight);
         MoreColoursPicture picture = PictureOf(source, plan, options.dither);
         const double error = shownError.Of(DrawMoreColoursScreen(picture));
@@ -745,11 +955,17 @@ MoreColoursPicture PrepareMoreColours(const Bitmap& source, const MoreColoursOpt
             best = std::move(picture);
         }
     };
+    // The plan as it came and refined: the refined one shows the tiles with less error, but
+    // dithered the picture it makes may show the source worse.
+    auto consider = [&](Plan plan, bool shadow) {
+        measure(plan, shadow);
+        if (RefinePlan(tiled, plan, shadow, score, options.dither.rgbWeight)) measure(std::move(plan), shadow);
+    };
     Lines lines = LinesOf(four);
     if (options.shadow) {
         const Plan shadowPlan = PlanShadow(tiled, lines, score);
         lines = shadowPlan.linesAt[0];
-        consider(shadowPlan, true);
+        measure(shadowPlan, true);
     }
     if (options.rowPalettes) consider(PlanRows(tiled, lines, options.shadow, score), options.shadow);
     return best;

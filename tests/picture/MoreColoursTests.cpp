@@ -252,6 +252,19 @@ TEST(MoreColoursPlanner, ShowsAColourfulPictureBetterWithMoreColours) {
     }
 }
 
+// The row plan's colours are chosen again from the pixels that show them, every entry from
+// one write to the next, and the tiles' palettes after them: on the hue bands both
+// techniques come within 0.69 of four lines' error (0.70 without that refinement), rows
+// alone within 0.875 (0.88).
+TEST(MoreColoursPlanner, RefinedRowColoursShowHueBandsBetter) {
+    const Bitmap source = HueBands();
+    const double four = FourLineError(source, {});
+    EXPECT_LT(ShownErrorCie76(DrawMoreColoursScreen(PrepareMoreColours(source, Options(true, true))), source),
+              0.69 * four);
+    EXPECT_LT(ShownErrorCie76(DrawMoreColoursScreen(PrepareMoreColours(source, Options(false, true))), source),
+              0.875 * four);
+}
+
 // The mean plain RGB distance (components 0..255) between a screen and its source.
 double RgbError(const Bitmap& screen, const Bitmap& source) {
     double sum = 0;
