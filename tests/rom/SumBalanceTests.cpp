@@ -10,6 +10,7 @@
 #include "RomFixtures.h"
 #include "ops/IntroOperations.h"
 #include "picture/PixelMap.h"
+#include "rom/intro/InstalledIntro.h"
 #include "rom/intro/IntroLayout.h"
 #include "rom/SumBalance.h"
 #include "util/ByteAccess.h"
@@ -34,8 +35,11 @@ uint16_t SumFrom200(const Bytes& image) {
 
 // A payload of the length of Kestrane's own blocks, so that the versions among them (1.3, 1.4)
 // are whole intros, not cut-short ones.
+// A payload of the version, as long as that version's block (IntroBlockSpan for one that
+// is not Kestrane's own).
 Bytes PayloadOfVersion(int major, int minor) {
-    Bytes payload = MakeTestPayload(static_cast<size_t>(IntroBlockSpan));
+    const int64_t length = OwnIntroBlockLength({major, minor}).value_or(IntroBlockSpan);
+    Bytes payload = MakeTestPayload(static_cast<size_t>(length));
     payload[IntroVersionOffset] = static_cast<uint8_t>(major);
     payload[IntroVersionOffset + 1] = static_cast<uint8_t>(minor);
     return payload;

@@ -107,6 +107,7 @@ inline constexpr OwnIntroVersion OwnIntroVersions[] = {
     {1, 2, IntroBlockSpan},
     {1, 3, IntroBlockSpan},
     {1, 4, IntroBlockSpan},
+    {2, 0, MoreColoursBlockLength},
 };
 
 }  // namespace kestrane
