@@ -54,6 +54,9 @@ IntroPicture PrepareIntroPicture(const Bitmap& picture, const PictureChoices& ch
         throw Error(ErrorKind::WrongInput, PictureReason::PictureSizeWrong,
                     {.number1 = picture.Width(), .number2 = picture.Height()});
     }
+    if (choices.MoreColours() && (choices.exact || !choices.autoPalette)) {
+        ThrowInternal("a picture of more colours is made with the auto palette and not taken exactly as drawn");
+    }
     IntroPicture result;
     if (!choices.autoPalette) {
         const PreparedPicture prepared = PreparePicture(picture, choices.options);
@@ -62,9 +65,6 @@ IntroPicture PrepareIntroPicture(const Bitmap& picture, const PictureChoices& ch
         result.shown = prepared.bitmap;
         result.unusedEntries = prepared.unusedMarks();
         return result;
-    }
-    if (choices.MoreColours() && (choices.exact || !choices.autoPalette)) {
-        ThrowInternal("a picture of more colours is made with the auto palette and not taken exactly as drawn");
     }
     AutoPalettePicture prepared;
     if (choices.MoreColours()) {
