@@ -7,6 +7,7 @@
 #include "imageio/ImageDecoders.h"
 #include "palette/ColorWord.h"
 #include "picture/PixelMap.h"
+#include "rom/RomInputs.h"
 #include "util/Error.h"
 #include "util/ErrorText.h"
 #include "util/FileIo.h"
@@ -79,6 +80,16 @@ void AddDitherOptions(CLI::App& command, AutoPaletteArgs& autoPalette) {
             "or refuse it, naming the first tile that does not fit; without it such a picture is taken as "
             "drawn and any other reduced",
             autoPalette.exact);
+    AddFlag(command, "--shadow",
+            "more colours: tiles may show their palette line shadowed (at half brightness), up to 122 colours; "
+            "implies --lines 4, and the pixel map (36992 bytes) carries the tiles' shadows behind its lines; "
+            "only for an intro of version 2.0 or later",
+            autoPalette.shadow);
+    AddFlag(command, "--row-palettes",
+            "more colours: palette lines 1 to 3 may change between tile rows, a few hundred colours on screen; "
+            "implies --lines 4, and the pixel map (36992 bytes) carries the rows' colours behind its lines; "
+            "only for an intro of version 2.0 or later",
+            autoPalette.rowPalettes);
 }
 
 void AddAutoPaletteOptions(CLI::App& command, AutoPaletteArgs& autoPalette) {
@@ -97,7 +108,17 @@ void CheckAutoPaletteOptions(const AutoPaletteArgs& autoPalette, const PictureAr
             throw UsageError("--dither, --dither-strength and --closeness need --auto-palette");
         if (autoPalette.linesGiven) throw UsageError("--lines needs --auto-palette");
         if (autoPalette.exact) throw UsageError("--exact needs --auto-palette");
+        if (autoPalette.MoreColours()) throw UsageError("--shadow and --row-palettes need --auto-palette");
         return;
+    }
+    if (autoPalette.MoreColours()) {
+        // Both techniques build on four palette lines, and a picture of more colours is no
+        // picture taken as drawn.
+        if (autoPalette.exact) throw UsageError("--shadow and --row-palettes cannot be used with --exact");
+        if (autoPalette.linesGiven && autoPalette.lines != 4) {
+            throw UsageError("--shadow and --row-palettes use 4 palette lines; not with --lines " +
+                             std::to_string(autoPalette.lines));
+        }
     }
     // The strength weighs a dither's mixes; without one it would be dropped unseen.
     if (autoPalette.dither.mode == DitherMode::None && autoPalette.dither.strength != DitherOptions{}.strength) {
@@ -120,8 +141,10 @@ PictureChoices PictureChoicesOf(const AutoPaletteArgs& autoPalette, const Pictur
             .invert = picture.invert,
             .autoPalette = autoPalette.enabled,
             .dither = autoPalette.dither,
-            .lines = autoPalette.lines,
-            .exact = autoPalette.exact};
+            .lines = autoPalette.MoreColours() ? 4 : autoPalette.lines,
+            .exact = autoPalette.exact,
+            .shadow = autoPalette.shadow,
+            .rowPalettes = autoPalette.rowPalettes};
 }
 
 IntroPicture PrepareNamedPicture(const Bitmap& screen, const PictureChoices& choices, const std::string& name) {
@@ -139,14 +162,22 @@ LoadedPicture IntroPictureOfLoaded(std::span<const uint8_t> bytes, const std::st
                                    const AutoPaletteArgs& autoPalette, const PictureArgs& picture) {
     const Bitmap screen = FilePictureLoader().DecodeScreen(bytes, name);
     IntroPicture prepared = PrepareNamedPicture(screen, PictureChoicesOf(autoPalette, picture), name);
-    return {std::move(prepared.pixelMap), prepared.palette, PaletteLinesText(prepared.usedLines)};
+    std::string lineTexts = PaletteLinesText(prepared.usedLines);
+    if (autoPalette.MoreColours()) lineTexts += MoreColoursText(prepared.moreColours) + "\n";
+    return {std::move(prepared.pixelMap), prepared.palette, std::move(lineTexts)};
 }
 
 PictureBytes ReadPictureInputs(WritePlan& plan, const PictureInputs& inputs, const PictureArgs& options,
                                const AutoPaletteArgs& autoPalette) {
     PictureBytes bytes;
     if (inputs.pixelMap) {
-        bytes.pixelMap = plan.Read(inputs.pixelMap->input);
+        try {
+            bytes.pixelMap = plan.Read(inputs.pixelMap->input);
+        } catch (const Error& error) {
+            // The role's limit lets a map of more colours in; any map longer than that is
+            // refused, as any other, by the picture area's limit.
+            throw PixelMapLimitError(error);
+        }
         CheckPixelMapFile(*bytes.pixelMap, inputs.pixelMap->path);
     }
     if (inputs.picture) {
@@ -167,6 +198,15 @@ std::string PaletteLinesText(const std::vector<PaletteLine>& linesInUse) {
         text += "Palette line " + std::to_string(line + 1) + ": " + PaletteWordsText(linesInUse[line]) + "\n";
     }
     return text;
+}
+
+std::string MoreColoursText(const std::optional<MoreColoursPicture>& picture) {
+    if (!picture) return "More colours: four fixed palette lines show this picture best";
+    std::string text = "More colours: ";
+    if (picture->UsesShadow()) text += "shadowed tiles";
+    if (picture->UsesShadow() && picture->UsesRows()) text += " and ";
+    if (picture->UsesRows()) text += "row palettes";
+    return text + ", " + std::to_string(ColoursOnScreen(DrawMoreColoursScreen(*picture))) + " colours on screen";
 }
 
 std::string PaletteWordsText(const PaletteLine& words) {

@@ -21,9 +21,13 @@ struct AutoPaletteArgs {
     int lines = 1;             // --lines: palette lines to choose, 1 to 4
     bool linesGiven = false;
     bool exact = false;  // --exact: the picture taken as drawn, or refused
+    bool shadow = false;       // --shadow: tiles may show their line shadowed
+    bool rowPalettes = false;  // --row-palettes: lines 1 to 3 may change between tile rows
+    bool MoreColours() const { return shadow || rowPalettes; }
 };
 
-// Declares --dither MODE, --dither-strength N, --closeness MEASURE, --lines N and --exact on a command.
+// Declares --dither MODE, --dither-strength N, --closeness MEASURE, --lines N, --exact,
+// --shadow and --row-palettes on a command.
 void AddDitherOptions(CLI::App& command, AutoPaletteArgs& autoPalette);
 
 // Declares the flag --auto-palette and the options above, under their heading: the auto
@@ -31,8 +35,10 @@ void AddDitherOptions(CLI::App& command, AutoPaletteArgs& autoPalette);
 void AddAutoPaletteOptions(CLI::App& command, AutoPaletteArgs& autoPalette);
 
 // Refuses option mixes that make no sense with UsageError: dithering without the
-// auto palette, --lines and --exact without it, a --dither-strength other than 100 without a
-// dither, and the fixed table's own options (--transparent, --depth, --invert) with it.
+// auto palette, --lines, --exact, --shadow and --row-palettes without it, a --dither-strength
+// other than 100 without a dither, --shadow or --row-palettes (which imply four lines) with
+// --exact or another --lines, and the fixed table's own options (--transparent, --depth,
+// --invert) with it.
 // --greyscale works with both.
 void CheckAutoPaletteOptions(const AutoPaletteArgs& autoPalette, const PictureArgs& picture);
 
@@ -64,6 +70,10 @@ struct PictureBytes {
 };
 PictureBytes ReadPictureInputs(WritePlan& plan, const PictureInputs& inputs, const PictureArgs& options,
                                const AutoPaletteArgs& autoPalette);
+
+// What --shadow and --row-palettes made of a picture ("More colours: shadowed tiles and row
+// palettes, 312 colours on screen"), or that four fixed lines show it best (nothing given).
+std::string MoreColoursText(const std::optional<MoreColoursPicture>& picture);
 
 // The 16 words as the window's palette cells write them ("000 222 ... EEE").
 std::string PaletteWordsText(const PaletteLine& words);

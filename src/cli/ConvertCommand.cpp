@@ -29,13 +29,15 @@ const char* const ConvertUsage =
     "       kestrane-cli convert IMAGE --output MAP.bin --auto-palette PALETTE.kstpal [--greyscale]\n"
     "                            [--dither none|floyd-steinberg|bayer|pattern]\n"
     "                            [--dither-strength 0..100] [--closeness perceptual|rgb] [--lines 1..4]\n"
-    "                            [--exact] [--save-png FILE]\n"
+    "                            [--exact] [--shadow] [--row-palettes] [--save-png FILE]\n"
     "\n"
     "Reduces a 320x224 picture (BMP, PNG, GIF or JPEG) to 16 colours and writes its Genesis pixel map\n"
     "(35840 bytes of 8x8 tiles; 36352 with the palette lines 1 to 3 of --lines 2 to 4). With\n"
     "--auto-palette a picture that already fits the console is taken as drawn, with its own lines;\n"
     "--save-png writes the result as an indexed PNG (line L's entry N at index 16L+N) that comes back\n"
-    "unchanged with --exact.\n";
+    "unchanged with --exact. --shadow and --row-palettes make a picture of more colours (four lines, its\n"
+    "pixel map 36992 bytes, for an intro of version 2.0 or later) unless four fixed lines show it better;\n"
+    "its --save-png is a true-colour PNG of the screen as the console shows it.\n";
 
 struct ConvertArgs {
     std::filesystem::path image;
@@ -52,6 +54,9 @@ void CheckArgs(ConvertArgs& parsed) {
     if (!parsed.output) throw UsageError("no --output file given");
     parsed.autoPalette.enabled = parsed.autoPaletteFile.has_value();
     CheckAutoPaletteOptions(parsed.autoPalette, parsed.picture);
+    if (parsed.autoPalette.MoreColours() && (parsed.workingCopy || parsed.savedBitmap)) {
+        throw UsageError("--working-copy and --save-bmp hold one palette line; not with --shadow or --row-palettes");
+    }
     if (parsed.autoPalette.lines > 1 && (parsed.workingCopy || parsed.savedBitmap)) {
         // Both are 4-bit bitmaps with one colour table: they cannot hold several lines.
         throw UsageError("--working-copy and --save-bmp hold one palette line; not with --lines 2 to 4");
@@ -91,7 +96,11 @@ int RunConvert(const ConvertArgs& parsed, Streams& streams) {
         }
         if (savedOutput) plan.Set(*savedOutput, EncodeSavedPicture(prepared.bitmap));
         if (workingCopyOutput) plan.Set(*workingCopyOutput, EncodeWorkingCopy(prepared.bitmap));
-        if (pngOutput) plan.Set(*pngOutput, EncodePng(words ? prepared.lines : prepared.bitmap));
+        // A picture of more colours has no indexed form: its PNG is the screen as shown.
+        const bool trueColourPng = pngOutput && prepared.moreColours.has_value();
+        if (pngOutput) {
+            plan.Set(*pngOutput, EncodePng(trueColourPng ? prepared.shown : words ? prepared.lines : prepared.bitmap));
+        }
         if (words) {
             const auto paletteFile = PaletteFileOf(*words);
             plan.Set(*paletteOutput, Bytes(paletteFile.begin(), paletteFile.end()));
@@ -108,6 +117,12 @@ int RunConvert(const ConvertArgs& parsed, Streams& streams) {
                         << " saved: " << PaletteWordsText(*words) << "\n";
         }
         streams.out << PaletteLinesText(prepared.usedLines);
+        if (parsed.autoPalette.MoreColours()) streams.out << MoreColoursText(prepared.moreColours) << "\n";
+        if (trueColourPng) {
+            streams.out << "PNG " << PathText(*parsed.savedPng)
+                        << " is a true-colour picture of the screen as shown: a picture of more colours has no "
+                           "indexed form, so it does not come back with --exact\n";
+        }
         streams.out << "Pixel Map " << PathText(*parsed.output) << " saved!\n";
         return ExitOk;
     } catch (const Error& e) {
@@ -138,7 +153,8 @@ CommandRunner DeclareConvert(CLI::App& command) {
     AddPathOption(
         command, "--save-png", "FILE",
         "also write the picture as an indexed PNG: with --auto-palette its lines in order (line L's "
-        "entry N at index 16L+N, as the console shows them), which a paint program keeps",
+        "entry N at index 16L+N, as the console shows them), which a paint program keeps; with --shadow "
+        "or --row-palettes a true-colour PNG of the screen as shown",
         parsed->savedPng);
     StartOptionGroup(command, "Picture options");
     AddPictureOptions(command, parsed->picture);

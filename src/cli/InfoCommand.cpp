@@ -34,7 +34,8 @@ const char* const InfoUsage =
     "Shows a ROM image's size, header title and reset vector, whether the header checksum matches\n"
     "the game's bytes, and whether the intro is installed: where, its 16 palette colour words (and the "
     "picture's own palette lines 1 to 3 when it uses\n"
-    "them), its speed and auto-rewind bytes. Addresses are ROM file positions in hex. Lines\n"
+    "them), a picture of more colours' mode (shadowed tiles, row palettes, colours on screen), its speed\n"
+    "and auto-rewind bytes. Addresses are ROM file positions in hex. Lines\n"
     "starting \"Check:\" tell what install and edit would warn about or refuse (an SMD dump, no\n"
     "\"SEGA\" in the header, save RAM over the intro, the 4 MiB limit). --hashes adds the file's\n"
     "CRC32, MD5 and SHA-1, as ROM sites and patch readmes give them.\n";
@@ -110,6 +111,16 @@ bool LinesCutOff(const IntroDescription& intro) {
     return intro.cut && intro.cut->held < PictureOffset + LinePixelMapSize;
 }
 
+// A picture of more colours: its techniques and the colours on its screen.
+std::string ModeText(const IntroDescription::MoreColoursMode& mode) {
+    std::string text = "more colours: ";
+    if (mode.shadowedTiles) text += "shadowed tiles";
+    if (mode.shadowedTiles && mode.rowPalettes) text += " and ";
+    if (mode.rowPalettes) text += "row palettes";
+    if (!mode.shadowedTiles && !mode.rowPalettes) text += "four fixed lines";
+    return text + ", " + std::to_string(mode.coloursOnScreen) + " colours on screen";
+}
+
 void PrintText(const RomFacts& facts, std::ostream& out) {
     out << "File:          " << facts.fileName << "\n";
     out << "Size:          " << Counted(facts.rom.size, "byte", "bytes") << " (" << Hex(facts.rom.size) << ")\n";
@@ -167,6 +178,7 @@ void PrintText(const RomFacts& facts, std::ostream& out) {
         for (size_t i = 0; i < texts.size(); ++i) out << (i ? " " : "") << texts[i];
         out << "\n";
     }
+    if (intro.moreColours) out << "Mode:          " << ModeText(*intro.moreColours) << "\n";
     out << "Speed:         ";
     if (const auto speed = intro.Speed()) {
         out << *speed;
@@ -233,7 +245,14 @@ void PrintJson(const RomFacts& facts, std::ostream& out) {
         for (size_t i = 0; i < texts.size(); ++i) out << (i ? "," : "") << JsonString(texts[i]);
         out << "]";
     }
-    out << "],\"speed\":";
+    out << "]";
+    if (intro.moreColours) {
+        const IntroDescription::MoreColoursMode& mode = *intro.moreColours;
+        out << ",\"mode\":{\"shadowedTiles\":" << (mode.shadowedTiles ? "true" : "false")
+            << ",\"rowPalettes\":" << (mode.rowPalettes ? "true" : "false")
+            << ",\"coloursOnScreen\":" << mode.coloursOnScreen << "}";
+    }
+    out << ",\"speed\":";
     if (const auto speed = intro.Speed()) {
         out << *speed;
     } else {

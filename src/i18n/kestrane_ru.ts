@@ -656,6 +656,21 @@ Drop a Rom (.bin, .gen, .md) or a picture here.</extracomment>
         <translation>картинку можно увеличить в 1–8 раз, но не в {1}</translation>
     </message>
     <message>
+        <source>ErrorReason.MoreColoursMapCut</source>
+        <extracomment>the pixel map is {1} bytes long and carries a picture of more colours; such a pixel map holds exactly 36992 bytes: its tiles, palette lines of version 2 and the more-colours part</extracomment>
+        <translation>длина карты пикселей {1} байт, и в ней картинка с расширенными цветами; такая карта пикселей содержит ровно 36992 байта: тайлы, строки палитры версии 2 и часть расширенных цветов</translation>
+    </message>
+    <message>
+        <source>ErrorReason.MoreColoursMapInvalid</source>
+        <extracomment>the pixel map carries a picture of more colours that the intro cannot show: {text}</extracomment>
+        <translation>в карте пикселей картинка с расширенными цветами, которую интро не может показать: {text}</translation>
+    </message>
+    <message>
+        <source>ErrorReason.NoMoreColoursRoom</source>
+        <extracomment>the intro (version {1}.{2}) has no room for a picture of more colours (shadowed tiles or row palettes); install the intro again with this Kestrane</extracomment>
+        <translation>в интро (версия {1}.{2}) нет места для картинки с расширенными цветами (затенённые тайлы или палитры по строкам тайлов); установите интро заново этой версией Kestrane</translation>
+    </message>
+    <message>
         <source>ErrorReason.IpsTooLarge</source>
         <extracomment>an IPS patch cannot describe a ROM image of {1} bytes: its offsets end at 16 MiB; use a BPS patch instead</extracomment>
         <translation>патч IPS не может описать ROM-образ длиной {1} байт: его смещения кончаются на 16 МиБ; используйте патч BPS</translation>

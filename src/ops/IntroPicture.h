@@ -8,6 +8,7 @@
 #include "picture/Bitmap.h"
 #include "picture/Dither.h"
 #include "picture/ExactPicture.h"
+#include "picture/MoreColours.h"
 #include "picture/Picture.h"
 #include "util/FileIo.h"
 
@@ -17,7 +18,10 @@ namespace kestrane {
 // invert, which keeps the colour numbers as they are), or given a palette of its own
 // (autoPalette: lines 1 to 4 with the chosen dithering; of options only greyscale counts).
 // With autoPalette a picture that already fits the console is taken as drawn, with its own
-// lines (FitAsDrawn); exact refuses one that does not fit instead of reducing it.
+// lines (FitAsDrawn); exact refuses one that does not fit instead of reducing it. shadow
+// and rowPalettes (with autoPalette, four lines, not exact) make a picture of more colours
+// (PrepareMoreColours): tiles that may show their line shadowed, lines 1 to 3 that may
+// change between tile rows.
 struct PictureChoices {
     PictureOptions options{};
     bool invert = false;
@@ -25,6 +29,9 @@ struct PictureChoices {
     DitherOptions dither{};
     int lines = 1;
     bool exact = false;
+    bool shadow = false;
+    bool rowPalettes = false;
+    bool MoreColours() const { return shadow || rowPalettes; }
 };
 
 // A picture ready to be put into the intro.
@@ -41,13 +48,20 @@ struct IntroPicture {
     std::array<bool, 16> unusedEntries{};
     bool asDrawn = false;  // taken as drawn: its lines, tiles' lines and pixels kept
     // With a palette of its own: the picture as lines (LinesPicture), what Save writes as PNG.
+    // Empty for a picture of more colours, which has no indexed form: Save writes shown.
     Bitmap lines;
+    // A picture of more colours that shades a tile or writes between rows: what pixelMap
+    // (36992 bytes, MoreColoursPart.h) carries; shown is its DrawMoreColoursScreen. Nothing
+    // where the planner fell back to four fixed lines, which the fields above hold as
+    // they hold any four-line picture.
+    std::optional<MoreColoursPicture> moreColours;
 };
 
 // Prepares a decoded 320x224 picture (decoding stays with the caller: PictureLoader).
 // Throws Error(WrongInput, PictureSizeWrong) naming no file for any other size,
 // Error(WrongInput, PictureNotAsDrawn) under exact for a picture that does not fit the
-// console as drawn, and what the reduction or the palette search throws.
+// console as drawn, and what the reduction or the palette search throws; choices of more
+// colours without autoPalette or with exact are an Error(Assertion).
 IntroPicture PrepareIntroPicture(const Bitmap& picture, const PictureChoices& choices);
 
 // The lines 1 to 3 of a picture given its own palette that its tiles use, line 1 first

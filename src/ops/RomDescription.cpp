@@ -3,6 +3,7 @@
 #include "ops/IntroOperations.h"
 #include "rom/intro/IntroLayout.h"
 #include "rom/intro/LineExtension.h"
+#include "rom/intro/MoreColoursPart.h"
 #include "util/ByteAccess.h"
 
 namespace kestrane {
@@ -33,6 +34,12 @@ RomDescription DescribeRom(std::span<const uint8_t> image, std::optional<int64_t
         if (const auto lines = ReadPictureLines(image, *at)) {
             for (int line = 1; line < LinesInUse(*lines); ++line)
                 intro.pictureLines.push_back(lines->extra[line - 1]);
+        }
+        if (const auto picture = ReadMoreColoursPicture(image, *at)) {
+            intro.moreColours = IntroDescription::MoreColoursMode{
+                .shadowedTiles = picture->UsesShadow(),
+                .rowPalettes = picture->UsesRows(),
+                .coloursOnScreen = ColoursOnScreen(DrawMoreColoursScreen(*picture))};
         }
         intro.speedByte = ReadU8(image, *at + SpeedOffset);
         intro.rewindByte = ReadU8(image, *at + RewindOffset);

@@ -22,6 +22,14 @@ struct IntroDescription {
     std::vector<PaletteLine> pictureLines;  // the lines 1 and up that the picture's tiles use
     uint8_t speedByte = 0;
     uint8_t rewindByte = 0;
+    // The picture's mode when the intro shows a picture of more colours (its part on).
+    struct MoreColoursMode {
+        bool shadowedTiles = false;  // some tile shows its line shadowed
+        bool rowPalettes = false;    // lines 1 to 3 change between tile rows
+        int coloursOnScreen = 0;     // the distinct colours of the screen it shows
+        friend bool operator==(const MoreColoursMode&, const MoreColoursMode&) = default;
+    };
+    std::optional<MoreColoursMode> moreColours;
     // The speed the byte stands for, when it is one of the steps of 16.
     std::optional<int> Speed() const;
     // On or off, when the byte is one of the two the intro knows.

@@ -88,7 +88,8 @@ bool KeepsScreenRules(const MoreColoursPicture& picture, std::string* broken) {
     return true;
 }
 
-Bitmap DrawMoreColoursScreen(const MoreColoursPicture& picture) {
+Bitmap DrawMoreColoursScreen(const MoreColoursPicture& picture, const ColorSteps& steps,
+                             const ColorSteps& shadowSteps) {
     std::string broken;
     if (!KeepsScreenRules(picture, &broken)) ThrowInternal("The picture breaks a rule of the screen: " + broken + ".");
     Bitmap screen(ScreenWidth, ScreenHeight, PixelFormat::Bpp24);
@@ -102,7 +103,7 @@ Bitmap DrawMoreColoursScreen(const MoreColoursPicture& picture) {
                 const uint16_t word = entry == 0 ? picture.line0[0]
                                       : line == 0 ? picture.line0[entry]
                                                   : lines[line - 1][entry];
-                screen.SetPixel(x, y, picture.tileShadow[tile] ? ShadowedColorOfWord(word) : ConsoleColorOfWord(word));
+                screen.SetPixel(x, y, ConsoleColorOfWord(word, picture.tileShadow[tile] ? shadowSteps : steps));
             }
         }
     }

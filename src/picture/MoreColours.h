@@ -94,9 +94,10 @@ std::array<PaletteLine, 3> LinesAtRow(const MoreColoursPicture& picture, int row
 bool KeepsScreenRules(const MoreColoursPicture& picture, std::string* broken = nullptr);
 
 // What the console shows for the picture: 24-bit, 320x224, each tile row through its lines'
-// words as they stand there, shadowed tiles at ShadowLevels. Throws Error(Assertion) for a
-// picture that breaks KeepsScreenRules.
-Bitmap DrawMoreColoursScreen(const MoreColoursPicture& picture);
+// words as they stand there, shadowed tiles at ShadowLevels (an emulator's levels as
+// steps and shadowSteps). Throws Error(Assertion) for a picture that breaks KeepsScreenRules.
+Bitmap DrawMoreColoursScreen(const MoreColoursPicture& picture, const ColorSteps& steps = ConsoleLevels,
+                             const ColorSteps& shadowSteps = ShadowLevels);
 
 // A four-line picture (PrepareAutoPalette with 4 lines, 320x224) in this form: no tile
 // shadowed, no writes, lines 1 to 3 the picture's (zero where it has none). Throws

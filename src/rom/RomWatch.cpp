@@ -4,6 +4,7 @@
 
 #include "palette/ColorWord.h"
 #include "rom/ReopenIntro.h"
+#include "rom/intro/InstalledIntro.h"
 #include "util/ByteAccess.h"
 
 namespace kestrane {
@@ -57,7 +58,7 @@ RomMemory RememberRom(std::span<const uint8_t> image, std::optional<int64_t> int
     if (!values) return memory;
     memory.IntroAt = introAt;
     memory.IntroBlock =
-        BytesAt(image, *introAt, std::min<int64_t>(IntroBlockSpan, memory.FileSize - *introAt));
+        BytesAt(image, *introAt, std::min<int64_t>(IntroBlockLeast(image, *introAt), memory.FileSize - *introAt));
     memory.Intro = *values;
     return memory;
 }

@@ -36,8 +36,8 @@ struct RomMemory {
     int64_t FileSize = 0;
     Bytes Head;                      // the first RomHeadSize bytes, or the whole of a shorter file
     std::optional<int64_t> IntroAt;  // once there is an intro block: where it starts
-    Bytes IntroBlock;                // its bytes up to IntroBlockSpan, fewer where the file ends: program,
-                                     // picture and extension; of its palette area, speed and auto-rewind
+    Bytes IntroBlock;                // its bytes up to its block's end (IntroBlockLeast), fewer where
+                                     // the file ends: program, picture, extension, more-colours part; of its palette area, speed and auto-rewind
                                      // only the values in Intro count
     IntroValues Intro;               // and its values
 };

@@ -1,12 +1,15 @@
 // Pictures made ready for the intro: the fixed table and the auto palette, on bitmaps.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
+#include "TestErrors.h"
 #include "TestPictures.h"
 #include "ops/IntroPicture.h"
 #include "picture/PictureReasons.h"
 #include "rom/intro/LineExtension.h"
+#include "rom/intro/MoreColoursPart.h"
 #include "picture/PixelMap.h"
 #include "util/Error.h"
 
@@ -88,6 +91,66 @@ TEST(PrepareIntroPicture, GreyscaleTurnsTheAutoPaletteGrey) {
         const int red = word & 0x0E, green = (word >> 4) & 0x0E, blue = (word >> 8) & 0x0E;
         EXPECT_TRUE(red == green && green == blue) << std::hex << word;
     }
+}
+
+}  // namespace
+}  // namespace kestrane
+
+namespace kestrane {
+namespace {
+
+// Hues that change from top to bottom, darker to the right: a picture that shadowed tiles
+// and row palettes both show better than four fixed lines.
+Bitmap ColourfulBands() {
+    Bitmap bitmap(320, 224, PixelFormat::Bpp24);
+    for (int y = 0; y < 224; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const double hue = 6.0 * y / 224 + 0.8 * std::sin(x / 23.0);
+            const double light = 1.0 - 0.75 * x / 320;
+            auto component = [&](double offset) {
+                const double v = 0.5 + 0.5 * std::cos((hue + offset) * 3.14159265 / 3);
+                return static_cast<uint8_t>(std::lround(255 * light * v));
+            };
+            bitmap.SetPixel(x, y, {component(0), component(2), component(4)});
+        }
+    }
+    return bitmap;
+}
+
+TEST(PrepareIntroPicture, MoreColoursGiveTheMapWithThePartAndTheScreenAsShown) {
+    const Bitmap source = ColourfulBands();
+    const IntroPicture picture =
+        PrepareIntroPicture(source, {.autoPalette = true, .lines = 4, .shadow = true, .rowPalettes = true});
+    ASSERT_TRUE(picture.moreColours.has_value());
+    EXPECT_EQ(picture.pixelMap, MoreColoursPixelMap(*picture.moreColours));
+    EXPECT_EQ(picture.pixelMap.size(), 36992u);
+    EXPECT_EQ(picture.shown, DrawMoreColoursScreen(*picture.moreColours));
+    EXPECT_EQ(picture.palette, picture.moreColours->line0);
+    EXPECT_EQ(picture.lines.Width(), 0);  // no indexed form
+    EXPECT_GT(ColoursOnScreen(picture.shown), 61);
+}
+
+TEST(PrepareIntroPicture, MoreColoursThatFallBackAreTheFourLinePicture) {
+    // The four fixed lines the planner falls back to make the map that four lines make
+    // today, byte for byte.
+    const Bitmap source = ColourfulBands();
+    PictureChoices choices{.autoPalette = true, .lines = 4, .shadow = true};
+    const IntroPicture four = PrepareIntroPicture(source, {.autoPalette = true, .lines = 4});
+    MoreColoursPicture fallback = PrepareMoreColours(source, {});
+    EXPECT_EQ(MoreColoursPixelMap(fallback), four.pixelMap);
+    // A picture that fits the console as drawn is taken as drawn.
+    const IntroPicture drawn = PrepareIntroPicture(four.shown, choices);
+    EXPECT_TRUE(drawn.asDrawn);
+    EXPECT_FALSE(drawn.moreColours.has_value());
+    EXPECT_EQ(drawn.pixelMap, PrepareIntroPicture(four.shown, {.autoPalette = true, .lines = 4}).pixelMap);
+}
+
+TEST(PrepareIntroPicture, MoreColoursNeedTheAutoPaletteAndNotExact) {
+    using fixtures::KindOf;
+    const Bitmap source = ColourfulBands();
+    EXPECT_EQ(KindOf([&] { PrepareIntroPicture(source, {.shadow = true}); }), ErrorKind::Assertion);
+    EXPECT_EQ(KindOf([&] { PrepareIntroPicture(source, {.autoPalette = true, .exact = true, .rowPalettes = true}); }),
+              ErrorKind::Assertion);
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ uint16_t SumFrom200(const Bytes& image) {
 
 // A payload of the length of Kestrane's own blocks, so that the versions among them (1.3, 1.4)
 // are whole intros, not cut-short ones.
-// A payload of that version, as long as Kestrane's own program of it is.
+// A payload of the version, as long as that version's block (IntroBlockSpan for one that
+// is not Kestrane's own).
 Bytes PayloadOfVersion(int major, int minor) {
     const int64_t length = OwnIntroBlockLength({major, minor}).value_or(IntroBlockSpan);
     Bytes payload = MakeTestPayload(static_cast<size_t>(length));

@@ -45,12 +45,20 @@ std::optional<CutIntro> CutShortIntro(std::span<const uint8_t> image, int64_t of
     return CutIntro{held, *length};
 }
 
+int64_t IntroBlockLeast(std::span<const uint8_t> image, int64_t offset) {
+    const std::optional<IntroVersion> version = IntroVersionAt(image, offset);
+    const std::optional<int64_t> own = version ? OwnIntroBlockLength(*version) : std::nullopt;
+    return own.value_or(IntroBlockSpan);
+}
+
 int64_t InstalledIntroLength(std::span<const uint8_t> image, int64_t offset) {
     auto end = static_cast<int64_t>(image.size());
     if (offset < 0 || end <= offset) return 0;
     const uint8_t filler = image[static_cast<size_t>(end - 1)];
     if (filler == 0xFF || filler == 0x00) {
-        while (end > offset + IntroBlockSpan && image[static_cast<size_t>(end - 1)] == filler) --end;
+        // The block's own last bytes may be filler too: a 2.0 block ends in padding.
+        const int64_t least = offset + IntroBlockLeast(image, offset);
+        while (end > least && image[static_cast<size_t>(end - 1)] == filler) --end;
     }
     return end - offset;
 }

@@ -39,9 +39,14 @@ struct CutIntro {
 // another version or no block.
 std::optional<CutIntro> CutShortIntro(std::span<const uint8_t> image, int64_t offset);
 
+// The bytes the intro block at offset takes up at least once its picture is in: the
+// block's length for one of Kestrane's own versions (OwnIntroVersions), else the 1.x
+// block's, IntroBlockSpan.
+int64_t IntroBlockLeast(std::span<const uint8_t> image, int64_t offset);
+
 // How many bytes from offset the intro block at offset takes up: up to the end of the
 // image, less a run of filler bytes (0xFF or 0x00) that pads the image past the intro's
-// picture area, as images padded to a cartridge size are.
+// own block (IntroBlockLeast), as images padded to a cartridge size are.
 int64_t InstalledIntroLength(std::span<const uint8_t> image, int64_t offset);
 
 }  // namespace kestrane

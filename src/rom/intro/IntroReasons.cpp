@@ -32,6 +32,14 @@ constexpr ReasonWords Words[] = {
      "the picture would end at {x1}, past the 4 MiB cartridge window (0x400000) that the console can run"},
     {KESTRANE_WORDS(PaletteCutShort), "the ROM image ends before the palette of an intro block at {1} would"},
     {KESTRANE_WORDS(ScaleInvalid), "a picture can be scaled 1 to 8 times, not {1}"},
+    {KESTRANE_WORDS(MoreColoursMapCut),
+     "the pixel map is {1} bytes long and carries a picture of more colours; such a pixel map holds "
+     "exactly 36992 bytes: its tiles, palette lines of version 2 and the more-colours part"},
+    {KESTRANE_WORDS(MoreColoursMapInvalid),
+     "the pixel map carries a picture of more colours that the intro cannot show: {text}"},
+    {KESTRANE_WORDS(NoMoreColoursRoom),
+     "the intro (version {1}.{2}) has no room for a picture of more colours (shadowed tiles or row "
+     "palettes); install the intro again with this Kestrane"},
 };
 #undef KESTRANE_WORDS
 

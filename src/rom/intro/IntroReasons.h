@@ -23,6 +23,9 @@ enum class IntroReason : uint16_t {
     PictureEndsPastWindow,  // 1: the picture's end
     PaletteCutShort,        // 1: the block's start
     ScaleInvalid,           // 1: the factor
+    MoreColoursMapCut,      // 1: its length (it carries the more-colours part's mark, or lines of version 2)
+    MoreColoursMapInvalid,  // text: what its part or lines break
+    NoMoreColoursRoom,      // 1: the intro's major version, 2: its minor
     Count
 };
 

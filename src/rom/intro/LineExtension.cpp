@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "rom/intro/MoreColoursPart.h"
 #include "util/ByteAccess.h"
 #include "util/Error.h"
 
@@ -45,9 +46,11 @@ bool HasLineExtensionMark(std::span<const uint8_t> bytes, int64_t offset) {
     return std::equal(mark.begin(), mark.end(), LineExtensionMark.begin());
 }
 
-std::optional<PaletteLines> DecodeLineExtension(std::span<const uint8_t> extension) {
+namespace {
+
+std::optional<PaletteLines> DecodeLinesOfVersion(std::span<const uint8_t> extension, uint8_t version) {
     if (static_cast<int64_t>(extension.size()) < LineExtensionSize || !HasLineExtensionMark(extension, 0) ||
-        ReadU8(extension, 4) != LineExtensionVersion) {
+        ReadU8(extension, 4) != version) {
         return std::nullopt;
     }
     PaletteLines lines;
@@ -63,6 +66,16 @@ std::optional<PaletteLines> DecodeLineExtension(std::span<const uint8_t> extensi
         lines.tileLine[tile] = static_cast<uint8_t>((byte >> TileLineShift(tile)) & 3);
     }
     return lines;
+}
+
+}  // namespace
+
+std::optional<PaletteLines> DecodeLineExtension(std::span<const uint8_t> extension) {
+    return DecodeLinesOfVersion(extension, LineExtensionVersion);
+}
+
+std::optional<PaletteLines> DecodeMoreColoursLines(std::span<const uint8_t> extension) {
+    return DecodeLinesOfVersion(extension, MoreColoursLinesVersion);
 }
 
 std::optional<PaletteLines> LinesOfPixelMap(std::span<const uint8_t> pixelMap) {
@@ -85,7 +98,13 @@ std::vector<uint8_t> PixelMapWithLines(std::span<const uint8_t> tiles, const Pal
 std::optional<PaletteLines> ReadPictureLines(std::span<const uint8_t> image, int64_t introStart) {
     const int64_t start = introStart + PictureOffset + LineExtensionOffset;
     if (!FitsIn(start, LineExtensionSize, image.size())) return std::nullopt;
-    return DecodeLineExtension(SliceOf(image, start, LineExtensionSize));
+    const auto extension = SliceOf(image, start, LineExtensionSize);
+    // A picture of more colours keeps its lines with version 2, while its part holds its mark.
+    if (FitsIn(introStart + MoreColoursOffset, MoreColoursPartSize, image.size()) &&
+        HasMoreColoursPartMark(image, introStart + MoreColoursOffset)) {
+        if (std::optional<PaletteLines> lines = DecodeMoreColoursLines(extension)) return lines;
+    }
+    return DecodeLineExtension(extension);
 }
 
 int PictureLinesInUse(std::span<const uint8_t> image, int64_t introStart) {

@@ -38,6 +38,12 @@ std::array<uint8_t, LineExtensionSize> EncodeLineExtension(const PaletteLines& l
 // mark or the version. Bytes 382 to 511 are not looked at.
 std::optional<PaletteLines> DecodeLineExtension(std::span<const uint8_t> extension);
 
+// The lines of the extension of a picture of more colours (MoreColoursPart.h): the same
+// layout with version 2, lines 1 to 3 as they stand at the top of the screen; nothing as
+// DecodeLineExtension for any other version.
+inline constexpr uint8_t MoreColoursLinesVersion = 2;
+std::optional<PaletteLines> DecodeMoreColoursLines(std::span<const uint8_t> extension);
+
 // The lines of a pixel map file or picture area: the extension behind its 35840 bytes of
 // tiles; nothing for a map of one line (no extension, or too short to hold one).
 std::optional<PaletteLines> LinesOfPixelMap(std::span<const uint8_t> pixelMap);
@@ -49,8 +55,9 @@ bool HasLineExtensionMark(std::span<const uint8_t> bytes, int64_t offset);
 // Error(Assertion) for tiles other than 35840 bytes or a tile line above 3.
 std::vector<uint8_t> PixelMapWithLines(std::span<const uint8_t> tiles, const PaletteLines& lines);
 
-// The palette lines 1 to 3 that the picture of the intro block at introStart carries;
-// nothing for a picture of one line or an image that ends before them.
+// The palette lines 1 to 3 that the picture of the intro block at introStart carries (for a
+// picture of more colours whose part holds its mark, lines 1 to 3 at the top of the screen
+// and each tile's line); nothing for a picture of one line or an image that ends before them.
 std::optional<PaletteLines> ReadPictureLines(std::span<const uint8_t> image, int64_t introStart);
 
 // How many palette lines the picture of the intro block at introStart shows with (1 to 4).

@@ -6,6 +6,7 @@
 
 #include "rom/intro/IntroReasons.h"
 #include "rom/intro/LineExtension.h"
+#include "rom/intro/MoreColoursPart.h"
 #include "rom/intro/PictureArea.h"
 #include "util/ByteAccess.h"
 #include "util/Error.h"
@@ -52,9 +53,14 @@ Bitmap RenderIntroScreen(std::span<const uint8_t> pixelMap, const PaletteLine& p
     return screen;
 }
 
-Bitmap RenderInstalledIntro(std::span<const uint8_t> image, int64_t introStart, const ColorSteps& steps) {
+Bitmap RenderInstalledIntro(std::span<const uint8_t> image, int64_t introStart, const ColorSteps& steps,
+                            const ColorSteps& shadowSteps) {
     if (!FitsIn(introStart + PaletteOffset, PaletteSize, image.size())) {
         throw Error(ErrorKind::WrongInput, IntroReason::PaletteCutShort, {.number1 = introStart});
+    }
+    // A picture of more colours shows through its part: shadowed tiles and the lines of each row.
+    if (const std::optional<MoreColoursPicture> picture = ReadMoreColoursPicture(image, introStart)) {
+        return DrawMoreColoursScreen(*picture, steps, shadowSteps);
     }
     const PaletteLine palette = PaletteLineOfBytes(SliceOf(image, introStart + PaletteOffset, PaletteSize));
     const std::span<const uint8_t> pixelMap = ReadPictureArea(image, introStart);

@@ -6,11 +6,9 @@
 
 #include "palette/PaletteLine.h"
 #include "picture/Bitmap.h"
+#include "picture/MoreColours.h"  // ScreenWidth, ScreenHeight
 
 namespace kestrane {
-
-inline constexpr int ScreenWidth = 320;
-inline constexpr int ScreenHeight = 224;
 
 // The intro screen as the console shows it once faded in: tile n of the pixel map (32
 // bytes, rows top to bottom, the left pixel in the high nibble) at column n mod 40, row
@@ -22,10 +20,11 @@ Bitmap RenderIntroScreen(std::span<const uint8_t> pixelMap, const PaletteLine& p
                          const ColorSteps& steps = ConsoleLevels);
 
 // The same from the tiles and palette words of the intro block at introStart in a ROM
-// image: what the installed intro will show. Throws Error(WrongInput) when the image ends
+// image: what the installed intro will show; with its more-colours part on
+// (ReadMoreColoursPicture) as DrawMoreColoursScreen draws it, shadowed tiles at shadowSteps. Throws Error(WrongInput) when the image ends
 // before the block's palette does.
 Bitmap RenderInstalledIntro(std::span<const uint8_t> image, int64_t introStart,
-                            const ColorSteps& steps = ConsoleLevels);
+                            const ColorSteps& steps = ConsoleLevels, const ColorSteps& shadowSteps = ShadowLevels);
 
 // Every pixel repeated factor times across and down (factor 1 to 8).
 Bitmap ScaleBitmap(const Bitmap& bitmap, int factor);
