@@ -1,6 +1,7 @@
 // Pictures of more colours (shadowed tiles, palette words written between tile rows),
-// installed into a test game and run from power-on in the emulators, judged frame by frame
-// against a model of the console drawn here from the picture itself.
+// installed into a test game by kestrane-cli and run from power-on in the emulators, judged
+// frame by frame against a model of the console drawn here from the picture the ROM image
+// holds.
 
 #include <gtest/gtest.h>
 
@@ -47,29 +48,6 @@ Bitmap ColourfulSource() {
         }
     }
     return source;
-}
-
-// The part's 640 bytes, as the intro block holds them.
-Bytes PartOf(const MoreColoursPicture& picture) {
-    Bytes part(MoreColoursPartSize, 0);
-    std::copy(MoreColoursPartMark.begin(), MoreColoursPartMark.end(), part.begin());
-    part[4] = MoreColoursPartVersion;
-    part[MoreColoursFlagsOffset] = static_cast<uint8_t>((picture.UsesShadow() ? MoreColoursShadowFlag : 0) |
-                                                        (picture.UsesRows() ? MoreColoursRowsFlag : 0));
-    for (int tile = 0; tile < ScreenTileCount; ++tile) {
-        if (!picture.tileShadow[tile]) part[MoreColoursPriorityOffset + tile / 8] |= 0x80 >> (tile % 8);
-    }
-    for (int row = 0; row < RowBoundaryCount; ++row) {
-        const RowChange& change = picture.rowChanges[row];
-        const size_t at = MoreColoursRowsOffset + row * MoreColoursRowSize;
-        part[at] = change.line;
-        for (size_t i = 0; i < change.writes.size(); ++i) {
-            const uint16_t word = static_cast<uint16_t>((change.writes[i].entry << 12) | change.writes[i].word);
-            part[at + 2 + 2 * i] = static_cast<uint8_t>(word >> 8);
-            part[at + 3 + 2 * i] = static_cast<uint8_t>(word & 0xFF);
-        }
-    }
-    return part;
 }
 
 // What the console shows at fade step `step`: each component's 3-bit step s shows as
@@ -136,12 +114,6 @@ MoreColoursPicture StripesPicture() {
     return picture;
 }
 
-// The test picture: its tiles use all four lines, some shadowed, with writes below rows.
-const MoreColoursPicture& TestPicture() {
-    static const MoreColoursPicture picture = PrepareMoreColours(ColourfulSource(), {true, true, {}});
-    return picture;
-}
-
 std::vector<KnownScreen> ScreensOf(const MoreColoursPicture& picture, const std::string& game, int (*normal)(int),
                                    int (*shadow)(int)) {
     std::vector<KnownScreen> known{{"black", SolidScreen(qRgb(0, 0, 0))}};
@@ -165,35 +137,57 @@ QImage ImageOf(const Bitmap& screen) {
 
 class MoreColours : public ::testing::Test {
   protected:
-    // Installs the picture into a test game: the tiles and lines through kestrane-cli,
-    // then line 0, the extension's version and the part written into the block.
+    // The colourful picture put into a test game by kestrane-cli from its PNG, with
+    // --auto-palette --shadow --row-palettes; picture() is what the ROM image then holds.
+    std::filesystem::path Install(const std::string& game, int speed, bool autoRewind) {
+        const std::filesystem::path png = temp_.Path() / "colourful.png";
+        if (!std::filesystem::exists(png)) ImageOf(ColourfulSource()).save(QString::fromStdString(png.string()));
+        return InstallWith(game, speed, autoRewind,
+                           {"--picture", QString::fromStdString(png.string()), "--auto-palette", "--shadow", "--row-palettes"});
+    }
+
+    // A picture's pixel map (tiles, line extension and the part) and its line 0 put in by
+    // kestrane-cli.
     std::filesystem::path Install(const std::string& game, int speed, bool autoRewind,
-                                  const MoreColoursPicture& picture = TestPicture()) {
-        PaletteLines lines;
-        lines.extra = picture.topLines;
-        std::copy(picture.tileLine.begin(), picture.tileLine.end(), lines.tileLine.begin());
-        const Bytes map = PixelMapWithLines(PictureToPixelMap(picture.pixels, true), lines);
-        const std::filesystem::path rom = InstallTestIntro(GamePath(game, false), temp_.Path(), speed, autoRewind, map);
-        Bytes image = ReadBytes(rom);
-        const size_t intro = static_cast<size_t>(ResetVectorOf(rom));
-        for (int i = 0; i < 16; ++i) {
-            image[intro + PaletteOffset + 2 * i] = static_cast<uint8_t>(picture.line0[i] >> 8);
-            image[intro + PaletteOffset + 2 * i + 1] = static_cast<uint8_t>(picture.line0[i] & 0xFF);
-        }
-        image[intro + PictureOffset + LineExtensionOffset + 4] = MoreColoursExtensionVersion;
-        const Bytes part = PartOf(picture);
-        std::copy(part.begin(), part.end(), image.begin() + static_cast<std::ptrdiff_t>(intro + MoreColoursOffset));
-        WriteBytes(rom, image);
+                                  const MoreColoursPicture& picture) {
+        const std::filesystem::path map = temp_.Path() / "more-colours.bin";
+        const std::filesystem::path palette = temp_.Path() / "line0.kstpal";
+        WriteBytes(map, MoreColoursPixelMap(picture));
+        const PaletteArea area = PaletteFileOf(picture.line0);
+        WriteBytes(palette, Bytes(area.begin(), area.end()));
+        return InstallWith(game, speed, autoRewind,
+                           {"--pixel-map", QString::fromStdString(map.string()), "--palette",
+                            QString::fromStdString(palette.string())});
+    }
+
+    const MoreColoursPicture& picture() const { return picture_; }
+
+    TempFolder temp_;
+
+  private:
+    std::filesystem::path InstallWith(const std::string& game, int speed, bool autoRewind, QStringList options) {
+        const std::filesystem::path rom = temp_.Path() / ("with-intro-" + game + ".bin");
+        std::filesystem::remove(rom);
+        options << "--speed" << QString::number(speed);
+        if (autoRewind) options << "--auto-rewind";
+        std::string text;
+        if (RunInstall(GamePath(game, false), rom, options, text) != 0) throw std::runtime_error("install failed: " + text);
+        const Bytes image = ReadBytes(rom);
+        const std::optional<MoreColoursPicture> installed = ReadMoreColoursPicture(image, ResetVectorOf(rom));
+        if (!installed) throw std::runtime_error("the intro shows no picture of more colours: " + text);
+        picture_ = *installed;
         return rom;
     }
 
-    TempFolder temp_;
+    MoreColoursPicture picture_;
 };
 
 // The picture uses what it is here to show: shadowed tiles and rows' writes, both visible.
 TEST_F(MoreColours, TheTestPictureShowsMoreThanFourLines) {
-    const MoreColoursPicture& picture = TestPicture();
-    ASSERT_TRUE(KeepsScreenRules(picture));
+    Install("bands", 0xF0, false);
+    const MoreColoursPicture picture = this->picture();
+    ASSERT_TRUE(picture.UsesShadow());
+    ASSERT_TRUE(picture.UsesRows());
     MoreColoursPicture noRows = picture;
     noRows.rowChanges = {};
     MoreColoursPicture noShadow = picture;
@@ -210,6 +204,7 @@ TEST_F(MoreColours, EveryRowWordLandsInItsBlank) {
     const MoreColoursPicture picture = StripesPicture();
     ASSERT_TRUE(KeepsScreenRules(picture));
     const std::filesystem::path rom = Install("bands", 0xF0, false, picture);
+    ASSERT_EQ(ImageOf(DrawMoreColoursScreen(this->picture())), ImageOf(DrawMoreColoursScreen(picture)));
     const Recording mednafen = RecordMednafen(rom, 40, temp_.Path());
     QImage expected = PredictScreen(picture, 7, MednafenLevel, MednafenShadow);
     EXPECT_EQ(CountDifferences(mednafen.Screen(39), expected), 0) << FirstDifference(mednafen.Screen(39), expected);
@@ -224,9 +219,13 @@ TEST_F(MoreColours, EveryRowWordLandsInItsBlank) {
 
 // Every fade step shows the rows and the shadows at that step's levels, one frame each at
 // the fastest speed; then the five-second hold, the fade-out and the game, on NTSC and PAL.
+// The speed and auto-rewind are set by an edit of the installed intro, which keeps its part.
 TEST_F(MoreColours, EveryFadeStepShowsInMednafenThenTheGameStarts) {
-    const std::filesystem::path rom = Install("bands", 0xF0, true);
-    const std::vector<KnownScreen> known = ScreensOf(TestPicture(), "bands", MednafenLevel, MednafenShadow);
+    const std::filesystem::path rom = Install("bands", 0x00, false);
+    std::string text;
+    ASSERT_EQ(RunCli({"edit", QString::fromStdString(rom.string()), "--speed", "240", "--auto-rewind"}, text), 0)
+        << text;
+    const std::vector<KnownScreen> known = ScreensOf(picture(), "bands", MednafenLevel, MednafenShadow);
     const Recording ntsc = RecordMednafen(rom, 345, temp_.Path());
     const std::vector<Segment> timeline =
         Timeline([&](int index) { return ntsc.Screen(index); }, ntsc.Count(), known);
@@ -244,7 +243,7 @@ TEST_F(MoreColours, EveryFadeStepShowsInMednafenThenTheGameStarts) {
 // frame of the hold.
 TEST_F(MoreColours, BlastemShowsNoDot) {
     const std::filesystem::path rom = Install("bands", 0xF0, false);
-    const QImage expected = PredictScreen(TestPicture(), 7, BlastemLevel, BlastemShadow);
+    const QImage expected = PredictScreen(picture(), 7, BlastemLevel, BlastemShadow);
     for (const QStringList& region : {QStringList{}, QStringList{"-r", "E"}}) {
         SCOPED_TRACE(region.join(" ").toStdString());
         auto blastem = StartBlastem(rom, temp_.Path(), {false, region});
@@ -310,9 +309,18 @@ constexpr int Hold = FirstFullFrame + 10;
 // preview uses, shadowed ones included, and every fade step follows the model.
 TEST_F(MoreColours, MameShowsThePreviewFrameByFrame) {
     const std::filesystem::path rom = Install("handover", Speed, false);
-    const std::vector<KnownScreen> known = ScreensOf(TestPicture(), "handover", MameLevel, MameShadow);
+    const std::vector<KnownScreen> known = ScreensOf(picture(), "handover", MameLevel, MameShadow);
     const MameRun run = RunMame(rom, temp_.Path(), {FirstFullFrame + 20, {}, {}, {}, {}});
-    EXPECT_EQ(run.Screen(FirstFullFrame + 19), ImageOf(DrawMoreColoursScreen(TestPicture())));
+    const std::filesystem::path preview = temp_.Path() / "preview.png";
+    std::string text;
+    ASSERT_EQ(RunCli({"preview", QString::fromStdString(rom.string()), "--output",
+                      QString::fromStdString(preview.string())},
+                     text),
+              0)
+        << text;
+    const QImage drawn = QImage(QString::fromStdString(preview.string())).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(CountDifferences(run.Screen(FirstFullFrame + 19), drawn), 0)
+        << FirstDifference(run.Screen(FirstFullFrame + 19), drawn);
     EXPECT_EQ(FullPictureFrom(run, 0, known), FirstFullFrame) << Why(run, known);
     for (int step = 1; step <= 6; ++step) {
         const QImage& screen = known[static_cast<size_t>(step)].image;
@@ -344,7 +352,7 @@ class MoreColoursInMame : public MoreColours, public ::testing::WithParamInterfa
 TEST_P(MoreColoursInMame, StartAutoRewindAndResetAsForFourLines) {
     const MameCase& c = GetParam();
     const std::filesystem::path rom = Install("handover", Speed, c.autoRewind);
-    const std::vector<KnownScreen> known = ScreensOf(TestPicture(), "handover", MameLevel, MameShadow);
+    const std::vector<KnownScreen> known = ScreensOf(picture(), "handover", MameLevel, MameShadow);
     MameScript script{c.frames, {}, c.holds, {}, {}};
     if (c.resetAt >= 0) script.holds.push_back(ResetButton(c.resetAt));
     const MameRun run = RunMame(rom, temp_.Path(), script);
