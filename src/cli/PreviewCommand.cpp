@@ -35,7 +35,7 @@ const char* const PreviewUsage =
     "Usage: kestrane-cli preview ROM --output FILE [--scale N] [--intro-at OFFSET]\n"
     "                            [--pixel-map FILE | --picture IMAGE [picture options]]\n"
     "                            [--palette FILE | --auto-palette [--lines N] [--dither MODE]\n"
-    "                            [--closeness MEASURE]]\n"
+    "                            [--closeness MEASURE] [--shadow] [--row-palettes]]\n"
     "\n"
     "Draws the intro screen as the console shows it once the picture has faded in: the tiles and\n"
     "the palette of the installed intro (every palette line the picture uses), through the\n"
