@@ -7,6 +7,7 @@
 #include "imageio/ImageDecoders.h"
 #include "palette/ColorWord.h"
 #include "picture/PixelMap.h"
+#include "rom/RomInputs.h"
 #include "util/Error.h"
 #include "util/ErrorText.h"
 #include "util/FileIo.h"
@@ -170,7 +171,13 @@ PictureBytes ReadPictureInputs(WritePlan& plan, const PictureInputs& inputs, con
                                const AutoPaletteArgs& autoPalette) {
     PictureBytes bytes;
     if (inputs.pixelMap) {
-        bytes.pixelMap = plan.Read(inputs.pixelMap->input);
+        try {
+            bytes.pixelMap = plan.Read(inputs.pixelMap->input);
+        } catch (const Error& error) {
+            // The role's limit lets a map of more colours in; any map longer than that is
+            // refused, as any other, by the picture area's limit.
+            throw PixelMapLimitError(error);
+        }
         CheckPixelMapFile(*bytes.pixelMap, inputs.pixelMap->path);
     }
     if (inputs.picture) {

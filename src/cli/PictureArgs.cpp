@@ -76,7 +76,7 @@ PictureInputs AddPictureInputs(WritePlan& plan, const std::optional<std::filesys
                                const std::optional<std::filesystem::path>& picture,
                                const std::optional<std::filesystem::path>& palette) {
     PictureInputs inputs;
-    if (pixelMap) inputs.pixelMap = NamedInput{plan.AddInput(*pixelMap, PixelMapRole), *pixelMap};
+    if (pixelMap) inputs.pixelMap = NamedInput{plan.AddInput(*pixelMap, MoreColoursPixelMapRole), *pixelMap};
     if (picture) inputs.picture = NamedInput{plan.AddInput(*picture, PictureFileRole), *picture};
     if (palette) inputs.palette = NamedInput{plan.AddInput(*palette, PaletteFileRole), *palette};
     return inputs;
@@ -87,6 +87,7 @@ void CheckPixelMapFile(std::span<const uint8_t> bytes, const std::filesystem::pa
         throw Error(ErrorKind::WrongInput, ErrorAction::UseAs, CliReason::PixelMapEmpty,
                     {.file = PathText(file), .role = FileRole::PixelMap});
     }
+    RefuseLongPixelMap(bytes, file);
 }
 
 void CheckPaletteFile(std::span<const uint8_t> bytes, const std::filesystem::path& file) {

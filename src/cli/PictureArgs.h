@@ -42,7 +42,8 @@ PictureInputs AddPictureInputs(WritePlan& plan, const std::optional<std::filesys
                                const std::optional<std::filesystem::path>& palette);
 
 // What the command line refuses in files the window takes as they are (a short file fills
-// the start of its area there): an empty pixel map, and a palette file that holds no colour
+// the start of its area there): an empty pixel map, one longer than the picture area that
+// is no map of more colours (as the area's limit, TooLargeForRole), and a palette file that holds no colour
 // word or half of one. Throws Error(WrongInput) naming the file and the sizes it may have.
 void CheckPixelMapFile(std::span<const uint8_t> bytes, const std::filesystem::path& file);
 void CheckPaletteFile(std::span<const uint8_t> bytes, const std::filesystem::path& file);

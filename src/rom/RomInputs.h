@@ -16,6 +16,18 @@ inline const InputRole RomImageRole{FileRole::RomImage, 64u * 1024 * 1024};
 inline const InputRole PayloadRole{FileRole::Payload, CartridgeWindow};
 inline const InputRole PaletteFileRole{FileRole::PaletteFile, PaletteAreaSize};
 inline const InputRole PixelMapRole{FileRole::PixelMap, PictureAreaLimit};
+// A pixel map that may be one of more colours (MoreColoursPart.h), the one map longer than
+// the picture area: 36992 bytes, its part behind the area. A reader with this role refuses a
+// longer map of any other kind with RefuseLongPixelMap, and says of a file past this limit
+// what PixelMapRole says (PixelMapLimitError).
+inline const InputRole MoreColoursPixelMapRole{FileRole::PixelMap, PictureAreaLimit + MoreColoursPartSize};
+
+// Refuses (TooBig, TooLargeForRole, naming the file) a pixel map longer than the picture
+// area that is no map of more colours, in the words PixelMapRole's limit uses.
+void RefuseLongPixelMap(std::span<const uint8_t> pixelMap, const std::filesystem::path& file);
+// The error a read with MoreColoursPixelMapRole threw, said as PixelMapRole's limit says it
+// (the picture area's 36352 bytes); any other error as it is.
+Error PixelMapLimitError(const Error& error);
 
 // Refuses a payload shorter than MinPayloadSize, naming its file.
 void CheckPayloadSize(std::span<const uint8_t> payload, const std::filesystem::path& file);
