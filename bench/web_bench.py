@@ -4,7 +4,8 @@ how long the hosted page takes from navigation to kestrane.ready (each load in a
 browser, so nothing is cached), a four-line install with dithering through kestrane.run
 (the first in a page, then warm) against the native kestrane-cli on the same files, and a
 form update with Auto palette on one line (a box ticked, until the page offers the new
-download and preview). Medians; run after scripts/web-check.sh has built both sides:
+download and preview), and More colours: an edit with --shadow --row-palettes through
+kestrane.run (warm) against the native one, and the form's More colours ticked. Medians; run after scripts/web-check.sh has built both sides:
 
     bench/web_bench.py [--web build/web] [--native build/default] [--runs 7]
 """
@@ -34,7 +35,7 @@ window.kestrane.run(argv, files).then((r) => done([r.status, performance.now() -
 
 # One change of the form, timed from the click to the page's new download and preview.
 TIMED_UPDATE = """
-const done = arguments[0];
+const [id, done] = arguments;
 const made = Number(document.body.dataset.made || 0);
 const start = performance.now();
 const observer = new MutationObserver(() => {
@@ -44,7 +45,7 @@ const observer = new MutationObserver(() => {
   }
 });
 observer.observe(document.body, {attributes: true});
-document.getElementById('greyscale').click();
+document.getElementById(id).click();
 """
 
 
@@ -95,9 +96,31 @@ def form_updates(driver, folder, rom, title, count):
     form.after(lambda: form.click('auto-palette'))
     times = []
     for _ in range(count):
-        ms, offered = driver.execute_async_script(TIMED_UPDATE)
+        ms, offered = driver.execute_async_script(TIMED_UPDATE, 'greyscale')
         assert offered
         times.append(ms)
+    return times
+
+
+def more_colours_updates(driver, folder, rom, hues, count):
+    """The form with a ROM image whose intro is of 2.0, a colourful picture and Auto palette
+    on four lines, then count ticks of More colours (each after it was unticked), timed from
+    the click to the new download."""
+    form = web_check.Form(driver, folder)
+    paths = []
+    for name, data in (('newer.bin', rom), ('hues.png', hues)):
+        paths.append(os.path.join(folder, name))
+        with open(paths[-1], 'wb') as f:
+            f.write(data)
+    form.after(lambda: form.find('rom').send_keys(paths[0]))
+    form.after(lambda: form.find('picture').send_keys(paths[1]))
+    form.after(lambda: form.click('auto-palette'))
+    times = []
+    for _ in range(count):
+        ms, offered = driver.execute_async_script(TIMED_UPDATE, 'more-colours')
+        assert offered
+        times.append(ms)
+        form.after(lambda: form.click('more-colours'))
     return times
 
 
@@ -118,6 +141,16 @@ def main():
             '--dither', 'floyd-steinberg']
     files = {'game.bin': rom, 'title.png': title}
     encoded = {name: base64.b64encode(data).decode() for name, data in files.items()}
+    # More colours, on an intro of 2.0 (the payload marked so) and a colourful picture.
+    with open(os.path.join(args.native, 'bin', 'int.dll'), 'rb') as f:
+        newer = web_check.run_native(cli, ['install', 'game.bin', '-o', 'newer.bin', '--payload', 'int2.dll'],
+                                     {'game.bin': rom, 'int2.dll': web_check.newer_payload(f.read())})
+    more_files = {'newer.bin': newer['files']['newer.bin'], 'hues.png': web_check.hues_png()}
+    more_encoded = {name: base64.b64encode(data).decode() for name, data in more_files.items()}
+    more_argv = {dither: ['edit', 'newer.bin', '-o', 'out.bin', '--picture', 'hues.png', '--auto-palette', '--shadow',
+                          '--row-palettes', '--dither', dither] for dither in ('none', 'floyd-steinberg')}
+    more_warm = {dither: [] for dither in more_argv}
+    more_updates = []
 
     server = web_check.serve(os.path.join(args.web, 'site'))
     url = 'http://127.0.0.1:%d/index.html' % server.server_address[1]
@@ -134,9 +167,17 @@ def main():
                 for _ in range(3):
                     status, ms = driver.execute_async_script(TIMED_RUN, argv, encoded)
                     warm.append(ms)
+                for dither, more in more_argv.items():
+                    for _ in range(2):
+                        status, ms = driver.execute_async_script(TIMED_RUN, more, more_encoded)
+                        assert status == 0
+                    more_warm[dither].append(ms)
                 with tempfile.TemporaryDirectory() as folder:
                     updates += form_updates(driver, folder, rom, title, 3)
                     gaps.append(frame_gap(driver))
+                driver.get(url)
+                with tempfile.TemporaryDirectory() as folder:
+                    more_updates += more_colours_updates(driver, folder, more_files['newer.bin'], more_files['hues.png'], 2)
             finally:
                 driver.quit()
     finally:
@@ -151,6 +192,16 @@ def main():
             start = time.perf_counter()
             subprocess.run([cli] + argv, cwd=folder, check=True, capture_output=True)
             native.append((time.perf_counter() - start) * 1000)
+    more_native = {dither: [] for dither in more_argv}
+    with tempfile.TemporaryDirectory() as folder:
+        for name, data in more_files.items():
+            with open(os.path.join(folder, name), 'wb') as f:
+                f.write(data)
+        for dither, more in more_argv.items():
+            for _ in range(args.runs):
+                start = time.perf_counter()
+                subprocess.run([cli] + more, cwd=folder, check=True, capture_output=True)
+                more_native[dither].append((time.perf_counter() - start) * 1000)
 
     print('load average %.2f' % os.getloadavg()[0])
     print('page ready from navigation, fresh browser: %.0f ms' % statistics.median(ready))
@@ -160,6 +211,10 @@ def main():
     print('warm install against native:              %.2f times' % (statistics.median(warm) / statistics.median(native)))
     print('one-line form update, click to download:  %.0f ms' % statistics.median(updates))
     print('longest frame gap, four-line update:      %.0f ms' % statistics.median(gaps))
+    for dither in more_argv:
+        page, alone = statistics.median(more_warm[dither]), statistics.median(more_native[dither])
+        print('more colours (%s), warm / native:  %.0f ms / %.0f ms, %.2f times' % (dither, page, alone, page / alone))
+    print('More colours ticked, click to download:   %.0f ms' % statistics.median(more_updates))
 
 
 if __name__ == '__main__':

@@ -6,6 +6,7 @@
 #include "picture/Picture.h"
 #include "picture/PixelMap.h"
 #include "rom/intro/IntroLayout.h"
+#include "rom/intro/MoreColoursPart.h"
 #include "util/Error.h"
 
 namespace kestrane::app {
@@ -27,6 +28,11 @@ PaletteCells StartingCells() {
     PaletteCells cells;
     for (size_t i = 0; i < 16; ++i) cells[i] = {std::string(), StartingCellColors[i + 1]};
     return cells;
+}
+
+// The intro block at introStart shows a picture of more colours (its part on).
+bool ShowsMoreColours(std::span<const uint8_t> image, int64_t introStart) {
+    return ReadMoreColoursPicture(image, introStart).has_value();
 }
 
 }  // namespace
@@ -69,6 +75,11 @@ void IntroDocument::SetLinesChoice(int lines) {
     linesChoiceSet_ = lines;
 }
 
+void IntroDocument::SetMoreColoursChoice(bool on) {
+    moreColours_ = on;
+    moreColoursSet_ = on;
+}
+
 void IntroDocument::ChooseCellColor(int cell, ColorValue color) {
     cells_[static_cast<size_t>(cell - 1)] = {ColorToCellText(color), color};
 }
@@ -101,6 +112,8 @@ void IntroDocument::OpenInstalledIntro(const ReopenedRom& rom, std::shared_ptr<c
     autoRewind_ = rom.Parameters.AutoRewind;
     // How many palette lines the intro's picture uses; Auto palette keeps that many.
     SetLinesChoice(rom.PictureLines);
+    // And whether it is a picture of more colours: Auto palette makes one again.
+    SetMoreColoursChoice(ShowsMoreColours(*bytes, rom.RomSize));
     // The steps of Insert Intro and Insert intro pointer, without their writes.
     tracks_.RomOpened();
     tracks_.IntroControlsEnabled();
@@ -289,9 +302,19 @@ IntroPicture IntroDocument::PreparePicture(const Bitmap& source, const PictureCh
     return PrepareIntroPicture(source, choices);
 }
 
+PictureChoices IntroDocument::AutoPaletteChoices(bool greyscale) const {
+    PictureChoices choices;
+    choices.autoPalette = true;
+    choices.options.greyscale = greyscale;
+    choices.lines = LinesShown();
+    choices.shadow = moreColours_;
+    choices.rowPalettes = moreColours_;
+    return choices;
+}
+
 void IntroDocument::PictureTaken(IntroPicture picture, bool opening) {
     pictureShown_ = picture.shown;
-    pictureLines_ = picture.palette ? picture.lines : picture.shown;
+    pictureLines_ = picture.palette && !picture.moreColours ? picture.lines : picture.shown;
     unusedMarks_ = picture.unusedEntries;
     if (picture.palette) {
         // Line 0 in the cells, coloured as Reload palette colours them.

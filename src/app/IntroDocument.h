@@ -74,6 +74,12 @@ class IntroDocument {
     // The palette lines Auto palette chooses (1 to 4), and the number the window itself last
     // set: a choice that still shows it is not the user's own and follows the intro's picture.
     int LinesChoice() const { return linesChoice_; }
+    // Auto palette's More colours: shadowed tiles and palette words that change between tile
+    // rows, on four lines. As with the lines, a choice the window set itself follows the
+    // intro's picture (on for one of more colours).
+    bool MoreColoursChoice() const { return moreColours_; }
+    // What the lines choice shows: four with More colours, which implies them.
+    int LinesShown() const { return moreColours_ ? PaletteLineCount : linesChoice_; }
     int RussianUi() const { return russianUi_; }
     i18n::Language Language() const { return russianUi_ ? i18n::Language::Russian : i18n::Language::English; }
     const ControlTracks& Tracks() const { return tracks_; }
@@ -99,6 +105,8 @@ class IntroDocument {
     void ChooseAutoRewind(bool on) { autoRewind_ = on; }
     void ChooseLines(int lines) { linesChoice_ = lines; }
     void SetLinesChoice(int lines);                    // the window's own choice
+    void ChooseMoreColours(bool on) { moreColours_ = on; }
+    void SetMoreColoursChoice(bool on);                // the window's own choice
     void ChooseCellColor(int cell, ColorValue color);  // cell 1 to 16: the colour and its text
 
     // ---- The ROM image: opening, forgetting, and what each command read or wrote.
@@ -164,10 +172,14 @@ class IntroDocument {
     // Prepares a decoded picture (PrepareIntroPicture); throws what it throws, changing nothing.
     // Auto palette's picture (choices.autoPalette) shows its palette line 0 in the cells.
     IntroPicture PreparePicture(const Bitmap& source, const PictureChoices& choices) const;
+    // Auto palette's choices: the lines chosen, or More colours on four lines; greyscale as
+    // the Greyscale box shows it.
+    PictureChoices AutoPaletteChoices(bool greyscale) const;
     // The prepared picture taken over once its working copy was written.
     void PictureTaken(IntroPicture picture, bool opening);
     // What Save bmp writes as a PNG: a picture with a palette of its own as its lines
-    // (LinesPicture), any other as shown.
+    // (LinesPicture), any other as shown (one of more colours has no indexed form: its
+    // screen, in true colour).
     const Bitmap& PictureAsLines() const { return pictureLines_; }
     // Convert bmp to bin: the pixel map of the prepared picture (invert keeps the colour
     // numbers as they are), then (PictureConverted) the working copy is gone.
@@ -197,6 +209,8 @@ class IntroDocument {
     bool autoRewind_ = false;
     int linesChoice_ = PaletteLineCount;
     int linesChoiceSet_ = PaletteLineCount;
+    bool moreColours_ = false;
+    bool moreColoursSet_ = false;
     int russianUi_ = 0;
     ControlTracks tracks_;
 

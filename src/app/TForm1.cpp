@@ -228,6 +228,10 @@ void TForm1::ConnectHandlers() {
     });
     connect(AutoPaletteLines, &QComboBox::currentIndexChanged, this,
             [this](int index) { doc_.ChooseLines(index + 1); });
+    connect(AutoPaletteMoreColours, &QCheckBox::toggled, this, [this](bool on) {
+        doc_.ChooseMoreColours(on);
+        ShowAutoPaletteChoices();
+    });
     for (int i = 1; i <= 16; ++i) {
         connect(Pallets[i], &PaletteCell::DoubleClicked, this,
                 [this](int cell) { Run([this, cell] { PalletDblClick(cell); }); });
@@ -352,7 +356,6 @@ void TForm1::ShowDocument() {
     SetTransparentCaption();
     Edit4->setText(QString::number(doc_.Speed()));
     CheckBoxes[8]->setChecked(doc_.AutoRewind());
-    AutoPaletteLines->setCurrentIndex(doc_.LinesChoice() - 1);
     for (int i = 1; i <= 16; ++i) {
         const CellShown& cell = doc_.Cells()[static_cast<size_t>(i - 1)];
         Pallets[i]->setText(QString::fromStdString(cell.Text));
@@ -385,7 +388,7 @@ void TForm1::ApplyEnabling() {
         ExportPatchButton->setEnabled(doc_.HasRom());
         RunEmulatorButton->setEnabled(doc_.HasRom());
         AutoPaletteButton->setEnabled(tracks.Picture() == PictureTrack::PictureLoaded);
-        AutoPaletteLines->setEnabled(AutoPaletteButton->isEnabled());
+        ShowAutoPaletteChoices();
     }
 }
 

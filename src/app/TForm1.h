@@ -183,6 +183,7 @@ class TForm1 : public QWidget {
     void ReportRomChecks(const InstallStudy& study);
     void RenderPreview(const Bytes& image);
     void RefreshPreview();
+    void ShowAutoPaletteChoices();  // the lines choice and More colours as the document holds them
 
     // ---- The ROM image the window works on (TForm1Guard.cpp).
     // What the guard found that stops the command, with the bytes it read (none: gone).
@@ -244,6 +245,7 @@ class TForm1 : public QWidget {
     QPushButton* RunEmulatorButton = nullptr;
     QPushButton* AutoPaletteButton = nullptr;
     QComboBox* AutoPaletteLines = nullptr;  // 1 to 4 palette lines for Auto palette
+    QCheckBox* AutoPaletteMoreColours = nullptr;  // shadowed tiles and row palettes for Auto palette
     QWidget* previewWindow_ = nullptr;
     QLabel* previewLabel_ = nullptr;
     Bitmap previewPicture_;

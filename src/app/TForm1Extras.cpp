@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cctype>
@@ -62,6 +63,9 @@ void TForm1::CreateExtraControls() {
     for (int lines = 1; lines <= PaletteLineCount; ++lines) AutoPaletteLines->addItem(QString::number(lines));
     AutoPaletteLines->setCurrentIndex(doc_.LinesChoice() - 1);
     AutoPaletteLines->setToolTip(Tr(TextId::AutoPaletteLinesHint));
+    // Under them, more colours than four fixed lines give: shadowed tiles and row palettes.
+    AutoPaletteMoreColours = MakeCheckBox(GroupBox4, "AutoPaletteMoreColours", TextId::AutoPaletteMoreColours);
+    AutoPaletteMoreColours->setToolTip(Tr(TextId::AutoPaletteMoreColoursHint));
 }
 
 void TForm1::SetExtraCaptions() {
@@ -72,6 +76,8 @@ void TForm1::SetExtraCaptions() {
     RunEmulatorButton->setText(Tr(TextId::RunEmulatorButton));
     AutoPaletteButton->setText(Tr(TextId::AutoPaletteButton));
     AutoPaletteLines->setToolTip(Tr(TextId::AutoPaletteLinesHint));
+    AutoPaletteMoreColours->setText(Tr(TextId::AutoPaletteMoreColours));
+    AutoPaletteMoreColours->setToolTip(Tr(TextId::AutoPaletteMoreColoursHint));
     if (previewWindow_ != nullptr) previewWindow_->setWindowTitle(Tr(TextId::PreviewTitle));
 }
 
@@ -189,9 +195,10 @@ void TForm1::RunEmulatorButtonClick() {
 }
 
 // Auto palette: the opened picture with the console colours that show it best (in as many
-// palette lines as chosen beside the button), shown as the console would, line 0 in the
-// cells and its working copy ready to convert. A picture that already fits the console is
-// taken as drawn, with its own lines, and a message says so.
+// palette lines as chosen beside the button, or with More colours four lines, shadowed
+// tiles and row palettes), shown as the console would, line 0 in the cells and its working
+// copy ready to convert. A picture that already fits the console is taken as drawn, with
+// its own lines, and a message says so.
 void TForm1::AutoPaletteButtonClick() {
     const Bitmap source = options_.Pictures.Load(doc_.BitmapPath());
     if (!HasPictureSize(source)) {
@@ -199,11 +206,7 @@ void TForm1::AutoPaletteButtonClick() {
         return;
     }
     // The Greyscale box greys the picture before its palette is chosen, as --greyscale does.
-    PictureChoices choices;
-    choices.autoPalette = true;
-    choices.options.greyscale = CheckBoxes[9]->isChecked();
-    choices.lines = doc_.LinesChoice();
-    IntroPicture prepared = doc_.PreparePicture(source, choices);
+    IntroPicture prepared = doc_.PreparePicture(source, doc_.AutoPaletteChoices(CheckBoxes[9]->isChecked()));
     // The only step that can fail comes first, so a failure changes nothing.
     WriteWorkingCopy(prepared.bitmap);
     const bool asDrawn = prepared.asDrawn;
@@ -214,6 +217,16 @@ void TForm1::AutoPaletteButtonClick() {
     if (asDrawn) doc_.SetLinesChoice(static_cast<int>(lines));
     ShowDocument();
     if (asDrawn) options_.Dialogs->Message(TrWith(TextId::PictureAsDrawn, QString::number(lines)));
+}
+
+// The lines choice shows the document's lines, or four with More colours, which implies
+// them (the choice is not the user's then, and cannot be changed meanwhile).
+void TForm1::ShowAutoPaletteChoices() {
+    const QSignalBlocker blocked(AutoPaletteLines);
+    AutoPaletteLines->setCurrentIndex(doc_.LinesShown() - 1);
+    AutoPaletteMoreColours->setChecked(doc_.MoreColoursChoice());
+    AutoPaletteLines->setEnabled(AutoPaletteButton->isEnabled() && !doc_.MoreColoursChoice());
+    AutoPaletteMoreColours->setEnabled(AutoPaletteButton->isEnabled());
 }
 
 // Before Insert Intro writes: a ROM image whose reset vector already points at our intro

@@ -16,6 +16,7 @@
 #include "picture/Picture.h"
 #include "picture/PixelMap.h"
 #include "rom/RomInputs.h"
+#include "rom/intro/MoreColoursPart.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
 #include "util/HexText.h"
@@ -78,7 +79,8 @@ void TForm1::Button4Click() {
     ShowDocument();
 }
 
-// Own picture: copies a pixel map file into the intro's picture area.
+// Own picture: copies a pixel map file into the intro's picture area (a map of more colours
+// its part too, behind the area).
 void TForm1::BitBtn7Click() {
     const auto chosen = options_.Dialogs->OpenFile(QStringLiteral("OpenDialog3"),
                                                    QStringLiteral("Binary file (*.bin)|*.bin|All files|*.*"));
@@ -89,7 +91,17 @@ void TForm1::BitBtn7Click() {
         options_.Dialogs->Message(Tr(TextId::PictureTooBig));
         return;
     }
-    const Bytes pixelMap = ReadInputFile(file, PixelMapRole);
+    Bytes pixelMap;
+    try {
+        pixelMap = ReadInputFile(file, MoreColoursPixelMapRole);
+    } catch (const Error& error) {
+        throw PixelMapLimitError(error);
+    }
+    // Only a map of more colours is longer than the area: any other is refused as it always was.
+    if (static_cast<int64_t>(pixelMap.size()) > PictureAreaLimit && !CarriesMoreColoursPart(pixelMap)) {
+        options_.Dialogs->Message(Tr(TextId::PictureTooBig));
+        return;
+    }
     ChangeRom([&](const Bytes& rom) { return doc_.PutPicture(rom, pixelMap); });
     options_.Dialogs->Beep();
     options_.Dialogs->Message(Tr(TextId::PictureInserted));

@@ -18,7 +18,7 @@ struct ControlPlace {
     QRect rect;
 };
 
-inline constexpr std::array<ControlPlace, 49> ControlPlaces = {{
+inline constexpr std::array<ControlPlace, 50> ControlPlaces = {{
     {"GroupBox1", "Form1", {0, 0, 657, 89}},
     {"GroupBox2", "Form1", {0, 88, 657, 318}},
     {"GroupBox3", "GroupBox2", {2, 192, 201, 120}},
@@ -66,13 +66,14 @@ inline constexpr std::array<ControlPlace, 49> ControlPlaces = {{
     {"CheckBox8", "GroupBox3", {13, 67, 161, 17}},
     {"Button9", "GroupBox3", {10, 89, 161, 25}},
     // The Extras row under the main window's 657 x 406.
-    {"GroupBox4", "Form1", {0, 406, 657, 50}},
+    {"GroupBox4", "Form1", {0, 406, 657, 74}},
     {"EditIntroButton", "GroupBox4", {8, 17, 125, 25}},
     {"PreviewButton", "GroupBox4", {137, 17, 125, 25}},
     {"ExportPatchButton", "GroupBox4", {266, 17, 125, 25}},
     {"RunEmulatorButton", "GroupBox4", {395, 17, 125, 25}},
     {"AutoPaletteButton", "GroupBox4", {524, 17, 85, 25}},
     {"AutoPaletteLines", "GroupBox4", {611, 17, 40, 25}},  // how many palette lines Auto palette chooses
+    {"AutoPaletteMoreColours", "GroupBox4", {524, 48, 127, 17}},  // under them: more colours on four lines
 }};
 
 // The place of the named control in ControlPlaces; an empty rectangle for a name it lacks.

@@ -262,6 +262,16 @@ Forum: {forum}&#xd;
         <translation>Строки палитры для автопалитры: от 1 до 4 строк по 16 цветов, каждый тайл 8x8 берёт цвета из одной</translation>
     </message>
     <message>
+        <source>AutoPaletteMoreColours</source>
+        <extracomment>More colours</extracomment>
+        <translation>Больше цветов</translation>
+    </message>
+    <message>
+        <source>AutoPaletteMoreColoursHint</source>
+        <extracomment>More colours for Auto palette: on four palette lines, tiles may show their line shadowed and lines 1 to 3 may change between tile rows (an intro of version 2.0 shows them)</extracomment>
+        <translation>Больше цветов для автопалитры: на четырёх строках палитры тайлы могут показывать свою строку затенённой, а строки 1–3 могут меняться между рядами тайлов (их показывает интро версии 2.0)</translation>
+    </message>
+    <message>
         <source>PreviewTitle</source>
         <extracomment>Preview: the intro as the console shows it</extracomment>
         <translation>Просмотр: интро так, как его покажет приставка</translation>
@@ -1244,6 +1254,36 @@ Drop a Rom (.bin, .gen, .md) or a picture here.</extracomment>
         <source>WebFactLines</source>
         <extracomment>Palette lines</extracomment>
         <translation>Строки палитры</translation>
+    </message>
+    <message>
+        <source>WebFactMoreColours</source>
+        <extracomment>More colours</extracomment>
+        <translation>Больше цветов</translation>
+    </message>
+    <message>
+        <source>WebMoreColoursShadow</source>
+        <extracomment>shadowed tiles</extracomment>
+        <translation>затенённые тайлы</translation>
+    </message>
+    <message>
+        <source>WebMoreColoursRows</source>
+        <extracomment>row palettes</extracomment>
+        <translation>палитры рядов</translation>
+    </message>
+    <message>
+        <source>WebMoreColoursBoth</source>
+        <extracomment>shadowed tiles and row palettes</extracomment>
+        <translation>затенённые тайлы и палитры рядов</translation>
+    </message>
+    <message>
+        <source>WebMoreColoursFixed</source>
+        <extracomment>four fixed lines</extracomment>
+        <translation>четыре постоянные строки</translation>
+    </message>
+    <message>
+        <source>WebMoreColoursOnScreen</source>
+        <extracomment>%1, %2 colours on screen</extracomment>
+        <translation>%1, цветов на экране: %2</translation>
     </message>
     <message>
         <source>WebFactSpeed</source>

@@ -241,10 +241,17 @@ std::string IntroJson(const std::optional<IntroDescription>& intro) {
     const bool linesKnown = !intro->cut || intro->cut->held >= PictureOffset + LinePixelMapSize;
     const std::optional<int> speed = intro->Speed();
     const std::optional<bool> rewind = intro->AutoRewind();
+    std::string moreColours = "null";
+    if (intro->moreColours) {
+        const IntroDescription::MoreColoursMode& mode = *intro->moreColours;
+        moreColours = std::string("{\"shadowedTiles\":") + (mode.shadowedTiles ? "true" : "false") +
+                      ",\"rowPalettes\":" + (mode.rowPalettes ? "true" : "false") +
+                      ",\"coloursOnScreen\":" + std::to_string(mode.coloursOnScreen) + "}";
+    }
     return "{\"address\":\"" + IntToHexText(static_cast<int32_t>(intro->start)) +
            "\",\"damaged\":" + (intro->cut ? "true" : "false") + ",\"palette\":" + PaletteJson(intro->palette) +
            ",\"lines\":" + (linesKnown ? std::to_string(1 + intro->pictureLines.size()) : "null") +
-           ",\"speed\":" + (speed ? std::to_string(*speed) : "null") +
+           ",\"moreColours\":" + moreColours + ",\"speed\":" + (speed ? std::to_string(*speed) : "null") +
            ",\"autoRewind\":" + (rewind ? (*rewind ? "true" : "false") : "null") + "}";
 }
 
@@ -306,6 +313,12 @@ PictureChoices PictureChoicesOfForm(const Request& request) {
     choices.autoPalette = FlagOf(request, "autoPalette");
     if (choices.autoPalette) {
         choices.lines = WholeIn(request, "lines", 1, 4, 1);
+        // More colours: shadowed tiles and row palettes, which imply four lines.
+        if (FlagOf(request, "moreColours")) {
+            choices.lines = PaletteLineCount;
+            choices.shadow = true;
+            choices.rowPalettes = true;
+        }
         const std::string dither = TextOf(request, "dither");
         choices.dither.mode = dither == "floyd-steinberg" ? DitherMode::FloydSteinberg
                               : dither == "bayer"         ? DitherMode::Bayer
@@ -337,10 +350,10 @@ std::optional<PreparedCache> prepared;
 
 std::string ChoicesKey(const PictureChoices& c) {
     const PictureOptions& o = c.options;
-    char key[96];
-    std::snprintf(key, sizeof key, "%d%d%d%d%d%d%d%d%d%d%d%d%g", o.depth32, o.depth24, o.depth16, o.depth15, o.depth8,
-                  o.greyscale, o.transparentNumber, c.invert, c.autoPalette, static_cast<int>(c.dither.mode),
-                  c.dither.strength, c.lines, c.dither.rgbWeight);
+    char key[112];
+    std::snprintf(key, sizeof key, "%d%d%d%d%d%d%d %d%d%d%d %d %d%d%d%g", o.depth32, o.depth24, o.depth16, o.depth15,
+                  o.depth8, o.greyscale, o.transparentNumber, c.invert, c.autoPalette, static_cast<int>(c.dither.mode),
+                  c.dither.strength, c.lines, c.shadow, c.rowPalettes, c.dither.rgbWeight);
     return key;
 }
 

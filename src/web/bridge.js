@@ -209,7 +209,7 @@ KestranePage.bridge = (function () {
 
   // The form's choices as the core's request: the values as the form shows them.
   function request(state) {
-    return {autoPalette: state.autoPalette, lines: state.lines, dither: state.dither, strength: state.strength,
+    return {autoPalette: state.autoPalette, lines: state.lines, moreColours: state.moreColours, dither: state.dither, strength: state.strength,
             closeness: state.closeness, greyscale: state.greyscale, transparent: state.transparent,
             invert: state.invert, depths: state.depths.map(Number), palette: state.palette,
             speed: state.speed, rewind: state.rewind, bps: state.bps, ips: state.ips};

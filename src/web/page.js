@@ -252,6 +252,7 @@
       var set = {
         'auto-palette': function () { state.autoPalette = value; },
         lines: function () { state.lines = Number(value); },
+        'more-colours': function () { state.moreColours = value; },
         dither: function () { state.dither = value; },
         closeness: function () { state.closeness = value; },
         greyscale: function () { state.greyscale = value; },

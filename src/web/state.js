@@ -7,8 +7,9 @@ KestranePage.state = (function () {
     // paletteFile: a .kstpal imported (paletteName its name); palette: the 16 cells as chosen.
     language: 'en', rom: null, opened: null, info: null, checks: [], picture: null, paletteFile: null,
     paletteName: null, palette: null,
-    autoPalette: false, lines: 1, dither: 'none', strength: 100, closeness: 'perceptual', transparent: 1,
+    autoPalette: false, lines: 1, moreColours: false, dither: 'none', strength: 100, closeness: 'perceptual', transparent: 1,
     greyscale: false, invert: false, depths: [], speed: null, rewind: null, bps: false, ips: false,
+    // moreColours: shadowed tiles and row palettes, on four lines whatever lines says.
     // messages: the last call's, each with the step it belongs beside (rom, palette, picture
     // or save). invalid: the number boxes whose text is out of range, by id, with the text shown.
     invalid: {}, result: null, messages: [], pictureMessages: [], notices: [], pictureFits: null,

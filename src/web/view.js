@@ -76,6 +76,13 @@ KestranePage.view = (function () {
     return state.messages.filter(function (m) { return (m.step || 'save') === step; });
   }
 
+  // A picture of more colours: its techniques and the colours on its screen.
+  function moreColoursText(mode) {
+    var kind = mode.shadowedTiles && mode.rowPalettes ? 'WebMoreColoursBoth' : mode.shadowedTiles ? 'WebMoreColoursShadow'
+             : mode.rowPalettes ? 'WebMoreColoursRows' : 'WebMoreColoursFixed';
+    return t('WebMoreColoursOnScreen', t(kind), String(mode.coloursOnScreen));
+  }
+
   function onOff(value) { return value === null || value === undefined ? t('WebUnknown') : t(value ? 'WebOn' : 'WebOff'); }
 
   function render() {
@@ -101,6 +108,7 @@ KestranePage.view = (function () {
       if (intro) {
         fact(facts, 'WebFactPalette', intro.palette.join(' '));
         fact(facts, 'WebFactLines', String(intro.lines));
+        if (intro.moreColours) fact(facts, 'WebFactMoreColours', moreColoursText(intro.moreColours));
         fact(facts, 'WebFactSpeed', intro.speed === null ? t('WebUnknown') : String(intro.speed));
         fact(facts, 'WebFactRewind', onOff(intro.autoRewind));
       }
@@ -139,7 +147,13 @@ KestranePage.view = (function () {
   function renderPicture() {
     $('remove-picture').disabled = !state.picture;
     $('auto-palette').checked = state.autoPalette;
-    ['lines', 'dither', 'strength', 'closeness'].forEach(function (id) { $(id).disabled = !state.autoPalette; });
+    ['lines', 'more-colours', 'dither', 'strength', 'closeness'].forEach(function (id) {
+      $(id).disabled = !state.autoPalette;
+    });
+    // More colours implies four lines: the lines show them meanwhile, the choice kept aside.
+    $('more-colours').checked = state.moreColours;
+    $('lines').value = String(state.moreColours ? 4 : state.lines);
+    if (state.moreColours) $('lines').disabled = true;
     ['transparent', 'invert'].forEach(function (id) { $(id).disabled = state.autoPalette; });
     $('depths').querySelectorAll('input').forEach(function (box) { box.disabled = state.autoPalette; });
     $('auto-options').classList.toggle('off', !state.autoPalette);
@@ -179,6 +193,10 @@ KestranePage.view = (function () {
     showMessages($('messages'), messagesOf('save'));
     hashes($('download-hashes'), result && !Object.keys(state.invalid).length ? result.hashes : null);
     preview.alt = result && result.preview ? t('PreviewTitle') : '';
+    // A picture of more colours: what the preview shows beyond four fixed lines.
+    var mode = result && result.info && result.info.moreColours;
+    $('preview-mode').textContent = mode ? t('WebFactMoreColours') + ': ' + moreColoursText(mode) : '';
+    $('preview-mode').hidden = !mode;
     // Before a ROM image is open, what this side is for; after a failure, the errors alone.
     $('no-download').textContent = state.opened ? '' : t('WebNothingYet');
     $('no-download').hidden = !!state.opened;
@@ -327,7 +345,7 @@ KestranePage.view = (function () {
     });
     $('remove-picture').addEventListener('click', function () { on.removePicture(); });
     $('export-palette').addEventListener('click', function () { on.exportPalette(); });
-    ['auto-palette', 'lines', 'dither', 'closeness', 'greyscale', 'invert', 'speed', 'rewind', 'bps', 'ips']
+    ['auto-palette', 'lines', 'more-colours', 'dither', 'closeness', 'greyscale', 'invert', 'speed', 'rewind', 'bps', 'ips']
         .forEach(function (id) {
           $(id).addEventListener('change', function () {
             on.setting(id, $(id).type === 'checkbox' ? $(id).checked : $(id).value);

@@ -6,11 +6,14 @@
 #include <memory>
 #include <tuple>
 
+#include "MoreColoursFixtures.h"
 #include "RomFixtures.h"
 #include "app/IntroDocument.h"
 #include "app/RomCommand.h"
 #include "picture/PixelMap.h"
 #include "rom/intro/IntroLayout.h"
+#include "rom/intro/MoreColoursPart.h"
+#include "rom/intro/PictureArea.h"
 #include "util/ByteAccess.h"
 #include "util/Error.h"
 #include "util/HexText.h"
@@ -107,6 +110,48 @@ TEST(IntroDocument, SpeedAndAutoRewindStayAsTheUserChoseThemUntilAnIntroIsReopen
     EXPECT_TRUE(doc.AutoRewind());
     EXPECT_EQ(doc.Tracks().Rom(), app::RomTrack::PointerSet);
     EXPECT_EQ(doc.ShownIntroPointer(), TestRomSize);
+}
+
+// More colours: Auto palette's choices follow it on four lines, the user's lines kept aside;
+// an intro reopened with a picture of more colours turns it on, one without turns it off.
+TEST(IntroDocument, MoreColoursChooseFourLinesAndFollowTheReopenedIntro) {
+    IntroDocument doc;
+    doc.ChooseLines(2);
+    PictureChoices choices = doc.AutoPaletteChoices(true);
+    EXPECT_TRUE(choices.autoPalette);
+    EXPECT_TRUE(choices.options.greyscale);
+    EXPECT_EQ(choices.lines, 2);
+    EXPECT_FALSE(choices.MoreColours());
+    doc.ChooseMoreColours(true);
+    choices = doc.AutoPaletteChoices(false);
+    EXPECT_EQ(choices.lines, 4);
+    EXPECT_TRUE(choices.shadow && choices.rowPalettes);
+    EXPECT_FALSE(choices.exact);
+    EXPECT_EQ(doc.LinesShown(), 4);
+    EXPECT_EQ(doc.LinesChoice(), 2);
+    doc.ChooseMoreColours(false);
+    EXPECT_EQ(doc.LinesShown(), 2);
+
+    // An intro of 2.0 with a picture of more colours in it, then with one of one line.
+    const Bytes rom = MakeTestRom();
+    Bytes image = rom;
+    const Bytes payload = fixtures::MakeMoreColoursPayload();
+    image.insert(image.end(), payload.begin(), payload.end());
+    image = PointAtIntro(image, TestRomSize);
+    Bytes more = image;
+    ApplyPicture(more, TestRomSize, MoreColoursPixelMap(fixtures::TracedMoreColours(true, true)));
+    Bytes plain = image;
+    ApplyPicture(plain, TestRomSize, Bytes(static_cast<size_t>(PixelMapSize), 0x11));
+    for (const bool shows : {true, false, true}) {
+        SCOPED_TRACE(shows);
+        const Bytes& reopened = shows ? more : plain;
+        const std::optional<ReopenedRom> found = OpenInstalledIntro("/games/game.bin", reopened);
+        ASSERT_TRUE(found);
+        doc.OpenInstalledIntro(*found, Share(reopened));
+        EXPECT_EQ(doc.MoreColoursChoice(), shows);
+        EXPECT_EQ(doc.LinesShown(), shows ? 4 : 1);
+        EXPECT_EQ(doc.AutoPaletteChoices(false).MoreColours(), shows);
+    }
 }
 
 TEST(IntroDocument, TheGuardComparesTheBytesTheCommandRead) {

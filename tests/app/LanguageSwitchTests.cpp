@@ -41,6 +41,7 @@ const std::vector<std::pair<std::string, TextId>>& FixedCaptions() {
         {"ExportPatchButton", TextId::ExportPatchButton},
         {"RunEmulatorButton", TextId::RunEmulatorButton},
         {"AutoPaletteButton", TextId::AutoPaletteButton},
+        {"AutoPaletteMoreColours", TextId::AutoPaletteMoreColours},
     };
     return captions;
 }

@@ -59,7 +59,7 @@ TEST_F(Layout, ControlsSitAtTheirPlacesInsideTheirGroups) {
         }
     }
     // The main window's 657 x 406 and the Extras row under it.
-    EXPECT_EQ(form->size(), QSize(657, 456));
+    EXPECT_EQ(form->size(), QSize(657, 480));
     EXPECT_EQ(form->font().pointSize(), 8);
     for (const char* flag : {"BitBtn5", "BitBtn6"})
         EXPECT_EQ(Find<QWidget>(flag)->cursor().shape(), Qt::PointingHandCursor);

@@ -24,6 +24,7 @@ import base64
 import functools
 import http.server
 import json
+import math
 import os
 import re
 import shutil
@@ -90,6 +91,28 @@ def drawn_png():
             row += [0, 0, 0, 255] if n == 0 else [levels[k % 8], levels[k // 8 % 8], levels[k // 64], 255]
         rows.append(row)
     return png_file(320, 224, rows)
+
+
+def hues_png():
+    """320x224: hues that change from top to bottom and darken towards the right, which
+    shadowed tiles and row palettes both serve (more than four fixed lines show)."""
+    rows = []
+    for y in range(224):
+        row = []
+        for x in range(320):
+            hue = 6.0 * y / 224 + 0.8 * math.sin(x / 23.0)
+            light = 1.0 - 0.75 * x / 320
+            row += [int(round(255 * light * (0.5 + 0.5 * math.cos((hue + o) * math.pi / 3)))) for o in (0, 2, 4)] + [255]
+        rows.append(row)
+    return png_file(320, 224, rows)
+
+
+def newer_payload(payload):
+    """A stand-in for the intro of version 2.0, whose block holds a picture of more colours:
+    the payload's bytes over the whole 38912-byte block, marked 2.0."""
+    block = bytearray(payload) + bytes(max(0, 38912 - len(payload)))
+    block[942:944] = b'\x02\x00'
+    return bytes(block)
 
 
 def png_pixels(data):
@@ -206,6 +229,11 @@ def make_cases(args, cli, payload_path):
 
     game = {'game.bin': rom}
     title = dict(game, **{'title.png': pictures['title.png']})
+    newer = run_native(cli, ['install', 'game.bin', '-o', 'newer.bin', '--payload', 'int2.dll'],
+                       {'game.bin': rom, 'int2.dll': newer_payload(payload)})
+    assert newer['status'] == 0, newer
+    hues = {'newer.bin': newer['files']['newer.bin'], 'hues.png': hues_png()}
+    more = ['--picture', 'hues.png', '--auto-palette', '--shadow', '--row-palettes']
     drawn = {'drawn.png': drawn_png()}
     cases = [
         ('info', ['info', 'game.bin'], game),
@@ -269,6 +297,13 @@ def make_cases(args, cli, payload_path):
         ('unknown command', ['frobnicate', 'game.bin'], game),
         ('help', ['--help'], {}),
         ('same file twice', ['install', 'game.bin', '-o', 'game.bin', '--bps', 'game.bin'], game),
+        ('more colours', ['edit', 'newer.bin', '-o', 'out.bin'] + more, hues),
+        ('more colours, dithered', ['edit', 'newer.bin', '-o', 'out.bin', '--dither', 'floyd-steinberg'] + more, hues),
+        ('more colours, info', ['info', 'newer.bin', '--json'],
+         {'newer.bin': run_native(cli, ['edit', 'newer.bin'] + more, hues)['files']['newer.bin']}),
+        ('more colours, convert', ['convert', 'hues.png', '-o', 'map.bin', '--auto-palette', 'map.kstpal', '--shadow',
+                                   '--row-palettes', '--save-png', 'screen.png'], hues),
+        ('more colours need room', ['install', 'game.bin', '-o', 'out.bin'] + more, dict(game, **hues)),
     ]
     for lines in (1, 4):
         for dither in ('none', 'floyd-steinberg', 'bayer', 'pattern'):
@@ -610,6 +645,82 @@ def check_form(driver, cli, rom_path, pictures, shots):
         if patch_name != 'test-rom.bps' or patch != native['files'].get('out.bps'):
             problems.append('the downloaded patch %r is not what kestrane-cli makes' % patch_name)
         form.after(lambda: Select(form.find('language')).select_by_value('en'))
+    return problems
+
+
+def check_more_colours(driver, cli, rom_path):
+    """More colours on a ROM image whose intro (2.0) shows them: the lines show four while
+    it is ticked, the download and the preview are kestrane-cli's with --shadow
+    --row-palettes, the intro's facts tell its colours, in English and Russian; unticked,
+    the lines chosen before count again."""
+    from selenium.webdriver.support.ui import Select
+    problems = []
+    with open(rom_path, 'rb') as f:
+        rom = f.read()
+    with open(os.path.join(os.path.dirname(cli), 'int.dll'), 'rb') as f:
+        payload = newer_payload(f.read())
+    newer = run_native(cli, ['install', 'game.bin', '-o', 'game.bin', '--payload', 'int2.dll'],
+                       {'game.bin': rom, 'int2.dll': payload})['files']['game.bin']
+    inputs = {'game.bin': newer, 'hues.png': hues_png()}
+    with tempfile.TemporaryDirectory(prefix='kestrane-more-') as folder:
+        paths = {}
+        for name, data in inputs.items():
+            paths[name] = os.path.join(folder, name)
+            with open(paths[name], 'wb') as f:
+                f.write(data)
+        form = Form(driver, folder)
+        form.wait.until(lambda d: d.execute_script('return document.body.dataset.ready') == 'yes')
+        form.after(lambda: form.find('rom').send_keys(paths['game.bin']))
+        if form.find('more-colours').is_enabled():
+            problems.append('More colours is offered without Auto palette')
+        form.after(lambda: form.click('auto-palette'))
+        form.after(lambda: Select(form.find('lines')).select_by_visible_text('2'))
+        form.after(lambda: form.click('more-colours'))
+        lines = form.find('lines')
+        if lines.get_attribute('value') != '4' or lines.is_enabled():
+            problems.append('with More colours the lines show %r, %s' % (
+                lines.get_attribute('value'), 'enabled' if lines.is_enabled() else 'disabled'))
+        form.after(lambda: form.find('picture').send_keys(paths['hues.png']))
+        native = run_native(cli, ['edit', 'game.bin', '-o', 'out.bin', '--picture', 'hues.png', '--auto-palette',
+                                  '--shadow', '--row-palettes'], inputs)
+        out = native['files'].get('out.bin')
+        shown = run_native(cli, ['preview', 'out.bin', '-o', 'p.png', '--scale', '2'], {'out.bin': out})
+        mode = json.loads(run_native(cli, ['info', 'out.bin', '--json'], {'out.bin': out})['stdout'])['intro']['mode']
+        if not (mode['shadowedTiles'] and mode['rowPalettes'] and mode['coloursOnScreen'] > 61):
+            problems.append('kestrane-cli made no picture of more colours: %r' % mode)
+        _, image = form.download('download')
+        if image != out:
+            problems.append('the ROM image with More colours is not what kestrane-cli edit --shadow --row-palettes makes')
+        if form.preview() != png_pixels(shown['files']['p.png']):
+            problems.append('the preview of More colours differs from kestrane-cli preview')
+        # Under the preview, what it shows; the facts are those of the ROM image as opened.
+        told = 'More colours: shadowed tiles and row palettes, %d colours on screen' % mode['coloursOnScreen']
+        if form.text('preview-mode') != told or 'More colours' in form.text('facts'):
+            problems.append('the preview tells %r, the facts %r' % (form.text('preview-mode'), form.text('facts')))
+        form.after(lambda: Select(form.find('language')).select_by_value('ru'))
+        russian = 'Больше цветов: затенённые тайлы и палитры рядов, цветов на экране: %d' % mode['coloursOnScreen']
+        if form.text('preview-mode') != russian or 'Больше цветов' not in form.text('auto-options'):
+            problems.append('in Russian the preview tells %r, the options %r' % (
+                form.text('preview-mode'), form.text('auto-options')))
+        form.after(lambda: Select(form.find('language')).select_by_value('en'))
+        # Unticked: two lines, as chosen before.
+        form.after(lambda: form.click('more-colours'))
+        if lines.get_attribute('value') != '2' or not lines.is_enabled():
+            problems.append('without More colours the lines show %r' % lines.get_attribute('value'))
+        _, image = form.download('download')
+        two = run_native(cli, ['edit', 'game.bin', '-o', 'out.bin', '--picture', 'hues.png', '--auto-palette',
+                               '--lines', '2'], inputs)['files'].get('out.bin')
+        if image != two:
+            problems.append('after More colours, two lines did not make what kestrane-cli --lines 2 makes')
+        if form.text('preview-mode'):
+            problems.append('a picture of two lines is told as %r' % form.text('preview-mode'))
+        # A ROM image opened with such an intro tells its mode among its facts.
+        more = os.path.join(folder, 'more.bin')
+        with open(more, 'wb') as f:
+            f.write(out)
+        form.after(lambda: form.find('rom').send_keys(more))
+        if told.replace(': ', '\n', 1) not in form.text('facts'):
+            problems.append('the ROM image with such an intro tells %r' % form.text('facts'))
     return problems
 
 
@@ -1215,6 +1326,9 @@ def main():
                                   lambda: check_drop_and_edit(driver, cli, args.rom))
         failures += check_by_hand('the form: .kstpal in and out, ROM checks',
                                   lambda: check_palette_file_and_checks(driver, cli, args.rom, args.pictures))
+        driver.get(url)
+        failures += check_by_hand('the form: More colours',
+                                  lambda: check_more_colours(driver, cli, args.rom))
         failures += ['the form broke its policy: %s' % v for v in policy_violations(driver)]
         failures += check_faults(driver, url, cli, args.rom, args.pictures, args.web)
         failures += ['the form broke its policy: %s' % v for v in policy_violations(driver)]
