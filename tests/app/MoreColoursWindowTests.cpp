@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <cmath>
 
+#include "TestPictures.h"
 #include "GuiFixture.h"
 #include "app/PathText.h"
 #include "imageio/ImageDecoders.h"
@@ -25,23 +26,6 @@ using i18n::TextId;
 
 constexpr size_t RomBytes = 0x80000;
 
-// Hues that change from top to bottom and darken towards the right: what shadowed tiles
-// and row palettes both serve.
-Bitmap HueBands() {
-    Bitmap bitmap(320, 224, PixelFormat::Bpp24);
-    for (int y = 0; y < 224; ++y) {
-        for (int x = 0; x < 320; ++x) {
-            const double hue = 6.0 * y / 224 + 0.8 * std::sin(x / 23.0);
-            const double light = 1.0 - 0.75 * x / 320;
-            auto component = [&](double offset) {
-                const double v = 0.5 + 0.5 * std::cos((hue + offset) * 3.14159265 / 3);
-                return static_cast<uint8_t>(std::lround(255 * light * v));
-            };
-            bitmap.SetPixel(x, y, {component(0), component(2), component(4)});
-        }
-    }
-    return bitmap;
-}
 
 // What Auto palette with More colours makes of a picture, as the command line's
 // --auto-palette --shadow --row-palettes makes it.
@@ -77,7 +61,7 @@ class MoreColoursWindow : public GuiFixture {
         OpenRom(rom);
         InsertIntro();
         InsertPointer();
-        OpenBitmap(WriteBitmap("hues.bmp", HueBands()));
+        OpenBitmap(WriteBitmap("hues.bmp", test_pictures::HueBands()));
         More()->setChecked(true);
         Click("AutoPaletteButton");
         dialogs.ExpectSave(QStringLiteral("SaveDialog2"), QPathOf("hues.bin"));
@@ -95,7 +79,7 @@ class MoreColoursWindow : public GuiFixture {
 TEST_F(MoreColoursWindow, TheChoiceShowsFourLinesWhileItIsOnAndGivesTheUsersChoiceBack) {
     EXPECT_FALSE(More()->isChecked());
     EXPECT_FALSE(More()->isEnabled());  // with Auto palette, for a loaded picture
-    OpenBitmap(WriteBitmap("hues.bmp", HueBands()));
+    OpenBitmap(WriteBitmap("hues.bmp", test_pictures::HueBands()));
     ASSERT_TRUE(More()->isEnabled());
     Lines()->setCurrentIndex(1);
     More()->setChecked(true);
@@ -114,7 +98,7 @@ TEST_F(MoreColoursWindow, TheChoiceShowsFourLinesWhileItIsOnAndGivesTheUsersChoi
 }
 
 TEST_F(MoreColoursWindow, AutoPaletteShowsConvertsAndInstallsWhatTheConsoleShows) {
-    const Bitmap source = HueBands();
+    const Bitmap source = test_pictures::HueBands();
     const IntroPicture expected = MoreColoursOf(source);
     ASSERT_TRUE(expected.moreColours.has_value());
     ASSERT_GT(ColoursOnScreen(expected.shown), 61);
@@ -156,7 +140,7 @@ TEST_F(MoreColoursWindow, OwnPictureTakesAWholeMapOfMoreColoursAndNoLonger) {
     InsertIntro();
     InsertPointer();
     dialogs.TakeLog();
-    const IntroPicture expected = MoreColoursOf(HueBands());
+    const IntroPicture expected = MoreColoursOf(test_pictures::HueBands());
     WriteFile("more.bin", expected.pixelMap);
     dialogs.ExpectOpen(QStringLiteral("OpenDialog3"), QPathOf("more.bin"));
     Click("BitBtn7");
@@ -192,7 +176,7 @@ TEST_F(MoreColoursWindow, AnOlderIntroRefusesTheMapAndChangesNothing) {
     InsertIntro();
     InsertPointer();
     dialogs.TakeLog();
-    WriteFile("more.bin", MoreColoursOf(HueBands()).pixelMap);
+    WriteFile("more.bin", MoreColoursOf(test_pictures::HueBands()).pixelMap);
     const Bytes before = ReadFile(rom);
     dialogs.ExpectOpen(QStringLiteral("OpenDialog3"), QPathOf("more.bin"));
     Click("BitBtn7");
@@ -204,7 +188,7 @@ TEST_F(MoreColoursWindow, AnOlderIntroRefusesTheMapAndChangesNothing) {
 }
 
 TEST_F(MoreColoursWindow, AReopenedIntroOfMoreColoursEditsLikeAnyOther) {
-    const IntroPicture expected = MoreColoursOf(HueBands());
+    const IntroPicture expected = MoreColoursOf(test_pictures::HueBands());
     const fs::path rom = RomWithMoreColours(expected);
     EXPECT_FALSE(More()->isChecked());
     EditIntro(rom);
@@ -252,8 +236,8 @@ TEST_F(MoreColoursWindow, AReopenedIntroOfMoreColoursEditsLikeAnyOther) {
 
 // Save bmp under a PNG name: such a picture has no indexed form, so its screen goes in true colour.
 TEST_F(MoreColoursWindow, SaveBmpWritesTheScreenOfSuchAPicture) {
-    const IntroPicture expected = MoreColoursOf(HueBands());
-    OpenBitmap(WriteBitmap("hues.bmp", HueBands()));
+    const IntroPicture expected = MoreColoursOf(test_pictures::HueBands());
+    OpenBitmap(WriteBitmap("hues.bmp", test_pictures::HueBands()));
     More()->setChecked(true);
     Click("AutoPaletteButton");
     for (const char* name : {"hues.png", "hues-saved.bmp"}) {

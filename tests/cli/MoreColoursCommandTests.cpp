@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPictures.h"
 #include "CliRun.h"
 #include "CommandSupport.h"
 #include "MoreColoursFixtures.h"
@@ -27,28 +28,11 @@ namespace {
 using fixtures::ReadTestFile;
 using fixtures::WriteTestFile;
 
-// Hues that change from top to bottom, darker to the right: a picture that both
-// techniques show better than four fixed lines.
-Bitmap HueBands() {
-    Bitmap bitmap(PictureWidth, PictureHeight, PixelFormat::Bpp24);
-    for (int y = 0; y < PictureHeight; ++y) {
-        for (int x = 0; x < PictureWidth; ++x) {
-            const double hue = 6.0 * y / PictureHeight + 0.8 * std::sin(x / 23.0);
-            const double light = 1.0 - 0.75 * x / PictureWidth;
-            auto component = [&](double offset) {
-                const double v = 0.5 + 0.5 * std::cos((hue + offset) * 3.14159265 / 3);
-                return static_cast<uint8_t>(std::lround(255 * light * v));
-            };
-            bitmap.SetPixel(x, y, {component(0), component(2), component(4)});
-        }
-    }
-    return bitmap;
-}
 
 class MoreColoursCommand : public CommandFolder {
   protected:
     void SetUp() override {
-        WriteFiles(HueBands());
+        WriteFiles(test_pictures::HueBands());
         WriteTestFile(path("intro20.dll"), fixtures::MakeMoreColoursPayload());
         Bytes payload14 = fixtures::MakeTestPayload(static_cast<size_t>(IntroBlockSpan));
         payload14[IntroVersionOffset + 1] = 4;

@@ -99,26 +99,9 @@ TEST(PrepareIntroPicture, GreyscaleTurnsTheAutoPaletteGrey) {
 namespace kestrane {
 namespace {
 
-// Hues that change from top to bottom, darker to the right: a picture that shadowed tiles
-// and row palettes both show better than four fixed lines.
-Bitmap ColourfulBands() {
-    Bitmap bitmap(320, 224, PixelFormat::Bpp24);
-    for (int y = 0; y < 224; ++y) {
-        for (int x = 0; x < 320; ++x) {
-            const double hue = 6.0 * y / 224 + 0.8 * std::sin(x / 23.0);
-            const double light = 1.0 - 0.75 * x / 320;
-            auto component = [&](double offset) {
-                const double v = 0.5 + 0.5 * std::cos((hue + offset) * 3.14159265 / 3);
-                return static_cast<uint8_t>(std::lround(255 * light * v));
-            };
-            bitmap.SetPixel(x, y, {component(0), component(2), component(4)});
-        }
-    }
-    return bitmap;
-}
 
 TEST(PrepareIntroPicture, MoreColoursGiveTheMapWithThePartAndTheScreenAsShown) {
-    const Bitmap source = ColourfulBands();
+    const Bitmap source = test_pictures::HueBands();
     const IntroPicture picture =
         PrepareIntroPicture(source, {.autoPalette = true, .lines = 4, .shadow = true, .rowPalettes = true});
     ASSERT_TRUE(picture.moreColours.has_value());
@@ -133,7 +116,7 @@ TEST(PrepareIntroPicture, MoreColoursGiveTheMapWithThePartAndTheScreenAsShown) {
 TEST(PrepareIntroPicture, MoreColoursThatFallBackAreTheFourLinePicture) {
     // The four fixed lines the planner falls back to make the map that four lines make
     // today, byte for byte.
-    const Bitmap source = ColourfulBands();
+    const Bitmap source = test_pictures::HueBands();
     PictureChoices choices{.autoPalette = true, .lines = 4, .shadow = true};
     const IntroPicture four = PrepareIntroPicture(source, {.autoPalette = true, .lines = 4});
     MoreColoursPicture fallback = PrepareMoreColours(source, {});
@@ -147,7 +130,7 @@ TEST(PrepareIntroPicture, MoreColoursThatFallBackAreTheFourLinePicture) {
 
 TEST(PrepareIntroPicture, MoreColoursNeedTheAutoPaletteAndNotExact) {
     using fixtures::KindOf;
-    const Bitmap source = ColourfulBands();
+    const Bitmap source = test_pictures::HueBands();
     EXPECT_EQ(KindOf([&] { PrepareIntroPicture(source, {.shadow = true}); }), ErrorKind::Assertion);
     EXPECT_EQ(KindOf([&] { PrepareIntroPicture(source, {.autoPalette = true, .exact = true, .rowPalettes = true}); }),
               ErrorKind::Assertion);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPictures.h"
 #include "picture/AutoPalette.h"
 #include "picture/Dither.h"
 #include "picture/MoreColours.h"
@@ -18,23 +19,6 @@
 namespace kestrane {
 namespace {
 
-// A colourful picture whose hues change from top to bottom and that darkens towards its
-// right edge: what the shadowed tiles and the rows both serve.
-Bitmap HueBands() {
-    Bitmap bitmap(ScreenWidth, ScreenHeight, PixelFormat::Bpp24);
-    for (int y = 0; y < ScreenHeight; ++y) {
-        for (int x = 0; x < ScreenWidth; ++x) {
-            const double hue = 6.0 * y / ScreenHeight + 0.8 * std::sin(x / 23.0);
-            const double light = 1.0 - 0.75 * x / ScreenWidth;
-            auto component = [&](double offset) {
-                const double v = 0.5 + 0.5 * std::cos((hue + offset) * 3.14159265 / 3);
-                return static_cast<uint8_t>(std::lround(255 * light * v));
-            };
-            bitmap.SetPixel(x, y, {component(0), component(2), component(4)});
-        }
-    }
-    return bitmap;
-}
 
 // The same few colours scattered alike all over the picture: no row differs from another,
 // so rows only cost a line.
@@ -167,7 +151,7 @@ TEST(MoreColoursScreen, RulesRefuseWhatTheConsoleCannotShow) {
 // ---- The planner.
 
 TEST(MoreColoursPlanner, NeitherTechniqueGivesTheFourLinePictureExactly) {
-    const Bitmap source = HueBands();
+    const Bitmap source = test_pictures::HueBands();
     for (DitherMode mode : {DitherMode::None, DitherMode::FloydSteinberg, DitherMode::Pattern}) {
         const MoreColoursOptions options = Options(false, false, mode);
         const AutoPalettePicture four = PrepareAutoPalette(source, options.dither, 4);
@@ -195,10 +179,10 @@ TEST(MoreColoursPlanner, KeepsTheRulesIsNeverWorseAndRepeatsItself) {
         DitherMode mode;
     };
     const Case cases[] = {
-        {"hues, shadow", HueBands, true, false, DitherMode::None},
-        {"hues, rows", HueBands, false, true, DitherMode::None},
-        {"hues, both", HueBands, true, true, DitherMode::None},
-        {"hues, both, Floyd-Steinberg", HueBands, true, true, DitherMode::FloydSteinberg},
+        {"hues, shadow", test_pictures::HueBands, true, false, DitherMode::None},
+        {"hues, rows", test_pictures::HueBands, false, true, DitherMode::None},
+        {"hues, both", test_pictures::HueBands, true, true, DitherMode::None},
+        {"hues, both, Floyd-Steinberg", test_pictures::HueBands, true, true, DitherMode::FloydSteinberg},
         {"same colours, rows", SameColoursEverywhere, false, true, DitherMode::None},
         {"same colours, both", SameColoursEverywhere, true, true, DitherMode::None},
     };
@@ -230,7 +214,7 @@ TEST(MoreColoursPlanner, KeepsTheRulesIsNeverWorseAndRepeatsItself) {
 }
 
 TEST(MoreColoursPlanner, ShowsAColourfulPictureBetterWithMoreColours) {
-    const Bitmap source = HueBands();
+    const Bitmap source = test_pictures::HueBands();
     const double four = FourLineError(source, {});
     struct Case {
         const char* name;
@@ -257,7 +241,7 @@ TEST(MoreColoursPlanner, ShowsAColourfulPictureBetterWithMoreColours) {
 // techniques come within 0.69 of four lines' error (0.70 without that refinement), rows
 // alone within 0.875 (0.88).
 TEST(MoreColoursPlanner, RefinedRowColoursShowHueBandsBetter) {
-    const Bitmap source = HueBands();
+    const Bitmap source = test_pictures::HueBands();
     const double four = FourLineError(source, {});
     EXPECT_LT(ShownErrorCie76(DrawMoreColoursScreen(PrepareMoreColours(source, Options(true, true))), source),
               0.69 * four);
@@ -283,7 +267,7 @@ double RgbError(const Bitmap& screen, const Bitmap& source) {
 // choice's (the pixels' mapping alone, with the tiles' palettes chosen perceptually, takes
 // it to 0.92-0.94 of it).
 TEST(MoreColoursPlanner, RgbClosenessLowersTheRgbError) {
-    const Bitmap source = HueBands();
+    const Bitmap source = test_pictures::HueBands();
     struct Case {
         const char* name;
         bool shadow, rows;
@@ -307,7 +291,7 @@ TEST(MoreColoursPlanner, RefusesAPictureOfAnotherSize) {
 
 // Many palettes map as the same few do: a tile's pixels depend on its palette alone.
 TEST(MoreColoursPlanner, ManyTilePalettesMapAsFourLines) {
-    const Bitmap source = HueBands();
+    const Bitmap source = test_pictures::HueBands();
     const AutoPalettePicture four = PrepareAutoPalette(source, {}, 4);
     std::vector<std::vector<Rgb>> lines;
     for (const PaletteLine& line : std::vector<PaletteLine>{four.words, four.extraLines[0], four.extraLines[1],
