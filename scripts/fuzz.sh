@@ -16,7 +16,7 @@ esac
 
 # target, corpus folder, longest input (a working copy is 35958 bytes; an SMD dump 16 KiB + 512)
 targets="bmp:bmp:4096 picture:picture:8192 palettefile:palettefile:128 romchecks:romchecks:20000
-intro:intro:4096 pixelmap:pixelmap:36100"
+intro:intro:4096 pixelmap:pixelmap:36100 morecolours:morecolours:4096"
 
 cmake --preset fuzz >/dev/null
 names=""
