@@ -124,6 +124,39 @@ struct Best {
     double error = std::numeric_limits<double>::max();
 };
 
+// TileError undithered for a whole tile of sixteen colours: the same sum, worked out
+// entry by entry over the tile's 64 pixels side by side, which the compiler turns into
+// vector code; the planner asks it tens of thousands of times. The mixes of the dithered
+// count, other tiles and other lines go to TileError.
+double FastTileError(const TiledPixels& tiled, int tile, const std::vector<Lab>& colors, const TileScore& score,
+                     double stopAbove = std::numeric_limits<double>::max()) {
+    const size_t begin = tiled.start[tile];
+    if (score.mixes || tiled.start[tile + 1] - begin != PixelsPerTile || colors.size() != PaletteEntries)
+        return TileError(tiled, tile, colors, score, stopAbove);
+    alignas(32) std::array<float, PixelsPerTile> pL, pA, pB, best;
+    for (int n = 0; n < PixelsPerTile; ++n) {
+        const Lab& p = tiled.lab[begin + n];
+        pL[n] = p.L;
+        pA[n] = p.a;
+        pB[n] = p.b;
+    }
+    best.fill(std::numeric_limits<float>::max());
+    for (int k = 0; k < PaletteEntries; ++k) {
+        const float L = colors[k].L, A = colors[k].a, B = colors[k].b;
+        for (int n = 0; n < PixelsPerTile; ++n) {
+            const float dL = L - pL[n], da = A - pA[n], db = B - pB[n];
+            const float d = dL * dL + da * da + db * db;
+            best[n] = d < best[n] ? d : best[n];
+        }
+    }
+    double sum = 0;
+    for (int n = 0; n < PixelsPerTile; ++n) {
+        sum += ObjectiveOf(best[n]);
+        if (sum > stopAbove) break;
+    }
+    return sum;
+}
+
 // The palette that shows a tile best among the lines allowed (a bit a line), normal and,
 // with shadow, shadowed; the first of equals.
 Best BestChoice(const TiledPixels& tiled, int tile, const LinesLabs& labs, unsigned allowed, bool shadow,
@@ -132,7 +165,7 @@ Best BestChoice(const TiledPixels& tiled, int tile, const LinesLabs& labs, unsig
     for (uint8_t k = 0; k < 4; ++k) {
         if (!(allowed & (1u << k))) continue;
         for (uint8_t v = 0; v <= (shadow ? 1 : 0); ++v) {
-            const double e = TileError(tiled, tile, labs({k, v}), score, best.error);
+            const double e = FastTileError(tiled, tile, labs({k, v}), score, best.error);
             if (e < best.error) best = {{k, v}, e};
         }
     }
@@ -345,7 +378,7 @@ void FillViewErrors(const TiledPixels& tiled, const Lines& lines, int first, int
                 if (onlyLine < 4 && k != onlyLine) continue;
                 for (uint8_t v = 0; v < 2; ++v) {
                     e[k * 2 + v] = v == 1 && !shadow ? std::numeric_limits<double>::max()
-                                                     : TileError(tiled, row * ScreenTilesAcross + x, labs({k, v}), score);
+                                                     : FastTileError(tiled, row * ScreenTilesAcross + x, labs({k, v}), score);
                 }
             }
         }
@@ -440,7 +473,7 @@ Line DesignLine(const TiledPixels& tiled, const Lines& lines, const ViewErrors& 
                     std::array<double, 8> e = errors.At(t / ScreenTilesAcross, t % ScreenTilesAcross);
                     for (uint8_t v = 0; v < 2; ++v) {
                         e[k * 2 + v] = v == 1 && !shadow ? std::numeric_limits<double>::max()
-                                                         : TileError(tiled, t, trialLabs({k, v}), score);
+                                                         : FastTileError(tiled, t, trialLabs({k, v}), score);
                     }
                     out.push_back(BestOf(e, 0xF));
                     total += out.back().error;
@@ -736,7 +769,7 @@ void WeighSeams(const TiledPixels& tiled, Plan& plan, bool shadow, const TileSco
                     const std::vector<Lab>& colors = labs({k, v});
                     const size_t view = static_cast<size_t>(t) * Views + k * 2 + v;
                     if (rgbWeight <= 0) {
-                        tileError[view] = plan.errors.empty() ? TileError(tiled, t, colors, score)
+                        tileError[view] = plan.errors.empty() ? FastTileError(tiled, t, colors, score)
                                                               : plan.errors[t][k * 2 + v];
                     }
                     std::array<Plain, PaletteEntries> plain{};
