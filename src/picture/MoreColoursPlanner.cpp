@@ -11,6 +11,8 @@
 // The row plan is then refined as k-means: every colour (an entry from one write to the
 // next) chosen again from the pixels that show it and every tile's palette after them, a
 // few rounds; the plan as it came is weighed too, as dithered it may show the source better.
+// Undithered, a second row plan writes below every row the line that row misses least and
+// is refined alike; the better of the two is kept.
 // Then every tile takes its palette once more, weighing the seams with its neighbours, the
 // pixels are mapped with the dithering asked for, and the screen is measured against the
 // source: the best of the four-line picture and the pictures made is returned.
@@ -229,15 +231,23 @@ void RefitLine(const std::vector<ViewSample>& samples, Line& line, const std::ar
             });
         }
         size_t nextSeed = 0;
+        const ViewSample* lastSeed = nullptr;
+        int lastColor = 0;
         bool moved = false;
         for (int e = 1; e < PaletteEntries; ++e) {
             if (!free[e]) continue;
             int chosen = line[e];
             if (sums[e][0].w + sums[e][1].w == 0) {
-                // The sample shown worst that no entry already shows exactly.
+                // The sample shown worst that no entry already shows exactly. Samples of one
+                // colour lie side by side in that order (their distances are equal), so the
+                // nearest console colour of the one before serves again.
                 while (nextSeed < worst.size() && worst[nextSeed].first > 0) {
                     const ViewSample& s = samples[worst[nextSeed++].second];
-                    const int c = NearestInView(s.lab, s.view);
+                    const bool same = lastSeed != nullptr && lastSeed->view == s.view && lastSeed->lab.L == s.lab.L &&
+                                      lastSeed->lab.a == s.lab.a && lastSeed->lab.b == s.lab.b;
+                    const int c = same ? lastColor : NearestInView(s.lab, s.view);
+                    lastSeed = &s;
+                    lastColor = c;
                     if (std::find(line.begin(), line.end(), c) == line.end()) {
                         chosen = c;
                         break;
@@ -499,8 +509,10 @@ Line DesignLine(const TiledPixels& tiled, const Lines& lines, const ViewErrors& 
 
 // Row palettes from the top down on the lines given. The tiles' errors are worked out once
 // for each row and line as it stands there: a boundary adds the row that comes into its
-// lookahead, and the change it keeps brings the errors it was weighed with.
-Plan PlanRows(const TiledPixels& tiled, const Lines& start, bool shadow, const TileScore& score) {
+// lookahead, and the change it keeps brings the errors it was weighed with. With everyRow,
+// every boundary writes the line that the row above it misses least, whatever it costs
+// there: the refinement that follows then has a colour to move at every row.
+Plan PlanRows(const TiledPixels& tiled, const Lines& start, bool shadow, const TileScore& score, bool everyRow) {
     Plan plan;
     Lines lines = start;
     ViewErrors errors, trialErrors, bestErrors;
@@ -517,9 +529,22 @@ Plan PlanRows(const TiledPixels& tiled, const Lines& start, bool shadow, const T
         uint8_t bestLine = 0;
         uint16_t bestFreed = 0;
         Lines bestLines = lines;
+        uint8_t only = 0;
+        if (everyRow) {
+            double least = std::numeric_limits<double>::max();
+            for (uint8_t k = 1; k <= 3; ++k) {
+                const double cost = RowErrorOf(errors, row, 0xFu & ~(1u << k));
+                if (cost < least) {
+                    least = cost;
+                    only = k;
+                }
+            }
+            bestCost = std::numeric_limits<double>::max();
+        }
         for (uint8_t k = 1; k <= 3; ++k) {
+            if (everyRow && k != only) continue;
             double cost = RowErrorOf(errors, row, 0xFu & ~(1u << k));
-            if (cost >= bestCost) continue;
+            if (!everyRow && cost >= bestCost) continue;
             Lines trial = lines;
             uint16_t freed = 0;
             trial[k] = DesignLine(tiled, lines, errors, k, row + 1, near, last, shadow, score, freed);
@@ -1000,7 +1025,17 @@ MoreColoursPicture PrepareMoreColours(const Bitmap& source, const MoreColoursOpt
         lines = shadowPlan.linesAt[0];
         measure(shadowPlan, true);
     }
-    if (options.rowPalettes) consider(PlanRows(tiled, lines, options.shadow, score), options.shadow);
+    if (options.rowPalettes) {
+        consider(PlanRows(tiled, lines, options.shadow, score, false), options.shadow);
+        // Undithered, a second plan that writes below every row, the better kept; dithered,
+        // the tiles' error with mixes costs too much for it within the time a picture has.
+        // Only its refined form is measured (the plan as it came where refining does not move it).
+        if (!score.mixes) {
+            Plan every = PlanRows(tiled, lines, options.shadow, score, true);
+            RefinePlan(tiled, every, options.shadow, score, options.dither.rgbWeight);
+            measure(std::move(every), options.shadow);
+        }
+    }
     return best;
 }
 
