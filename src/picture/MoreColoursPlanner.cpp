@@ -11,6 +11,8 @@
 // The row plan is then refined as k-means: every colour (an entry from one write to the
 // next) chosen again from the pixels that show it and every tile's palette after them, a
 // few rounds; the plan as it came is weighed too, as dithered it may show the source better.
+// Undithered, a second row plan writes below every row the line that row misses least and
+// is refined alike; the better of the two is kept.
 // Then every tile takes its palette once more, weighing the seams with its neighbours, the
 // pixels are mapped with the dithering asked for, and the screen is measured against the
 // source: the best of the four-line picture and the pictures made is returned.
@@ -124,6 +126,39 @@ struct Best {
     double error = std::numeric_limits<double>::max();
 };
 
+// TileError undithered for a whole tile of sixteen colours: the same sum, worked out
+// entry by entry over the tile's 64 pixels side by side, which the compiler turns into
+// vector code; the planner asks it tens of thousands of times. The mixes of the dithered
+// count, other tiles and other lines go to TileError.
+double FastTileError(const TiledPixels& tiled, int tile, const std::vector<Lab>& colors, const TileScore& score,
+                     double stopAbove = std::numeric_limits<double>::max()) {
+    const size_t begin = tiled.start[tile];
+    if (score.mixes || tiled.start[tile + 1] - begin != PixelsPerTile || colors.size() != PaletteEntries)
+        return TileError(tiled, tile, colors, score, stopAbove);
+    alignas(32) std::array<float, PixelsPerTile> pL, pA, pB, best;
+    for (int n = 0; n < PixelsPerTile; ++n) {
+        const Lab& p = tiled.lab[begin + n];
+        pL[n] = p.L;
+        pA[n] = p.a;
+        pB[n] = p.b;
+    }
+    best.fill(std::numeric_limits<float>::max());
+    for (int k = 0; k < PaletteEntries; ++k) {
+        const float L = colors[k].L, A = colors[k].a, B = colors[k].b;
+        for (int n = 0; n < PixelsPerTile; ++n) {
+            const float dL = L - pL[n], da = A - pA[n], db = B - pB[n];
+            const float d = dL * dL + da * da + db * db;
+            best[n] = d < best[n] ? d : best[n];
+        }
+    }
+    double sum = 0;
+    for (int n = 0; n < PixelsPerTile; ++n) {
+        sum += ObjectiveOf(best[n]);
+        if (sum > stopAbove) break;
+    }
+    return sum;
+}
+
 // The palette that shows a tile best among the lines allowed (a bit a line), normal and,
 // with shadow, shadowed; the first of equals.
 Best BestChoice(const TiledPixels& tiled, int tile, const LinesLabs& labs, unsigned allowed, bool shadow,
@@ -132,7 +167,7 @@ Best BestChoice(const TiledPixels& tiled, int tile, const LinesLabs& labs, unsig
     for (uint8_t k = 0; k < 4; ++k) {
         if (!(allowed & (1u << k))) continue;
         for (uint8_t v = 0; v <= (shadow ? 1 : 0); ++v) {
-            const double e = TileError(tiled, tile, labs({k, v}), score, best.error);
+            const double e = FastTileError(tiled, tile, labs({k, v}), score, best.error);
             if (e < best.error) best = {{k, v}, e};
         }
     }
@@ -196,15 +231,23 @@ void RefitLine(const std::vector<ViewSample>& samples, Line& line, const std::ar
             });
         }
         size_t nextSeed = 0;
+        const ViewSample* lastSeed = nullptr;
+        int lastColor = 0;
         bool moved = false;
         for (int e = 1; e < PaletteEntries; ++e) {
             if (!free[e]) continue;
             int chosen = line[e];
             if (sums[e][0].w + sums[e][1].w == 0) {
-                // The sample shown worst that no entry already shows exactly.
+                // The sample shown worst that no entry already shows exactly. Samples of one
+                // colour lie side by side in that order (their distances are equal), so the
+                // nearest console colour of the one before serves again.
                 while (nextSeed < worst.size() && worst[nextSeed].first > 0) {
                     const ViewSample& s = samples[worst[nextSeed++].second];
-                    const int c = NearestInView(s.lab, s.view);
+                    const bool same = lastSeed != nullptr && lastSeed->view == s.view && lastSeed->lab.L == s.lab.L &&
+                                      lastSeed->lab.a == s.lab.a && lastSeed->lab.b == s.lab.b;
+                    const int c = same ? lastColor : NearestInView(s.lab, s.view);
+                    lastSeed = &s;
+                    lastColor = c;
                     if (std::find(line.begin(), line.end(), c) == line.end()) {
                         chosen = c;
                         break;
@@ -345,7 +388,7 @@ void FillViewErrors(const TiledPixels& tiled, const Lines& lines, int first, int
                 if (onlyLine < 4 && k != onlyLine) continue;
                 for (uint8_t v = 0; v < 2; ++v) {
                     e[k * 2 + v] = v == 1 && !shadow ? std::numeric_limits<double>::max()
-                                                     : TileError(tiled, row * ScreenTilesAcross + x, labs({k, v}), score);
+                                                     : FastTileError(tiled, row * ScreenTilesAcross + x, labs({k, v}), score);
                 }
             }
         }
@@ -440,7 +483,7 @@ Line DesignLine(const TiledPixels& tiled, const Lines& lines, const ViewErrors& 
                     std::array<double, 8> e = errors.At(t / ScreenTilesAcross, t % ScreenTilesAcross);
                     for (uint8_t v = 0; v < 2; ++v) {
                         e[k * 2 + v] = v == 1 && !shadow ? std::numeric_limits<double>::max()
-                                                         : TileError(tiled, t, trialLabs({k, v}), score);
+                                                         : FastTileError(tiled, t, trialLabs({k, v}), score);
                     }
                     out.push_back(BestOf(e, 0xF));
                     total += out.back().error;
@@ -466,8 +509,10 @@ Line DesignLine(const TiledPixels& tiled, const Lines& lines, const ViewErrors& 
 
 // Row palettes from the top down on the lines given. The tiles' errors are worked out once
 // for each row and line as it stands there: a boundary adds the row that comes into its
-// lookahead, and the change it keeps brings the errors it was weighed with.
-Plan PlanRows(const TiledPixels& tiled, const Lines& start, bool shadow, const TileScore& score) {
+// lookahead, and the change it keeps brings the errors it was weighed with. With everyRow,
+// every boundary writes the line that the row above it misses least, whatever it costs
+// there: the refinement that follows then has a colour to move at every row.
+Plan PlanRows(const TiledPixels& tiled, const Lines& start, bool shadow, const TileScore& score, bool everyRow) {
     Plan plan;
     Lines lines = start;
     ViewErrors errors, trialErrors, bestErrors;
@@ -484,9 +529,22 @@ Plan PlanRows(const TiledPixels& tiled, const Lines& start, bool shadow, const T
         uint8_t bestLine = 0;
         uint16_t bestFreed = 0;
         Lines bestLines = lines;
+        uint8_t only = 0;
+        if (everyRow) {
+            double least = std::numeric_limits<double>::max();
+            for (uint8_t k = 1; k <= 3; ++k) {
+                const double cost = RowErrorOf(errors, row, 0xFu & ~(1u << k));
+                if (cost < least) {
+                    least = cost;
+                    only = k;
+                }
+            }
+            bestCost = std::numeric_limits<double>::max();
+        }
         for (uint8_t k = 1; k <= 3; ++k) {
+            if (everyRow && k != only) continue;
             double cost = RowErrorOf(errors, row, 0xFu & ~(1u << k));
-            if (cost >= bestCost) continue;
+            if (!everyRow && cost >= bestCost) continue;
             Lines trial = lines;
             uint16_t freed = 0;
             trial[k] = DesignLine(tiled, lines, errors, k, row + 1, near, last, shadow, score, freed);
@@ -736,7 +794,7 @@ void WeighSeams(const TiledPixels& tiled, Plan& plan, bool shadow, const TileSco
                     const std::vector<Lab>& colors = labs({k, v});
                     const size_t view = static_cast<size_t>(t) * Views + k * 2 + v;
                     if (rgbWeight <= 0) {
-                        tileError[view] = plan.errors.empty() ? TileError(tiled, t, colors, score)
+                        tileError[view] = plan.errors.empty() ? FastTileError(tiled, t, colors, score)
                                                               : plan.errors[t][k * 2 + v];
                     }
                     std::array<Plain, PaletteEntries> plain{};
@@ -967,7 +1025,17 @@ MoreColoursPicture PrepareMoreColours(const Bitmap& source, const MoreColoursOpt
         lines = shadowPlan.linesAt[0];
         measure(shadowPlan, true);
     }
-    if (options.rowPalettes) consider(PlanRows(tiled, lines, options.shadow, score), options.shadow);
+    if (options.rowPalettes) {
+        consider(PlanRows(tiled, lines, options.shadow, score, false), options.shadow);
+        // Undithered, a second plan that writes below every row, the better kept; dithered,
+        // the tiles' error with mixes costs too much for it within the time a picture has.
+        // Only its refined form is measured (the plan as it came where refining does not move it).
+        if (!score.mixes) {
+            Plan every = PlanRows(tiled, lines, options.shadow, score, true);
+            RefinePlan(tiled, every, options.shadow, score, options.dither.rgbWeight);
+            measure(std::move(every), options.shadow);
+        }
+    }
     return best;
 }
 
