@@ -8,7 +8,8 @@
 #      ones the Linux build makes from the same inputs (install with a BMP picture, a palette
 #      and parameters, then edit; the BPS and IPS patches of both), and the pixel maps of a
 #      PNG and a GIF picture; each build's indexed PNG of four palette lines read back as
-#      drawn by the other.
+#      drawn by the other; and the pixel maps of a picture of more colours, undithered and
+#      dithered.
 # Needs the release build (build/default) for the Linux side of step 4.
 set -eu
 cd "$(dirname "$0")/.."
@@ -47,10 +48,11 @@ mkdir "$work/linux" "$work/windows"
 convert -size 320x224 gradient:navy-gold -fill white -draw "circle 160,112 200,140" \
   -type TrueColor "BMP3:$work/картинка 1.bmp"
 convert "$work/картинка 1.bmp" -rotate 180 -type TrueColor "BMP3:$work/картинка 2.bmp"
+convert rose: -resize '320x224!' -type TrueColor "BMP3:$work/роза.bmp"
 printf '\016\356\000\356\016\000\000\016\010\210\000\210\010\000\000\010' > "$work/палитра.kstpal"
 for side in linux windows; do
   cp "$rom" "$work/$side/игра 1.bin"
-  cp "$work/картинка 1.bmp" "$work/картинка 2.bmp" "$work/палитра.kstpal" "$work/$side/"
+  cp "$work/картинка 1.bmp" "$work/картинка 2.bmp" "$work/роза.bmp" "$work/палитра.kstpal" "$work/$side/"
 done
 patch_both() {
   # $1: linux or windows; the rest: the command's arguments.
@@ -95,6 +97,17 @@ for pair in "linux windows" "windows linux"; do
   cmp "$work/$1/линии.map" "$work/$2/обратно.map"
   cmp "$work/$1/линии.kstpal" "$work/$2/обратно.kstpal"
 done
+# A picture of more colours, undithered and dithered: the planner gives both builds the same
+# bytes (and the rose takes both techniques: its map carries the part).
+for side in linux windows; do
+  patch_both $side convert "роза.bmp" --output "больше.map" --auto-palette "больше.kstpal" --shadow --row-palettes
+  patch_both $side convert "роза.bmp" --output "больше fs.map" --auto-palette "больше fs.kstpal" --shadow \
+    --row-palettes --dither floyd-steinberg
+done
+for file in "больше.map" "больше.kstpal" "больше fs.map" "больше fs.kstpal"; do
+  cmp "$work/linux/$file" "$work/windows/$file"
+done
+[ "$(wc -c < "$work/linux/больше.map")" -eq 36992 ]
 echo "windows-check: kestrane-cli.exe under Wine wrote every file byte for byte as the Linux build,"
 echo "windows-check: and each build took the other's indexed PNG back as drawn"
 echo "windows-check: took $(($(date +%s) - started)) s"
