@@ -49,7 +49,7 @@ RomDescription DescribeRom(std::span<const uint8_t> image, std::optional<int64_t
     facts.checksum = CheckHeaderChecksum(image, facts.gameSize);
     // A ROM image padded past its intro is measured by the intro, not by the padding.
     const IntroExtent extent = at ? IntroExtentAt(*at, InstalledIntroLength(image, *at))
-                                  : IntroExtentAt(facts.size + facts.size % 2, IntroBlockSpan);
+                                  : IntroExtentAt(facts.size + facts.size % 2, NewestIntroBlockLength);
     facts.findings = CheckRom(image, extent, at ? IntroWrite::Edit : IntroWrite::Install);
     return facts;
 }

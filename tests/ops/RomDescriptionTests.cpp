@@ -31,7 +31,18 @@ TEST(DescribeRom, AnImageWithoutTheIntroIsCheckedAsInstallWouldAppendIt) {
     EXPECT_FALSE(facts.intro);
     ASSERT_EQ(facts.findings.size(), 1u);
     EXPECT_EQ(facts.findings[0].kind, RomCheckKind::MissingSega);
-    EXPECT_EQ(facts.findings, CheckRom(rom, IntroExtentAt(TestRomSize, IntroBlockSpan), IntroWrite::Install));
+    EXPECT_EQ(facts.findings, CheckRom(rom, IntroExtentAt(TestRomSize, NewestIntroBlockLength), IntroWrite::Install));
+}
+
+// Measured by the block the shipped program makes (2.0's 38912 bytes), not 1.x's: a game that
+// leaves room for 37344 bytes below 4 MiB but not for 38912 is told that the intro would not
+// fit, as the install then refuses it.
+TEST(DescribeRom, AnImageWithoutTheIntroIsMeasuredByTheShippedBlock) {
+    const Bytes rom = MakeTestRom(0x400000 - 38000);
+    const RomDescription facts = DescribeRom(rom);
+    ASSERT_EQ(facts.findings.size(), 1u);
+    EXPECT_EQ(facts.findings[0].kind, RomCheckKind::PastCartridgeWindow);
+    EXPECT_EQ(NewestIntroBlockLength, MoreColoursBlockLength);
 }
 
 TEST(DescribeRom, ReadsTheInstalledIntrosPaletteLinesSpeedAndRewind) {

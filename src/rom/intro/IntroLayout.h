@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string_view>
 
@@ -110,5 +111,8 @@ inline constexpr OwnIntroVersion OwnIntroVersions[] = {
     {1, 4, IntroBlockSpan},
     {2, 0, MoreColoursBlockLength},
 };
+// The block of the newest of them, the program Kestrane ships: what an image without an
+// intro is measured by, as an install would append it.
+inline constexpr int64_t NewestIntroBlockLength = std::end(OwnIntroVersions)[-1].blockLength;
 
 }  // namespace kestrane

@@ -31,8 +31,8 @@ TEST(IntroLayout, FieldsFollowEachOtherInsideTheBlock) {
     EXPECT_LT(end, MoreColoursBlockLength);  // room for the code behind the part
 }
 
-// The program Windows and the page ship as it is committed: its mark gives one of Kestrane's
-// own versions, whose block is the file's length.
+// The program Windows and the page ship as it is committed: its mark gives the newest of
+// Kestrane's own versions, whose block is the file's length.
 TEST(IntroLayout, TheCommittedProgramIsOneOfTheOwnVersions) {
     const Bytes program = fixtures::ReadTestFile(KESTRANE_COMMITTED_PAYLOAD);
     const std::optional<IntroVersion> version = IntroVersionAt(program, 0);
@@ -40,6 +40,7 @@ TEST(IntroLayout, TheCommittedProgramIsOneOfTheOwnVersions) {
     const std::optional<int64_t> length = OwnIntroBlockLength(*version);
     ASSERT_TRUE(length) << version->major << "." << version->minor;
     EXPECT_EQ(*length, static_cast<int64_t>(program.size()));
+    EXPECT_EQ(*length, NewestIntroBlockLength);  // the newest: an image is measured by it
     EXPECT_FALSE(CutShortIntro(program, 0));
 }
 
