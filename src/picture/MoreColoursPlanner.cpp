@@ -11,8 +11,9 @@
 // The row plan is then refined as k-means: every colour (an entry from one write to the
 // next) chosen again from the pixels that show it and every tile's palette after them, a
 // few rounds; the plan as it came is weighed too, as dithered it may show the source better.
-// Undithered, a second row plan writes below every row the line that row misses least and
-// is refined alike; the better of the two is kept.
+// A second row plan writes below every row the line that row misses least and is refined
+// alike, always with the undithered tile error (dithered too, where it costs a tenth of the
+// error with mixes); the better of the two is kept.
 // Then every tile takes its palette once more, weighing the seams with its neighbours, the
 // pixels are mapped with the dithering asked for, and the screen is measured against the
 // source: the best of the four-line picture and the pictures made is returned.
@@ -1004,8 +1005,8 @@ MoreColoursPicture PrepareMoreColours(const Bitmap& source, const MoreColoursOpt
     const TiledPixels tiled = TilesOf(source);
     ShownErrorAgainst shownError(source);
     double bestError = shownError.Of(DrawMoreColoursScreen(best));
-    auto measure = [&](Plan plan, bool shadow) {
-        WeighSeams(tiled, plan, shadow, score, options.dither.rgbWeight);
+    auto measure = [&](Plan plan, bool shadow, const TileScore& planScore) {
+        WeighSeams(tiled, plan, shadow, planScore, options.dither.rgbWeight);
         MoreColoursPicture picture = PictureOf(source, plan, options.dither);
         const double error = shownError.Of(DrawMoreColoursScreen(picture));
         if (error < bestError) {
@@ -1016,25 +1017,27 @@ MoreColoursPicture PrepareMoreColours(const Bitmap& source, const MoreColoursOpt
     // The plan as it came and refined: the refined one shows the tiles with less error, but
     // dithered the picture it makes may show the source worse.
     auto consider = [&](Plan plan, bool shadow) {
-        measure(plan, shadow);
-        if (RefinePlan(tiled, plan, shadow, score, options.dither.rgbWeight)) measure(std::move(plan), shadow);
+        measure(plan, shadow, score);
+        if (RefinePlan(tiled, plan, shadow, score, options.dither.rgbWeight)) measure(std::move(plan), shadow, score);
     };
     Lines lines = LinesOf(four);
     if (options.shadow) {
         const Plan shadowPlan = PlanShadow(tiled, lines, score);
         lines = shadowPlan.linesAt[0];
-        measure(shadowPlan, true);
+        measure(shadowPlan, true, score);
     }
     if (options.rowPalettes) {
         consider(PlanRows(tiled, lines, options.shadow, score, false), options.shadow);
-        // Undithered, a second plan that writes below every row, the better kept; dithered,
-        // the tiles' error with mixes costs too much for it within the time a picture has.
-        // Only its refined form is measured (the plan as it came where refining does not move it).
-        if (!score.mixes) {
-            Plan every = PlanRows(tiled, lines, options.shadow, score, true);
-            RefinePlan(tiled, every, options.shadow, score, options.dither.rgbWeight);
-            measure(std::move(every), options.shadow);
-        }
+        // A second plan that writes below every row, the better kept. It is made, refined and
+        // its seams weighed with the undithered tile error whatever the dithering: with mixes
+        // it would cost four times as much, past the time a picture has, and dithered, the
+        // picture made so, dithered as asked and measured as the others, shows the source
+        // better than one made with mixes more often than not. Only its refined form is
+        // measured (the plan as it came where refining does not move it).
+        const TileScore undithered{};
+        Plan every = PlanRows(tiled, lines, options.shadow, undithered, true);
+        RefinePlan(tiled, every, options.shadow, undithered, options.dither.rgbWeight);
+        measure(std::move(every), options.shadow, undithered);
     }
     return best;
 }
