@@ -12,8 +12,9 @@
 // next) chosen again from the pixels that show it and every tile's palette after them, a
 // few rounds; the plan as it came is weighed too, as dithered it may show the source better.
 // A second row plan writes below every row the line that row misses least and is refined
-// alike, always with the undithered tile error (dithered too, where it costs a tenth of the
-// error with mixes); the better of the two is kept.
+// alike, always with the undithered tile error; dithered, the greedy plan is also made with
+// it beside the one made with mixes (the undithered error costs a quarter as much). The best
+// of the plans is kept.
 // Then every tile takes its palette once more, weighing the seams with its neighbours, the
 // pixels are mapped with the dithering asked for, and the screen is measured against the
 // source: the best of the four-line picture and the pictures made is returned.
@@ -1014,11 +1015,16 @@ MoreColoursPicture PrepareMoreColours(const Bitmap& source, const MoreColoursOpt
             best = std::move(picture);
         }
     };
-    // The plan as it came and refined: the refined one shows the tiles with less error, but
-    // dithered the picture it makes may show the source worse.
+    // Undithered, the plan as it came and refined: the refined one shows the tiles with less
+    // error, but its picture may show the source worse.
     auto consider = [&](Plan plan, bool shadow) {
         measure(plan, shadow, score);
         if (RefinePlan(tiled, plan, shadow, score, options.dither.rgbWeight)) measure(std::move(plan), shadow, score);
+    };
+    // A plan refined (or as it came where refining does not move it) and measured.
+    auto refined = [&](Plan plan, const TileScore& planScore) {
+        RefinePlan(tiled, plan, options.shadow, planScore, options.dither.rgbWeight);
+        measure(std::move(plan), options.shadow, planScore);
     };
     Lines lines = LinesOf(four);
     if (options.shadow) {
@@ -1027,17 +1033,21 @@ MoreColoursPicture PrepareMoreColours(const Bitmap& source, const MoreColoursOpt
         measure(shadowPlan, true, score);
     }
     if (options.rowPalettes) {
-        consider(PlanRows(tiled, lines, options.shadow, score, false), options.shadow);
-        // A second plan that writes below every row, the better kept. It is made, refined and
-        // its seams weighed with the undithered tile error whatever the dithering: with mixes
-        // it would cost four times as much, past the time a picture has, and dithered, the
-        // picture made so, dithered as asked and measured as the others, shows the source
-        // better than one made with mixes more often than not. Only its refined form is
-        // measured (the plan as it came where refining does not move it).
+        // Plans made, refined and their seams weighed with the undithered tile error go
+        // beside the others whatever the dithering: with mixes each would cost about four
+        // times as much, past the time a picture has, and dithered, their pictures, dithered
+        // as asked and measured as the others, often show the source better than those made
+        // with mixes. Dithered, the greedy plan is made both ways, each measured refined
+        // (those undithered cover where the plan as it came showed the source better).
         const TileScore undithered{};
-        Plan every = PlanRows(tiled, lines, options.shadow, undithered, true);
-        RefinePlan(tiled, every, options.shadow, undithered, options.dither.rgbWeight);
-        measure(std::move(every), options.shadow, undithered);
+        if (score.mixes) {
+            refined(PlanRows(tiled, lines, options.shadow, score, false), score);
+            refined(PlanRows(tiled, lines, options.shadow, undithered, false), undithered);
+        } else {
+            consider(PlanRows(tiled, lines, options.shadow, score, false), options.shadow);
+        }
+        // A plan that writes below every row, the better kept.
+        refined(PlanRows(tiled, lines, options.shadow, undithered, true), undithered);
     }
     return best;
 }
