@@ -10,7 +10,8 @@
 // above, without that line, and the two rows below show less error than with no change.
 // The row plan is then refined as k-means: every colour (an entry from one write to the
 // next) chosen again from the pixels that show it and every tile's palette after them, a
-// few rounds; the plan as it came is weighed too, as dithered it may show the source better.
+// few rounds; undithered, the plan as it came is weighed too, as its picture may show the
+// source better (dithered, the plans made undithered cover that).
 // A second row plan writes below every row the line that row misses least and is refined
 // alike, always with the undithered tile error; dithered, the greedy plan is also made with
 // it beside the one made with mixes (the undithered error costs a quarter as much). The best
