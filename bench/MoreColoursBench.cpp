@@ -8,10 +8,10 @@
 // pictures and runs it.
 //
 // With --save FOLDER every screen is written there as a PNG (picture-mode-dither.png);
-// --undithered leaves out Floyd-Steinberg, --both-only measures four lines and both
+// --undithered leaves out Floyd-Steinberg, --dithered the undithered pictures, --both-only measures four lines and both
 // techniques alone (for a quick look while the planner changes).
 //
-//   kestrane_more_colours_bench PICTURE... [--save FOLDER] [--runs N] [--undithered] [--both-only]
+//   kestrane_more_colours_bench PICTURE... [--save FOLDER] [--runs N] [--undithered | --dithered] [--both-only]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -71,13 +71,15 @@ int main(int argc, char** argv) {
     std::vector<fs::path> pictures;
     fs::path save;
     int runs = 1;
-    bool undithered = false, bothOnly = false;
+    bool undithered = false, dithered = false, bothOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--save" && i + 1 < argc) {
             save = argv[++i];
         } else if (arg == "--undithered") {
             undithered = true;
+        } else if (arg == "--dithered") {
+            dithered = true;
         } else if (arg == "--both-only") {
             bothOnly = true;
         } else if (arg == "--runs" && i + 1 < argc) {
@@ -87,7 +89,7 @@ int main(int argc, char** argv) {
         }
     }
     if (pictures.empty()) {
-        std::cerr << "usage: kestrane_more_colours_bench PICTURE... [--save FOLDER] [--runs N] [--undithered] "
+        std::cerr << "usage: kestrane_more_colours_bench PICTURE... [--save FOLDER] [--runs N] [--undithered | --dithered] "
                      "[--both-only]\n";
         return 2;
     }
@@ -101,6 +103,7 @@ int main(int argc, char** argv) {
     const PictureLoader loader = FilePictureLoader();
     for (const auto& [ditherName, ditherMode] : dithers) {
         if (undithered && ditherMode != DitherMode::None) continue;
+        if (dithered && ditherMode == DitherMode::None) continue;
         std::printf("\n### Dither: %s\n\n", ditherName);
         std::printf("| Picture | Four lines | Shadow | Rows | Both | Colours: four / shadow / rows / both "
                     "| Seams: four / both | CPU: shadow / rows / both |\n");

@@ -10,9 +10,12 @@
 // above, without that line, and the two rows below show less error than with no change.
 // The row plan is then refined as k-means: every colour (an entry from one write to the
 // next) chosen again from the pixels that show it and every tile's palette after them, a
-// few rounds; the plan as it came is weighed too, as dithered it may show the source better.
-// Undithered, a second row plan writes below every row the line that row misses least and
-// is refined alike; the better of the two is kept.
+// few rounds; undithered, the plan as it came is weighed too, as its picture may show the
+// source better (dithered, the plans made undithered cover that).
+// A second row plan writes below every row the line that row misses least and is refined
+// alike, always with the undithered tile error; dithered, the greedy plan is also made with
+// it beside the one made with mixes (the undithered error costs a quarter as much). The best
+// of the plans is kept.
 // Then every tile takes its palette once more, weighing the seams with its neighbours, the
 // pixels are mapped with the dithering asked for, and the screen is measured against the
 // source: the best of the four-line picture and the pictures made is returned.
@@ -414,9 +417,12 @@ double RowErrorOf(const ViewErrors& errors, int row, unsigned allowed) {
 
 // Line k's new colours below a boundary: it keeps the seven entries that the rows from
 // `first` to `last` take most from it and fits the other eight to the tiles of the rows from
-// `first` to `near` that it serves and the quarter of them shown worst.
+// `first` to `near` that it serves and the quarter of them shown worst. The errors of line
+// k's two views for those tiles, worked out on the way, go into `known` when the line comes
+// out as they were worked out for (and `known` is left empty where it does not).
 Line DesignLine(const TiledPixels& tiled, const Lines& lines, const ViewErrors& errors, uint8_t k, int first,
-                int near, int last, bool shadow, const TileScore& score, uint16_t& freed) {
+                int near, int last, bool shadow, const TileScore& score, uint16_t& freed,
+                std::vector<std::array<double, 2>>& known) {
     const LinesLabs labs(lines);
     std::array<double, PaletteEntries> used{};
     for (int row = first; row <= last; ++row) {
@@ -460,6 +466,8 @@ Line DesignLine(const TiledPixels& tiled, const Lines& lines, const ViewErrors& 
     for (size_t n = 0; n < tiles.size(); ++n) serve[n] = bests[n].choice.line == k;
     for (size_t n = 0; n < byError.size() / 4; ++n) serve[byError[n]] = true;
     Line line = lines[k];
+    Line knownFor = line;
+    known.clear();
     for (int round = 0; round < 2; ++round) {
         std::vector<ViewSample> samples;
         for (size_t n = 0; n < tiles.size(); ++n) {
@@ -473,37 +481,45 @@ Line DesignLine(const TiledPixels& tiled, const Lines& lines, const ViewErrors& 
             RefitLine(samples, line, free, RefitIterations);
             // Each tile's best palette with the candidate: line k's two views against the
             // others' errors as they stand (the first of equals, as BestChoice takes it).
-            auto bestsWith = [&](const Line& candidate, std::vector<Best>& out) {
+            auto bestsWith = [&](const Line& candidate, std::vector<Best>& out,
+                                 std::vector<std::array<double, 2>>& views) {
                 Lines trial = lines;
                 trial[k] = candidate;
                 const LinesLabs trialLabs(trial);
                 double total = 0;
                 out.clear();
+                views.clear();
                 for (int t : tiles) {
                     std::array<double, 8> e = errors.At(t / ScreenTilesAcross, t % ScreenTilesAcross);
                     for (uint8_t v = 0; v < 2; ++v) {
                         e[k * 2 + v] = v == 1 && !shadow ? std::numeric_limits<double>::max()
                                                          : FastTileError(tiled, t, trialLabs({k, v}), score);
                     }
+                    views.push_back({e[k * 2], e[k * 2 + 1]});
                     out.push_back(BestOf(e, 0xF));
                     total += out.back().error;
                 }
                 return total;
             };
             std::vector<Best> seededBests, movedBests;
-            const double seededError = bestsWith(seeded, seededBests);
-            const double movedError = bestsWith(line, movedBests);
+            std::vector<std::array<double, 2>> seededViews, movedViews;
+            const double seededError = bestsWith(seeded, seededBests, seededViews);
+            const double movedError = bestsWith(line, movedBests, movedViews);
             if (seededError < movedError) {
                 line = seeded;
                 bests = std::move(seededBests);
+                known = std::move(seededViews);
             } else {
                 bests = std::move(movedBests);
+                known = std::move(movedViews);
             }
+            knownFor = line;
             for (size_t n = 0; n < tiles.size(); ++n) serve[n] = bests[n].choice.line == k;
         } else {
             RefitLine(samples, line, free, RefitIterations);
         }
     }
+    if (!(line == knownFor)) known.clear();
     return line;
 }
 
@@ -516,6 +532,7 @@ Plan PlanRows(const TiledPixels& tiled, const Lines& start, bool shadow, const T
     Plan plan;
     Lines lines = start;
     ViewErrors errors, trialErrors, bestErrors;
+    std::vector<std::array<double, 2>> known;
     int filled = 0;  // rows whose errors stand for `lines`, from the current row on
     for (int row = 0; row < ScreenTileRows; ++row) {
         plan.linesAt[row] = lines;
@@ -547,10 +564,20 @@ Plan PlanRows(const TiledPixels& tiled, const Lines& start, bool shadow, const T
             if (!everyRow && cost >= bestCost) continue;
             Lines trial = lines;
             uint16_t freed = 0;
-            trial[k] = DesignLine(tiled, lines, errors, k, row + 1, near, last, shadow, score, freed);
+            trial[k] = DesignLine(tiled, lines, errors, k, row + 1, near, last, shadow, score, freed, known);
             if (trial[k] == lines[k]) continue;
             trialErrors = errors;
-            FillViewErrors(tiled, trial, row + 1, last, k, shadow, score, trialErrors);
+            // The rows the line was fitted to keep the errors it was weighed by there.
+            int from = row + 1;
+            if (!known.empty()) {
+                for (size_t n = 0; n < known.size(); ++n) {
+                    std::array<double, 8>& e = trialErrors.of[(row + 1) * ScreenTilesAcross + n];
+                    e[k * 2] = known[n][0];
+                    e[k * 2 + 1] = known[n][1];
+                }
+                from = near + 1;
+            }
+            FillViewErrors(tiled, trial, from, last, k, shadow, score, trialErrors);
             for (int r = row + 1; r <= last; ++r) cost += RowErrorOf(trialErrors, r, 0xF);
             if (cost < bestCost) {
                 bestCost = cost;
@@ -753,7 +780,22 @@ void RefitSegments(const TiledPixels& tiled, Plan& plan, float rgbWeight) {
 // Rounds of the plan's colours chosen again and its tiles' palettes after them, while the
 // tiles' error falls; the best plan kept. Whether it moved.
 bool RefinePlan(const TiledPixels& tiled, Plan& plan, bool shadow, const TileScore& score, float rgbWeight) {
-    double bestTotal = AssignAll(tiled, plan, shadow, score);
+    double bestTotal = 0;
+    if (plan.errors.empty()) {
+        bestTotal = AssignAll(tiled, plan, shadow, score);
+    } else {
+        // The errors the plan was made with give AssignAll's choices and total: its early
+        // stop drops only palettes that would not have been chosen.
+        for (int row = 0; row < ScreenTileRows; ++row) {
+            const unsigned allowed = AllowedInRow(plan, row);
+            for (int x = 0; x < ScreenTilesAcross; ++x) {
+                const int t = row * ScreenTilesAcross + x;
+                const Best b = BestOf(plan.errors[t], allowed);
+                plan.choice[t] = b.choice;
+                bestTotal += b.error;
+            }
+        }
+    }
     Plan best = plan;
     bool refined = false;
     for (int round = 0; round < RefineRounds; ++round) {
@@ -1004,8 +1046,8 @@ MoreColoursPicture PrepareMoreColours(const Bitmap& source, const MoreColoursOpt
     const TiledPixels tiled = TilesOf(source);
     ShownErrorAgainst shownError(source);
     double bestError = shownError.Of(DrawMoreColoursScreen(best));
-    auto measure = [&](Plan plan, bool shadow) {
-        WeighSeams(tiled, plan, shadow, score, options.dither.rgbWeight);
+    auto measure = [&](Plan plan, bool shadow, const TileScore& planScore) {
+        WeighSeams(tiled, plan, shadow, planScore, options.dither.rgbWeight);
         MoreColoursPicture picture = PictureOf(source, plan, options.dither);
         const double error = shownError.Of(DrawMoreColoursScreen(picture));
         if (error < bestError) {
@@ -1013,28 +1055,39 @@ MoreColoursPicture PrepareMoreColours(const Bitmap& source, const MoreColoursOpt
             best = std::move(picture);
         }
     };
-    // The plan as it came and refined: the refined one shows the tiles with less error, but
-    // dithered the picture it makes may show the source worse.
+    // Undithered, the plan as it came and refined: the refined one shows the tiles with less
+    // error, but its picture may show the source worse.
     auto consider = [&](Plan plan, bool shadow) {
-        measure(plan, shadow);
-        if (RefinePlan(tiled, plan, shadow, score, options.dither.rgbWeight)) measure(std::move(plan), shadow);
+        measure(plan, shadow, score);
+        if (RefinePlan(tiled, plan, shadow, score, options.dither.rgbWeight)) measure(std::move(plan), shadow, score);
+    };
+    // A plan refined (or as it came where refining does not move it) and measured.
+    auto refined = [&](Plan plan, const TileScore& planScore) {
+        RefinePlan(tiled, plan, options.shadow, planScore, options.dither.rgbWeight);
+        measure(std::move(plan), options.shadow, planScore);
     };
     Lines lines = LinesOf(four);
     if (options.shadow) {
         const Plan shadowPlan = PlanShadow(tiled, lines, score);
         lines = shadowPlan.linesAt[0];
-        measure(shadowPlan, true);
+        measure(shadowPlan, true, score);
     }
     if (options.rowPalettes) {
-        consider(PlanRows(tiled, lines, options.shadow, score, false), options.shadow);
-        // Undithered, a second plan that writes below every row, the better kept; dithered,
-        // the tiles' error with mixes costs too much for it within the time a picture has.
-        // Only its refined form is measured (the plan as it came where refining does not move it).
-        if (!score.mixes) {
-            Plan every = PlanRows(tiled, lines, options.shadow, score, true);
-            RefinePlan(tiled, every, options.shadow, score, options.dither.rgbWeight);
-            measure(std::move(every), options.shadow);
+        // Plans made, refined and their seams weighed with the undithered tile error go
+        // beside the others whatever the dithering: with mixes each would cost about four
+        // times as much, past the time a picture has, and dithered, their pictures, dithered
+        // as asked and measured as the others, often show the source better than those made
+        // with mixes. Dithered, the greedy plan is made both ways, each measured refined
+        // (those undithered cover where the plan as it came showed the source better).
+        const TileScore undithered{};
+        if (score.mixes) {
+            refined(PlanRows(tiled, lines, options.shadow, score, false), score);
+            refined(PlanRows(tiled, lines, options.shadow, undithered, false), undithered);
+        } else {
+            consider(PlanRows(tiled, lines, options.shadow, score, false), options.shadow);
         }
+        // A plan that writes below every row, the better kept.
+        refined(PlanRows(tiled, lines, options.shadow, undithered, true), undithered);
     }
     return best;
 }

@@ -249,6 +249,19 @@ TEST(MoreColoursPlanner, RefinedRowColoursShowHueBandsBetter) {
               0.875 * four);
 }
 
+// With Floyd-Steinberg, row plans made, refined and their seams weighed with the undithered
+// tile error go beside the one made with mixes, each picture dithered and measured: on the
+// hue bands rows alone come within 0.91 of four lines' error (0.935 with the plan of mixes
+// alone).
+TEST(MoreColoursPlanner, DitheredRowPlansShowHueBandsBetter) {
+    const Bitmap source = test_pictures::HueBands();
+    DitherOptions dither;
+    dither.mode = DitherMode::FloydSteinberg;
+    const MoreColoursPicture picture = PrepareMoreColours(source, Options(false, true, DitherMode::FloydSteinberg));
+    EXPECT_TRUE(KeepsScreenRules(picture));
+    EXPECT_LT(ShownErrorCie76(DrawMoreColoursScreen(picture), source), 0.91 * FourLineError(source, dither));
+}
+
 // The mean plain RGB distance (components 0..255) between a screen and its source.
 double RgbError(const Bitmap& screen, const Bitmap& source) {
     double sum = 0;
