@@ -81,13 +81,14 @@ def frame_gap(driver):
     return driver.execute_async_script(FRAME_GAP)
 
 
-def form_updates(driver, folder, rom, title, count):
-    """The form with a ROM image, a picture and Auto palette on one line, then count
-    updates, each a tick of Greyscale."""
+def timed_ticks(driver, folder, files, box, count, untick=False):
+    """The form with the given ROM image and picture (name and bytes each, in that order) and
+    Auto palette, then count ticks of the box, each timed from the click to the new download
+    (with untick, the box is unticked again after each)."""
     form = web_check.Form(driver, folder)
     form.wait.until(lambda d: d.execute_script('return document.body.dataset.ready') == 'yes')
     paths = []
-    for name, data in (('game.bin', rom), ('title.png', title)):
+    for name, data in files:
         paths.append(os.path.join(folder, name))
         with open(paths[-1], 'wb') as f:
             f.write(data)
@@ -96,32 +97,26 @@ def form_updates(driver, folder, rom, title, count):
     form.after(lambda: form.click('auto-palette'))
     times = []
     for _ in range(count):
-        ms, offered = driver.execute_async_script(TIMED_UPDATE, 'greyscale')
+        ms, offered = driver.execute_async_script(TIMED_UPDATE, box)
         assert offered
         times.append(ms)
+        if untick:
+            form.after(lambda: form.click(box))
     return times
+
+
+def form_updates(driver, folder, rom, title, count):
+    """The form with a ROM image, a picture and Auto palette on one line, then count
+    updates, each a tick of Greyscale."""
+    return timed_ticks(driver, folder, (('game.bin', rom), ('title.png', title)), 'greyscale', count)
 
 
 def more_colours_updates(driver, folder, rom, hues, count):
     """The form with a ROM image whose intro is of 2.0, a colourful picture and Auto palette
     on four lines, then count ticks of More colours (each after it was unticked), timed from
     the click to the new download."""
-    form = web_check.Form(driver, folder)
-    paths = []
-    for name, data in (('newer.bin', rom), ('hues.png', hues)):
-        paths.append(os.path.join(folder, name))
-        with open(paths[-1], 'wb') as f:
-            f.write(data)
-    form.after(lambda: form.find('rom').send_keys(paths[0]))
-    form.after(lambda: form.find('picture').send_keys(paths[1]))
-    form.after(lambda: form.click('auto-palette'))
-    times = []
-    for _ in range(count):
-        ms, offered = driver.execute_async_script(TIMED_UPDATE, 'more-colours')
-        assert offered
-        times.append(ms)
-        form.after(lambda: form.click('more-colours'))
-    return times
+    return timed_ticks(driver, folder, (('newer.bin', rom), ('hues.png', hues)), 'more-colours', count,
+                       untick=True)
 
 
 def main():
