@@ -335,11 +335,7 @@ TEST_F(RomFolder, AllOrNothingAtEveryWriteStep) {
         for (;; ++failingStep) {
             SCOPED_TRACE(failingStep);
             bool hit = false;
-            testing::SetWriteFaultHook([&](int step) {
-                if (step != failingStep) return false;
-                hit = true;
-                return true;
-            });
+            fixtures::FailWriteStep(failingStep, hit);
             try {
                 op.action();
             } catch (const Error& e) {

@@ -314,11 +314,7 @@ TEST_F(InstallCommand, AllOrNothingAtEveryWriteStep) {
         for (;; ++failingStep) {
             SCOPED_TRACE(failingStep);
             bool hit = false;
-            kestrane::testing::SetWriteFaultHook([&](int step) {
-                if (step != failingStep) return false;
-                hit = true;
-                return true;
-            });
+            fixtures::FailWriteStep(failingStep, hit);
             const CliResult result = RunCommandLine(args);
             kestrane::testing::SetWriteFaultHook({});
             if (!hit) {

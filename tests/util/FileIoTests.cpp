@@ -126,11 +126,7 @@ TEST(WriteFileAtomically, EveryFailingStepLeavesTheTargetAsItWas) {
             const auto before = MakePattern(0x80000, 1);
             if (existing) WriteTestFile(target, before);
             bool hit = false;
-            testing::SetWriteFaultHook([&](int step) {
-                if (step != failingStep) return false;
-                hit = true;
-                return true;
-            });
+            fixtures::FailWriteStep(failingStep, hit);
             try {
                 WriteFileAtomically(target, MakePattern(0x80000 + 77, 2));
             } catch (const Error& e) {

@@ -245,10 +245,7 @@ TEST_F(Hooks, ACommitOfSeveralFilesIsAllOrNothing) {
         WriteTestFile(folder / "rom.bin", MakePattern(200000, 1));
         WriteTestFile(folder / "old.bps", MakePattern(50, 2));
         bool hit = false;
-        testing::SetWriteFaultHook([&](int s) {
-            if (s == step) hit = true;
-            return s == step;
-        });
+        fixtures::FailWriteStep(step, hit);
         WritePlan plan;
         const auto rom = plan.AddInput(folder / "rom.bin", Rom);
         const auto romOut = plan.AddOutput(folder / "rom.bin", rom);
