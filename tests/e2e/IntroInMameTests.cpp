@@ -28,18 +28,6 @@ constexpr int GameToScreen = 5;
 // With auto-rewind, the game starts by itself in this frame.
 constexpr int AutoRewindGame = 355;
 
-std::string Why(const MameRun& run, const std::vector<KnownScreen>& known, int from = 0) {
-    std::vector<Segment> segments = Timeline([&](int index) { return run.Screen(from + index); },
-                                             static_cast<int>(run.frames.size()) - from, known);
-    for (Segment& segment : segments) segment.first += from;
-    std::ostringstream text;
-    text << "timeline: " << Describe(segments) << "; game starts:";
-    for (size_t frame = 1; frame < run.frames.size(); ++frame) {
-        if (run.frames[frame].starts != run.frames[frame - 1].starts) text << " " << frame;
-    }
-    return text.str();
-}
-
 class IntroInMame : public ::testing::Test {
   protected:
     std::filesystem::path Install(bool autoRewind) {
@@ -48,21 +36,11 @@ class IntroInMame : public ::testing::Test {
 
     // The frames from `from` on, named by the intro's screens and the game's.
     std::vector<Segment> TimelineFrom(const MameRun& run, int from) const {
-        std::vector<Segment> segments = Timeline([&](int index) { return run.Screen(from + index); },
-                                                 static_cast<int>(run.frames.size()) - from, known_);
-        for (Segment& segment : segments) segment.first += from;
-        return segments;
+        return e2e::TimelineFrom(run, from, known_);
     }
 
-    // The first frame from `from` on where the full picture begins to show, or -1: a
-    // picture shown before `from` does not count.
-    int FullPictureFrom(const MameRun& run, int from) const {
-        const std::vector<Segment> timeline = TimelineFrom(run, from);
-        for (size_t i = 0; i < timeline.size(); ++i) {
-            if (timeline[i].what == "step7" && i > 0) return timeline[i].first;
-        }
-        return -1;
-    }
+    // The first frame from `from` on where the full picture begins to show, or -1.
+    int FullPictureFrom(const MameRun& run, int from) const { return e2e::FullPictureFrom(run, from, known_); }
 
     // The game's record at `frame`: it started `starts` times, the last time as after
     // power-on: every port register 0 and the intro's RAM clear.
@@ -71,13 +49,7 @@ class IntroInMame : public ::testing::Test {
         std::ostringstream problem;
         if (state.starts != starts)
             problem << "the game started " << state.starts << " times, not " << starts << "; ";
-        const char* names[] = {"control 1", "control 2", "control 3", "data 1", "data 2"};
-        for (size_t i = 0; i < state.portsAtStart.size(); ++i) {
-            if (state.portsAtStart[i] != 0) problem << names[i] << " was " << state.portsAtStart[i] << "; ";
-        }
-        if (state.ramUsedAtStart) problem << "the top of work RAM was not 0; ";
-        if (state.marked) problem << "the intro's mark is still there; ";
-        return problem.str();
+        return problem.str() + e2e::ColdStartProblem(state);
     }
 
     TempFolder temp_;

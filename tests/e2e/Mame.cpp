@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -173,6 +174,41 @@ int MameRun::GameStartAfter(int from, int starts) const {
         if (frames[frame].starts > starts) return frame;
     }
     return -1;
+}
+
+std::vector<Segment> TimelineFrom(const MameRun& run, int from, const std::vector<KnownScreen>& known) {
+    std::vector<Segment> segments = Timeline([&](int index) { return run.Screen(from + index); },
+                                             static_cast<int>(run.frames.size()) - from, known);
+    for (Segment& segment : segments) segment.first += from;
+    return segments;
+}
+
+std::string Why(const MameRun& run, const std::vector<KnownScreen>& known, int from) {
+    std::ostringstream text;
+    text << "timeline: " << Describe(TimelineFrom(run, from, known)) << "; game starts:";
+    for (size_t frame = 1; frame < run.frames.size(); ++frame) {
+        if (run.frames[frame].starts != run.frames[frame - 1].starts) text << " " << frame;
+    }
+    return text.str();
+}
+
+int FullPictureFrom(const MameRun& run, int from, const std::vector<KnownScreen>& known) {
+    const std::vector<Segment> timeline = TimelineFrom(run, from, known);
+    for (size_t i = 1; i < timeline.size(); ++i) {
+        if (timeline[i].what == "step7") return timeline[i].first;
+    }
+    return -1;
+}
+
+std::string ColdStartProblem(const MameFrame& state) {
+    std::ostringstream problem;
+    const char* names[] = {"control 1", "control 2", "control 3", "data 1", "data 2"};
+    for (size_t i = 0; i < state.portsAtStart.size() && i < std::size(names); ++i) {
+        if (state.portsAtStart[i] != 0) problem << names[i] << " was " << state.portsAtStart[i] << "; ";
+    }
+    if (state.ramUsedAtStart) problem << "the top of work RAM was not 0; ";
+    if (state.marked) problem << "the intro's mark is still there; ";
+    return problem.str();
 }
 
 MameRun RunMame(const std::filesystem::path& rom, const std::filesystem::path& workDir,

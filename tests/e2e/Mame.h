@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "ScreenModel.h"
+
 namespace kestrane::e2e {
 
 // A button or switch held down from the end of frame `from` to the end of frame `to`, so
@@ -91,6 +93,21 @@ struct MameRun {
     // The first frame from `from` on whose game start count exceeds `starts`, or -1.
     int GameStartAfter(int from, int starts) const;
 };
+
+// The run's frames from `from` on, named by the known screens (frame numbers from power-on).
+std::vector<Segment> TimelineFrom(const MameRun& run, int from, const std::vector<KnownScreen>& known);
+
+// The run's frames from `from` on, named by the known screens, and the frames the game
+// started in, for failure messages.
+std::string Why(const MameRun& run, const std::vector<KnownScreen>& known, int from = 0);
+
+// The first frame from `from` on where the full picture ("step7") begins to show after
+// another screen, or -1: a picture shown before `from` does not count.
+int FullPictureFrom(const MameRun& run, int from, const std::vector<KnownScreen>& known);
+
+// What the game found at its last start (as `state` records it) that power-on would not
+// give: a port register set, the top of work RAM used, the intro's mark; empty when none.
+std::string ColdStartProblem(const MameFrame& state);
 
 // Output level of a colour-word component in MAME: 0, 52, 87, 116, 144, 172, 206, 255, the
 // levels measured on a console.

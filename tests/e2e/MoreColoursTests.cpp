@@ -260,39 +260,14 @@ TEST_F(MoreColours, BlastemShowsNoDot) {
 constexpr int Speed = 0xC0;  // fade steps of 4 frames
 constexpr int StepFrames = 4;
 
-std::string Why(const MameRun& run, const std::vector<KnownScreen>& known) {
-    const std::vector<Segment> segments =
-        Timeline([&](int index) { return run.Screen(index); }, static_cast<int>(run.frames.size()), known);
-    std::ostringstream text;
-    text << "timeline: " << Describe(segments) << "; game starts:";
-    for (size_t frame = 1; frame < run.frames.size(); ++frame) {
-        if (run.frames[frame].starts != run.frames[frame - 1].starts) text << " " << frame;
-    }
-    return text.str();
-}
-
-// The first frame from `from` on where the full picture begins to show after another.
-int FullPictureFrom(const MameRun& run, int from, const std::vector<KnownScreen>& known) {
-    std::vector<Segment> segments = Timeline([&](int index) { return run.Screen(from + index); },
-                                             static_cast<int>(run.frames.size()) - from, known);
-    for (size_t i = 1; i < segments.size(); ++i) {
-        if (segments[i].what == "step7") return from + segments[i].first;
-    }
-    return -1;
-}
-
-// What the game found at its last start, as after power-on: ports 0, the intro's RAM clear.
-std::string ColdStartProblem(const MameFrame& state) {
-    std::ostringstream problem;
-    for (size_t i = 0; i < state.portsAtStart.size(); ++i) {
-        if (state.portsAtStart[i] != 0) problem << "port register " << i << " was " << state.portsAtStart[i] << "; ";
-    }
-    if (state.ramUsedAtStart) problem << "the top of work RAM was not 0; ";
-    if (state.marked) problem << "the intro's mark is still there; ";
-    if (state.videoMemoryUsedAtStart) problem << "video memory was not 0; ";
-    if (state.colourMemoryUsedAtStart) problem << "colour memory was not 0; ";
-    if (state.scrollMemoryUsedAtStart) problem << "scroll memory was not 0; ";
-    return problem.str();
+// What the game found at its last start, as after power-on: the ports, RAM and mark, and the
+// video memories the intro used.
+std::string ColdStartProblemOf(const MameFrame& state) {
+    std::string problem = ColdStartProblem(state);
+    if (state.videoMemoryUsedAtStart) problem += "video memory was not 0; ";
+    if (state.colourMemoryUsedAtStart) problem += "colour memory was not 0; ";
+    if (state.scrollMemoryUsedAtStart) problem += "scroll memory was not 0; ";
+    return problem;
 }
 
 // The phases in MAME with the speed above: one frame later than for a picture of four lines
@@ -366,7 +341,7 @@ TEST_P(MoreColoursInMame, StartAutoRewindAndResetAsForFourLines) {
     const int game = run.GameStartAfter(0, 0);
     EXPECT_EQ(game, c.gameFrame) << Why(run, known);
     if (game >= 0) {
-        EXPECT_EQ(ColdStartProblem(run.frames.back()), "") << Why(run, known);
+        EXPECT_EQ(ColdStartProblemOf(run.frames.back()), "") << Why(run, known);
         EXPECT_EQ(run.frames.back().starts, 1);
         EXPECT_EQ(run.Screen(c.frames - 1), GameScreen("handover", MameLevel)) << Why(run, known);
         EXPECT_GE(c.frames - 1, game + GameToScreen);
