@@ -16,7 +16,6 @@
 #include "picture/Picture.h"
 #include "picture/PixelMap.h"
 #include "rom/RomInputs.h"
-#include "rom/intro/MoreColoursPart.h"
 #include "util/Error.h"
 #include "util/FileIo.h"
 #include "util/HexText.h"
@@ -98,7 +97,7 @@ void TForm1::BitBtn7Click() {
         throw PixelMapLimitError(error);
     }
     // Only a map of more colours is longer than the area: any other is refused as it always was.
-    if (static_cast<int64_t>(pixelMap.size()) > PictureAreaLimit && !CarriesMoreColoursPart(pixelMap)) {
+    if (IsOverlongPixelMap(pixelMap)) {
         options_.Dialogs->Message(Tr(TextId::PictureTooBig));
         return;
     }

@@ -22,8 +22,12 @@ Error ShortPayloadFileError(int64_t payloadSize, const std::filesystem::path& fi
 
 namespace kestrane {
 
+bool IsOverlongPixelMap(std::span<const uint8_t> pixelMap) {
+    return static_cast<int64_t>(pixelMap.size()) > PictureAreaLimit && !CarriesMoreColoursPart(pixelMap);
+}
+
 void RefuseLongPixelMap(std::span<const uint8_t> pixelMap, const std::filesystem::path& file) {
-    if (static_cast<int64_t>(pixelMap.size()) > PictureAreaLimit && !CarriesMoreColoursPart(pixelMap)) {
+    if (IsOverlongPixelMap(pixelMap)) {
         throw Error(ErrorKind::TooBig, ErrorAction::UseAs, UtilReason::TooLargeForRole,
                     {.file = PathText(file), .role = FileRole::PixelMap, .number1 = PictureAreaLimit});
     }

@@ -22,8 +22,11 @@ inline const InputRole PixelMapRole{FileRole::PixelMap, PictureAreaLimit};
 // what PixelMapRole says (PixelMapLimitError).
 inline const InputRole MoreColoursPixelMapRole{FileRole::PixelMap, PictureAreaLimit + MoreColoursPartSize};
 
-// Refuses (TooBig, TooLargeForRole, naming the file) a pixel map longer than the picture
-// area that is no map of more colours, in the words PixelMapRole's limit uses.
+// True when a pixel map is longer than the picture area and no map of more colours: a map
+// that is refused as too large.
+bool IsOverlongPixelMap(std::span<const uint8_t> pixelMap);
+// Refuses (TooBig, TooLargeForRole, naming the file) a pixel map IsOverlongPixelMap finds, in
+// the words PixelMapRole's limit uses.
 void RefuseLongPixelMap(std::span<const uint8_t> pixelMap, const std::filesystem::path& file);
 // The error a read with MoreColoursPixelMapRole threw, said as PixelMapRole's limit says it
 // (the picture area's 36352 bytes); any other error as it is.
