@@ -8,16 +8,12 @@
 #include <QImage>
 #include <array>
 #include <cmath>
-#include <sstream>
 
 #include "IntroE2e.h"
 #include "Blastem.h"
 #include "Mame.h"
 #include "Mednafen.h"
 #include "picture/MoreColours.h"
-#include "picture/PixelMap.h"
-#include "rom/intro/IntroLayout.h"
-#include "rom/intro/LineExtension.h"
 #include "rom/intro/MoreColoursPart.h"
 
 namespace kestrane::e2e {
